@@ -1,0 +1,33 @@
+# suite_add_test(NAME <target> LABEL <unit|gui|web|media|e2e> SOURCES ... LIBS ... [QT])
+# Builds a GoogleTest executable and registers each of its tests with CTest under the label.
+# With QT the test's main() creates a QApplication first (GUI, web and media tests);
+# every test runs headless on the offscreen platform.
+function(suite_add_test)
+  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE suite_test_qt_main)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
+  endif()
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "QTWEBENGINE_DISABLE_SANDBOX=1"
+    "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
+    "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
+    "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/database"
+    ${T_ENV})
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+endfunction()
