@@ -1,0 +1,54 @@
+#include "ColorText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int Clamp(int v) { return std::clamp(v, 0, 255); }
+
+// Decimal value of the leading digits of text[pos, pos+3) (like atoi: optional blanks and sign).
+int DecimalPart(const std::string& text, size_t pos)
+{
+    if (pos >= text.size())
+        return 0;
+    std::string part = text.substr(pos, 3);
+    size_t i = 0;
+    while (i < part.size() && (part[i] == ' ' || part[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < part.size() && (part[i] == '+' || part[i] == '-')) {
+        negative = part[i] == '-';
+        ++i;
+    }
+    int value = 0;
+    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
+        value = value * 10 + (part[i] - '0');
+    return negative ? -value : value;
+}
+
+} // namespace
+
+std::string ColorToString(Rgb colour)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%03d%03d%03d", Clamp(colour.red), Clamp(colour.green), Clamp(colour.blue));
+    return buf;
+}
+
+Rgb StringToColor(const std::string& text)
+{
+    Rgb c;
+    if (text.size() > 3)
+        c.red = Clamp(DecimalPart(text, 0));
+    if (text.size() > 7)
+        c.green = Clamp(DecimalPart(text, 3));
+    if (text.size() > 8)
+        c.blue = Clamp(DecimalPart(text, 6));
+    return c;
+}
+
+Rgb ConfigStringToColor(const std::string& text)
+{
+    return Rgb{Clamp(DecimalPart(text, 0)), Clamp(DecimalPart(text, 3)), Clamp(DecimalPart(text, 6))};
+}
