@@ -24,7 +24,7 @@ function(suite_add_test)
     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
     "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
     "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/database"
+    "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/shipped/database"
     ${T_ENV})
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
