@@ -11,6 +11,7 @@ CListFormView::CListFormView(CHarbeckApp& app, QWidget* parent) : QWidget(parent
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setAlternatingRowColors(true);
+    m_list->setHeaderHidden(true); // shown by a tab once it has columns
     m_app.SetListFont(m_list);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
