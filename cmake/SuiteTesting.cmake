@@ -3,7 +3,7 @@
 # With QT the test's main() creates a QApplication first (GUI, web and media tests);
 # every test runs headless on the offscreen platform.
 function(suite_add_test)
-  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -18,16 +18,18 @@ function(suite_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
-  set(env
-    "QT_QPA_PLATFORM=offscreen"
-    "QTWEBENGINE_DISABLE_SANDBOX=1"
-    "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
-    "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
-    "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/database"
-    ${T_ENV})
+  # Where the test finds the build's programs, sources and shipped databases (an environment
+  # variable of the same name overrides each); the Qt main sets the platform and web-engine variables.
+  target_compile_definitions(${T_NAME} PRIVATE
+    SUITE_BIN_DIR_DEFAULT="${SUITE_BIN_DIR}"
+    SUITE_SOURCE_DIR_DEFAULT="${CMAKE_SOURCE_DIR}"
+    SUITE_DATABASE_DIR_DEFAULT="${CMAKE_BINARY_DIR}/shipped/database")
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  if(TARGET suite_databases)
+    add_dependencies(${T_NAME} suite_databases)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
 endfunction()

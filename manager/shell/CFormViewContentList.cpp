@@ -1,0 +1,9 @@
+#include "CFormViewContentList.h"
+
+#include "CHarbeckApp.h"
+
+void CFormViewContentList::OnInitialUpdate()
+{
+    Reload();
+    m_app.LoadConfigRow();
+}

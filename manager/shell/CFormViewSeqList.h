@@ -1,0 +1,9 @@
+#pragma once
+#include "CListFormView.h"
+
+// The Sequence list tab.
+class CFormViewSeqList : public CListFormView {
+    Q_OBJECT
+public:
+    using CListFormView::CListFormView;
+};
