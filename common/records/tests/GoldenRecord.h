@@ -1,5 +1,7 @@
 #pragma once
 // Reads a golden record file (see golden/README.md) into the bytes it describes.
+#include "SuitePaths.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -10,8 +12,7 @@
 
 inline std::vector<uint8_t> LoadGoldenRecord(const std::string& name)
 {
-    const char* src = std::getenv("SUITE_SOURCE_DIR");
-    const std::string path = std::string(src ? src : ".") + "/common/records/tests/golden/" + name;
+    const std::string path = suitepaths::SourceDir() + "/common/records/tests/golden/" + name;
     std::ifstream in(path);
     if (!in)
         throw std::runtime_error("cannot open " + path);
