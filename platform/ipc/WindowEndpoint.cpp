@@ -230,12 +230,32 @@ void WindowEndpoint::ReadFrom(int fd)
     // A whole frame: stop listening on this connection, handle it, then answer.
     c.notifier->setEnabled(false);
     c.idle->stop();
+    if (m_delivering) {
+        // A handler that waits in a nested event loop (the player's pauses) is not entered again:
+        // the frame is handled, in its order, once the running handler has answered.
+        m_waiting.push_back(fd);
+        return;
+    }
+    HandleFrame(fd);
+    while (!m_waiting.empty()) {
+        const int next = m_waiting.front();
+        m_waiting.pop_front();
+        if (m_connections.count(next))
+            HandleFrame(next);
+    }
+}
+
+void WindowEndpoint::HandleFrame(int fd)
+{
+    Connection& c = *m_connections.at(fd);
     const bool posted = c.reader.Posted();
     const Message message = c.reader.TakeMessage();
     QPointer<WindowEndpoint> self(this);
+    m_delivering = true;
     const int64_t result = Deliver(message);
     if (!self)
         return;
+    m_delivering = false;
     if (!posted && m_connections.count(fd)) {
         const auto reply = EncodeReply(message.message, result);
         if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size()))

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <atomic>
 #include <cstring>
@@ -100,6 +102,38 @@ TEST_F(EndpointTest, CopyDataReturnsOnlyAfterTheReceiverHasHandledIt)
     EXPECT_EQ(got[0].dataWord, 0x10015u);
     EXPECT_EQ(got[0].wParam, 9u);
     EXPECT_EQ(got[0].data, std::vector<uint8_t>(record, record + sizeof record));
+}
+
+TEST_F(EndpointTest, AHandlerWaitingInANestedLoopIsNotEnteredAgain)
+{
+    ipc::WindowEndpoint receiver("TestReceiver");
+    int depth = 0, maxDepth = 0;
+    std::vector<uint32_t> order;
+    receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
+        maxDepth = std::max(maxDepth, ++depth);
+        order.push_back(m.dataWord);
+        if (m.dataWord == 1) {
+            // A pause that keeps painting: the second sender arrives meanwhile.
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        --depth;
+        return m.dataWord;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const uint8_t record[8] = {};
+    const auto results = OffThread([&] {
+        auto first = std::async(std::launch::async, [&] { return ipc::SendCopyData("TestReceiver", 1, record, 8); });
+        QThread::msleep(100);
+        auto second = std::async(std::launch::async, [&] { return ipc::SendCopyData("TestReceiver", 2, record, 8); });
+        return std::make_pair(first.get(), second.get());
+    });
+    EXPECT_TRUE(results.first.Delivered());
+    EXPECT_TRUE(results.second.Delivered());
+    EXPECT_EQ(results.second.result, 2);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2}));
 }
 
 TEST_F(EndpointTest, CloseAndUserMessagesCarryTheirNumbers)
