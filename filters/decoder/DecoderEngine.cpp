@@ -490,8 +490,6 @@ DecodeStatus DecoderEngine::DecodeVideoSample(uint8_t* buffer, size_t size, int6
         if (p == Produce::Ready)
             return DecodeStatus::SampleReady;
         if (p == Produce::End) {
-            if (m_variant.endOfStreamZeroesSeekBase)
-                m_seekBase = 0;
             return DecodeStatus::EndOfStream;
         }
         if (AVPacket* packet = m_videoQueue.pop()) {
@@ -511,8 +509,6 @@ DecodeStatus DecoderEngine::DecodeVideoSample(uint8_t* buffer, size_t size, int6
             avcodec_send_packet(m_file->videoCodec(), nullptr);
             continue;
         }
-        if (m_variant.endOfStreamZeroesSeekBase)
-            m_seekBase = 0;
         return DecodeStatus::EndOfStream;
     }
 }
@@ -622,8 +618,6 @@ DecodeStatus DecoderEngine::EndVideoAtStop()
         m_signals.set(Signal::EndOfStream);
     m_videoQueue.clear();
     m_signals.set(Signal::VideoSpace);
-    if (m_variant.clampBaseOfItsOwn)
-        m_seekBase = 0;
     return DecodeStatus::EndOfStream;
 }
 
@@ -651,8 +645,6 @@ DecodeStatus DecoderEngine::DecodeAudioSample(uint8_t* buffer, size_t size, size
         if (p == Produce::Ready)
             return DecodeStatus::SampleReady;
         if (p == Produce::End) {
-            if (m_variant.endOfStreamZeroesSeekBase)
-                m_seekBase = 0;
             return DecodeStatus::EndOfStream;
         }
         if (AVPacket* packet = m_audioQueue.pop()) {
@@ -670,8 +662,6 @@ DecodeStatus DecoderEngine::DecodeAudioSample(uint8_t* buffer, size_t size, size
             avcodec_send_packet(m_file->audioCodec(), nullptr);
             continue;
         }
-        if (m_variant.endOfStreamZeroesSeekBase)
-            m_seekBase = 0;
         return DecodeStatus::EndOfStream;
     }
 }
@@ -723,7 +713,6 @@ DecodeStatus DecoderEngine::EndAudioAtStop()
         std::lock_guard v(m_videoQueue.lock());
         m_videoQueue.clear();
         m_signals.set(Signal::VideoSpace);
-        m_seekBase = 0;
     }
     return DecodeStatus::EndOfStream;
 }
@@ -852,13 +841,14 @@ Result DecoderEngine::SeekStreams(int64_t target, const SeekPins& pins)
             ++m_containerSeeks;
         }
     }
-    FlushDecodersAndQueues(true, false);
+    // Decoders and queues are emptied together, so that a pin still running (one that flushes
+    // itself) never decodes a packet from before the seek into a flushed decoder.
+    FlushDecodersAndQueues(true, true);
     if (target > 0 || (target == 0 && m_variant.keyPictureOnZeroTarget)) {
         std::lock_guard q(m_videoQueue.lock());
         m_keyPictureCount = 0;
         m_skipToKey = true;
     }
-    FlushDecodersAndQueues(false, true);
     m_lastAudioStop = 0;
     m_lastVideoStop = 0;
     ResetStreamEvents();

@@ -33,7 +33,6 @@ const DecoderVariant kTsavrin{
     .demuxFlushesVideo = false,
     .demuxFlushSleepMs = 50,
     .rewind = RewindMode::ByteZero,
-    .endOfStreamZeroesSeekBase = false,
 };
 
 const DecoderVariant kMovandel{
@@ -63,7 +62,6 @@ const DecoderVariant kMovandel{
     .demuxFlushesVideo = true,
     .demuxFlushSleepMs = 0,
     .rewind = RewindMode::TimeZero,
-    .endOfStreamZeroesSeekBase = true,
 };
 
 } // namespace decoder

@@ -63,7 +63,6 @@ struct DecoderVariant {
     bool demuxFlushesVideo;           // on flush the demux thread empties the video queue and decoder too
     int demuxFlushSleepMs;
     RewindMode rewind;
-    bool endOfStreamZeroesSeekBase;
 
     uint32_t errorCode(DecoderError e) const { return errorBase + static_cast<uint32_t>(e); }
     bool isDirectSeekCodec(int codecId) const

@@ -44,13 +44,16 @@ DecodeStatus TakeVideo(DecoderEngine& engine, std::vector<uint8_t>& buffer, Vide
     return st;
 }
 
-std::vector<VideoFrame> DecodeAllVideo(DecoderEngine& engine, int row, bool bottomUp)
+std::vector<VideoFrame> DecodeAllVideo(DecoderEngine& engine, int row, bool bottomUp,
+                                       const std::function<void()>& afterPause)
 {
     StreamingSetup setup;
     setup.videoConnected = true;
     setup.videoFormatRow = row;
     if (engine.Pause(setup) != Ok)
         return {};
+    if (afterPause)
+        afterPause();
     VideoFrameFormat header = ConnectionHeader(engine, row, bottomUp);
     engine.SetVideoLayout(header);
     std::vector<uint8_t> buffer(header.sizeImage);

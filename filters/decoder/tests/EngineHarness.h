@@ -6,6 +6,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,7 +33,8 @@ decoder::VideoFrameFormat ConnectionHeader(const decoder::DecoderEngine& engine,
 decoder::DecodeStatus TakeVideo(decoder::DecoderEngine& engine, std::vector<uint8_t>& buffer, VideoFrame* frame);
 
 // Pauses with only the video pin connected and decodes to the end.
-std::vector<VideoFrame> DecodeAllVideo(decoder::DecoderEngine& engine, int row, bool bottomUp);
+std::vector<VideoFrame> DecodeAllVideo(decoder::DecoderEngine& engine, int row, bool bottomUp,
+                                       const std::function<void()>& afterPause = {});
 // Pauses with only the audio pin connected (in `connection`, or the source format) and decodes to
 // the end into `pcm`, with samples of at most `capacity` bytes.
 std::vector<AudioSample> DecodeAllAudio(decoder::DecoderEngine& engine, std::vector<uint8_t>& pcm,
