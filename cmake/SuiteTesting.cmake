@@ -25,9 +25,13 @@ function(suite_add_test)
     "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
     "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/database"
+    "SUITE_COMPONENT_REGISTRY=${SUITE_BIN_DIR}/components.reg"
     ${T_ENV})
+  # gtest_discover_tests splits a list-valued ENVIRONMENT property into separate properties, so
+  # only its first entry would arrive; the tests run (and are listed) through env(1) instead.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
 endfunction()
