@@ -1,9 +1,9 @@
-# suite_add_test(NAME <target> LABEL <unit|gui|web|media|e2e> SOURCES ... LIBS ... [QT])
+# suite_add_test(NAME <target> LABEL <unit|gui|web|media|e2e> SOURCES ... LIBS ... [ENV VAR=value ...] [QT])
 # Builds a GoogleTest executable and registers each of its tests with CTest under the label.
 # With QT the test's main() creates a QApplication first (GUI, web and media tests);
 # every test runs headless on the offscreen platform.
 function(suite_add_test)
-  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -28,6 +28,11 @@ function(suite_add_test)
   if(TARGET suite_databases)
     add_dependencies(${T_NAME} suite_databases)
   endif()
+  # The build's component registry (plug-ins registered by the build) and any variables the test
+  # names. gtest_discover_tests splits a list-valued ENVIRONMENT property into separate properties,
+  # so only its first entry would arrive; the tests run (and are listed) through env(1) instead.
+  set(env "SUITE_COMPONENT_REGISTRY=${SUITE_BIN_DIR}/components.reg" ${T_ENV})
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
