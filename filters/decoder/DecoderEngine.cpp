@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace decoder {
 
@@ -320,7 +321,7 @@ bool DecoderEngine::ReadPass()
     std::unique_lock demux(m_demuxLock);
     AVPacket* packet = m_readPacket;
     if (av_read_frame(m_file->container(), packet) < 0) {
-        demux.unlock();
+        // Set before the lock goes, so that a seek waiting for it clears this end, not an old one.
         m_signals.set(Signal::EndOfStream);
         return false;
     }
@@ -721,28 +722,41 @@ DecodeStatus DecoderEngine::EndAudioAtStop()
 
 Result DecoderEngine::ChangeStart(PinKind pin, int64_t target, const SeekPins& pins)
 {
+    // The audio pin moves the file; the video pin only when no audio pin is connected.
     const bool seeks = pin == PinKind::Audio || (!pins.audioConnected && pins.videoConnected);
-    if (!m_variant.pinFlushEvents) {
-        if (seeks)
-            return SeekStreams(target, pins);
-        return Ok;
-    }
-    PinControl* control = pin == PinKind::Audio ? pins.audio : pins.video;
-    const Signal flush = pin == PinKind::Audio ? Signal::AudioFlush : Signal::VideoFlush;
-    if (control && control->HasStreamingThread()) {
-        control->DeliverBeginFlush();
-        m_signals.set(flush);
-        control->StopWorker();
-        if (seeks)
-            SeekStreams(target, pins);
-        m_signals.reset(flush);
-        control->DeliverEndFlush();
-        if (!pins.filterStopped)
-            control->RunWorker();
-        return Ok;
+    if (!m_variant.pinFlushEvents)
+        return seeks ? SeekStreams(target, pins) : Ok;
+
+    // Each pin flushes itself with its own event. When the file moves, both pins are quiet
+    // around the move, so that no picture from before it reaches the renderer after its flush.
+    struct Quiet {
+        PinControl* control;
+        Signal flush;
+    };
+    std::vector<Quiet> quiet;
+    if (pin == PinKind::Audio || seeks)
+        quiet.push_back({pin == PinKind::Audio ? pins.audio : pins.video,
+                         pin == PinKind::Audio ? Signal::AudioFlush : Signal::VideoFlush});
+    else
+        quiet.push_back({pins.video, Signal::VideoFlush});
+    if (seeks && pin == PinKind::Audio)
+        quiet.push_back({pins.video, Signal::VideoFlush});
+    for (auto it = quiet.begin(); it != quiet.end();)
+        it = it->control && it->control->HasStreamingThread() ? it + 1 : quiet.erase(it);
+
+    for (const Quiet& q : quiet) {
+        q.control->DeliverBeginFlush();
+        m_signals.set(q.flush);
+        q.control->StopWorker();
     }
     if (seeks)
         SeekStreams(target, pins);
+    for (const Quiet& q : quiet) {
+        m_signals.reset(q.flush);
+        q.control->DeliverEndFlush();
+        if (!pins.filterStopped)
+            q.control->RunWorker();
+    }
     return Ok;
 }
 
