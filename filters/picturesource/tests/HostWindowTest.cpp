@@ -2,6 +2,7 @@
 // named in the graph, set up through their control interfaces, rendered into a video window that
 // is a child widget of the host's window.
 #include "Activation.h"
+#include "ComponentRegistry.h"
 #include "GraphHelpers.h"
 #include "IGlenvar.h"
 #include "IImageSourceControl.h"
@@ -9,6 +10,8 @@
 #include "PackageBuilder.h"
 #include "VideoRenderer.h"
 
+#include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -164,4 +167,35 @@ TEST(HostWindow, ShowsAVideoFileToItsEnd)
     EXPECT_NEAR(qGreen(c), 0xC0, 12);
     EXPECT_LT(qRed(c), 20);
     EXPECT_EQ(s.pixel(20, 180), qRgb(0, 0, 0)); // the border
+}
+
+TEST(HostWindow, RenderFileTakesTheSourceFilterRegisteredForTheExtension)
+{
+    QTemporaryDir dir;
+    // A private registry: the build's plug-ins plus one extension mapped to the picture source.
+    QString registry = dir.filePath("components.reg");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SUITE_COMPONENT_REGISTRY"), registry));
+    QByteArray saved = qgetenv("SUITE_COMPONENT_REGISTRY");
+    qputenv("SUITE_COMPONENT_REGISTRY", registry.toUtf8());
+    // Plug-ins beside a registry are named without their folder: name this one in full here.
+    com::ComponentRegistry(registry.toStdString())
+        .setValue(com::serverKey(CLSID_ImageSourceFilter), "", qEnvironmentVariable("SUITE_BIN_DIR").toStdString() + "/lettrane.so");
+    ASSERT_EQ(com::RegisterSourceExtension("stillpic", CLSID_ImageSourceFilter), com::S_OK);
+
+    QImage picture(32, 24, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    QString path = dir.filePath("frame.stillpic");
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    ComPtr<IGraphBuilder> graph;
+    CreateFilterGraph(graph.put());
+    std::u16string p = path.toStdU16String();
+    EXPECT_EQ(graph->RenderFile(p.c_str(), nullptr), com::S_OK);
+    ComPtr<IBaseFilter> source;
+    ASSERT_EQ(graph->FindFilterByName(p.c_str(), source.put()), com::S_OK);
+    CLSID clsid;
+    source->GetClassID(&clsid);
+    EXPECT_EQ(clsid, CLSID_ImageSourceFilter);
+    ComPtr<IBaseFilter> renderer;
+    EXPECT_EQ(graph->FindFilterByName(u"Video Renderer", renderer.put()), com::S_OK);
+    qputenv("SUITE_COMPONENT_REGISTRY", saved);
 }
