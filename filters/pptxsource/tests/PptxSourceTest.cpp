@@ -54,6 +54,8 @@ struct PptxGraph {
         } else {
             HRESULT hr;
             auto* f = static_cast<CFilter*>(CFilter::CreateInstance(nullptr, &hr));
+            if (!f)
+                return;
             f->NonDelegatingAddRef();
             source = ComPtr<IBaseFilter>::attach(static_cast<IBaseFilter*>(f));
         }
