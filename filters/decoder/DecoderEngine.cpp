@@ -207,8 +207,9 @@ Result DecoderEngine::Pause(const StreamingSetup& setup)
             m_picture = av_frame_alloc();
         if (!m_decodeFrame || !m_picture)
             return ErrorOutOfMemory;
-        if (!m_video.prepare(ctx->pix_fmt, m_file->width(), m_file->height(), m_outputFormat, m_file->width(),
-                             m_file->height()))
+        const int outWidth = m_layoutWidth > 0 ? m_layoutWidth : m_file->width();
+        const int outHeight = m_layoutHeight > 0 ? m_layoutHeight : m_file->height();
+        if (!m_video.prepare(ctx->pix_fmt, m_file->width(), m_file->height(), m_outputFormat, outWidth, outHeight))
             return ErrorOutOfMemory;
     }
     if (m_file->hasAudio() && !m_audioFrame && !(m_audioFrame = av_frame_alloc()))
@@ -275,6 +276,9 @@ void DecoderEngine::SetVideoLayout(const VideoFrameFormat& header)
 {
     m_bottomUp = header.height >= 0;
     m_rowStride = decoder::RowStride(header.bitCount, header.width);
+    m_layoutWidth = header.width;
+    m_layoutHeight = header.height < 0 ? -header.height : header.height;
+    m_video.setOutputSize(m_layoutWidth, m_layoutHeight);
 }
 
 bool DecoderEngine::WritesBottomUp() const
@@ -745,7 +749,7 @@ Result DecoderEngine::ChangeStart(PinKind pin, int64_t target, const SeekPins& p
         it = it->control && it->control->HasStreamingThread() ? it + 1 : quiet.erase(it);
 
     for (const Quiet& q : quiet) {
-        q.control->DeliverBeginFlush();
+        q.control->BeginFlushDownstream();
         m_signals.set(q.flush);
         q.control->StopWorker();
     }
@@ -753,7 +757,7 @@ Result DecoderEngine::ChangeStart(PinKind pin, int64_t target, const SeekPins& p
         SeekStreams(target, pins);
     for (const Quiet& q : quiet) {
         m_signals.reset(q.flush);
-        q.control->DeliverEndFlush();
+        q.control->EndFlushDownstream();
         if (!pins.filterStopped)
             q.control->RunWorker();
     }
@@ -818,7 +822,7 @@ Result DecoderEngine::SeekStreams(int64_t target, const SeekPins& pins)
         for (int i = 0; i < 2; ++i) {
             hadThread[i] = order[i] && order[i]->HasStreamingThread();
             if (hadThread[i])
-                order[i]->DeliverBeginFlush();
+                order[i]->BeginFlushDownstream();
         }
     }
     m_signals.set(Signal::Flush);
@@ -870,7 +874,7 @@ Result DecoderEngine::SeekStreams(int64_t target, const SeekPins& pins)
     if (pinsHere) {
         for (int i = 0; i < 2; ++i) {
             if (hadThread[i]) {
-                order[i]->DeliverEndFlush();
+                order[i]->EndFlushDownstream();
                 order[i]->RunWorker();
             }
         }
