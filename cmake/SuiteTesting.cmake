@@ -31,7 +31,11 @@ function(suite_add_test)
   # The build's component registry (plug-ins registered by the build) and any variables the test
   # names. gtest_discover_tests splits a list-valued ENVIRONMENT property into separate properties,
   # so only its first entry would arrive; the tests run (and are listed) through env(1) instead.
-  set(env "SUITE_COMPONENT_REGISTRY=${SUITE_BIN_DIR}/components.reg" ${T_ENV})
+  set(env
+    "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
+    "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "SUITE_COMPONENT_REGISTRY=${SUITE_BIN_DIR}/components.reg"
+    ${T_ENV})
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60

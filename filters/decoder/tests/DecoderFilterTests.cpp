@@ -384,8 +384,8 @@ TEST_P(DecoderGraphPlayback, FramesAndSoundMatchFfmpeg)
     std::vector<GrabbedSample> sound = p.audio.take();
     ASSERT_FALSE(frames.empty());
     ASSERT_FALSE(sound.empty());
-    // Times start at 0 with whichever stream starts first; a picture at 0 is a discontinuity.
-    EXPECT_EQ(std::min(frames[0].start, sound[0].start), 0);
+    // Times start at 0 with the first sample either pin times; a picture at 0 is a discontinuity.
+    EXPECT_TRUE(frames[0].start == 0 || sound[0].start == 0) << frames[0].start << " " << sound[0].start;
     EXPECT_EQ(frames[0].discontinuity, frames[0].start == 0);
     EXPECT_TRUE(frames[0].sync);
     for (size_t i = 1; i < frames.size(); ++i)
