@@ -59,15 +59,21 @@ bool run(const std::string& command)
     return rc != -1 && WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
 }
 
-// FFmpeg's time and peak memory (KiB) for decoding the file to nothing.
-bool timeFfmpeg(const std::string& file, double* time, long* peak)
+// FFmpeg's time and peak memory (KiB) for decoding the file to nothing; with `sameWork` it also
+// de-interlaces (where the filter does) and converts to RGB32 as the filter does for a renderer.
+bool timeFfmpeg(const std::string& file, const char* filters, double* time, long* peak)
 {
     pid_t child = 0;
     auto start = Clock::now();
     child = fork();
     if (child == 0) {
-        execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "4", "-i",
-               file.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
+        if (filters)
+            execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "4", "-i",
+                   file.c_str(), "-vf", filters, "-sws_flags", "neighbor", "-f", "null", "-",
+                   static_cast<char*>(nullptr));
+        else
+            execlp("ffmpeg", "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-threads", "4", "-i",
+                   file.c_str(), "-f", "null", "-", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -155,13 +161,14 @@ int main(int argc, char** argv)
         const char* name;
         std::string file;
         std::string codecs;
+        const char* sameWork; // the filter's picture work as ffmpeg filters
     };
     const std::string d = std::to_string(duration);
     Case cases[] = {
         {"H.264 1080p MP4 (Movandel)", (dir / "h264.mp4").string(),
-         "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -bf 2 -c:a aac -b:a 128k"},
+         "-c:v libx264 -preset veryfast -pix_fmt yuv420p -g 50 -bf 2 -c:a aac -b:a 128k", "format=bgra"},
         {"MPEG-2 1080p TS (Tsavrin)", (dir / "mpeg2.ts").string(),
-         "-c:v mpeg2video -b:v 15M -g 15 -bf 2 -c:a mp2 -b:a 192k"},
+         "-c:v mpeg2video -b:v 15M -g 15 -bf 2 -c:a mp2 -b:a 192k", "pp=fd,format=bgra"},
     };
     std::printf("decoder filters against ffmpeg -threads 4 -f null, %d s of 1080p25, best of %d runs\n", duration,
                 runs);
@@ -175,15 +182,17 @@ int main(int argc, char** argv)
             status = 1;
             continue;
         }
-        double bestFilter = 1e9, bestFfmpeg = 1e9;
+        double bestFilter = 1e9, bestFfmpeg = 1e9, bestSameWork = 1e9;
         long filterPeak = 0, ffmpegPeak = 0;
         bool ok = true;
         for (int i = 0; i < runs && ok; ++i) {
             double t = 0;
             long peak = 0;
-            ok = timeFfmpeg(c.file, &t, &peak);
+            ok = timeFfmpeg(c.file, nullptr, &t, &peak);
             bestFfmpeg = std::min(bestFfmpeg, t);
             ffmpegPeak = std::max(ffmpegPeak, peak);
+            ok = ok && timeFfmpeg(c.file, c.sameWork, &t, &peak);
+            bestSameWork = std::min(bestSameWork, t);
             resetPeak();
             ok = ok && timeFilter(c.file, &t);
             bestFilter = std::min(bestFilter, t);
@@ -196,6 +205,8 @@ int main(int argc, char** argv)
         }
         std::printf("%-28s filter %6.2f s  ffmpeg %6.2f s  ratio %.2f  (goal <= 1.10)\n", c.name, bestFilter,
                     bestFfmpeg, bestFilter / bestFfmpeg);
+        std::printf("%-28s with ffmpeg doing the filter's picture work too (-vf %s): %6.2f s, ratio %.2f\n", "",
+                    c.sameWork, bestSameWork, bestFilter / bestSameWork);
         std::printf("%-28s peak memory: filter process %ld MiB, ffmpeg %ld MiB\n", "", filterPeak / 1024,
                     ffmpegPeak / 1024);
     }

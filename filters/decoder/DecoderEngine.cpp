@@ -33,7 +33,7 @@ bool isMpegVideo(int codecId)
 } // namespace
 
 DecoderEngine::DecoderEngine(const DecoderVariant& variant)
-    : m_variant(variant), m_video(variant.deinterlaceFilter)
+    : m_variant(variant), m_video(variant.deinterlaceFilter, variant.deinterlaceLineLocal)
 {
     m_signals.set(Signal::AudioSpace);
     m_signals.set(Signal::VideoSpace);
@@ -482,8 +482,15 @@ DecodeStatus DecoderEngine::DecodeVideoSample(uint8_t* buffer, size_t size, int6
     if (!m_file || !m_decodeFrame || !m_picture)
         return DecodeStatus::EndOfStream;
     const Signal flush = m_variant.pinFlushEvents ? Signal::VideoFlush : Signal::Flush;
+    constexpr int PicturesInFlight = -2;
     for (;;) {
-        int w = m_signals.waitAny({flush, Signal::VideoData, Signal::EndOfStream});
+        int w = m_signals.waitAny({flush, Signal::VideoData, Signal::EndOfStream}, 0);
+        if (w == FilterSignals::Timeout) {
+            // Nothing to read now: a picture still in the de-interlacer is shown rather than
+            // waited on behind a reader that may itself be waiting for this stream to move.
+            w = m_video.busy() ? PicturesInFlight
+                               : m_signals.waitAny({flush, Signal::VideoData, Signal::EndOfStream});
+        }
         if (w == 0)
             return DecodeStatus::Flushing;
         std::unique_lock q(m_videoQueue.lock());
@@ -491,12 +498,11 @@ DecodeStatus DecoderEngine::DecodeVideoSample(uint8_t* buffer, size_t size, int6
             return DecodeStatus::Flushing;
         if (m_videoEndPending)
             return EndVideoAtStop();
-        Produce p = ProduceVideo(buffer, size, start, stop);
+        Produce p = ProduceVideo(buffer, size, start, stop, w == PicturesInFlight);
         if (p == Produce::Ready)
             return DecodeStatus::SampleReady;
-        if (p == Produce::End) {
+        if (p == Produce::End)
             return DecodeStatus::EndOfStream;
-        }
         if (AVPacket* packet = m_videoQueue.pop()) {
             m_signals.set(Signal::VideoSpace);
             // A packet that fails to decode is skipped.
@@ -508,6 +514,8 @@ DecodeStatus DecoderEngine::DecodeVideoSample(uint8_t* buffer, size_t size, int6
             m_signals.reset(Signal::VideoData);
             continue;
         }
+        if (w == PicturesInFlight)
+            continue;
         // The end of the file and the queue drained: the decoder gives up what it holds.
         if (!m_videoDraining) {
             m_videoDraining = true;
@@ -518,24 +526,26 @@ DecodeStatus DecoderEngine::DecodeVideoSample(uint8_t* buffer, size_t size, int6
     }
 }
 
-DecoderEngine::Produce DecoderEngine::ProduceVideo(uint8_t* buffer, size_t size, int64_t* start, int64_t* stop)
+DecoderEngine::Produce DecoderEngine::ProduceVideo(uint8_t* buffer, size_t size, int64_t* start, int64_t* stop,
+                                                   bool waitForPictures)
 {
     AVCodecContext* ctx = m_file->videoCodec();
     const AVStream* stream = m_file->videoStream();
     for (;;) {
-        if (m_video.pull(m_picture)) {
+        if (m_video.pull(m_picture, waitForPictures)) {
             Produce p = EmitPicture(m_picture, buffer, size, start, stop);
             av_frame_unref(m_picture);
             if (p != Produce::NeedInput)
                 return p;
             continue;
         }
+        waitForPictures = false;
         int r = avcodec_receive_frame(ctx, m_decodeFrame);
         if (r == AVERROR(EAGAIN))
             return Produce::NeedInput;
         if (r == AVERROR_EOF) {
             m_video.pushEnd();
-            if (m_video.pull(m_picture)) {
+            if (m_video.pull(m_picture, true)) {
                 Produce p = EmitPicture(m_picture, buffer, size, start, stop);
                 av_frame_unref(m_picture);
                 if (p != Produce::NeedInput)

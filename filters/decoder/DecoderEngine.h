@@ -139,7 +139,7 @@ private:
     bool ReadPass();
     bool FilePacket(PinKind kind, AVPacket* packet, std::unique_lock<std::mutex>& demux);
 
-    Produce ProduceVideo(uint8_t* buffer, size_t size, int64_t* start, int64_t* stop);
+    Produce ProduceVideo(uint8_t* buffer, size_t size, int64_t* start, int64_t* stop, bool waitForPictures);
     Produce EmitPicture(AVFrame* picture, uint8_t* buffer, size_t size, int64_t* start, int64_t* stop);
     bool AcceptAfterSeek(const AVFrame* frame);
     Produce ProduceAudio(uint8_t* buffer, size_t size, size_t* length, int64_t* start, int64_t* stop);

@@ -6,21 +6,42 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace decoder {
 
-VideoConverter::VideoConverter(std::string_view deinterlaceFilter) : m_filter(deinterlaceFilter) {}
+namespace {
+void keepBuffer(void*, uint8_t*) {}
+} // namespace
+
+VideoConverter::VideoConverter(std::string_view deinterlaceFilter, bool inStripes)
+    : m_filter(deinterlaceFilter), m_inStripes(inStripes)
+{
+    if (!m_filter.empty())
+        m_worker = std::thread([this] { workerLoop(); });
+}
 
 VideoConverter::~VideoConverter()
 {
     release();
+    if (m_worker.joinable()) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_changed.notify_all();
+        m_worker.join();
+    }
 }
 
 bool VideoConverter::prepare(AVPixelFormat source, int width, int height, AVPixelFormat output, int outWidth,
@@ -29,9 +50,7 @@ bool VideoConverter::prepare(AVPixelFormat source, int width, int height, AVPixe
     m_output = output;
     m_outWidth = outWidth;
     m_outHeight = outHeight;
-    m_scaler = sws_getCachedContext(m_scaler, width, height, source, outWidth, outHeight, output, SWS_POINT,
-                                    nullptr, nullptr, nullptr);
-    return m_scaler != nullptr;
+    return makeScaler(width, height, source);
 }
 
 void VideoConverter::setOutputSize(int width, int height)
@@ -47,42 +66,57 @@ void VideoConverter::release()
     reset();
     sws_freeContext(m_scaler);
     m_scaler = nullptr;
+    m_scalerSource = m_scalerOutput = -1;
 }
 
 void VideoConverter::reset()
 {
+    std::unique_lock lock(m_mutex);
+    for (AVFrame* f : m_in)
+        av_frame_free(&f);
+    m_in.clear();
+    // The worker may be inside the de-interlacer: its graph goes only when it is idle.
+    m_changed.wait(lock, [&] { return !m_working; });
+    for (AVFrame* f : m_out)
+        av_frame_free(&f);
+    m_out.clear();
     freeGraph();
     m_graphFailed = false;
-    m_ended = false;
-    for (AVFrame* f : m_passThrough)
-        av_frame_free(&f);
-    m_passThrough.clear();
+    m_endSent = false;
+}
+
+void VideoConverter::freeChain(Chain& chain)
+{
+    avfilter_graph_free(&chain.graph);
+    chain.source = chain.sink = nullptr;
 }
 
 void VideoConverter::freeGraph()
 {
-    avfilter_graph_free(&m_graph);
-    m_source = m_sink = nullptr;
+    freeChain(m_whole);
+    for (Stripe& s : m_stripes)
+        freeChain(s.chain);
+    m_stripes.clear();
     m_graphWidth = m_graphHeight = 0;
     m_graphFormat = -1;
 }
 
-bool VideoConverter::buildGraph(const AVFrame* like)
+bool VideoConverter::buildChain(Chain& chain, const AVFrame* like, int height)
 {
-    freeGraph();
-    m_graph = avfilter_graph_alloc();
-    if (!m_graph)
+    chain.graph = avfilter_graph_alloc();
+    if (!chain.graph)
         return false;
-    m_graph->nb_threads = 1;
+    chain.graph->nb_threads = 1;
     char args[256];
     AVRational sar = like->sample_aspect_ratio.num > 0 ? like->sample_aspect_ratio : AVRational{1, 1};
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%lld:pixel_aspect=%d/%d", like->width,
-                  like->height, like->format, static_cast<long long>(UnitsPerSecond), sar.num, sar.den);
+                  height, like->format, static_cast<long long>(UnitsPerSecond), sar.num, sar.den);
     AVFilterInOut* outputs = nullptr;
     AVFilterInOut* inputs = nullptr;
-    bool ok = avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", args, nullptr, m_graph) >= 0
-              && avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                              m_graph) >= 0;
+    bool ok = avfilter_graph_create_filter(&chain.source, avfilter_get_by_name("buffer"), "in", args, nullptr,
+                                           chain.graph) >= 0
+              && avfilter_graph_create_filter(&chain.sink, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                              nullptr, chain.graph) >= 0;
     if (ok) {
         outputs = avfilter_inout_alloc();
         inputs = avfilter_inout_alloc();
@@ -90,82 +124,297 @@ bool VideoConverter::buildGraph(const AVFrame* like)
     }
     if (ok) {
         outputs->name = av_strdup("in");
-        outputs->filter_ctx = m_source;
+        outputs->filter_ctx = chain.source;
         inputs->name = av_strdup("out");
-        inputs->filter_ctx = m_sink;
-        ok = avfilter_graph_parse_ptr(m_graph, m_filter.c_str(), &inputs, &outputs, nullptr) >= 0
-             && avfilter_graph_config(m_graph, nullptr) >= 0;
+        inputs->filter_ctx = chain.sink;
+        ok = avfilter_graph_parse_ptr(chain.graph, m_filter.c_str(), &inputs, &outputs, nullptr) >= 0
+             && avfilter_graph_config(chain.graph, nullptr) >= 0;
     }
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
-    if (!ok) {
-        freeGraph();
+    if (!ok)
+        freeChain(chain);
+    return ok;
+}
+
+bool VideoConverter::buildGraph(const AVFrame* like)
+{
+    freeGraph();
+    if (!(m_inStripes && buildStripes(like)) && !buildChain(m_whole, like, like->height))
         return false;
-    }
     m_graphWidth = like->width;
     m_graphHeight = like->height;
     m_graphFormat = like->format;
     return true;
 }
 
+bool VideoConverter::buildStripes(const AVFrame* like)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(like->format));
+    if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_PLANAR) || (desc->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL)))
+        return false;
+    // Stripes begin on lines that keep the parity and the block grid of every plane, and reach a
+    // block row past their kept lines on each side, so that a stripe's edges are filtered away.
+    const int align = 16 << desc->log2_chroma_h;
+    const int count = std::min(StripeCount, like->height / (4 * align));
+    if (count < 2)
+        return false;
+    const int step = (like->height / count + align - 1) / align * align;
+    for (int keepFrom = 0; keepFrom < like->height; keepFrom += step) {
+        Stripe s;
+        s.keepFrom = keepFrom;
+        s.keepTo = std::min(like->height, keepFrom + step);
+        s.top = std::max(0, keepFrom - align);
+        s.height = std::min(like->height, s.keepTo + align) - s.top;
+        if (!buildChain(s.chain, like, s.height)) {
+            for (Stripe& built : m_stripes)
+                freeChain(built.chain);
+            m_stripes.clear();
+            return false;
+        }
+        m_stripes.push_back(s);
+    }
+    return true;
+}
+
 void VideoConverter::push(const AVFrame* decoded)
 {
+    AVFrame* ref = av_frame_clone(decoded);
+    if (!ref)
+        return;
+    std::unique_lock lock(m_mutex);
+    if (m_filter.empty()) {
+        m_out.push_back(ref); // nothing to de-interlace: the picture itself comes out
+        return;
+    }
+    // At most a few pictures wait for the de-interlacer: memory stays bounded when it is the
+    // slower stage.
+    m_changed.wait(lock, [&] { return m_in.size() < MaxWaiting; });
+    m_in.push_back(ref);
+    m_changed.notify_all();
+}
+
+void VideoConverter::pushEnd()
+{
+    if (m_filter.empty())
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_endSent)
+        return;
+    m_endSent = true;
+    m_in.push_back(nullptr);
+    m_changed.notify_all();
+}
+
+bool VideoConverter::busy()
+{
+    std::lock_guard lock(m_mutex);
+    return m_working || !m_in.empty() || !m_out.empty();
+}
+
+bool VideoConverter::pull(AVFrame* out, bool wait)
+{
+    std::unique_lock lock(m_mutex);
+    if (wait)
+        m_changed.wait(lock, [&] { return !m_out.empty() || (m_in.empty() && !m_working); });
+    if (m_out.empty())
+        return false;
+    AVFrame* f = m_out.front();
+    m_out.pop_front();
+    av_frame_move_ref(out, f);
+    av_frame_free(&f);
+    return true;
+}
+
+void VideoConverter::workerLoop()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_quit || !m_in.empty(); });
+        if (m_quit)
+            return;
+        AVFrame* picture = m_in.front();
+        m_in.pop_front();
+        m_working = true;
+        m_changed.notify_all(); // room for the next picture
+        lock.unlock();
+        if (picture)
+            deinterlace(picture);
+        else
+            endGraph();
+        lock.lock();
+        m_working = false;
+        m_changed.notify_all();
+    }
+}
+
+// On the worker: one picture through the de-interlacer; what comes out joins m_out.
+void VideoConverter::deinterlace(AVFrame* picture)
+{
     auto passThrough = [&] {
-        if (AVFrame* ref = av_frame_clone(decoded))
-            m_passThrough.push_back(ref);
+        std::lock_guard lock(m_mutex);
+        m_out.push_back(picture);
     };
-    if (m_filter.empty() || m_graphFailed) {
+    if (m_graphFailed) {
         passThrough();
         return;
     }
-    if (!m_graph || decoded->width != m_graphWidth || decoded->height != m_graphHeight
-        || decoded->format != m_graphFormat) {
+    if ((!m_whole.graph && m_stripes.empty()) || picture->width != m_graphWidth || picture->height != m_graphHeight
+        || picture->format != m_graphFormat) {
         // A change of picture format restarts the de-interlacer; pictures it still holds are lost.
-        if (!buildGraph(decoded)) {
+        if (!buildGraph(picture)) {
             m_graphFailed = true;
             passThrough();
             return;
         }
     }
-    if (av_buffersrc_write_frame(m_source, decoded) < 0)
-        passThrough();
-}
-
-void VideoConverter::pushEnd()
-{
-    if (m_graph && !m_ended && av_buffersrc_add_frame(m_source, nullptr) < 0)
-        freeGraph(); // what it held back is lost
-    m_ended = true;
-}
-
-bool VideoConverter::pull(AVFrame* out)
-{
-    if (!m_passThrough.empty()) {
-        AVFrame* f = m_passThrough.front();
-        m_passThrough.pop_front();
-        av_frame_move_ref(out, f);
-        av_frame_free(&f);
-        return true;
+    if (!m_stripes.empty()) {
+        if (!deinterlaceInStripes(picture))
+            passThrough();
+        return;
     }
-    if (!m_graph)
+    if (av_buffersrc_write_frame(m_whole.source, picture) < 0) {
+        passThrough();
+        return;
+    }
+    av_frame_free(&picture);
+    for (;;) {
+        AVFrame* done = av_frame_alloc();
+        if (!done || av_buffersink_get_frame(m_whole.sink, done) < 0) {
+            av_frame_free(&done);
+            break;
+        }
+        std::lock_guard lock(m_mutex);
+        m_out.push_back(done);
+    }
+}
+
+// On the worker: the stripes of one picture filtered side by side, their kept lines put together.
+// On success the picture is consumed; on failure it stays the caller's.
+bool VideoConverter::deinterlaceInStripes(AVFrame* picture)
+{
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
+    const int planes = av_pix_fmt_count_planes(AVPixelFormat(picture->format));
+    AVFrame* whole = av_frame_alloc();
+    if (!whole)
         return false;
-    return av_buffersink_get_frame(m_sink, out) >= 0;
+    whole->format = picture->format;
+    whole->width = picture->width;
+    whole->height = picture->height;
+    if (av_frame_get_buffer(whole, 0) < 0 || av_frame_copy_props(whole, picture) < 0) {
+        av_frame_free(&whole);
+        return false;
+    }
+    auto shiftOf = [&](int plane) { return (plane == 1 || plane == 2) ? desc->log2_chroma_h : 0; };
+    std::atomic<bool> ok{true};
+    auto filterStripe = [&](Stripe& s) {
+        AVFrame* in = av_frame_clone(picture);
+        AVFrame* done = av_frame_alloc();
+        bool good = in && done;
+        if (good) {
+            for (int p = 0; p < planes; ++p)
+                in->data[p] += ptrdiff_t(s.top >> shiftOf(p)) * in->linesize[p];
+            in->height = s.height;
+            good = av_buffersrc_add_frame(s.chain.source, in) >= 0 && av_buffersink_get_frame(s.chain.sink, done) >= 0;
+        }
+        if (good) {
+            for (int p = 0; p < planes; ++p) {
+                const int shift = shiftOf(p);
+                const int from = s.keepFrom >> shift;
+                const int to = -((-s.keepTo) >> shift); // rounded up
+                const int rows = to - from;
+                const int offset = from - (s.top >> shift);
+                av_image_copy_plane(whole->data[p] + ptrdiff_t(from) * whole->linesize[p], whole->linesize[p],
+                                    done->data[p] + ptrdiff_t(offset) * done->linesize[p], done->linesize[p],
+                                    av_image_get_linesize(AVPixelFormat(picture->format), picture->width, p), rows);
+            }
+        }
+        av_frame_free(&in);
+        av_frame_free(&done);
+        if (!good)
+            ok = false;
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < m_stripes.size(); ++i)
+        helpers.emplace_back([&, i] { filterStripe(m_stripes[i]); });
+    filterStripe(m_stripes[0]);
+    for (std::thread& t : helpers)
+        t.join();
+    if (!ok) {
+        av_frame_free(&whole);
+        return false;
+    }
+    av_frame_free(&picture);
+    std::lock_guard lock(m_mutex);
+    m_out.push_back(whole);
+    return true;
+}
+
+// On the worker: the end of the stream lets delayed pictures out.
+void VideoConverter::endGraph()
+{
+    if (!m_whole.graph)
+        return;
+    if (av_buffersrc_add_frame(m_whole.source, nullptr) < 0) {
+        freeGraph();
+        return;
+    }
+    for (;;) {
+        AVFrame* done = av_frame_alloc();
+        if (!done || av_buffersink_get_frame(m_whole.sink, done) < 0) {
+            av_frame_free(&done);
+            break;
+        }
+        std::lock_guard lock(m_mutex);
+        m_out.push_back(done);
+    }
+}
+
+bool VideoConverter::makeScaler(int width, int height, AVPixelFormat source)
+{
+    sws_freeContext(m_scaler);
+    m_scaler = sws_alloc_context();
+    if (!m_scaler)
+        return false;
+    av_opt_set_int(m_scaler, "srcw", width, 0);
+    av_opt_set_int(m_scaler, "srch", height, 0);
+    av_opt_set_int(m_scaler, "src_format", source, 0);
+    av_opt_set_int(m_scaler, "dstw", m_outWidth, 0);
+    av_opt_set_int(m_scaler, "dsth", m_outHeight, 0);
+    av_opt_set_int(m_scaler, "dst_format", m_output, 0);
+    av_opt_set_int(m_scaler, "sws_flags", SWS_POINT, 0);
+    av_opt_set_int(m_scaler, "threads", ScalerThreads, 0);
+    if (sws_init_context(m_scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(m_scaler);
+        m_scaler = nullptr;
+        return false;
+    }
+    m_scalerWidth = width;
+    m_scalerHeight = height;
+    m_scalerSource = source;
+    m_scalerOutput = m_output;
+    m_scalerOutWidth = m_outWidth;
+    m_scalerOutHeight = m_outHeight;
+    m_scalerRange = -1;
+    return true;
 }
 
 bool VideoConverter::convert(const AVFrame* picture, uint8_t* buffer, size_t size, int stride, bool bottomUp)
 {
-    if (!buffer || stride <= 0 || m_output == AV_PIX_FMT_NONE)
+    if (!buffer || stride <= 0 || m_output == AV_PIX_FMT_NONE || m_outWidth <= 0 || m_outHeight <= 0)
         return false;
     if (static_cast<size_t>(stride) * static_cast<size_t>(m_outHeight) > size)
         return false;
     const int minStride = av_image_get_linesize(m_output, m_outWidth, 0);
     if (minStride <= 0 || stride < minStride)
         return false;
-    m_scaler = sws_getCachedContext(m_scaler, picture->width, picture->height, AVPixelFormat(picture->format),
-                                    m_outWidth, m_outHeight, m_output, SWS_POINT, nullptr, nullptr, nullptr);
-    if (!m_scaler)
-        return false;
-    if (picture->color_range != AVCOL_RANGE_UNSPECIFIED) {
+    if (!m_scaler || picture->width != m_scalerWidth || picture->height != m_scalerHeight
+        || picture->format != m_scalerSource || m_output != m_scalerOutput || m_outWidth != m_scalerOutWidth
+        || m_outHeight != m_scalerOutHeight) {
+        if (!makeScaler(picture->width, picture->height, AVPixelFormat(picture->format)))
+            return false;
+    }
+    if (picture->color_range != AVCOL_RANGE_UNSPECIFIED && picture->color_range != m_scalerRange) {
         int* inv = nullptr;
         int* table = nullptr;
         int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
@@ -175,15 +424,29 @@ bool VideoConverter::convert(const AVFrame* picture, uint8_t* buffer, size_t siz
             if (full != srcRange)
                 sws_setColorspaceDetails(m_scaler, inv, full, table, dstRange, brightness, contrast, saturation);
         }
+        m_scalerRange = picture->color_range;
     }
-    uint8_t* dst[4] = {buffer, nullptr, nullptr, nullptr};
-    int dstStride[4] = {stride, 0, 0, 0};
+    // The destination is the caller's buffer, wrapped without being owned.
+    AVFrame* dst = av_frame_alloc();
+    if (!dst)
+        return false;
+    dst->buf[0] = av_buffer_create(buffer, int(size), keepBuffer, nullptr, 0);
+    if (!dst->buf[0]) {
+        av_frame_free(&dst);
+        return false;
+    }
+    dst->width = m_outWidth;
+    dst->height = m_outHeight;
+    dst->format = m_output;
+    dst->data[0] = buffer;
+    dst->linesize[0] = stride;
     if (bottomUp) {
-        dst[0] = buffer + static_cast<size_t>(stride) * (m_outHeight - 1);
-        dstStride[0] = -stride;
+        dst->data[0] = buffer + static_cast<size_t>(stride) * (m_outHeight - 1);
+        dst->linesize[0] = -stride;
     }
-    int rows = sws_scale(m_scaler, picture->data, picture->linesize, 0, picture->height, dst, dstStride);
-    return rows > 0;
+    int r = sws_scale_frame(m_scaler, dst, picture);
+    av_frame_free(&dst);
+    return r >= 0;
 }
 
 } // namespace decoder

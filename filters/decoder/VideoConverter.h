@@ -1,17 +1,24 @@
-// The video pin's picture road after the decoder: an optional libavfilter de-interlacer, then the
-// scaler that writes the picture into the downstream buffer in the connected pixel format.
-// A picture keeps its sample times in pts (start) and pkt_duration (stop - start), 100-ns units.
+// The video pin's picture road after the decoder: an optional libavfilter de-interlacer, run on
+// a worker thread of its own so that it works on one picture while the pin decodes the next, then
+// the scaler (slice-threaded) that writes the picture into the downstream buffer in the connected
+// pixel format. A picture keeps its sample times in pts (start) and pkt_duration (stop - start),
+// 100-ns units.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
 }
+
+#include <vector>
 
 struct AVFilterGraph;
 struct AVFilterContext;
@@ -22,7 +29,13 @@ namespace decoder {
 
 class VideoConverter {
 public:
-    explicit VideoConverter(std::string_view deinterlaceFilter);
+    static constexpr int ScalerThreads = 4;
+    static constexpr int StripeCount = 4;
+    static constexpr size_t MaxWaiting = 2;
+
+    // `inStripes`: the filter works on each line from its neighbours alone, so a picture may be
+    // cut into horizontal stripes (with overlapping margins) that are filtered side by side.
+    VideoConverter(std::string_view deinterlaceFilter, bool inStripes);
     ~VideoConverter();
     VideoConverter(const VideoConverter&) = delete;
     VideoConverter& operator=(const VideoConverter&) = delete;
@@ -44,27 +57,59 @@ public:
     void push(const AVFrame* decoded);
     // The end of the stream: pictures that the de-interlacer holds back come out.
     void pushEnd();
-    // The next picture to show, into `out` (unreferenced by the caller after use).
-    bool pull(AVFrame* out);
+    // The next picture to show, into `out`. Without `wait` only a picture that is ready; with it,
+    // waits for the pictures handed over to come out. False when there is none (left).
+    bool pull(AVFrame* out, bool wait);
+    // Pictures handed over that have not been pulled yet.
+    bool busy();
 
     // Converts a picture into a buffer of `size` bytes with rows of `stride` bytes; `bottomUp`
     // writes the last row first. False when the buffer is too small or the scaler fails.
     bool convert(const AVFrame* picture, uint8_t* buffer, size_t size, int stride, bool bottomUp);
 
 private:
+    // One filter graph: buffer source, the filter, buffer sink.
+    struct Chain {
+        AVFilterGraph* graph = nullptr;
+        AVFilterContext* source = nullptr;
+        AVFilterContext* sink = nullptr;
+    };
+    // A stripe filters lines [top, top + height) and keeps [keepFrom, keepTo) of its result.
+    struct Stripe {
+        Chain chain;
+        int top = 0, height = 0, keepFrom = 0, keepTo = 0;
+    };
+    bool buildChain(Chain& chain, const AVFrame* like, int height);
+    static void freeChain(Chain& chain);
     bool buildGraph(const AVFrame* like);
+    bool buildStripes(const AVFrame* like);
     void freeGraph();
+    void workerLoop();
+    void deinterlace(AVFrame* picture);
+    bool deinterlaceInStripes(AVFrame* picture);
+    void endGraph();
+    bool makeScaler(int width, int height, AVPixelFormat source);
 
     std::string m_filter;
-    AVFilterGraph* m_graph = nullptr;
-    AVFilterContext* m_source = nullptr;
-    AVFilterContext* m_sink = nullptr;
+    bool m_inStripes;
+    // The de-interlacer, used by the worker only (and by reset() while the worker is idle).
+    Chain m_whole;
+    std::vector<Stripe> m_stripes;
     int m_graphWidth = 0, m_graphHeight = 0, m_graphFormat = -1;
     bool m_graphFailed = false;
-    bool m_ended = false;
-    std::deque<AVFrame*> m_passThrough; // pictures shown without de-interlacing
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_worker;
+    std::deque<AVFrame*> m_in;  // null = the end of the stream
+    std::deque<AVFrame*> m_out;
+    bool m_working = false;
+    bool m_endSent = false;
+    bool m_quit = false;
 
     SwsContext* m_scaler = nullptr;
+    int m_scalerWidth = 0, m_scalerHeight = 0, m_scalerSource = -1, m_scalerOutput = -1;
+    int m_scalerOutWidth = 0, m_scalerOutHeight = 0, m_scalerRange = -1;
     AVPixelFormat m_output = AV_PIX_FMT_NONE;
     int m_outWidth = 0, m_outHeight = 0;
 };

@@ -396,10 +396,12 @@ TEST(DecoderQueues, BoundedAndStopPromptlyWhenNothingDrains)
         EXPECT_EQ(std::max(video, audio), PacketQueue::Capacity);
         EXPECT_LE(video, PacketQueue::Capacity);
         EXPECT_LE(audio, PacketQueue::Capacity);
-        if (!c.video)
+        if (!c.video) {
             EXPECT_EQ(video, 0u);
-        if (!c.audio)
+        }
+        if (!c.audio) {
             EXPECT_EQ(audio, 0u);
+        }
         EXPECT_TRUE(engine.DemuxThreadRunning());
         engine.BeginStop();
         engine.FinishStop();

@@ -135,7 +135,7 @@ std::string TwoAudioTs()
 
 std::string InterlacedTs()
 {
-    return Make("interlaced.ts", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 "
+    return Make("interlaced.ts", "-f lavfi -i testsrc2=size=720x576:rate=25:duration=1 "
                                  "-c:v mpeg2video -flags +ilme+ildct -top 1 -b:v 1M");
 }
 

@@ -27,7 +27,7 @@ std::string SixChannelTs();    // MPEG-2 video, 5.1 AC-3 with six different tone
 std::string AudioOnlyTs();
 std::string AudioOnlyMp4();
 std::string TwoAudioTs();      // video and two MP2 streams
-std::string InterlacedTs();    // interlaced MPEG-2, top field first
+std::string InterlacedTs();    // 720x576 interlaced MPEG-2, top field first
 std::string NotMedia(const std::string& extension);
 std::string UnknownVideoCodecMp4(); // the video sample description renamed to a code no decoder knows
 } // namespace fixture
