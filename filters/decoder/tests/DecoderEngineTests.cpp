@@ -532,3 +532,4 @@ TEST(DecoderSeeking, VideoOnlyRestartsAtZero)
         engine.FinishStop();
     }
 }
+
