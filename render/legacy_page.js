@@ -110,7 +110,8 @@
     return raw.map(([x, y]) => [cx + x * c - y * s, cy + x * s + y * c]);
   }
 
-  // The revealed part of the new picture at progress p (0..1): { d: path in pixels, evenOdd }.
+  // The part of the element where the new state shows at progress p (0..1): a path in pixels, or with
+  // `inverse` everything but that path.
   const shapes = {
     iris(p, w, h, params) {
       const style = String(params.irisstyle || 'PLUS').toUpperCase();
@@ -125,8 +126,7 @@
         case 'CROSS': shape = plusShape(cx, cy, q * half * 3, Math.PI / 4); break;
         default: shape = plusShape(cx, cy, q * Math.max(cx, cy) * 3, 0); break;
       }
-      if (!inward) return { d: polygonPath(shape), evenOdd: false };
-      return { d: rectPath([0, 0, w, h]) + polygonPath(shape), evenOdd: true };
+      return { d: polygonPath(shape), inverse: inward };
     },
     blinds(p, w, h, params) {
       const bands = Math.max(1, Math.round(number(params.bands, 10)));
@@ -141,7 +141,7 @@
           d += rectPath(direction === 'down' ? [0, y0, w, grown] : [0, y0 + size - grown, w, grown]);
         }
       }
-      return { d, evenOdd: false };
+      return { d, inverse: false };
     },
     checkerboard(p, w, h, params) {
       const sx = Math.max(1, Math.round(number(params.squaresx, 12)));
@@ -166,7 +166,7 @@
           }
         }
       }
-      return { d, evenOdd: false };
+      return { d, inverse: false };
     },
     randomdissolve(p, w, h, params, state) {
       if (!state.cells) {
@@ -191,7 +191,7 @@
           }
         }
       }
-      return { d: d || 'M0 0Z', evenOdd: false };
+      return { d: d || 'M0 0Z', inverse: false };
     },
     randombars(p, w, h, params, state) {
       const vertical = String(params.orientation || 'horizontal').toLowerCase() === 'vertical';
@@ -211,7 +211,7 @@
           start = -1;
         }
       }
-      return { d: d || 'M0 0Z', evenOdd: false };
+      return { d: d || 'M0 0Z', inverse: false };
     },
     barn(p, w, h, params) {
       const vertical = String(params.orientation || 'vertical').toLowerCase() === 'vertical';
@@ -224,7 +224,7 @@
         const half = (p * h) / 2;
         d = inward ? rectPath([0, 0, w, half]) + rectPath([0, h - half, w, half]) : rectPath([0, h / 2 - half, w, 2 * half]);
       }
-      return { d, evenOdd: false };
+      return { d, inverse: false };
     },
     strips(p, w, h, params) {
       const motion = String(params.motion || 'leftdown').toLowerCase();
@@ -237,7 +237,7 @@
         const reach = Math.max(0, Math.min(1, 2 * p - depth)) * w;
         d += rectPath([fromRight ? w - reach : 0, i * size, reach, size]);
       }
-      return { d, evenOdd: false };
+      return { d, inverse: false };
     },
   };
 
@@ -257,7 +257,8 @@
     }
     set duration(value) { this.filter.params.duration = String(value); }
 
-    // Freezes what the element shows now; changes made until Play() appear through the transition.
+    // Freezes what the element shows now (a copy laid over it); changes made until Play() appear through
+    // the transition, as the copy is cut away.
     Apply() {
       this.Stop();
       const parent = this.element.parentNode;
@@ -269,7 +270,7 @@
       }
       snapshot.style.pointerEvents = 'none';
       snapshot.setAttribute('aria-hidden', 'true');
-      parent.insertBefore(snapshot, this.element);
+      parent.insertBefore(snapshot, this.element.nextSibling);
       this.snapshot = snapshot;
       this.status = 1;
     }
@@ -295,12 +296,13 @@
       const state = { seed: Math.floor(Math.random() * 0xFFFFFFFF) };
       const draw = (p) => {
         const w = Math.max(1, this.element.offsetWidth), h = Math.max(1, this.element.offsetHeight);
-        const { d, evenOdd } = shape(p, w, h, this.filter.params, state);
-        path.setAttribute('d', d);
-        path.setAttribute('clip-rule', evenOdd ? 'evenodd' : 'nonzero');
+        const { d, inverse } = shape(p, w, h, this.filter.params, state);
+        // The copy of the old state stays where the new one does not show yet.
+        path.setAttribute('d', inverse ? d : rectPath([0, 0, w, h]) + d);
+        path.setAttribute('clip-rule', inverse ? 'nonzero' : 'evenodd');
       };
       draw(0);
-      this.element.style.clipPath = `url(#${id})`;
+      this.snapshot.style.clipPath = `url(#${id})`;
       this.status = 2;
       window.__legacyPage.transitions++;
       const start = performance.now();
@@ -321,7 +323,6 @@
       this.snapshot = null;
       if (this.svg) this.svg.remove();
       this.svg = null;
-      this.element.style.clipPath = '';
       this.status = 0;
     }
   }
