@@ -372,7 +372,7 @@ std::string Filter(const std::string& html, const std::string& feedAddress)
 
 bool IsWebLink(const std::string& address)
 {
-    const QUrl url(QString::fromStdString(address).trimmed(), QUrl::StrictMode);
+    const QUrl url(QString::fromStdString(address).trimmed());
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
