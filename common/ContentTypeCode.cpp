@@ -12,10 +12,17 @@ struct Entry {
 };
 
 constexpr Entry kEntries[] = {
-    {ContentType::Picture, Picture},   {ContentType::Text, Text},       {ContentType::Video, Video},
-    {ContentType::Dvd, Dvd},           {ContentType::Clock, Clock},     {ContentType::WebPage, WebPage},
-    {ContentType::TvCapture, TvCapture}, {ContentType::Flash, Flash},   {ContentType::RssFeed, RssFeed},
-    {ContentType::RssText, RssText},   {ContentType::PowerPoint, PowerPoint},
+    {ContentType::Picture, Picture},
+    {ContentType::Text, Text},
+    {ContentType::Video, Video},
+    {ContentType::Dvd, Dvd},
+    {ContentType::Clock, Clock},
+    {ContentType::WebPage, WebPage},
+    {ContentType::TvCapture, TvCapture},
+    {ContentType::Flash, Flash},
+    {ContentType::RssFeed, RssFeed},
+    {ContentType::RssText, RssText},
+    {ContentType::PowerPoint, PowerPoint},
 };
 
 } // namespace

@@ -96,9 +96,6 @@ struct TextContent {
     friend bool operator==(const TextContent&, const TextContent&) = default;
 };
 
-// How an RSS text item builds its running text from the feed (stored in iQueY).
-enum RssShowMode { RssShowTitleAndDescription = 0, RssShowTitleOnly = 1, RssShowDescriptionOnly = 2 };
-
 // RSS text ("9"): a text item whose text is built from a feed.
 struct RssTextContent {
     std::string name;
@@ -108,7 +105,7 @@ struct RssTextContent {
     std::string titlePrefix = "[";  // strCounterText, stored cut to 9
     std::string titleSuffix = "] "; // strtickettext, stored cut to 9
     int itemCount = 5;             // iImageEffect
-    int showMode = RssShowTitleAndDescription; // iQueY
+    int showMode = 0; // RssShowMode (iQueY): 0 title and description, 1 title only, 2 description only
     std::string fontName = "Arial";
     std::string fontSize = "40";
     bool bold = false;
@@ -132,16 +129,13 @@ struct RssTextContent {
     friend bool operator==(const RssTextContent&, const RssTextContent&) = default;
 };
 
-// Scrolling of a web page or feed page (iScrollType).
-enum ScrollType { ScrollNone = 0, ScrollDown = 1, ScrollRight = 2 };
-
 // Web page ("5").
 struct WebPageContent {
     std::string name;
     std::string desc;
     std::string typeCode{ContentTypeCode::WebPage};
     std::string address; // a URL or the path of a page file
-    int scrollType = ScrollNone;
+    int scrollType = 0;  // ScrollType (iScrollType): 0 none, 1 scroll down, 2 scroll right
     int duration_s = 60;
     int delay = 10;      // scroll steps of the page
     bool repeat = true;
@@ -176,7 +170,7 @@ struct RssFeederContent {
     std::string desc;
     std::string typeCode{ContentTypeCode::RssFeed};
     std::string address;       // strWebSite
-    int scrollType = ScrollDown;
+    int scrollType = 1;        // ScrollType: 0 none, 1 scroll down, 2 scroll right
     int duration_s = 300;
     std::string channelHeader; // HTML at the top of the page (strVideoFile)
     Rgb textColor{};           // strFgColor

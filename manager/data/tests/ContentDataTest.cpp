@@ -195,7 +195,7 @@ std::vector<RoundTripCase> RoundTripCases()
     rss.titlePrefix = "<<";
     rss.titleSuffix = ">> ";
     rss.itemCount = 8;
-    rss.showMode = RssShowDescriptionOnly;
+    rss.showMode = 2; // description only
     rss.fontName = "DejaVu Serif";
     rss.fontSize = "30";
     rss.bold = true;
@@ -228,7 +228,7 @@ std::vector<RoundTripCase> RoundTripCases()
     web.name = "Intranet";
     web.desc = "Staff page";
     web.address = "http://intranet.local/news.html";
-    web.scrollType = ScrollRight;
+    web.scrollType = 2; // scroll right
     web.duration_s = 75;
     web.delay = 40;
     web.repeat = false;
@@ -257,7 +257,7 @@ std::vector<RoundTripCase> RoundTripCases()
     feed.name = "World Feed";
     feed.desc = "Feed page";
     feed.address = "https://feeds.example.com/world.xml";
-    feed.scrollType = ScrollNone;
+    feed.scrollType = 0;
     feed.duration_s = 120;
     feed.channelHeader = "<h1>World</h1>";
     feed.textColor = {7, 8, 9};
