@@ -3,6 +3,7 @@
 #include "CDatabaseHelper.h"
 
 #include "ContentTypeCode.h"
+#include "TextRules.h"
 
 
 namespace {
@@ -61,26 +62,6 @@ void ReadBackgroundChoice(const ado::Recordset& rs, bool& selectBgColor, bool& s
         return;
     selectBgColor = v.ToBool();
     selectBgPic = !selectBgColor;
-}
-
-// The leading decimal number of a text (blanks and a sign allowed); 0 when there is none.
-int LeadingNumber(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > 0x7FFFFFFFLL)
-            throw ado::Error(ado::kErrBadArgument, "Channel number out of range: " + text);
-    }
-    return static_cast<int>(negative ? -value : value);
 }
 
 } // namespace
@@ -637,7 +618,7 @@ void CDatabaseHelper::AddChannelRow(ado::Recordset& channels, const std::string&
     for (const ChannelEntry& entry : list) {
         channels.AddNew();
         channels.SetValue("strContentName", CutOrNull(name, kNameWidth));
-        channels.SetValue("iChannelNo", LeadingNumber(entry.number));
+        channels.SetValue("iChannelNo", LeadingDecimal(entry.number));
         channels.SetValue("strChannelName", CutOrNull(entry.name, kChannelNameWidth));
         channels.Update();
     }
