@@ -1,6 +1,7 @@
 // The pieces of the PPTX writer, reached directly: text splitting, the DOM layer, picture
 // sizes, text files, the slide list, the text grid and the slide writers, zip and unzip.
 #include "FolderUtils.h"
+#include "PackageInspector.h"
 #include "ImageSize.h"
 #include "PackageBuilder.h"
 #include "PackageSettings.h"
@@ -659,4 +660,40 @@ TEST(FolderUtils, CopyFolderFilesCopiesPlainFilesOnly) {
   DeleteFolderContents(from.Path());
   EXPECT_TRUE(testfiles::ListFiles(from.Path()).empty());
   EXPECT_TRUE(std::filesystem::exists(from.Path()));
+}
+
+// ---- the invariant checker itself ---------------------------------------------------------
+
+TEST(PackageInspector, NamesEveryBrokenInvariant) {
+  TempDir dir;
+  const std::string types =
+      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+      R"(<Default Extension="XML" ContentType="application/xml"/>)"
+      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+      R"(<Override PartName="/ppt/gone.xml" ContentType="application/xml"/></Types>)";
+  const std::string rels =
+      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+      R"(<Relationship Id="rId1" Type="t" Target="ppt/presentation.xml"/>)"
+      R"(<Relationship Id="rId1" Type="t" Target="ppt/missing.xml"/></Relationships>)";
+  const std::string slide =
+      R"(<p:sld xmlns:p="urn:p" xmlns:a="urn:a" xmlns:r="urn:r"><p:cSld><p:spTree>)"
+      R"(<p:nvGrpSpPr><p:cNvPr id="1" name=""/></p:nvGrpSpPr><p:sp><p:nvSpPr><p:cNvPr id="1" name="x"/></p:nvSpPr></p:sp>)"
+      R"(<p:pic><p:blipFill><a:blip r:embed="rId9"/></p:blipFill></p:pic></p:spTree></p:cSld></p:sld>)";
+  testfiles::WriteZip(dir / "broken.pptx", {
+      {"[Content_Types].xml", types},
+      {"_rels/.rels", rels},
+      {"ppt/presentation.xml", "<p:presentation xmlns:p='urn:p'><unclosed></p:presentation>"},
+      {"ppt/slides/slide1.xml", slide},
+      {"ppt/media/image1.png", "png"},
+  });
+  PackageInspector p(dir / "broken.pptx");
+  ASSERT_TRUE(p.Ok());
+  std::string all;
+  for (const auto& v : p.Violations()) all += v + "\n";
+  for (const char* expected : {"ppt/presentation.xml is not well-formed", "declared twice for extension xml",
+                               "declared for the missing part ppt/gone.xml", "no content type for ppt/media/image1.png",
+                               "Id rId1 used twice", "targets the missing part ppt/missing.xml",
+                               "shape id 1 used twice", "picture reference rId9 has no relationship"})
+    EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
 }
