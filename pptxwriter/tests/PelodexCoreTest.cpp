@@ -5,6 +5,7 @@
 #include "ImageSize.h"
 #include "PackageBuilder.h"
 #include "PackageSettings.h"
+#include "PptxPackage.h"
 #include "PresentationState.h"
 #include "SlideTitleText.h"
 #include "SlideTransition.h"
@@ -394,7 +395,8 @@ TEST(SlideTitleText, ImportedLinesBecomeParagraphs) {
       {"one\ntwo\n", {"[one]", "[two]", "[]", "[]"}},
       {"no line feed", {"[no line feed]", "[]"}},
       {"a\n\nb", {"[a]", "[]", "[b]", "[]"}},
-      {std::string("x\0y\r\nz", 6), {"[xy\r]", "[z]", "[]"}},
+      {std::string("x\0y\r\nz\r", 7), {"[xy]", "[z]", "[]"}},
+      {"a\rb\n", {"[a\rb]", "[]", "[]"}},
       {"caf\xE9", {"[caf\xEF\xBF\xBD]", "[]"}},
       {std::string("\xFF\xFEH\0i\0", 6), {"[\xEF\xBB\xBFHi]", "[]"}},
   };
@@ -696,4 +698,28 @@ TEST(PackageInspector, NamesEveryBrokenInvariant) {
                                "Id rId1 used twice", "targets the missing part ppt/missing.xml",
                                "shape id 1 used twice", "picture reference rId9 has no relationship"})
     EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+}
+
+TEST(ZipArchive, TruncatedAndDamagedPackagesAreHandled) {
+  TempDir dir;
+  PresentationState state;
+  AddPptxTextWorker(*state.GrowTo(0), "text", 0, 0, Style());
+  testfiles::WriteJpeg(dir / "p.jpg", 32, 32);
+  state.GrowTo(1)->imagePath = dir / "p.jpg";
+  PptxPackage package;
+  BuildPptx(state, package, dir / "good.pptx");
+  const std::string good = testfiles::ReadBytes(dir / "good.pptx");
+  std::filesystem::create_directories(dir / "out");
+  for (size_t cut : {size_t(0), size_t(22), good.size() / 3, good.size() / 2, good.size() - 30, good.size() - 1}) {
+    testfiles::WriteBytes(dir / "cut.pptx", good.substr(0, cut));
+    UnzipFileToFolder(dir / "cut.pptx", dir / "out");
+  }
+  std::string damaged = good;
+  for (size_t i = 40; i < damaged.size(); i += 97) damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+  testfiles::WriteBytes(dir / "damaged.pptx", damaged);
+  const UnzipReport report = UnzipFileToFolder(dir / "damaged.pptx", dir / "out");
+  EXPECT_TRUE(!report.opened || report.failed > 0) << report.opened << " " << report.extracted << " " << report.failed;
+  // Whatever was extracted lies inside the output folder.
+  for (const auto& f : testfiles::ListFiles(dir.Path()))
+    EXPECT_TRUE(f.rfind("out/", 0) == 0 || f == "good.pptx" || f == "cut.pptx" || f == "damaged.pptx" || f == "p.jpg") << f;
 }
