@@ -9,6 +9,7 @@
 #include "PresentationState.h"
 #include "SlideTitleText.h"
 #include "SlideTransition.h"
+#include "TemplatePackage.h"
 #include "TestFiles.h"
 #include "TextGrid.h"
 #include "Utf8Text.h"
@@ -722,4 +723,51 @@ TEST(ZipArchive, TruncatedAndDamagedPackagesAreHandled) {
   // Whatever was extracted lies inside the output folder.
   for (const auto& f : testfiles::ListFiles(dir.Path()))
     EXPECT_TRUE(f.rfind("out/", 0) == 0 || f == "good.pptx" || f == "cut.pptx" || f == "damaged.pptx" || f == "p.jpg") << f;
+}
+
+// ---- the template package -----------------------------------------------------------------
+
+TEST(TemplatePackage, HoldsWhatTheBuildReliesOn) {
+  TempDir dir;
+  testfiles::WriteBytes(dir / "template.zip",
+                        std::string(reinterpret_cast<const char*>(pelodex_resources::kTemplatePackage),
+                                    pelodex_resources::kTemplatePackageSize));
+  PackageInspector t(dir / "template.zip");
+  ASSERT_TRUE(t.Ok());
+  EXPECT_EQ(t.Violations(), std::vector<std::string>{});
+  EXPECT_EQ(t.SelectAll("[Content_Types].xml", "/Types/Override[starts-with(@PartName,'/ppt/slideLayouts/')]").size(), 11u);
+  for (const char* ext : {"jpeg", "rels", "xml"})
+    EXPECT_TRUE(t.Select("[Content_Types].xml", std::string("/Types/Default[@Extension='") + ext + "']")) << ext;
+  const pugi::xml_node size = t.Select("ppt/presentation.xml", "/p:presentation/p:sldSz");
+  EXPECT_STREQ(size.attribute("cx").value(), "9144000");
+  EXPECT_STREQ(size.attribute("cy").value(), "6858000");
+  EXPECT_STREQ(size.attribute("type").value(), "screen4x3");
+  EXPECT_FALSE(t.Select("ppt/presentation.xml", "//p:sldIdLst"));
+  EXPECT_TRUE(t.Select("ppt/presentation.xml", "/p:presentation/p:sldMasterIdLst/p:sldMasterId[@r:id='rId1']"));
+  const std::vector<std::string> ids = {"rId1", "rId2", "rId3", "rId4", "rId5"};
+  std::vector<std::string> found;
+  for (auto n : t.SelectAll("ppt/_rels/presentation.xml.rels", "/Relationships/Relationship"))
+    found.push_back(n.node().attribute("Id").value());
+  EXPECT_EQ(found, ids);
+  EXPECT_TRUE(t.Select("ppt/presProps.xml", "/p:presentationPr/p:showPr/p:present"));
+  EXPECT_EQ(t.SelectAll("ppt/slides/_rels/slide_tmpl.xml.rels", "/Relationships/Relationship[@Id='rId1']").size(), 1u);
+  for (const char* part : {"ppt/slides/slide_tmpl.xml", "ppt/slides/slide_img_tmpl.xml"}) {
+    const pugi::xml_node box = t.Select(part, "/p:sld/p:cSld/p:spTree/p:sp");
+    EXPECT_STREQ(box.child("p:nvSpPr").child("p:cNvPr").attribute("name").value(), "TextBox 1") << part;
+    EXPECT_STREQ(box.child("p:nvSpPr").child("p:cNvSpPr").attribute("txBox").value(), "1") << part;
+    EXPECT_TRUE(t.Select(part, "/p:sld/p:cSld/p:spTree/p:sp/p:txBody/a:bodyPr[@wrap='square'][@rtlCol='0']/a:spAutoFit")) << part;
+    EXPECT_TRUE(t.Select(part, "/p:sld/p:cSld/p:spTree/p:sp/p:txBody/a:lstStyle/following-sibling::a:p/a:endParaRPr")) << part;
+    EXPECT_TRUE(t.Select(part, "/p:sld/p:clrMapOvr/a:masterClrMapping")) << part;
+  }
+  const pugi::xml_node pic = t.Select("ppt/slides/slide_img_tmpl.xml", "/p:sld/p:cSld/p:spTree/*[3]");
+  EXPECT_STREQ(pic.name(), "p:pic");
+  EXPECT_STREQ(pic.child("p:nvPicPr").child("p:cNvPr").attribute("id").value(), "4");
+  EXPECT_STREQ(pic.child("p:blipFill").child("a:blip").attribute("r:embed").value(), "rId2");
+  const pugi::xml_node off = t.Select("ppt/slides/slide_img_tmpl.xml", "//p:sp/p:spPr/a:xfrm/a:off");
+  EXPECT_STREQ(off.attribute("x").value(), "12413");
+  EXPECT_STREQ(off.attribute("y").value(), "5777150");
+  const pugi::xml_node core = t.Select("docProps/core.xml", "/cp:coreProperties");
+  for (const char* prefix : {"xmlns:cp", "xmlns:dc", "xmlns:dcterms", "xmlns:dcmitype", "xmlns:xsi"})
+    EXPECT_TRUE(core.attribute(prefix)) << prefix;
+  EXPECT_FALSE(core.first_child());
 }
