@@ -10,9 +10,11 @@
 #include "ContentRecord.h"
 #include "ContentRecords.h"
 #include "DataContext.h"
+#include "LayoutRows.h"
 #include "Recordset.h"
 #include "ScheduleListRowData.h"
 #include "ScheduleTimeSlot.h"
+#include "UnitRows.h"
 
 #include <functional>
 #include <optional>
@@ -123,6 +125,20 @@ private:
 public:
 
     // ---- Layouts and sequences (CDatabaseHelperLayout.cpp) ----
+    // Layout rows live in `layoutmst` of layout.dcm and sequences in `seqhdr`/`seqdtl` of sequence.dcm;
+    // a name is looked up as given, without regard to case.
+
+    // Gives the grid one picture per layout, in ascending order of name: "<base>/database/photo/<name>.bmp",
+    // each with its zone count as item data. Thumbnails already in the grid stay (the grid refreshes the
+    // one whose picture it shows). A layout whose name cannot be a file name has no picture.
+    void LoadLayoutList(LayoutThumbnailSink& grid);
+    // Deletes the first layout row of the name; the picture file stays. False for an empty name (nothing
+    // opened), true otherwise, also when no row had the name.
+    bool DeleteLayout(const std::string& name);
+    // Every sequence, most recent save first.
+    std::vector<SequenceListRow> LoadSequenceList();
+    // Deletes the sequence's seqhdr row and all of its seqdtl rows. False for an empty name, else true.
+    bool DeleteSequence(const std::string& name);
 
     // ---- Schedules (CDatabaseHelperSchedule.cpp) ----
     // A schedule is its file "<base>/database/schedule/<name>.dcm" and its row in schedulelist.dcm.
@@ -204,6 +220,12 @@ public:
                             const std::string& slotKey, bool repeat);
 
     // ---- Display units, analysis codes, history (CDatabaseHelperUnit.cpp) ----
+    // Unit rows live in `computermst` of computer.dcm, their addresses scrambled.
+
+    // Every unit, most recently modified first, its IP address unscrambled.
+    std::vector<DispUnitListRow> LoadDispUnitList();
+    // Deletes the first unit row of the name. False for an empty name (nothing opened), else true.
+    bool DeleteDispUnit(const std::string& name);
 
 protected:
     enum class SaveTarget { NewRow, ExistingRow, Declined };
