@@ -52,10 +52,10 @@ TEST_F(Commands, EditorCommandsAreDisabledUntilTheirEditorIsRegistered)
     auto* content = static_cast<CFormViewContentList*>(frame->TabView()->View(0));
     content->List()->InsertRow(-1, {"marker"});
     EXPECT_TRUE(frame->RouteCommand(ID_MAINT_IMAGE));
-    EXPECT_EQ(content->List()->RowCount(), 1);
+    EXPECT_EQ(content->List()->RowCount(), 4); // the three samples and the marker
     answer = DialogResult::Other;
     frame->RouteCommand(ID_MAINT_IMAGE);
-    EXPECT_NE(content->List()->ItemText(0, 0), "marker");
+    EXPECT_EQ(content->List()->RowCount(), 3);
     EXPECT_EQ(opened, (std::vector<std::string>{"image:", "image:"}));
 }
 

@@ -56,6 +56,7 @@ inline void GrabIfAsked(QWidget* widget, const char* name)
     const QByteArray dir = qgetenv("SHELL_GRAB_DIR");
     if (dir.isEmpty() || !widget)
         return;
+    QCoreApplication::processEvents(); // pending layouts first
     widget->grab().save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
 }
 
