@@ -306,3 +306,13 @@ TEST_F(Tabs, RemovingAUnitDeletesItsRowAndLeavesTheTabsAlone)
     app->RemoveUnit("hall");
     EXPECT_EQ(Count("computer.dcm", "computermst"), 1);
 }
+
+TEST_F(Tabs, AReloadBeforeTheFirstShowingFillsTheTabOnce)
+{
+    Make();
+    app->Dialogs().sequence = [](const std::string&, const std::string&) { return DialogResult::Ok; };
+    Start();
+    app->OnCommand(ID_MAINT_SEQUENCE); // the sequence tab has not been shown yet
+    app->MainFrame()->TabView()->ActivateTab(1);
+    EXPECT_EQ(app->MainFrame()->TabView()->View(1)->List()->RowCount(), 1);
+}
