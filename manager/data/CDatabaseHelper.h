@@ -7,9 +7,14 @@
 // The methods of each area live in a file of their own: CDatabaseHelper.cpp (conventions, configuration,
 // scrambler), CDatabaseHelperContent.cpp, CDatabaseHelperSchedule.cpp, …
 #include "ColorText.h"
+#include "ContentRecord.h"
 #include "ContentRecords.h"
 #include "DataContext.h"
+#include "LayoutRows.h"
 #include "Recordset.h"
+#include "ScheduleListRowData.h"
+#include "ScheduleTimeSlot.h"
+#include "UnitRows.h"
 
 #include <functional>
 #include <optional>
@@ -120,10 +125,107 @@ private:
 public:
 
     // ---- Layouts and sequences (CDatabaseHelperLayout.cpp) ----
+    // Layout rows live in `layoutmst` of layout.dcm and sequences in `seqhdr`/`seqdtl` of sequence.dcm;
+    // a name is looked up as given, without regard to case.
+
+    // Gives the grid one picture per layout, in ascending order of name: "<base>/database/photo/<name>.bmp",
+    // each with its zone count as item data. Thumbnails already in the grid stay (the grid refreshes the
+    // one whose picture it shows). A layout whose name cannot be a file name has no picture.
+    void LoadLayoutList(LayoutThumbnailSink& grid);
+    // Deletes the first layout row of the name; the picture file stays. False for an empty name (nothing
+    // opened), true otherwise, also when no row had the name.
+    bool DeleteLayout(const std::string& name);
+    // Every sequence, most recent save first.
+    std::vector<SequenceListRow> LoadSequenceList();
+    // Deletes the sequence's seqhdr row and all of its seqdtl rows. False for an empty name, else true.
+    bool DeleteSequence(const std::string& name);
 
     // ---- Schedules (CDatabaseHelperSchedule.cpp) ----
+    // A schedule is its file "<base>/database/schedule/<name>.dcm" and its row in schedulelist.dcm.
+    // Every method that creates, opens or deletes a schedule file raises kErrBadArgument for a name that
+    // cannot be a file name (empty, separators, "..", control characters).
+
+    // Date texts of six parts: "2009/03/05 08:00:00" (the year as its decimal text, every other part as
+    // the last two characters of "00" and its decimal text) and the 14-digit key "20090305080000".
+    static std::string FormatDateTime(int year, int month, int day, int hour, int minute, int second);
+    static std::string FormatDateKey(int year, int month, int day, int hour, int minute, int second);
+    std::string ScheduleFilePath(const std::string& name) const;
+
+    // Writes the schedule's file anew: a copy of the template "schedule.dcm" in the same folder receives
+    // one ScheduleHdr row per slot (every row with the given every-day flag) and one scheduledtl row per
+    // zone item, in one transaction, and replaces the old file only when everything is written. On a
+    // failure the old file stays as it was. Returns true.
+    bool WriteScheduleHeaders(const std::string& name, const ScheduleSlotMap& slotMap, bool everyday);
+    // The items of zones 1 to 12 of a slot, each non-empty zone through WriteScheduleDetail.
+    void WriteSlotItems(const ScheduleTimeSlot& slot, ado::Recordset& details);
+    // One scheduledtl row per entry of the zone list, in list order.
+    void WriteScheduleDetail(const SortedScheduleEntryArray& zoneList, ado::Recordset& details,
+                             const DateTime& slotStart, const DateTime& slotEnd, const std::string& layoutName);
+
+    // Puts one new slot per ScheduleHdr row of the schedule's file into the map (a slot of the same key
+    // is replaced), each with its items; the first item of each zone carries the preview mark. Integer
+    // columns are read as 32-bit values; NULL reads as 0 (texts as empty, colours as black).
+    void LoadSchedule(const std::string& name, ScheduleSlotMap& slotMap);
+    void LoadScheduleItems(ado::Connection& connection, ScheduleTimeSlot& slot, const std::string& key);
+
+    // The schedule-list rows, all of them for an empty status, else those of that status letter.
+    std::vector<ScheduleListRowData> LoadScheduleList(const std::string& status = {});
+    static ScheduleListRowData MakeScheduleListRow(const std::string& name, const std::string& desc,
+                                                   const std::optional<DateTime>& modified,
+                                                   const std::string& startText, const std::string& endText,
+                                                   const std::string& status, bool everyday,
+                                                   const DateTime& upload, const std::string& uploadSuccess);
+    // Writes the schedule's row on a recordset of schedulelist filtered by the name (a new row when it
+    // holds none): status "S", the modification time now, the master range as texts and dates. Returns 1.
+    int WriteScheduleListRow(ado::Recordset& rows, const std::string& name, const std::string& desc,
+                             const std::string& startText, const std::string& endText, bool everyday);
+    // Opens schedulelist.dcm and writes the row of the name through WriteScheduleListRow.
+    int SaveScheduleListRow(const std::string& name, const std::string& desc, const std::string& startText,
+                            const std::string& endText, bool everyday);
+    // Deletes the schedule's file and its row. A file that is already missing counts as deleted; false
+    // (and the row kept) when the file exists and cannot be deleted.
+    bool DeleteSchedule(const std::string& name);
+    // 0 when the name is free or the user agrees to overwrite (61615, Yes/No); 1 when the user declines.
+    int ScheduleNameExists(const std::string& name);
+
+    // The content row of a name and type code, read completely into the record (NULL columns leave the
+    // member as it was): 1 when found, 0 when not (the record untouched).
+    int LoadContentForDialog(const std::string& name, const std::string& typeCode, ContentRecord& record);
+    // The same on the caller's connection to content.dcm, appending the row to the array.
+    int LoadContentForWizard(ado::Connection& content, const std::string& name, const std::string& typeCode,
+                             ContentRecordArray& records);
+
+    // One pass of a zone's sequence from `passStart`: items laid end to end, each its duration long, cut
+    // at the range end, one second apart. The first pass (mode 0) reads the sequence rows and fetches the
+    // content rows into the cache, keeping a replay list; later passes (mode 1) replay both. Returns the
+    // end of the last item made (the zero date when none); `cached` is 1 after a pass that succeeded, 0
+    // when a content row was missing.
+    DateTime ExpandTimeRange(ado::Recordset& sequenceRows, ado::Connection& content, const DateTime& slotStart,
+                             const DateTime& slotEnd, const DateTime& passStart, const DateTime& rangeEnd,
+                             const std::string& zoneId, ScheduleSlotMap& slotMap, ContentRecordArray& cache,
+                             int& cached, int& mode, ContentRecordArray& replay);
+    // Makes one item of a pass and appends it to the zone list of the slot: 1, or -1 when its content
+    // row does not exist.
+    int BuildWizardItem(ado::Connection& content, const DateTime& start, const DateTime& end, int32_t duration_s,
+                        const std::string& typeCode, const std::string& name, const std::string& zoneId,
+                        ScheduleSlotMap& slotMap, const std::string& slotStartText, const std::string& slotEndText,
+                        int cached, ContentRecordArray& cache, int index);
+    // Where one pass of the sequence over the range would end, without making items; sets flag to 1.
+    DateTime GetSequencePassEnd(const std::string& sequence, const DateTime& rangeStart, const DateTime& rangeEnd,
+                                int& flag);
+    // The schedule wizard's expansion of one zone over its slot: passes of the sequence from the slot
+    // start, one pass unless `repeat`; false when a content item of the sequence does not exist (the
+    // items made before it stay).
+    bool ExpandZoneSequence(const std::string& sequence, const std::string& zoneId, ScheduleSlotMap& slotMap,
+                            const std::string& slotKey, bool repeat);
 
     // ---- Display units, analysis codes, history (CDatabaseHelperUnit.cpp) ----
+    // Unit rows live in `computermst` of computer.dcm, their addresses scrambled.
+
+    // Every unit, most recently modified first, its IP address unscrambled.
+    std::vector<DispUnitListRow> LoadDispUnitList();
+    // Deletes the first unit row of the name. False for an empty name (nothing opened), else true.
+    bool DeleteDispUnit(const std::string& name);
 
 protected:
     enum class SaveTarget { NewRow, ExistingRow, Declined };

@@ -3,6 +3,7 @@
 // kept between loading and saving the configuration row, the tab refreshes and the scheduler search.
 // One exists per process (CHarbeckApp::Current()).
 #include "DataContext.h"
+#include "DialogRunners.h"
 #include "Prompt.h"
 
 #include <QColor>
@@ -41,13 +42,18 @@ public:
     void RefreshContentTab();
     void RefreshSequenceTab();
     void RefreshLayoutTab();
+    void RefreshScheduleTab();
+    // Reloads a display-unit list where the tab view shows one (the four tabs include none).
     void RefreshUnitTab();
+    // Deletes the display unit, then reloads a display-unit list where one is shown.
     void RemoveUnit(const std::string& unitName);
     // Whether the scheduler program "Quillot" is a file in the launch folder.
     bool FindSchedulerExe() const;
 
     // The configuration row: read when the content tab is first shown, written when the frame goes.
-    void LoadConfigRow();
+    // The launch folder is the copy of the scheduler folder that Run Quillot uses.
+    enum class LaunchFolder { Refresh, Keep };
+    void LoadConfigRow(LaunchFolder launch = LaunchFolder::Refresh);
     void SaveConfigRow();
     bool ConfigLoaded() const { return m_configLoaded; }
 
@@ -59,6 +65,9 @@ public:
     bool RunGuarded(const std::function<void()>& work) const;
 
     void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    // The dialogs of the other parts of the manager, as they register them.
+    DialogRunners& Dialogs() { return m_dialogs; }
+    const DialogRunners& Dialogs() const { return m_dialogs; }
     CMainFrame* MainFrame() const { return m_frame.get(); }
 
     // Configuration values (defaults until the row is read).
@@ -76,10 +85,15 @@ private:
     void ActivateTab(int index);
     void OnRunScheduler();
     void OnHelp();
+    void OnSystemConfig();
+    void OnTransferSchedule();
+    void OnScheduleWizard();
+    void RunContentEditor(EditorKind kind);
 
     Prompt& m_prompt;
     const Clock& m_clock;
     Launcher m_launcher;
+    DialogRunners m_dialogs;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_configLoaded = false;
 };
