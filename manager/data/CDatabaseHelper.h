@@ -10,6 +10,7 @@
 #include "ContentRecord.h"
 #include "ContentRecords.h"
 #include "DataContext.h"
+#include "LayoutRecord.h"
 #include "LayoutRows.h"
 #include "Recordset.h"
 #include "ScheduleListRowData.h"
@@ -140,6 +141,23 @@ public:
     std::vector<SequenceListRow> LoadSequenceList();
     // Deletes the sequence's seqhdr row and all of its seqdtl rows. False for an empty name, else true.
     bool DeleteSequence(const std::string& name);
+
+    // The layout row of one name, the zone editor's and the schedules' side (CDatabaseHelperLayoutRecord.cpp).
+    // A name is looked up as it is stored: cut to 50 characters. Integer columns are read as 16-bit values.
+    // Fills every field of the record from the row (the name from the argument, the zone order only when
+    // not NULL); false, record untouched, when there is no such row.
+    bool LoadLayout(const std::string& name, LayoutRecord& layout);
+    // The zone part of the row (all twelve zones, whatever the count); false, outputs untouched, when none.
+    bool LoadLayoutForSchedule(const std::string& name, LayoutZonesForSchedule& zones);
+    // Writes all 65 columns: a new row, or the row of that name after Yes to the overwrite question
+    // (61615). The name is stored cut to 50 characters and the zone order to 24. Returns false, nothing
+    // written, when the operator declines. A name that cannot be a file name (empty, separators, "..",
+    // control characters) raises kErrBadArgument: it names the layout's picture file.
+    bool SaveLayout(const LayoutRecord& layout);
+    // "<base>/database/photo/<name>.bmp".
+    std::string LayoutPicturePath(const std::string& name) const;
+    // The items of a stored sequence in their order (seqdtl by strseqorder), the name cut to 50.
+    std::vector<SequenceItemEntry> LoadSequenceItemsForSchedule(const std::string& sequenceName);
 
     // ---- Schedules (CDatabaseHelperSchedule.cpp) ----
     // A schedule is its file "<base>/database/schedule/<name>.dcm" and its row in schedulelist.dcm.
