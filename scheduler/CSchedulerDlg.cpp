@@ -58,7 +58,8 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
         return result;
     });
     // WM_CLOSE (the player's Escape key): the close sequence runs once the endpoint has answered.
-    m_receiver.SetCloseHandler([this] { QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection); });
+    m_receiver.SetCloseHandler(
+        [this] { QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection); });
 }
 
 CSchedulerDlg::~CSchedulerDlg()
