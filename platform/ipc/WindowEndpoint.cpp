@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -163,7 +164,18 @@ void WindowEndpoint::Close()
 int64_t WindowEndpoint::Deliver(const Message& message)
 {
     ++m_handled;
-    return m_handler ? m_handler(message) : 0;
+    if (!m_handler)
+        return 0;
+    // A handler's failure must not unwind through the event loop or leave the endpoint deaf: it is
+    // logged and the sender gets 0.
+    try {
+        return m_handler(message);
+    } catch (const std::exception& e) {
+        qCWarning(lcIpc) << m_className.c_str() << ": handler of message" << message.message << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcIpc) << m_className.c_str() << ": handler of message" << message.message << "failed";
+    }
+    return 0;
 }
 
 void WindowEndpoint::AcceptPending()
@@ -230,12 +242,32 @@ void WindowEndpoint::ReadFrom(int fd)
     // A whole frame: stop listening on this connection, handle it, then answer.
     c.notifier->setEnabled(false);
     c.idle->stop();
+    if (m_delivering) {
+        // A handler that waits in a nested event loop (the player's pauses) is not entered again:
+        // the frame is handled, in its order, once the running handler has answered.
+        m_waiting.push_back(fd);
+        return;
+    }
+    HandleFrame(fd);
+    while (!m_waiting.empty()) {
+        const int next = m_waiting.front();
+        m_waiting.pop_front();
+        if (m_connections.count(next))
+            HandleFrame(next);
+    }
+}
+
+void WindowEndpoint::HandleFrame(int fd)
+{
+    Connection& c = *m_connections.at(fd);
     const bool posted = c.reader.Posted();
     const Message message = c.reader.TakeMessage();
     QPointer<WindowEndpoint> self(this);
+    m_delivering = true;
     const int64_t result = Deliver(message);
     if (!self)
         return;
+    m_delivering = false;
     if (!posted && m_connections.count(fd)) {
         const auto reply = EncodeReply(message.message, result);
         if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size()))
@@ -244,7 +276,7 @@ void WindowEndpoint::ReadFrom(int fd)
     Finish(fd);
 }
 
-void WindowEndpoint::Drop(int fd, const std::string& reason)
+void WindowEndpoint::Drop(int fd, std::string reason)
 {
     ++m_dropped;
     qCWarning(lcIpc) << m_className.c_str() << ": frame dropped:" << reason.c_str();

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,8 +50,9 @@ private:
 
     void AcceptPending();
     void ReadFrom(int fd);
+    void HandleFrame(int fd);
     void Finish(int fd);
-    void Drop(int fd, const std::string& reason);
+    void Drop(int fd, std::string reason); // by value: the reason may live in the connection
 
     std::string m_className;
     std::string m_path;
@@ -62,6 +64,8 @@ private:
     std::map<int, std::unique_ptr<Connection>> m_connections;
     uint64_t m_dropped = 0;
     uint64_t m_handled = 0;
+    bool m_delivering = false;
+    std::deque<int> m_waiting; // connections whose frame waits for the running handler
 };
 
 namespace detail {

@@ -9,8 +9,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <atomic>
+#include <stdexcept>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -100,6 +103,38 @@ TEST_F(EndpointTest, CopyDataReturnsOnlyAfterTheReceiverHasHandledIt)
     EXPECT_EQ(got[0].dataWord, 0x10015u);
     EXPECT_EQ(got[0].wParam, 9u);
     EXPECT_EQ(got[0].data, std::vector<uint8_t>(record, record + sizeof record));
+}
+
+TEST_F(EndpointTest, AHandlerWaitingInANestedLoopIsNotEnteredAgain)
+{
+    ipc::WindowEndpoint receiver("TestReceiver");
+    int depth = 0, maxDepth = 0;
+    std::vector<uint32_t> order;
+    receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
+        maxDepth = std::max(maxDepth, ++depth);
+        order.push_back(m.dataWord);
+        if (m.dataWord == 1) {
+            // A pause that keeps painting: the second sender arrives meanwhile.
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        --depth;
+        return m.dataWord;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const uint8_t record[8] = {};
+    const auto results = OffThread([&] {
+        auto first = std::async(std::launch::async, [&] { return ipc::SendCopyData("TestReceiver", 1, record, 8); });
+        QThread::msleep(100);
+        auto second = std::async(std::launch::async, [&] { return ipc::SendCopyData("TestReceiver", 2, record, 8); });
+        return std::make_pair(first.get(), second.get());
+    });
+    EXPECT_TRUE(results.first.Delivered());
+    EXPECT_TRUE(results.second.Delivered());
+    EXPECT_EQ(results.second.result, 2);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2}));
 }
 
 TEST_F(EndpointTest, CloseAndUserMessagesCarryTheirNumbers)
@@ -206,6 +241,25 @@ TEST_F(EndpointTest, MalformedAndTruncatedFramesAreDroppedAndNeverHandled)
     const auto r = OffThread([] { return ipc::SendClose("VantrelClass"); });
     EXPECT_TRUE(r.Delivered()) << r.error;
     EXPECT_EQ(handled, 1);
+}
+
+TEST_F(EndpointTest, AFailingHandlerAnswersZeroAndTheEndpointGoesOn)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    int calls = 0;
+    receiver.SetHandler([&](const ipc::Message&) -> int64_t {
+        if (++calls == 1)
+            throw std::runtime_error("database gone");
+        return 7;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const auto results = OffThread([] {
+        const auto first = ipc::SendClose("VantrelClass");
+        return std::make_pair(first, ipc::SendClose("VantrelClass"));
+    });
+    EXPECT_TRUE(results.first.Delivered());
+    EXPECT_EQ(results.first.result, 0);
+    EXPECT_EQ(results.second.result, 7);
 }
 
 TEST_F(EndpointTest, SenderOnTheReceiversOwnThreadIsHandledDirectly)
