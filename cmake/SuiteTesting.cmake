@@ -18,13 +18,23 @@ function(suite_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
+  # Where the test finds the build's programs, sources and shipped databases (an environment
+  # variable of the same name overrides each); the Qt main sets the platform and web-engine variables.
+  target_compile_definitions(${T_NAME} PRIVATE
+    SUITE_BIN_DIR_DEFAULT="${SUITE_BIN_DIR}"
+    SUITE_SOURCE_DIR_DEFAULT="${CMAKE_SOURCE_DIR}"
+    SUITE_DATABASE_DIR_DEFAULT="${CMAKE_BINARY_DIR}/shipped/database")
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+  if(TARGET suite_databases)
+    add_dependencies(${T_NAME} suite_databases)
+  endif()
   set(env
     "QT_QPA_PLATFORM=offscreen"
     "QTWEBENGINE_DISABLE_SANDBOX=1"
     "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
     "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
     "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/database"
+    "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/shipped/database"
     "SUITE_COMPONENT_REGISTRY=${SUITE_BIN_DIR}/components.reg"
     ${T_ENV})
   # gtest_discover_tests splits a list-valued ENVIRONMENT property into separate properties, so

@@ -52,3 +52,14 @@ Rgb ConfigStringToColor(const std::string& text)
 {
     return Rgb{Clamp(DecimalPart(text, 0)), Clamp(DecimalPart(text, 3)), Clamp(DecimalPart(text, 6))};
 }
+
+uint32_t ToColorRef(Rgb colour)
+{
+    return static_cast<uint32_t>(Clamp(colour.red)) | (static_cast<uint32_t>(Clamp(colour.green)) << 8) |
+           (static_cast<uint32_t>(Clamp(colour.blue)) << 16);
+}
+
+Rgb FromColorRef(uint32_t value)
+{
+    return Rgb{static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF)};
+}

@@ -20,3 +20,7 @@ Rgb StringToColor(const std::string& text);
 
 // The configuration row's reading: each present part of three characters converts, a missing part gives 0.
 Rgb ConfigStringToColor(const std::string& text);
+
+// The 32-bit colour value the records carry: red in the low byte, then green, then blue.
+uint32_t ToColorRef(Rgb colour);
+Rgb FromColorRef(uint32_t value);

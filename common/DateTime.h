@@ -1,7 +1,9 @@
 #pragma once
 // A date and time of whole seconds in local time, with the text forms the system stores and the OLE date
 // (days since 1899-12-30) where the system computes with it.
+#ifndef Q_MOC_RUN // moc of Qt 6.4 cannot parse the C++20 library headers
 #include <compare>
+#endif
 #include <cstdint>
 #include <functional>
 #include <optional>

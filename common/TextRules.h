@@ -1,0 +1,12 @@
+#pragma once
+// Small text rules shared by the record builders and the database writers.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The longest prefix of a UTF-8 text that fits in `maxBytes` bytes without splitting a character.
+std::string CutAtCharBoundary(const std::string& text, size_t maxBytes);
+
+// The decimal value of a text's leading digits, as atoi reads it: leading blanks, an optional sign,
+// then digits; no digits give 0. Values beyond 32 bits are held at the nearest limit.
+int32_t LeadingDecimal(const std::string& text);

@@ -1,0 +1,45 @@
+#include "ColorText.h"
+#include "TextRules.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextRules, CutNeverSplitsACharacter)
+{
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    const std::string euro = "\xE2\x82\xAC"; // €, three bytes
+    struct Case {
+        std::string text;
+        size_t max;
+        std::string expected;
+    } cases[] = {
+        {"abc", 5, "abc"},
+        {"abcdef", 3, "abc"},
+        {"ab" + e, 3, "ab"},
+        {"ab" + e, 4, "ab" + e},
+        {euro + euro, 5, euro},
+        {euro, 2, ""},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CutAtCharBoundary(c.text, c.max), c.expected) << c.text << " / " << c.max;
+}
+
+TEST(TextRules, LeadingDecimalReadsLikeAtoi)
+{
+    struct Case {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"12", 12}, {"12pt", 12}, {"", 0}, {"pt", 0}, {"  -7", -7}, {"+3x", 3},
+        {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LeadingDecimal(c.text), c.expected) << c.text;
+}
+
+TEST(TextRules, ColorRefHoldsRedInTheLowByte)
+{
+    EXPECT_EQ(ToColorRef({255, 0, 0}), 0x0000FFu);
+    EXPECT_EQ(ToColorRef({1, 2, 3}), 0x030201u);
+    EXPECT_EQ(FromColorRef(0x00FF00), (Rgb{0, 255, 0}));
+}

@@ -1,0 +1,305 @@
+#include "CMainFrame.h"
+
+#include "CHarbeckApp.h"
+#include "CHarbeckView.h"
+#include "CListFormView.h"
+#include "CommandIds.h"
+#include "UnitRecord.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+struct CommandInfo {
+    int id;
+    const char* text;
+    QStyle::StandardPixmap icon;
+};
+
+// Every command of the menus and toolbars with the text its menu item or tooltip shows.
+const CommandInfo kCommands[] = {
+    {ID_CONTENT_NEW, "New Content", QStyle::SP_FileIcon},
+    {ID_CONTENT_EDIT, "Edit Content", QStyle::SP_FileDialogDetailedView},
+    {ID_CONTENT_DELETE, "Delete Content", QStyle::SP_TrashIcon},
+    {ID_SCHEDULE_NEW, "New Schedule", QStyle::SP_FileIcon},
+    {ID_SCHEDULE_DELETE, "Delete Schedule", QStyle::SP_TrashIcon},
+    {ID_SCHEDULE_EDIT, "Edit Schedule", QStyle::SP_FileDialogDetailedView},
+    {ID_LIST_CONTENT, "Content List", QStyle::SP_FileDialogListView},
+    {ID_LIST_SEQUENCE, "Sequence List", QStyle::SP_FileDialogListView},
+    {ID_LIST_LAYOUT, "Layout List", QStyle::SP_FileDialogListView},
+    {ID_LIST_SCHEDULE, "Schedule List", QStyle::SP_FileDialogListView},
+    {ID_TAB_CONTENT, "Content", QStyle::SP_DirHomeIcon},
+    {ID_MAINT_CLOCK, "Clock", QStyle::SP_BrowserReload},
+    {ID_MAINT_WEBPAGE, "Web Page", QStyle::SP_DriveNetIcon},
+    {ID_MAINT_TEXT, "Text", QStyle::SP_FileDialogContentsView},
+    {ID_MAINT_IMAGE, "Image", QStyle::SP_DesktopIcon},
+    {ID_MAINT_VIDEO, "Video", QStyle::SP_MediaPlay},
+    {ID_MAINT_SEQUENCE, "Sequence", QStyle::SP_ArrowRight},
+    {ID_TRANSFER_SCHEDULE, "Transfer Schedule", QStyle::SP_DialogSaveButton},
+    {ID_SCHEDULE_DIALOG, "Schedule", QStyle::SP_FileDialogInfoView},
+    {ID_ADHOC_WIZARD, "Ad-hoc Message", QStyle::SP_MessageBoxInformation},
+    {ID_LAYOUT_NEW, "New Layout", QStyle::SP_FileIcon},
+    {ID_LAYOUT_EDIT, "Edit Layout", QStyle::SP_FileDialogDetailedView},
+    {ID_LAYOUT_DELETE, "Delete Layout", QStyle::SP_TrashIcon},
+    {ID_SEQUENCE_NEW, "New Sequence", QStyle::SP_FileIcon},
+    {ID_SEQUENCE_EDIT, "Edit Sequence", QStyle::SP_FileDialogDetailedView},
+    {ID_SEQUENCE_DELETE, "Delete Sequence", QStyle::SP_TrashIcon},
+    {ID_TRANSFER_SCHEDULE_TAB, "Transfer Schedule", QStyle::SP_DialogSaveButton},
+    {ID_SYSTEM_CONFIG, "System Configuration", QStyle::SP_ComputerIcon},
+    {ID_SCHEDULE_WIZARD_TAB, "Schedule Wizard", QStyle::SP_FileDialogStart},
+    {ID_STOP_ADHOC_WIZARD, "Stop Ad-hoc Message", QStyle::SP_MediaStop},
+    {ID_MAINT_DVD, "DVD", QStyle::SP_DriveDVDIcon},
+    {ID_ANALYSIS_CODES, "Analysis Codes", QStyle::SP_FileDialogInfoView},
+    {ID_MAINT_TVCAPTURE, "TV Capture", QStyle::SP_ComputerIcon},
+    {ID_MAINT_POWERPOINT, "Power Point", QStyle::SP_FileDialogContentsView},
+    {ID_MAINT_QUEUE, "Queue", QStyle::SP_FileDialogListView},
+    {ID_MAINT_ONLINEINFO, "Online Information", QStyle::SP_DriveNetIcon},
+    {ID_MAINT_FLASH, "Flash", QStyle::SP_MediaSeekForward},
+    {ID_TAB_5, "Timer Upload", QStyle::SP_BrowserReload},
+    {ID_RUN_SCHEDULER_TAB, "Run Quillot", QStyle::SP_MediaPlay},
+    {ID_SCHEDULE_WIZARD, "Schedule Wizard", QStyle::SP_FileDialogStart},
+    {ID_RUN_SCHEDULER, "Run Quillot", QStyle::SP_MediaPlay},
+    {ID_HELP_CONTENT, "Content", QStyle::SP_DialogHelpButton},
+    {ID_MAINT_RSSFEEDER, "RSS Feeder", QStyle::SP_DriveNetIcon},
+    {ID_MAINT_RSSTEXT, "RSS Text", QStyle::SP_FileDialogContentsView},
+    {ID_CREATE_POWERPOINT, "Create Power Point", QStyle::SP_FileDialogNewFolder},
+    {ID_APP_ABOUT, "About Brivane", QStyle::SP_MessageBoxQuestion},
+    {ID_APP_EXIT, "Exit", QStyle::SP_DialogCloseButton},
+    {ID_VIEW_TOOLBAR, "Toolbar", QStyle::SP_TitleBarMenuButton},
+    {ID_VIEW_STATUS_BAR, "Status Bar", QStyle::SP_TitleBarMenuButton},
+};
+
+// The menu bar: menus and their items (0 is a separator).
+struct MenuInfo {
+    const char* title;
+    std::vector<int> items;
+};
+const MenuInfo kMenus[] = {
+    {"List", {ID_LIST_CONTENT, ID_LIST_SEQUENCE, ID_LIST_LAYOUT, ID_LIST_SCHEDULE, 0, ID_APP_EXIT}},
+    {"Maintenance",
+     {ID_MAINT_CLOCK, ID_MAINT_DVD, ID_MAINT_IMAGE, ID_MAINT_FLASH, ID_MAINT_TEXT, ID_MAINT_TVCAPTURE,
+      ID_MAINT_RSSFEEDER, ID_MAINT_RSSTEXT, ID_MAINT_POWERPOINT, ID_MAINT_VIDEO, ID_MAINT_WEBPAGE, 0,
+      ID_MAINT_SEQUENCE, 0, ID_SYSTEM_CONFIG, 0, ID_CREATE_POWERPOINT}},
+    {"Daily Operation", {ID_SCHEDULE_WIZARD, ID_TRANSFER_SCHEDULE, ID_RUN_SCHEDULER}},
+    {"View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}},
+    {"Help", {ID_HELP_CONTENT, ID_APP_ABOUT}},
+};
+
+// The toolbar resources: the content tab's (192), the sequence tab's (247), the layout tab's (221) and
+// the schedule tab's (215).
+const QHash<int, std::vector<int>>& ToolbarResources()
+{
+    static const QHash<int, std::vector<int>> r = {
+        {192,
+         {ID_CONTENT_NEW, ID_CONTENT_EDIT, ID_CONTENT_DELETE, 0, ID_MAINT_CLOCK, ID_MAINT_DVD, ID_MAINT_IMAGE,
+          ID_MAINT_FLASH, ID_MAINT_TEXT, ID_MAINT_TVCAPTURE, ID_MAINT_RSSFEEDER, ID_MAINT_RSSTEXT,
+          ID_MAINT_POWERPOINT, ID_MAINT_VIDEO, ID_MAINT_WEBPAGE}},
+        {247, {ID_SEQUENCE_NEW, ID_SEQUENCE_EDIT, ID_SEQUENCE_DELETE}},
+        {221, {ID_LAYOUT_NEW, ID_LAYOUT_EDIT, ID_LAYOUT_DELETE}},
+        {215,
+         {ID_SCHEDULE_WIZARD_TAB, ID_SCHEDULE_NEW, ID_SCHEDULE_EDIT, ID_SCHEDULE_DELETE, ID_TRANSFER_SCHEDULE_TAB,
+          ID_RUN_SCHEDULER_TAB}},
+    };
+    return r;
+}
+
+struct TabToolbar {
+    int resource;
+    std::vector<std::pair<int, unsigned>> texts; // command, string-table identifier
+};
+const TabToolbar kTabToolbars[] = {
+    {192, {{ID_CONTENT_NEW, 61448}, {ID_CONTENT_EDIT, 61449}, {ID_CONTENT_DELETE, 61450}}},
+    {247, {{ID_SEQUENCE_NEW, 61494}, {ID_SEQUENCE_EDIT, 61496}, {ID_SEQUENCE_DELETE, 61495}}},
+    {221, {{ID_LAYOUT_NEW, 61487}, {ID_LAYOUT_DELETE, 61488}, {ID_LAYOUT_EDIT, 61489}}},
+    {215,
+     {{ID_SCHEDULE_NEW, 61484},
+      {ID_SCHEDULE_EDIT, 61486},
+      {ID_SCHEDULE_DELETE, 61485},
+      {ID_TRANSFER_SCHEDULE_TAB, 61554},
+      {ID_SCHEDULE_WIZARD_TAB, 61595},
+      {ID_RUN_SCHEDULER_TAB, 61691}}},
+};
+
+} // namespace
+
+CMainFrame::CMainFrame(CHarbeckApp& app) : m_app(app) {}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_app.m_pTabView == m_view)
+        m_app.m_pTabView = nullptr;
+}
+
+bool CMainFrame::Create()
+{
+    setWindowTitle(QString::fromStdString(m_app.LoadResString(57344)));
+    if (const QScreen* screen = QApplication::primaryScreen())
+        resize(screen->size());
+
+    CreateActions();
+    CreateMenus();
+
+    m_toolBar = addToolBar(QStringLiteral("Standard"));
+    m_toolBar->setObjectName(QStringLiteral("StandardToolBar"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setIconSize(QSize(16, 16));
+
+    statusBar()->showMessage(QString::fromStdString(m_app.LoadResString(57345)));
+    for (unsigned id : {59137u, 59138u, 59139u})
+        statusBar()->addPermanentWidget(new QLabel(QString::fromStdString(m_app.LoadResString(id)), this));
+
+    m_view = new CHarbeckView(m_app, this);
+    setCentralWidget(m_view);
+    connect(m_view, &CHarbeckView::TabChanged, this, &CMainFrame::OnTabChanged);
+
+    OnTabChanged(0);
+    return true;
+}
+
+void CMainFrame::CreateActions()
+{
+    const QStyle* style = QApplication::style();
+    for (const auto& c : kCommands) {
+        auto* a = new QAction(style->standardIcon(c.icon), QString::fromUtf8(c.text), this);
+        a->setData(c.id);
+        a->setToolTip(QString::fromUtf8(c.text));
+        connect(a, &QAction::triggered, this, [this, id = c.id] { RouteCommand(id); });
+        m_actions.insert(c.id, a);
+    }
+    m_actions[ID_VIEW_TOOLBAR]->setCheckable(true);
+    m_actions[ID_VIEW_STATUS_BAR]->setCheckable(true);
+    m_actions[ID_VIEW_TOOLBAR]->setChecked(true);
+    m_actions[ID_VIEW_STATUS_BAR]->setChecked(true);
+    disconnect(m_actions[ID_VIEW_TOOLBAR], &QAction::triggered, this, nullptr);
+    disconnect(m_actions[ID_VIEW_STATUS_BAR], &QAction::triggered, this, nullptr);
+    connect(m_actions[ID_VIEW_TOOLBAR], &QAction::toggled, this, [this](bool on) { m_toolBar->setVisible(on); });
+    connect(m_actions[ID_VIEW_STATUS_BAR], &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
+
+    // Ctrl+A and Delete act on the selected list.
+    auto* selectAll = new QAction(this);
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    connect(selectAll, &QAction::triggered, this, [this] { RouteCommand(ID_SELECT_ALL); });
+    addAction(selectAll);
+    auto* del = new QAction(this);
+    del->setShortcut(QKeySequence::Delete);
+    connect(del, &QAction::triggered, this, [this] { RouteCommand(ID_DELETE_ROWS); });
+    addAction(del);
+}
+
+void CMainFrame::CreateMenus()
+{
+    for (const auto& m : kMenus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title));
+        for (int id : m.items) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(m_actions.value(id));
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
+}
+
+void CMainFrame::LoadToolbar(int resource)
+{
+    const auto& res = ToolbarResources();
+    if (!res.contains(resource))
+        return;
+    m_toolBar->clear();
+    m_buttonTexts.clear();
+    m_toolbarCommands = res.value(resource);
+    for (int id : m_toolbarCommands) {
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* a = m_actions.value(id);
+        m_toolBar->addAction(a);
+        if (auto* b = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::SetButtonText(int commandId, unsigned stringId)
+{
+    QAction* a = m_actions.value(commandId);
+    auto* b = a ? qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a)) : nullptr;
+    if (!b)
+        return;
+    const QString text = QString::fromStdString(m_app.LoadResString(stringId));
+    m_buttonTexts.insert(commandId, text);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setText(text);
+}
+
+void CMainFrame::OnTabChanged(int index)
+{
+    if (index < 0 || index >= static_cast<int>(std::size(kTabToolbars)))
+        return;
+    const auto& t = kTabToolbars[index];
+    LoadToolbar(t.resource);
+    for (const auto& [cmd, str] : t.texts)
+        SetButtonText(cmd, str);
+}
+
+std::vector<int> CMainFrame::ToolbarCommands() const { return m_toolbarCommands; }
+
+QString CMainFrame::ButtonText(int commandId) const { return m_buttonTexts.value(commandId); }
+
+bool CMainFrame::RouteCommand(int commandId)
+{
+    if (CListFormView* v = m_view ? m_view->ActiveView() : nullptr) {
+        if (v->IsCommandAvailable(commandId)) {
+            bool handled = false;
+            m_app.RunGuarded([&] { handled = v->OnCommand(commandId); });
+            return handled;
+        }
+    }
+    bool handled = false;
+    m_app.RunGuarded([&] { handled = m_app.OnCommand(commandId); });
+    return handled;
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    CListFormView* v = m_view ? m_view->ActiveView() : nullptr;
+    for (auto it = m_actions.begin(); it != m_actions.end(); ++it) {
+        const int id = it.key();
+        it.value()->setEnabled((v && v->IsCommandAvailable(id)) || m_app.IsCommandAvailable(id));
+    }
+}
+
+void CMainFrame::OnUnitRegister(const std::vector<uint8_t>& record)
+{
+    const auto unit = ParseUnitRecord(record, UnitRecordKind::Register);
+    if (!unit)
+        return;
+    if (registerUnit)
+        registerUnit(unit->name, unit->address);
+    m_app.RefreshUnitTab();
+}
+
+void CMainFrame::OnUnitRemove(const std::vector<uint8_t>& record)
+{
+    const auto unit = ParseUnitRecord(record, UnitRecordKind::Remove);
+    if (!unit)
+        return;
+    m_app.RemoveUnit(unit->name);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The configuration row goes back to its database when the main window goes.
+    m_app.RunGuarded([this] { m_app.SaveConfigRow(); });
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,140 @@
+#include "CFormViewContentList.h"
+#include "CHarbeckApp.h"
+#include "CHarbeckView.h"
+#include "CMainFrame.h"
+#include "CDatabaseHelper.h"
+#include "CommandIds.h"
+#include "ShellTestSupport.h"
+#include "TempBaseFolder.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Manager = ManagerFixture;
+
+QStringList MenuTitles(QMenuBar* bar)
+{
+    QStringList titles;
+    for (QAction* a : bar->actions())
+        titles << a->text();
+    return titles;
+}
+
+} // namespace
+
+TEST_F(Manager, StartsWithFourTabsMenusAndTheContentToolbar)
+{
+    EXPECT_EQ(app, nullptr);
+    // Before the content tab has loaded the configuration row, the defaults hold.
+    CHarbeckApp fresh(base.Str(), prompt, clock);
+    fresh.m_bFirstStartCheck = false;
+    EXPECT_EQ(fresh.m_clrListBack1, QColor(128, 128, 255));
+    EXPECT_EQ(fresh.m_nTVCountryCode, 852);
+    EXPECT_EQ(fresh.GetBaseFolder(), base.Str());
+
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    CHarbeckView* view = frame->TabView();
+    ASSERT_EQ(view->count(), 4);
+    EXPECT_EQ(view->tabText(0), "Content");
+    EXPECT_EQ(view->tabText(1), "Sequence");
+    EXPECT_EQ(view->tabText(2), "Layout");
+    EXPECT_EQ(view->tabText(3), "Schedule");
+    EXPECT_EQ(MenuTitles(frame->menuBar()), (QStringList{"List", "Maintenance", "Daily Operation", "View", "Help"}));
+
+    EXPECT_EQ(frame->ToolbarCommands().size(), 15u);
+    EXPECT_EQ(frame->ButtonText(ID_CONTENT_NEW), "New Content");
+    EXPECT_EQ(frame->ButtonText(ID_CONTENT_DELETE), "Delete Content");
+
+    view->ActivateTab(3);
+    EXPECT_EQ(frame->ToolbarCommands().size(), 6u);
+    EXPECT_EQ(frame->ButtonText(ID_RUN_SCHEDULER_TAB), "Run Quillot");
+    view->ActivateTab(0);
+    EXPECT_EQ(frame->ButtonText(ID_CONTENT_EDIT), "Edit Content");
+
+    // Commands whose dialogs are not built are disabled, never faked.
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(frame->Action(ID_MAINT_ONLINEINFO)->isEnabled());
+    EXPECT_FALSE(frame->Action(ID_MAINT_IMAGE)->isEnabled());
+    EXPECT_TRUE(frame->Action(ID_LIST_LAYOUT)->isEnabled());
+    frame->Action(ID_LIST_LAYOUT)->trigger();
+    EXPECT_EQ(view->currentIndex(), 2);
+}
+
+TEST_F(Manager, ConfigurationRowIsLoadedOnFirstShowAndWrittenOnClose)
+{
+    {
+        CDatabaseHelper h(DataContext{base.Str(), &prompt, &clock});
+        h.SaveConfig(ConfigTexts{"000255000", "001002003", "010020030", "/srv/quillot", "", 400});
+    }
+    Start();
+    EXPECT_TRUE(app->ConfigLoaded());
+    EXPECT_EQ(app->m_clrListBack1, QColor(0, 255, 0));
+    EXPECT_EQ(app->m_strLaunchFolder, "/srv/quillot");
+    EXPECT_EQ(app->m_nTVCountryCode, 400);
+
+    app->m_clrListText = QColor(5, 10, 200);
+    app->MainFrame()->close();
+    ConfigTexts t;
+    CDatabaseHelper(DataContext{base.Str(), &prompt, &clock}).LoadConfig(t);
+    EXPECT_EQ(t.textColor, "005010200");
+    EXPECT_EQ(t.bgColor1, "000255000");
+}
+
+TEST_F(Manager, MissingDatabaseIsReportedNotFatal)
+{
+    std::filesystem::remove(base.Database("sysconfig.dcm"));
+    Start();
+    EXPECT_FALSE(app->ConfigLoaded());
+    ASSERT_FALSE(prompt.AskedList().empty());
+    EXPECT_NE(prompt.LastText().find("sysconfig.dcm"), std::string::npos);
+    app->MainFrame()->close(); // nothing to write back, nothing raised
+}
+
+TEST_F(Manager, RunQuillotStartsTheProgramOrSaysItIsMissing)
+{
+    Start();
+    std::vector<std::pair<std::string, std::string>> started;
+    app->SetLauncher([&](const std::string& p, const std::string& w) {
+        started.emplace_back(p, w);
+        return true;
+    });
+    app->m_strLaunchFolder = (base.Path() / "sched").string();
+    prompt.Clear();
+    app->OnCommand(ID_RUN_SCHEDULER);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(prompt.LastText(), "Cannot found Quillot, Do you installed Quillot?");
+
+    std::filesystem::create_directories(base.Path() / "sched");
+    std::ofstream(base.Path() / "sched" / "Quillot") << "#!/bin/sh\n";
+    app->OnCommand(ID_RUN_SCHEDULER_TAB);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, (base.Path() / "sched" / "Quillot").string());
+    EXPECT_EQ(started[0].second, (base.Path() / "sched").string());
+}
+
+TEST_F(Manager, UnitRecordsReachTheRegistrationHooks)
+{
+    Start();
+    std::vector<std::string> log;
+    app->MainFrame()->registerUnit = [&](const std::string& n, const std::string& a) { log.push_back(n + "@" + a); };
+    app->MainFrame()->removeUnit = [&](const std::string& n) { log.push_back("-" + n); };
+    std::vector<uint8_t> rec(880, 0);
+    rec[0] = 0xCE, rec[1] = 0xFA, rec[2] = 0xBE, rec[3] = 0xBA;
+    std::memcpy(rec.data() + 360, "Hall", 4);
+    std::memcpy(rec.data() + 620, "10.1.2.3", 8);
+    app->MainFrame()->OnUnitRegister(rec);
+    app->MainFrame()->OnUnitRemove(rec);
+    rec.resize(100);
+    app->MainFrame()->OnUnitRegister(rec);
+    EXPECT_EQ(log, (std::vector<std::string>{"Hall@10.1.2.3", "-Hall"}));
+}

@@ -1,0 +1,203 @@
+#include "MessageSender.h"
+
+#include "Frame.h"
+#include "RuntimeFolder.h"
+#include "WindowEndpoint.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace ipc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Socket {
+public:
+    explicit Socket(int fd) : m_fd(fd) {}
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+SendResult Fail(SendStatus status, std::string error)
+{
+    SendResult r;
+    r.status = status;
+    r.error = std::move(error);
+    return r;
+}
+
+int RemainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Waits until the socket is ready for `events`; false on time-out.
+bool WaitFor(int fd, short events, Clock::time_point deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = ::poll(&p, 1, RemainingMs(deadline));
+        if (n > 0)
+            return true;
+        if (n == 0)
+            return false;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// Connects to the endpoint of a class: the socket, or -1 with the status to report.
+int ConnectTo(const std::string& path, SendStatus* status, std::string* error)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *status = SendStatus::Failed;
+        *error = std::string("socket: ") + std::strerror(errno);
+        return -1;
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        const int e = errno;
+        ::close(fd);
+        *status = (e == ENOENT || e == ECONNREFUSED || e == ENOTDIR) ? SendStatus::NoWindow : SendStatus::Failed;
+        *error = path + ": " + std::strerror(e);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool FindWindow(const std::string& className)
+{
+    const std::string path = EndpointPath(className);
+    if (path.empty())
+        return false;
+    if (detail::LocalEndpointOnThisThread(path))
+        return true;
+    SendStatus status;
+    std::string error;
+    const int fd = ConnectTo(path, &status, &error);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+SendResult SendMessage(const std::string& className, const Message& message, const SendOptions& options)
+{
+    std::string error;
+    const std::string path = EndpointPath(className, &error);
+    if (path.empty())
+        return Fail(SendStatus::Failed, error);
+    if (!IsAcceptedMessage(message.message))
+        return Fail(SendStatus::Failed, "message number " + std::to_string(message.message) + " cannot be sent");
+    if (message.data.size() > kMaxPayload)
+        return Fail(SendStatus::Failed, "record of " + std::to_string(message.data.size()) + " bytes is too large");
+
+    if (WindowEndpoint* local = detail::LocalEndpointOnThisThread(path)) {
+        SendResult r;
+        r.status = SendStatus::Delivered;
+        r.result = local->Deliver(message);
+        if (options.delivery == Delivery::Post)
+            r.result = 0;
+        return r;
+    }
+
+    SendStatus status = SendStatus::Failed;
+    const int raw = ConnectTo(path, &status, &error);
+    if (raw < 0)
+        return Fail(status, error);
+    Socket socket(raw);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
+
+    const bool posted = options.delivery == Delivery::Post;
+    const std::vector<uint8_t> frame = EncodeFrame(message, posted);
+    size_t sent = 0;
+    while (sent < frame.size()) {
+        if (!WaitFor(socket.fd(), POLLOUT, deadline))
+            return Fail(SendStatus::Failed, "timed out writing to " + className);
+        const ssize_t n = ::send(socket.fd(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent += static_cast<size_t>(n);
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return Fail(SendStatus::Failed, std::string("write: ") + std::strerror(errno));
+    }
+    if (posted) {
+        SendResult r;
+        r.status = SendStatus::Delivered;
+        return r;
+    }
+
+    uint8_t reply[kReplySize];
+    size_t got = 0;
+    while (got < kReplySize) {
+        if (!WaitFor(socket.fd(), POLLIN, deadline))
+            return Fail(SendStatus::Failed, "no answer from " + className + " in time");
+        const ssize_t n = ::recv(socket.fd(), reply + got, kReplySize - got, MSG_DONTWAIT);
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (n == 0)
+            return Fail(SendStatus::Failed, className + " closed the connection without answering");
+        else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return Fail(SendStatus::Failed, std::string("read: ") + std::strerror(errno));
+    }
+    const auto result = DecodeReply(reply, got, message.message);
+    if (!result)
+        return Fail(SendStatus::Failed, "malformed answer from " + className);
+    SendResult r;
+    r.status = SendStatus::Delivered;
+    r.result = *result;
+    return r;
+}
+
+SendResult SendCopyData(const std::string& className, uint32_t dataWord, const void* data, size_t size,
+                        uint64_t wParam, const SendOptions& options)
+{
+    Message m;
+    m.message = kWmCopyData;
+    m.wParam = wParam;
+    m.dataWord = dataWord;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (size > 0)
+        m.data.assign(bytes, bytes + size);
+    return SendMessage(className, m, options);
+}
+
+SendResult SendClose(const std::string& className, const SendOptions& options)
+{
+    Message m;
+    m.message = kWmClose;
+    return SendMessage(className, m, options);
+}
+
+SendResult SendUserMessage(const std::string& className, uint32_t n, const void* data, size_t size,
+                           const SendOptions& options)
+{
+    Message m;
+    m.message = UserMessage(n);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (size > 0)
+        m.data.assign(bytes, bytes + size);
+    return SendMessage(className, m, options);
+}
+
+} // namespace ipc

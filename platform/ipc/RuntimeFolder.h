@@ -1,0 +1,23 @@
+#pragma once
+// Where window endpoints live: the folder named by SUITE_IPC_DIR when set (tests give each run a
+// private one), else $XDG_RUNTIME_DIR when it is a private folder of the user, else a private folder
+// under /tmp ("/tmp/suite-runtime-<uid>"). The folder must be a directory
+// owned by the user with no access for group or others; a missing SUITE_IPC_DIR or /tmp folder is
+// created with mode 0700.
+#include <string>
+
+namespace ipc {
+
+inline constexpr const char* kRuntimeFolderVariable = "SUITE_IPC_DIR";
+
+// The folder, or an empty text with the reason in `error`.
+std::string RuntimeFolder(std::string* error = nullptr);
+
+// A class name may become a file name: letters, digits, '_', '-' and '.', not starting with '.',
+// at most 64 characters.
+bool IsValidClassName(const std::string& className);
+
+// The socket path of a window class, or an empty text with the reason in `error`.
+std::string EndpointPath(const std::string& className, std::string* error = nullptr);
+
+} // namespace ipc

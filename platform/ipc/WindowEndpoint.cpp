@@ -1,0 +1,301 @@
+#include "WindowEndpoint.h"
+
+#include "Frame.h"
+#include "RuntimeFolder.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcIpc, "suite.ipc")
+
+namespace ipc {
+namespace {
+
+// A peer that does not complete its frame in this time is dropped.
+constexpr int kIdleLimit_ms = 10000;
+// More simultaneous connections than this are refused at once.
+constexpr size_t kMaxConnections = 32;
+
+std::mutex& RegistryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, WindowEndpoint*>& Registry()
+{
+    static std::map<std::string, WindowEndpoint*> r;
+    return r;
+}
+
+bool SetError(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+    return false;
+}
+
+sockaddr_un AddressOf(const std::string& path)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    return addr;
+}
+
+// True when a live endpoint answers at `path`.
+bool SomeoneListens(const std::string& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const sockaddr_un addr = AddressOf(path);
+    const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return live;
+}
+
+} // namespace
+
+struct WindowEndpoint::Connection {
+    int fd = -1;
+    FrameReader reader;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* idle = nullptr;
+};
+
+namespace detail {
+WindowEndpoint* LocalEndpointOnThisThread(const std::string& path)
+{
+    std::lock_guard lock(RegistryMutex());
+    auto it = Registry().find(path);
+    if (it == Registry().end() || it->second->thread() != QThread::currentThread())
+        return nullptr;
+    return it->second;
+}
+} // namespace detail
+
+WindowEndpoint::WindowEndpoint(std::string className, QObject* parent)
+    : QObject(parent), m_className(std::move(className))
+{
+}
+
+WindowEndpoint::~WindowEndpoint() { Close(); }
+
+bool WindowEndpoint::Open(std::string* error)
+{
+    if (IsOpen())
+        return true;
+    std::string path = EndpointPath(m_className, error);
+    if (path.empty())
+        return false;
+
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode))
+            return SetError(error, path + " exists and is not an endpoint");
+        if (SomeoneListens(path))
+            return SetError(error, "a window of class " + m_className + " already exists");
+        ::unlink(path.c_str()); // left behind by a program that ended without closing it
+    }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return SetError(error, std::string("socket: ") + std::strerror(errno));
+    const sockaddr_un addr = AddressOf(path);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return SetError(error, "bind " + path + ": " + std::strerror(e));
+    }
+    if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 || ::stat(path.c_str(), &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        return SetError(error, "listen " + path + ": " + std::strerror(e));
+    }
+    m_fd = fd;
+    m_path = path;
+    m_inode = st.st_ino;
+    m_device = st.st_dev;
+    m_acceptNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, [this] { AcceptPending(); });
+    {
+        std::lock_guard lock(RegistryMutex());
+        Registry()[m_path] = this;
+    }
+    return true;
+}
+
+void WindowEndpoint::Close()
+{
+    if (m_fd < 0)
+        return;
+    {
+        std::lock_guard lock(RegistryMutex());
+        auto it = Registry().find(m_path);
+        if (it != Registry().end() && it->second == this)
+            Registry().erase(it);
+    }
+    while (!m_connections.empty())
+        Finish(m_connections.begin()->first);
+    delete m_acceptNotifier;
+    m_acceptNotifier = nullptr;
+    // Remove the socket file only when it is still the one this endpoint made.
+    struct stat st {};
+    if (::lstat(m_path.c_str(), &st) == 0 && st.st_ino == m_inode && st.st_dev == m_device)
+        ::unlink(m_path.c_str());
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+int64_t WindowEndpoint::Deliver(const Message& message)
+{
+    ++m_handled;
+    if (!m_handler)
+        return 0;
+    // A handler's failure must not unwind through the event loop or leave the endpoint deaf: it is
+    // logged and the sender gets 0.
+    try {
+        return m_handler(message);
+    } catch (const std::exception& e) {
+        qCWarning(lcIpc) << m_className.c_str() << ": handler of message" << message.message << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcIpc) << m_className.c_str() << ": handler of message" << message.message << "failed";
+    }
+    return 0;
+}
+
+void WindowEndpoint::AcceptPending()
+{
+    for (;;) {
+        const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return; // EAGAIN: nothing more waiting
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::getuid()) {
+            ++m_dropped;
+            qCWarning(lcIpc) << m_className.c_str() << ": connection from another user refused";
+            ::close(fd);
+            continue;
+        }
+        if (m_connections.size() >= kMaxConnections) {
+            ++m_dropped;
+            qCWarning(lcIpc) << m_className.c_str() << ": too many connections, one refused";
+            ::close(fd);
+            continue;
+        }
+        auto conn = std::make_unique<Connection>();
+        conn->fd = fd;
+        conn->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(conn->notifier, &QSocketNotifier::activated, this, [this, fd] { ReadFrom(fd); });
+        conn->idle = new QTimer(this);
+        conn->idle->setSingleShot(true);
+        connect(conn->idle, &QTimer::timeout, this, [this, fd] { Drop(fd, "peer did not complete its frame in time"); });
+        conn->idle->start(kIdleLimit_ms);
+        m_connections[fd] = std::move(conn);
+    }
+}
+
+void WindowEndpoint::ReadFrom(int fd)
+{
+    auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    Connection& c = *it->second;
+    uint8_t buffer[4096];
+    while (c.reader.GetState() == FrameReader::State::NeedMore) {
+        const size_t want = std::min(sizeof buffer, c.reader.BytesWanted());
+        const ssize_t n = ::recv(fd, buffer, want, 0);
+        if (n > 0) {
+            c.reader.Feed(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return; // wait for more
+        // End of stream (or an error) before the frame was complete.
+        if (c.reader.BytesReceived() == 0) {
+            Finish(fd); // a peer that only looked for the window
+            return;
+        }
+        Drop(fd, "frame truncated after " + std::to_string(c.reader.BytesReceived()) + " bytes");
+        return;
+    }
+    if (c.reader.GetState() == FrameReader::State::Malformed) {
+        Drop(fd, c.reader.Error());
+        return;
+    }
+
+    // A whole frame: stop listening on this connection, handle it, then answer.
+    c.notifier->setEnabled(false);
+    c.idle->stop();
+    if (m_delivering) {
+        // A handler that waits in a nested event loop (the player's pauses) is not entered again:
+        // the frame is handled, in its order, once the running handler has answered.
+        m_waiting.push_back(fd);
+        return;
+    }
+    HandleFrame(fd);
+    while (!m_waiting.empty()) {
+        const int next = m_waiting.front();
+        m_waiting.pop_front();
+        if (m_connections.count(next))
+            HandleFrame(next);
+    }
+}
+
+void WindowEndpoint::HandleFrame(int fd)
+{
+    Connection& c = *m_connections.at(fd);
+    const bool posted = c.reader.Posted();
+    const Message message = c.reader.TakeMessage();
+    QPointer<WindowEndpoint> self(this);
+    m_delivering = true;
+    const int64_t result = Deliver(message);
+    if (!self)
+        return;
+    m_delivering = false;
+    if (!posted && m_connections.count(fd)) {
+        const auto reply = EncodeReply(message.message, result);
+        if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size()))
+            qCWarning(lcIpc) << m_className.c_str() << ": the sender left before the answer";
+    }
+    Finish(fd);
+}
+
+void WindowEndpoint::Drop(int fd, std::string reason)
+{
+    ++m_dropped;
+    qCWarning(lcIpc) << m_className.c_str() << ": frame dropped:" << reason.c_str();
+    Finish(fd);
+    emit FrameDropped(QString::fromStdString(reason));
+}
+
+void WindowEndpoint::Finish(int fd)
+{
+    auto it = m_connections.find(fd);
+    if (it == m_connections.end())
+        return;
+    std::unique_ptr<Connection> c = std::move(it->second);
+    m_connections.erase(it);
+    c->notifier->setEnabled(false);
+    c->notifier->deleteLater();
+    c->idle->stop();
+    c->idle->deleteLater();
+    ::close(c->fd);
+}
+
+} // namespace ipc

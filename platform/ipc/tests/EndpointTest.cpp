@@ -1,0 +1,321 @@
+#include "Frame.h"
+#include "MessageSender.h"
+#include "RuntimeFolder.h"
+#include "WindowEndpoint.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QEventLoop>
+
+#include <atomic>
+#include <stdexcept>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+class EndpointTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ::setenv(ipc::kRuntimeFolderVariable, m_dir.path().toStdString().c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv(ipc::kRuntimeFolderVariable); }
+
+    // Runs this thread's event loop until `done` holds; the bound only guards against a hang.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer guard;
+        guard.start();
+        while (!done()) {
+            if (guard.elapsed() > 20000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    }
+
+    // Runs `work` on another thread while this thread serves its endpoints.
+    template <typename F>
+    static auto OffThread(F work)
+    {
+        auto future = std::async(std::launch::async, work);
+        EXPECT_TRUE(PumpUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return future.get();
+    }
+
+    static int RawConnect(const std::string& path)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(EndpointTest, CopyDataReturnsOnlyAfterTheReceiverHasHandledIt)
+{
+    ipc::WindowEndpoint receiver("TestReceiver");
+    std::vector<ipc::Message> got;
+    std::atomic<bool> handled{false};
+    Qt::HANDLE handlerThread = nullptr;
+    receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
+        handlerThread = QThread::currentThreadId();
+        got.push_back(m);
+        QThread::msleep(50); // the work the sender must wait for
+        handled = true;
+        return 42;
+    });
+    std::string error;
+    ASSERT_TRUE(receiver.Open(&error)) << error;
+
+    struct stat st {};
+    ASSERT_EQ(::stat(receiver.Path().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const uint8_t record[] = {0xCE, 0xFA, 0xBE, 0xBA, 0x15, 0x00, 0x01, 0x00};
+    const auto outcome = OffThread([&] {
+        const ipc::SendResult r = ipc::SendCopyData("TestReceiver", 0x10015, record, sizeof record, 9);
+        return std::make_pair(r, handled.load());
+    });
+    EXPECT_TRUE(outcome.first.Delivered()) << outcome.first.error;
+    EXPECT_EQ(outcome.first.result, 42);
+    EXPECT_TRUE(outcome.second) << "the send returned before the handler had finished";
+    EXPECT_EQ(handlerThread, QThread::currentThreadId()) << "handled off the owning thread";
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, ipc::kWmCopyData);
+    EXPECT_EQ(got[0].dataWord, 0x10015u);
+    EXPECT_EQ(got[0].wParam, 9u);
+    EXPECT_EQ(got[0].data, std::vector<uint8_t>(record, record + sizeof record));
+}
+
+TEST_F(EndpointTest, AHandlerWaitingInANestedLoopIsNotEnteredAgain)
+{
+    ipc::WindowEndpoint receiver("TestReceiver");
+    int depth = 0, maxDepth = 0;
+    std::vector<uint32_t> order;
+    receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
+        maxDepth = std::max(maxDepth, ++depth);
+        order.push_back(m.dataWord);
+        if (m.dataWord == 1) {
+            // A pause that keeps painting: the second sender arrives meanwhile.
+            QEventLoop loop;
+            QTimer::singleShot(300, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        --depth;
+        return m.dataWord;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const uint8_t record[8] = {};
+    const auto results = OffThread([&] {
+        auto first = std::async(std::launch::async, [&] { return ipc::SendCopyData("TestReceiver", 1, record, 8); });
+        QThread::msleep(100);
+        auto second = std::async(std::launch::async, [&] { return ipc::SendCopyData("TestReceiver", 2, record, 8); });
+        return std::make_pair(first.get(), second.get());
+    });
+    EXPECT_TRUE(results.first.Delivered());
+    EXPECT_TRUE(results.second.Delivered());
+    EXPECT_EQ(results.second.result, 2);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(EndpointTest, CloseAndUserMessagesCarryTheirNumbers)
+{
+    ipc::WindowEndpoint receiver("TomlireClass");
+    std::vector<uint32_t> numbers;
+    std::vector<size_t> sizes;
+    receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
+        numbers.push_back(m.message);
+        sizes.push_back(m.data.size());
+        return 0;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const std::vector<uint8_t> shortRecord(880, 0);
+    OffThread([&] {
+        EXPECT_TRUE(ipc::SendUserMessage("TomlireClass", 0x6F, shortRecord.data(), shortRecord.size()).Delivered());
+        EXPECT_TRUE(ipc::SendClose("TomlireClass").Delivered());
+        return 0;
+    });
+    EXPECT_EQ(numbers, (std::vector<uint32_t>{0x046F, ipc::kWmClose}));
+    EXPECT_EQ(sizes, (std::vector<size_t>{880, 0}));
+}
+
+TEST_F(EndpointTest, FindingAWindowIsConnecting)
+{
+    EXPECT_FALSE(ipc::FindWindow("VantrelClass"));
+    const ipc::SendResult none = ipc::SendClose("VantrelClass");
+    EXPECT_EQ(none.status, ipc::SendStatus::NoWindow);
+    EXPECT_EQ(none.result, 0);
+
+    ipc::WindowEndpoint receiver("VantrelClass");
+    int calls = 0;
+    receiver.SetHandler([&](const ipc::Message&) -> int64_t { return ++calls; });
+    ASSERT_TRUE(receiver.Open());
+    EXPECT_TRUE(OffThread([] { return ipc::FindWindow("VantrelClass"); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0) << "looking for the window is no message";
+    EXPECT_EQ(receiver.DroppedFrames(), 0u);
+
+    receiver.Close();
+    EXPECT_FALSE(ipc::FindWindow("VantrelClass"));
+    EXPECT_EQ(ipc::SendClose("VantrelClass").status, ipc::SendStatus::NoWindow);
+}
+
+TEST_F(EndpointTest, OneLiveWindowPerClassAndStaleEndpointsAreReplaced)
+{
+    auto first = std::make_unique<ipc::WindowEndpoint>("VantrelClass");
+    ASSERT_TRUE(first->Open());
+    ipc::WindowEndpoint second("VantrelClass");
+    std::string error;
+    EXPECT_FALSE(second.Open(&error));
+    EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+
+    // A program that died leaves its socket file behind: the next one replaces it.
+    const std::string path = first->Path();
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    first.reset();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(stale);
+    EXPECT_TRUE(second.Open(&error)) << error;
+}
+
+TEST_F(EndpointTest, MalformedAndTruncatedFramesAreDroppedAndNeverHandled)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    int handled = 0;
+    receiver.SetHandler([&](const ipc::Message&) -> int64_t { return ++handled; });
+    ASSERT_TRUE(receiver.Open());
+
+    // A frame whose head declares a payload far over the limit, followed by some bytes.
+    ipc::Message m;
+    m.message = ipc::kWmCopyData;
+    std::vector<uint8_t> oversized = ipc::EncodeFrame(m, false);
+    oversized[24] = 0xFF;
+    oversized[25] = 0xFF;
+    oversized[26] = 0xFF;
+    oversized[27] = 0x7F;
+    oversized.resize(oversized.size() + 100, 0x55);
+    // Garbage that is no frame at all.
+    std::vector<uint8_t> garbage(40, 0x41);
+    // A good frame cut short.
+    m.data.assign(100, 1);
+    std::vector<uint8_t> truncated = ipc::EncodeFrame(m, false);
+    truncated.resize(60);
+
+    int expectedDrops = 0;
+    for (const auto* bytes : {&oversized, &garbage, &truncated}) {
+        const int fd = RawConnect(receiver.Path());
+        ASSERT_EQ(::send(fd, bytes->data(), bytes->size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes->size()));
+        ::shutdown(fd, SHUT_WR);
+        ++expectedDrops;
+        ASSERT_TRUE(PumpUntil([&] { return receiver.DroppedFrames() == static_cast<uint64_t>(expectedDrops); }));
+        // The receiver closes the connection without an answer (a reset when bytes were left unread).
+        char answer[16];
+        EXPECT_LE(::recv(fd, answer, sizeof answer, 0), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(handled, 0);
+
+    // The endpoint still serves well-formed messages afterwards.
+    const auto r = OffThread([] { return ipc::SendClose("VantrelClass"); });
+    EXPECT_TRUE(r.Delivered()) << r.error;
+    EXPECT_EQ(handled, 1);
+}
+
+TEST_F(EndpointTest, AFailingHandlerAnswersZeroAndTheEndpointGoesOn)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    int calls = 0;
+    receiver.SetHandler([&](const ipc::Message&) -> int64_t {
+        if (++calls == 1)
+            throw std::runtime_error("database gone");
+        return 7;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const auto results = OffThread([] {
+        const auto first = ipc::SendClose("VantrelClass");
+        return std::make_pair(first, ipc::SendClose("VantrelClass"));
+    });
+    EXPECT_TRUE(results.first.Delivered());
+    EXPECT_EQ(results.first.result, 0);
+    EXPECT_EQ(results.second.result, 7);
+}
+
+TEST_F(EndpointTest, SenderOnTheReceiversOwnThreadIsHandledDirectly)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    std::vector<uint32_t> words;
+    receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
+        words.push_back(m.dataWord);
+        return 5;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const uint8_t rec[4] = {};
+    const auto r = ipc::SendCopyData("VantrelClass", 0x10011, rec, sizeof rec);
+    EXPECT_TRUE(r.Delivered());
+    EXPECT_EQ(r.result, 5);
+    EXPECT_EQ(words, (std::vector<uint32_t>{0x10011}));
+    EXPECT_TRUE(ipc::FindWindow("VantrelClass"));
+}
+
+TEST_F(EndpointTest, PostedMessageDoesNotWaitForAnAnswer)
+{
+    ipc::WindowEndpoint receiver("TomlireClass");
+    int closes = 0;
+    receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
+        closes += m.message == ipc::kWmClose;
+        return 1;
+    });
+    ASSERT_TRUE(receiver.Open());
+    ipc::SendOptions post;
+    post.delivery = ipc::Delivery::Post;
+    // Sent from a thread whose receiver is not served meanwhile: the post returns all the same.
+    auto f = std::async(std::launch::async, [&] { return ipc::SendClose("TomlireClass", post); });
+    const ipc::SendResult r = f.get();
+    EXPECT_TRUE(r.Delivered()) << r.error;
+    EXPECT_EQ(r.result, 0);
+    ASSERT_TRUE(PumpUntil([&] { return closes == 1; }));
+}
+
+TEST_F(EndpointTest, ReceiverThatNeverAnswersMakesTheSendFailAfterItsLimit)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    ASSERT_TRUE(receiver.Open());
+    ipc::SendOptions quick;
+    quick.timeout_ms = 100;
+    // Nobody serves the endpoint's event loop while the other thread waits.
+    auto f = std::async(std::launch::async, [&] { return ipc::SendClose("VantrelClass", quick); });
+    const ipc::SendResult r = f.get();
+    EXPECT_EQ(r.status, ipc::SendStatus::Failed);
+}
+
+TEST_F(EndpointTest, RecordsOverTheLimitAreNotSent)
+{
+    const std::vector<uint8_t> huge(ipc::kMaxPayload + 1, 0);
+    const auto r = ipc::SendCopyData("VantrelClass", 1, huge.data(), huge.size());
+    EXPECT_EQ(r.status, ipc::SendStatus::Failed);
+    EXPECT_EQ(ipc::SendClose("../etc").status, ipc::SendStatus::Failed);
+}
+
+} // namespace

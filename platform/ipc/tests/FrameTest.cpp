@@ -1,0 +1,160 @@
+#include "Frame.h"
+#include "RuntimeFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using ipc::FrameReader;
+
+std::vector<uint8_t> Head(uint32_t magic, uint16_t version, uint16_t flags, uint32_t message, uint32_t size,
+                          uint32_t reserved = 0)
+{
+    ipc::Message m;
+    m.message = message;
+    m.data.resize(0);
+    std::vector<uint8_t> f = ipc::EncodeFrame(m, false);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(0, magic);
+    f[4] = static_cast<uint8_t>(version);
+    f[5] = static_cast<uint8_t>(version >> 8);
+    f[6] = static_cast<uint8_t>(flags);
+    f[7] = static_cast<uint8_t>(flags >> 8);
+    put32(24, size);
+    put32(28, reserved);
+    return f;
+}
+
+TEST(FrameTest, RoundTripByteByByteNeverTakesMoreThanTheFrame)
+{
+    ipc::Message m;
+    m.message = ipc::kWmCopyData;
+    m.dataWord = 0x10015;
+    m.wParam = 0x1122334455667788ull;
+    m.data = {1, 2, 3, 4, 5};
+    std::vector<uint8_t> bytes = ipc::EncodeFrame(m, true);
+    ASSERT_EQ(bytes.size(), ipc::kFrameHeadSize + 5);
+    bytes.push_back(0xEE); // a byte after the frame must stay unread
+
+    FrameReader reader;
+    size_t taken = 0;
+    for (size_t i = 0; i < bytes.size() && reader.GetState() == FrameReader::State::NeedMore; ++i)
+        taken += reader.Feed(&bytes[i], 1);
+    ASSERT_EQ(reader.GetState(), FrameReader::State::Complete);
+    EXPECT_EQ(taken, bytes.size() - 1);
+    EXPECT_EQ(reader.Feed(&bytes.back(), 1), 0u);
+    EXPECT_TRUE(reader.Posted());
+    const ipc::Message& got = reader.GetMessage();
+    EXPECT_EQ(got.message, m.message);
+    EXPECT_EQ(got.dataWord, m.dataWord);
+    EXPECT_EQ(got.wParam, m.wParam);
+    EXPECT_EQ(got.data, m.data);
+}
+
+TEST(FrameTest, MalformedHeadsAreRejectedBeforeAnyPayloadIsRead)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> head;
+    };
+    const Case cases[] = {
+        {"bad magic", Head(0xBABEFACE, 1, 0, ipc::kWmCopyData, 4)},
+        {"unknown version", Head(ipc::kFrameMagic, 2, 0, ipc::kWmCopyData, 4)},
+        {"unknown flag", Head(ipc::kFrameMagic, 1, 0x8000, ipc::kWmCopyData, 4)},
+        {"reserved not zero", Head(ipc::kFrameMagic, 1, 0, ipc::kWmCopyData, 4, 7)},
+        {"oversized payload", Head(ipc::kFrameMagic, 1, 0, ipc::kWmCopyData, 0x7FFFFFFF)},
+        {"one byte over the limit", Head(ipc::kFrameMagic, 1, 0, ipc::kWmCopyData, ipc::kMaxPayload + 1)},
+        {"message not accepted", Head(ipc::kFrameMagic, 1, 0, 0x0002 /* WM_DESTROY */, 0)},
+        {"close with payload", Head(ipc::kFrameMagic, 1, 0, ipc::kWmClose, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameReader reader;
+        std::vector<uint8_t> bytes = c.head;
+        bytes.resize(bytes.size() + 64, 0xAB);
+        const size_t taken = reader.Feed(bytes.data(), bytes.size());
+        EXPECT_EQ(reader.GetState(), FrameReader::State::Malformed);
+        EXPECT_EQ(taken, ipc::kFrameHeadSize);
+        EXPECT_EQ(reader.BytesWanted(), 0u);
+        EXPECT_FALSE(reader.Error().empty());
+    }
+}
+
+TEST(FrameTest, LargestPayloadIsAccepted)
+{
+    FrameReader reader;
+    auto head = Head(ipc::kFrameMagic, 1, 0, ipc::UserMessage(0x6C), ipc::kMaxPayload);
+    reader.Feed(head.data(), head.size());
+    EXPECT_EQ(reader.GetState(), FrameReader::State::NeedMore);
+    EXPECT_EQ(reader.BytesWanted(), ipc::kMaxPayload);
+}
+
+TEST(FrameTest, ReplyIsCheckedAgainstItsMessage)
+{
+    const auto reply = ipc::EncodeReply(ipc::kWmCopyData, -7);
+    EXPECT_EQ(ipc::DecodeReply(reply.data(), reply.size(), ipc::kWmCopyData), -7);
+    EXPECT_FALSE(ipc::DecodeReply(reply.data(), reply.size(), ipc::kWmClose));
+    EXPECT_FALSE(ipc::DecodeReply(reply.data(), reply.size() - 1, ipc::kWmCopyData));
+}
+
+TEST(RuntimeFolderTest, ClassNamesThatCannotBecomeFileNamesAreRefused)
+{
+    EXPECT_TRUE(ipc::IsValidClassName("VantrelClass"));
+    EXPECT_TRUE(ipc::IsValidClassName("Test-Receiver_2.a"));
+    for (const char* bad : {"", "../VantrelClass", "a/b", ".hidden", "with space", "tab\t", "ä"})
+        EXPECT_FALSE(ipc::IsValidClassName(bad)) << bad;
+    EXPECT_FALSE(ipc::IsValidClassName(std::string(65, 'a')));
+}
+
+TEST(RuntimeFolderTest, OverrideIsCreatedPrivateAndAFolderOpenToOthersIsRefused)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const std::string folder = tmp.path().toStdString() + "/nested/ipc";
+    ::setenv(ipc::kRuntimeFolderVariable, folder.c_str(), 1);
+    std::string error;
+    EXPECT_EQ(ipc::RuntimeFolder(&error), folder) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(ipc::EndpointPath("VantrelClass"), folder + "/VantrelClass");
+
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(ipc::RuntimeFolder(&error), "");
+    EXPECT_NE(error.find("open to other users"), std::string::npos);
+    EXPECT_EQ(ipc::EndpointPath("VantrelClass"), "");
+    ::unsetenv(ipc::kRuntimeFolderVariable);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RuntimeFolderTest, UnusableSessionFolderFallsBackToThePrivateTmpFolder)
+{
+    ::unsetenv(ipc::kRuntimeFolderVariable);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_RUNTIME_DIR", "/nonexistent/run/user", 1);
+    std::string error;
+    const std::string folder = ipc::RuntimeFolder(&error);
+    EXPECT_EQ(folder, "/tmp/suite-runtime-" + std::to_string(::getuid())) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    if (old)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+} // namespace

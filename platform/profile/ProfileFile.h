@@ -1,0 +1,29 @@
+#pragma once
+// A private profile file ("[Section]" lines and "Key=Value" lines), read and written with the rules of
+// the old profile functions: section and key names match without regard to case, values are trimmed
+// of blanks (and of one pair of enclosing quotes), lines the program does not touch are kept as they
+// were, and a write replaces the file whole (atomically).
+#include <optional>
+#include <string>
+#include <vector>
+
+class ProfileFile {
+public:
+    explicit ProfileFile(std::string path) : m_path(std::move(path)) {}
+
+    // The value of a key, or the default when the file, the section or the key is missing.
+    std::string GetString(const std::string& section, const std::string& key, const std::string& def = {}) const;
+    // Sets a key (adding the section and the key where missing) and writes the file.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value,
+                     std::string* error = nullptr);
+    // Removes a key and writes the file; missing keys are no failure.
+    bool DeleteKey(const std::string& section, const std::string& key, std::string* error = nullptr);
+
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::vector<std::string> ReadLines() const;
+    bool WriteLines(const std::vector<std::string>& lines, std::string* error) const;
+
+    std::string m_path;
+};

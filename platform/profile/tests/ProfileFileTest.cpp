@@ -1,0 +1,72 @@
+#include "AtomicFile.h"
+#include "ProfileFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Profile : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("profile_test_" + std::to_string(::getpid()));
+    std::string path;
+    void SetUp() override
+    {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "Tomlire.avf").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Contents()
+    {
+        std::string s;
+        atomicfile::ReadFile(path, s);
+        return s;
+    }
+};
+} // namespace
+
+TEST_F(Profile, ReadsWithoutRegardToCaseAndKeepsOtherLines)
+{
+    std::ofstream(path) << "; settings\r\n[Other]\r\nName=x\r\n[last schedule]\r\n  NAME = \"abc\" \r\nLog=Y\r\n";
+    ProfileFile p(path);
+    EXPECT_EQ(p.GetString("LAST SCHEDULE", "Name"), "abc");
+    EXPECT_EQ(p.GetString("LAST SCHEDULE", "log"), "Y");
+    EXPECT_EQ(p.GetString("LAST SCHEDULE", "Missing", "def"), "def");
+    EXPECT_EQ(p.GetString("Nope", "Name", "d"), "d");
+
+    ASSERT_TRUE(p.WriteString("LAST SCHEDULE", "Name", "new"));
+    EXPECT_EQ(p.GetString("last schedule", "name"), "new");
+    EXPECT_EQ(p.GetString("Other", "Name"), "x");
+    EXPECT_EQ(p.GetString("LAST SCHEDULE", "Log"), "Y");
+    EXPECT_NE(Contents().find("; settings"), std::string::npos);
+}
+
+TEST_F(Profile, WritesNewSectionsAndKeysAndMissingFiles)
+{
+    ProfileFile p(path);
+    EXPECT_EQ(p.GetString("LAST SCHEDULE", "Name", "none"), "none");
+    ASSERT_TRUE(p.WriteString("LAST SCHEDULE", "Name", "a=b"));
+    ASSERT_TRUE(p.WriteString("LAST SCHEDULE", "Log", "N"));
+    ASSERT_TRUE(p.WriteString("Second", "Key", "v"));
+    EXPECT_EQ(p.GetString("LAST SCHEDULE", "Name"), "a=b");
+    EXPECT_EQ(p.GetString("LAST SCHEDULE", "Log"), "N");
+    EXPECT_EQ(p.GetString("Second", "Key"), "v");
+    ASSERT_TRUE(p.DeleteKey("LAST SCHEDULE", "Log"));
+    EXPECT_EQ(p.GetString("LAST SCHEDULE", "Log", "gone"), "gone");
+    EXPECT_EQ(Contents(), "[LAST SCHEDULE]\r\nName=a=b\r\n\r\n[Second]\r\nKey=v\r\n");
+}
+
+TEST_F(Profile, AFailedWriteLeavesTheOldFile)
+{
+    std::ofstream(path) << "[S]\r\nK=old\r\n";
+    ProfileFile bad((dir / "no-such-folder" / "x.avf").string());
+    std::string error;
+    EXPECT_FALSE(bad.WriteString("S", "K", "v", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(ProfileFile(path).GetString("S", "K"), "old");
+    // No temporary files are left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+}

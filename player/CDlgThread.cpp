@@ -1,0 +1,76 @@
+#include "CDlgThread.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcZone, "sorvik.zone")
+
+CDlgThread::~CDlgThread() { Quit(); }
+
+void CDlgThread::InitInstance(CZoneDlg* dialog)
+{
+    m_dialog = dialog;
+    if (m_dialog)
+        m_shown = true;
+}
+
+void CDlgThread::Update(const ZoneItemSettings& settings)
+{
+    m_settings = settings;
+    if (m_dialog) {
+        m_dialog->Refresh(settings);
+        m_shown = true;
+    }
+}
+
+void CDlgThread::Hide()
+{
+    // A stopped image or clock forgets its background picture: the next command's colour shows.
+    if (m_settings.kind == ZoneKind::Image)
+        m_settings.imageBgPicture.clear();
+    else if (m_settings.kind == ZoneKind::Clock)
+        m_settings.clockBgPicture.clear();
+    if (m_dialog)
+        m_dialog->HideItem();
+    m_shown = false;
+}
+
+bool CDlgThread::EndOverlayText()
+{
+    if (!m_dialog || m_settings.overlay != 1 ||
+        (m_settings.kind != ZoneKind::Overlay && m_settings.kind != ZoneKind::Text))
+        return false;
+    m_dialog->hide();
+    Quit();
+    return true;
+}
+
+void CDlgThread::Quit()
+{
+    if (m_dialog) {
+        m_dialog->hide();
+        // Later, not now: the window may be in the middle of its own timer or signal.
+        m_dialog->deleteLater();
+        m_dialog = nullptr;
+    }
+    m_shown = false;
+}
+
+void CDlgThread::SetQueueValues(const int32_t* values, int first, int count)
+{
+    for (int i = 0; i < count && first + i < 5; ++i)
+        m_settings.queue[first + i] = values[i];
+}
+
+std::unique_ptr<ZoneItem> ZoneDialogFactory::Start(const ZoneItemSettings& settings)
+{
+    auto item = std::make_unique<CDlgThread>(settings);
+    auto it = m_makers.find(settings.kind);
+    CZoneDlg* dialog = nullptr;
+    if (it != m_makers.end()) {
+        dialog = it->second(settings, m_playerWindow);
+    } else if (settings.kind != ZoneKind::Queue) {
+        qCWarning(lcZone) << "no zone window for kind" << static_cast<int>(settings.kind);
+    }
+    item->InitInstance(dialog);
+    return item;
+}

@@ -1,0 +1,163 @@
+#include "CPlayerDlg.h"
+
+#include "CommandCodes.h"
+#include "MessageSender.h"
+#include "WindowClasses.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QTimer>
+
+Q_LOGGING_CATEGORY(lcPlayer, "sorvik.player")
+
+namespace {
+// The window messages that carry a record or a zone number.
+constexpr uint32_t kPlayVideoRecord = 0x6A;
+constexpr uint32_t kShowImageRecord = 0x6B;
+constexpr uint32_t kQuitZoneThread = 0x6F;
+constexpr uint32_t kQuitAllZones = 0x72;
+constexpr uint32_t kOverlayTextDone = 0x74;
+} // namespace
+
+CPlayerDlg::CPlayerDlg(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint), m_temp(QDir::tempPath() + "/sorvik-XXXXXX")
+{
+    setWindowTitle(QStringLiteral("Sorvik"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setCursor(Qt::BlankCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        setGeometry(screen->geometry());
+
+    m_queueLog = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/queue.log";
+    m_factory = std::make_unique<ZoneDialogFactory>(this);
+    m_dispatcher = std::make_unique<PlayerDispatcher>(*m_factory, *this);
+
+    m_receiver = new CommandReceiver(kPlayerWindowClass, this);
+    m_receiver->SetCommandHandler([this](uint32_t code, const CommandRecordView& r) { OnCommand(code, r); });
+    m_receiver->SetUserMessageHandler(
+        [this](uint32_t message, const CommandRecordView& r) { return OnUserMessage(message, r); });
+    m_receiver->SetCloseHandler([this] { close(); });
+    m_receiver->AcceptUserMessage(kPlayVideoRecord, RecordSizeOf(CMD_PLAY_VIDEO));
+    m_receiver->AcceptUserMessage(kShowImageRecord, RecordSizeOf(CMD_SHOW_IMAGE));
+    m_receiver->AcceptUserMessage(kQuitZoneThread, 0, CommandReceiver::MagicCheck::None);
+    m_receiver->AcceptUserMessage(kQuitAllZones, 0, CommandReceiver::MagicCheck::None);
+    m_receiver->AcceptUserMessage(kOverlayTextDone, 4, CommandReceiver::MagicCheck::None);
+
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::ApplicationShortcut);
+    connect(escape, &QShortcut::activated, this, &CPlayerDlg::OnHotKey);
+}
+
+CPlayerDlg::~CPlayerDlg()
+{
+    m_dispatcher->OnQuitAllZones();
+    m_receiver->Close();
+}
+
+bool CPlayerDlg::OpenEndpoint(std::string* error) { return m_receiver->Open(error); }
+
+void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
+{
+    qCDebug(lcPlayer) << "command" << CommandName(code).c_str() << "zone" << record.PartitionId();
+    m_dispatcher->OnCopyData(code, record);
+}
+
+int64_t CPlayerDlg::OnUserMessage(uint32_t message, const CommandRecordView& record)
+{
+    switch (message) {
+    case kPlayVideoRecord: m_dispatcher->OnPlayVideoRecord(record); break;
+    case kShowImageRecord: m_dispatcher->OnShowImageRecord(record); break;
+    case kQuitZoneThread: m_dispatcher->OnQuitZoneThread(); break;
+    case kQuitAllZones: m_dispatcher->OnQuitAllZones(); break;
+    case kOverlayTextDone: m_dispatcher->OnOverlayTextDone(record.Int(IntField{0})); break;
+    default: break;
+    }
+    return 0;
+}
+
+ScreenSize CPlayerDlg::Screen() const
+{
+    const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+    const QSize s = screen ? screen->size() : size();
+    return {s.width(), s.height()};
+}
+
+void CPlayerDlg::Pause(int ms)
+{
+    // The sender waits; the screen keeps painting.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CPlayerDlg::SetBackground(const std::string& path, int right, int bottom)
+{
+    m_backgroundRect = QRect(0, 0, right, bottom);
+    m_background = QImage();
+    m_hasBackground = !path.empty();
+    if (m_hasBackground && !m_background.load(QString::fromStdString(path)))
+        qCWarning(lcPlayer) << "background picture" << path.c_str() << "could not be loaded";
+    update();
+}
+
+std::string CPlayerDlg::BuildRssPage(const RssPageRequest& request)
+{
+    if (rssPageBuilder)
+        return rssPageBuilder(request);
+    qCWarning(lcPlayer) << "no RSS page builder";
+    return {};
+}
+
+std::string CPlayerDlg::BuildRssText(const RssTextRequest& request)
+{
+    if (rssTextBuilder)
+        return rssTextBuilder(request);
+    qCWarning(lcPlayer) << "no RSS text builder";
+    return {};
+}
+
+void CPlayerDlg::AppendQueueLog(const std::string& line)
+{
+    QDir().mkpath(QFileInfo(m_queueLog).absolutePath());
+    QFile f(m_queueLog);
+    if (!f.open(QIODevice::Append | QIODevice::WriteOnly))
+        return;
+    f.write(line.data(), static_cast<qint64>(line.size()));
+}
+
+void CPlayerDlg::TakeFocus() { setFocus(Qt::OtherFocusReason); }
+
+void CPlayerDlg::OnHotKey()
+{
+    m_dispatcher->OnQuitAllZones();
+    close();
+    // The scheduler that started the player ends with it.
+    ipc::SendClose(kSchedulerWindowClass);
+}
+
+void CPlayerDlg::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (!m_hasBackground) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
+    // A picture that failed to load draws nothing, and the window is not filled either.
+    if (!m_background.isNull())
+        p.drawImage(m_backgroundRect, m_background);
+}
+
+void CPlayerDlg::closeEvent(QCloseEvent* event)
+{
+    m_dispatcher->OnQuitAllZones();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Sorvik's one window: it covers the screen behind every zone window, owns the "VantrelClass"
+// endpoint through which command records arrive, paints black or a background picture, and closes the
+// player (and the scheduler with it) on Escape.
+#include "CDlgThread.h"
+#include "CommandReceiver.h"
+#include "PlayerDispatcher.h"
+#include "PlayerHost.h"
+
+#include <QImage>
+#include <QRect>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CPlayerDlg : public QWidget, public PlayerHost {
+    Q_OBJECT
+public:
+    explicit CPlayerDlg(QWidget* parent = nullptr);
+    ~CPlayerDlg() override;
+
+    // Opens the endpoint; false when another player already owns it.
+    bool OpenEndpoint(std::string* error = nullptr);
+
+    PlayerDispatcher& Dispatcher() { return *m_dispatcher; }
+    ZoneDialogFactory& Factory() { return *m_factory; }
+    // The player's private temporary folder (generated pages), removed when the player ends.
+    QString TempFolder() const { return m_temp.path(); }
+    // Where the queue call log goes.
+    void SetQueueLogPath(const QString& path) { m_queueLog = path; }
+
+    // PlayerHost
+    ScreenSize Screen() const override;
+    void Pause(int ms) override;
+    void SetBackground(const std::string& path, int right, int bottom) override;
+    std::string BuildRssPage(const RssPageRequest& request) override;
+    std::string BuildRssText(const RssTextRequest& request) override;
+    void AppendQueueLog(const std::string& line) override;
+    void TakeFocus() override;
+
+    // The RSS builders come from the zone rendering library.
+    std::function<std::string(const RssPageRequest&)> rssPageBuilder;
+    std::function<std::string(const RssTextRequest&)> rssTextBuilder;
+
+    // Escape: every zone ends, the window closes and the scheduler's window gets WM_CLOSE.
+    void OnHotKey();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnCommand(uint32_t code, const CommandRecordView& record);
+    int64_t OnUserMessage(uint32_t message, const CommandRecordView& record);
+
+    QTemporaryDir m_temp;
+    std::unique_ptr<ZoneDialogFactory> m_factory;
+    std::unique_ptr<PlayerDispatcher> m_dispatcher;
+    CommandReceiver* m_receiver;
+    QImage m_background;
+    bool m_hasBackground = false;
+    QRect m_backgroundRect{0, 0, 1024, 768};
+    QString m_queueLog;
+};

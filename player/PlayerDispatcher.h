@@ -1,0 +1,59 @@
+#pragma once
+// The player's command dispatcher: every command record starts, updates, hides or ends zone items.
+// Image and clock items live in one list per zone (0 to 14) and are reused; every other item lives in
+// the general list until it is ended. Runs on the GUI thread; the pauses after some commands hold the
+// sender, as the old synchronous message did.
+#include "PlayerHost.h"
+#include "ZoneItem.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <memory>
+#include <vector>
+
+class PlayerDispatcher {
+public:
+    static constexpr int kZoneLists = 15;
+    static constexpr int kBottomBandHeight = 130;
+
+    using ItemList = std::vector<std::unique_ptr<ZoneItem>>;
+
+    PlayerDispatcher(ZoneItemFactory& factory, PlayerHost& host);
+    ~PlayerDispatcher();
+
+    // A copy-data record with its command code.
+    void OnCopyData(uint32_t code, const CommandRecordView& record);
+    // The window messages that carry a record or a zone number.
+    void OnPlayVideoRecord(const CommandRecordView& record);
+    void OnShowImageRecord(const CommandRecordView& record);
+    void OnQuitZoneThread();
+    void OnOverlayTextDone(int zone);
+    void OnQuitAllZones();
+
+    const ItemList& ZoneList(int zone) const { return m_zones.at(static_cast<size_t>(zone)); }
+    const ItemList& GeneralList() const { return m_general; }
+    // The first item of that kind in the zone's own list, or null (only zones 0 to 14 have lists).
+    ZoneItem* FindZoneThread(int zone, ZoneKind kind) const;
+
+    // Only four dotted decimal numbers (each 0 to 255) name a network stream.
+    static bool IsNetworkAddress(const std::string& path);
+
+private:
+    // Returns false when the command is dropped (the final step is then skipped too).
+    bool Dispatch(uint32_t code, const CommandRecordView& record);
+    bool ShowText(const CommandRecordView& record);
+    void ShowZoneListItem(const CommandRecordView& record, ZoneKind kind);
+    void StopZone(int zone);
+    void EndOverlays(std::optional<int> zone);
+    void EndGeneral(size_t index);
+    void ForEachQueueItem(const std::function<void(ZoneItem&)>& fn);
+    ZoneItem* Start(const ZoneItemSettings& settings, ItemList& list);
+    void Pause(int ms);
+
+    ZoneItemFactory& m_factory;
+    PlayerHost& m_host;
+    std::array<ItemList, kZoneLists> m_zones;
+    ItemList m_general;
+    bool m_quitAll = false;
+};

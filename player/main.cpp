@@ -1,0 +1,20 @@
+// Sorvik, the full-screen player of a display computer. Started with "MyChildProcess" by the scheduler
+// or by the manager's preview; the command line is not read.
+#include "CPlayerDlg.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Sorvik"));
+    CPlayerDlg player;
+    std::string error;
+    if (!player.OpenEndpoint(&error)) {
+        qCritical("Sorvik: %s", error.c_str());
+        return 1;
+    }
+    player.showFullScreen();
+    return app.exec();
+}

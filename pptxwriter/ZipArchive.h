@@ -1,0 +1,36 @@
+// Zip archives of the PPTX writer: expanding an archive (held in memory or in a file) into a
+// folder, and zipping a folder into a package.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct UnzipReport {
+  bool opened = false;  // false: not a readable zip archive, nothing extracted
+  int extracted = 0;    // files and folders written
+  int refused = 0;      // entries whose names would lead outside the folder
+  int failed = 0;       // entries that could not be read or written (damaged, CRC mismatch)
+};
+
+// The relative path under which an entry may be extracted: backslashes count as separators,
+// "." and empty components are dropped. False for an absolute name ("/x", "\x", "C:x"), a
+// name with a ".." component or an embedded NUL, and a name that is empty after all.
+bool SafeEntryPath(const std::string& entryName, std::string& relativePath);
+
+// Expands every entry of the archive into the folder, creating the folders on each path.
+// Entries with unsafe names are refused; nothing is ever written outside the folder, and the
+// process's current folder is never changed.
+UnzipReport UnzipBufferToFolder(const unsigned char* data, std::size_t length,
+                                const std::string& folder);
+UnzipReport UnzipFileToFolder(const std::string& archivePath, const std::string& folder);
+
+// Writes every file below the folder into a new archive at archivePath, under its path
+// relative to the folder (forward slashes, no folder entries): "[Content_Types].xml" first,
+// then the rest in name order. The archive itself and files named "template.docx" are left
+// out. Pictures that are compressed already (jpg, jpeg, jpe, png, gif) are stored, the rest
+// deflated. The archive replaces archivePath as a whole (temporary file beside it, synced,
+// renamed). Throws std::runtime_error on failure, leaving archivePath as it was.
+void ZipFolder(const std::string& folder, const std::string& archivePath);
+
+// ZipFolder into the archive "template.pptx" inside the folder.
+void ZipFolder(const std::string& folder);
