@@ -2,6 +2,7 @@
 #include "CHarbeckApp.h"
 #include "ContentDialogs.h"
 #include "LayoutDialogs.h"
+#include "ScheduleDialogs.h"
 #include "Prompt.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     // The dialogs of the other parts of the manager, which the shell's commands open.
     RegisterContentDialogs(app.Dialogs());
     RegisterLayoutDialogs(app.Dialogs());
+    RegisterScheduleDialogs(app.Dialogs());
     if (!app.InitInstance())
         return 1;
     const int rc = qapp.exec();
