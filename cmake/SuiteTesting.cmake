@@ -3,7 +3,7 @@
 # With QT the test's main() creates a QApplication first (GUI, web and media tests);
 # every test runs headless on the offscreen platform.
 function(suite_add_test)
-  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -28,6 +28,18 @@ function(suite_add_test)
   if(TARGET suite_databases)
     add_dependencies(${T_NAME} suite_databases)
   endif()
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "QTWEBENGINE_DISABLE_SANDBOX=1"
+    "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
+    "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
+    "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/shipped/database"
+    "SUITE_COMPONENT_REGISTRY=${SUITE_BIN_DIR}/components.reg"
+    ${T_ENV})
+  # gtest_discover_tests splits a list-valued ENVIRONMENT property into separate properties, so
+  # only its first entry would arrive; the tests run (and are listed) through env(1) instead.
+  set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The configuration row as the application object keeps it between load and save.
@@ -244,6 +245,17 @@ public:
     std::vector<DispUnitListRow> LoadDispUnitList();
     // Deletes the first unit row of the name. False for an empty name (nothing opened), else true.
     bool DeleteDispUnit(const std::string& name);
+
+    // ---- Hand-over to the local scheduler (CDatabaseHelperHandover.cpp) ----
+    // The local media files a schedule's items name: (source path as stored, its file name), each path
+    // once, in the order first met.
+    using MediaFileMap = std::vector<std::pair<std::string, std::string>>;
+    // Reads every scheduledtl row of "<base>/database/schedule/<name>.dcm": for Flash, Web Page, RSS Feed
+    // and PowerPoint items the strWebSite file when it ends in "swf", "ppt" or "pps"; for every other item
+    // its strBgPic and its strFgPic (or, without one, its strVideoFile). Only file paths are collected.
+    void CollectScheduleFiles(const std::string& scheduleName, MediaFileMap& map);
+    // Sets strStatus and dtModified (now) of the schedule's list row; writes nothing when there is none.
+    void SetScheduleStatus(const std::string& scheduleName, const std::string& status);
 
 protected:
     enum class SaveTarget { NewRow, ExistingRow, Declined };

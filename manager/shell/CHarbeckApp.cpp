@@ -71,6 +71,8 @@ CHarbeckApp* CHarbeckApp::Current() { return g_app; }
 
 bool CHarbeckApp::InitInstance()
 {
+    if (m_bFirstStartCheck && IsFirstStart())
+        FirstRunSetup();
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->Create())
         return false;

@@ -10,8 +10,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CHarbeckView;
@@ -60,6 +62,30 @@ public:
     // Commands of the application's map; a command whose dialog does not exist yet is unavailable.
     bool IsCommandAvailable(int id) const;
     bool OnCommand(int id);
+
+    // ---- First start: the shipped sample data are pointed at this base folder ----
+    // The folder the shipped samples name in their file paths.
+    static constexpr const char* kDefaultInstallFolder = "C:\\Program Files\\Kestrane Software\\Brivane Single Version";
+    // Whether the profile has no mark of a fix-up for this base folder.
+    bool IsFirstStart() const;
+    // The whole fix-up: the wait popup on this thread while a worker rewrites the sample paths and stores
+    // the scheduler folder; marks the profile afterwards.
+    void FirstRunSetup();
+    // The steps; each drops its own failures and keeps what it wrote.
+    void RewriteContentPaths() const;
+    void RewriteEventSchedulePaths() const;
+    void SetSchedulerFolderConfig() const;
+    // A stored path that begins with the default folder, rebased on `base` (the rest's backslashes
+    // become '/'); nothing when it does not begin with it or merely equals it.
+    static std::optional<std::string> RebaseSamplePath(const std::string& path, const std::string& base);
+    // The scheduler's folder beside the manager's: the base folder's parent and "Quillot Single Version".
+    static std::string SchedulerFolderBeside(const std::string& base);
+
+    // InitInstance looks for a first start unless this is switched off; the pauses before and after the
+    // work give the wait popup time to be seen.
+    bool m_bFirstStartCheck = true;
+    std::chrono::milliseconds m_fixupSettleBefore{500};
+    std::chrono::milliseconds m_fixupSettleAfter{1000};
 
     // Runs a user command's work and shows a database error instead of letting it end the program.
     bool RunGuarded(const std::function<void()>& work) const;

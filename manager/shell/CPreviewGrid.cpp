@@ -84,15 +84,13 @@ void CPreviewGrid::RecalcLayout()
     const QRect client = ClientRect();
     if (client.isEmpty())
         return;
-    const int columns = client.width() / (m_nSpacing + m_nItemWidth);
-    if (columns == 0) {
-        SetContentRect(QRect());
-    } else {
-        const int rows = (ItemCount() - 1) / columns + 1;
-        QRect content = client;
-        content.setBottom(client.top() + m_nSpacing + (m_nSpacing + m_nItemHeight) * rows - 1);
-        SetContentRect(content);
-    }
+    // A grid narrower than one cell shows one column, and its content still reaches down to the last
+    // row, so that every thumbnail can be scrolled to.
+    const int columns = std::max(1, client.width() / (m_nSpacing + m_nItemWidth));
+    const int rows = (ItemCount() - 1) / columns + 1;
+    QRect content = client;
+    content.setBottom(client.top() + m_nSpacing + (m_nSpacing + m_nItemHeight) * rows - 1);
+    SetContentRect(content);
     for (int i = 0; i < ItemCount(); ++i) {
         const QRect cell = GetItemRect(i);
         if (m_items[i]->geometry() != cell) {

@@ -20,6 +20,7 @@ public:
         const ListColours c = CurrentListColours();
         option->backgroundBrush = (index.row() % 2 == 0) ? c.back1 : c.back2;
         option->palette.setColor(QPalette::Text, c.text);
+        option->state &= ~QStyle::State_MouseOver;
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
