@@ -1,6 +1,8 @@
 #include "CDlgImage.h"
 
 #include "CDatabaseHelper.h"
+#include "CHtmlPageBuilder.h"
+#include "CInternetView.h"
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
 #include "DataContext.h"
@@ -26,6 +28,8 @@ constexpr unsigned kIdsNoFgPicture = 61617;   // "Please input the foreground pi
 constexpr unsigned kIdsNoContentName = 61621; // "Please input Content Name."
 constexpr unsigned kIdsNoBgPicture = 61637;   // "Please input background image file!"
 constexpr unsigned kIdsPictureFilter = 61452;
+
+Rgb ToRgbColour(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
 
 QLabel* PathStatic(const char* id, QWidget* parent)
 {
@@ -261,6 +265,7 @@ void CDlgImage::Initialise()
     m_initialised = true;
     m_picker->SetColor(QColor(m_crBgColor.red, m_crBgColor.green, m_crBgColor.blue));
     m_strPreviewPage = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
+    CreatePreviewView();
     CDialogHelper().FillEffectCombo(m_cboEffect);
     if (m_bNewContent == 1) {
         m_nEffect = 0;
@@ -280,6 +285,7 @@ void CDlgImage::Initialise()
     m_nParam4 = p4;
     UpdateData(false); // the stored parameters in the filled lists
     WritePreviewPage();
+    ShowPreviewPage();
     m_ready = true;
 }
 
@@ -352,7 +358,61 @@ void CDlgImage::OnBrowseBgPicture()
     WritePreviewPage();
 }
 
-void CDlgImage::WritePreviewPage() { UpdateData(true); }
+void CDlgImage::CreatePreviewView()
+{
+    // The view covers the preview area and takes no input.
+    m_pPreview = new CInternetView(this);
+    m_pPreview->setObjectName(QStringLiteral("9999"));
+    m_pPreview->setGeometry(m_previewArea->geometry());
+    m_pPreview->setEnabled(false);
+    m_pPreview->show();
+}
+
+void CDlgImage::resizeEvent(QResizeEvent* event)
+{
+    CDlgContentBase::resizeEvent(event);
+    if (m_pPreview)
+        m_pPreview->setGeometry(m_previewArea->geometry());
+}
+
+void CDlgImage::ShowPreviewPage()
+{
+    if (!m_pPreview)
+        return;
+    m_pPreview->SetUrl(m_strPreviewPage);
+    m_pPreview->SetScrollMode(0);
+    m_pPreview->OnInitialUpdate();
+}
+
+void CDlgImage::WritePreviewPage()
+{
+    UpdateData(true);
+    // Paths are written with "/" in place of "\".
+    const auto slashed = [](QString path) { return path.replace('\\', '/').toStdString(); };
+    CHtmlPageBuilder page;
+    if (!page.OpenPage(m_strPreviewPage, "iso-8859-1"))
+        return;
+    page.SetFirstImage(slashed(m_fgPath->text()));
+    if (m_radioColor->isChecked())
+        page.SetImagePageBackColor(ToColorRef(ToRgbColour(m_picker->Color())));
+    else
+        page.SetSecondImage(slashed(m_bgPath->text()));
+    const int p1 = m_param[0]->currentIndex();
+    const int p2 = m_param[1]->currentIndex();
+    switch (m_cboEffect->currentIndex()) {
+    case 1: page.SetIris(p1, p2); break;
+    case 2: page.SetBlinds(p1, p2); break;
+    case 3: page.SetCheckerboard(p1, p2, m_param[2]->currentText().toInt(), m_param[3]->currentIndex()); break;
+    case 4: page.SetRandomDissolve(); break;
+    case 5: page.SetBarn(p1, p2); break;
+    case 6: page.SetStrips(p1, p2); break;
+    case 7: page.SetRandomBars(p1); break;
+    default: page.SetTransition(std::string()); break;
+    }
+    page.WriteImagePage();
+    page.ClosePage();
+    m_pageWrites++;
+}
 
 void CDlgImage::DeletePreviewPage()
 {
@@ -367,6 +427,7 @@ void CDlgImage::OnPreview()
         return;
     }
     WritePreviewPage();
+    ShowPreviewPage();
 }
 
 int CDlgImage::SaveContent(bool write)

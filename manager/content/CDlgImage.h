@@ -5,6 +5,7 @@
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
 
+class CInternetView;
 class ColorPickerButton;
 class QCheckBox;
 class QComboBox;
@@ -45,11 +46,20 @@ public:
     // Writes the preview page of the current fields to temp.htm in the base folder.
     void WritePreviewPage();
 
+    // The web view of the preview and how often the page was written.
+    CInternetView* PreviewView() const { return m_pPreview; }
+    int PageWrites() const { return m_pageWrites; }
+
     // The labels of the four parameter pairs that show now ("" for a hidden pair).
     std::vector<std::string> VisibleParameterLabels() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void UpdateData(bool save);
+    void CreatePreviewView();
+    void ShowPreviewPage();
     void DeletePreviewPage();
 
     QLineEdit* m_editName = nullptr;
@@ -69,4 +79,6 @@ private:
     QFrame* m_previewArea = nullptr;
     bool m_initialised = false;
     bool m_ready = false;
+    CInternetView* m_pPreview = nullptr; // a child: it goes with the dialog
+    int m_pageWrites = 0;
 };

@@ -8,6 +8,7 @@
 #include "ColorPickerButton.h"
 #include "ContentDialogs.h"
 #include "DialogRunners.h"
+#include "CInternetView.h"
 #include "EditorFiles.h"
 #include "ModalDialogs.h"
 #include "StripedListCtrl.h"
@@ -292,9 +293,21 @@ TEST_F(ContentDialogs, ImageSavesAndReloadsEveryField)
     Pick(&dlg, "1033", "3");
     Pick(&dlg, "1032", "Left");
     C<QSpinBox>(&dlg, "1024")->setValue(25);
+    // Preview writes the transition page into the base folder and shows it in the web view.
+    Click(&dlg, "1051");
+    {
+        std::ifstream page(base.Path() / "temp.htm");
+        const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+        EXPECT_NE(html.find("front.png"), std::string::npos);
+        EXPECT_NE(html.find("back.jpg"), std::string::npos);
+        EXPECT_NE(html.find("Checkerboard(squaresX=8,squaresY=12,direction=Left,duration=3"), std::string::npos) << html;
+    }
+    ASSERT_NE(dlg.PreviewView(), nullptr);
+    EXPECT_FALSE(dlg.PreviewView()->isEnabled());
     modal::Grab(&dlg, "image_editor");
     Click(&dlg, "1112");
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << prompt.LastText();
+    EXPECT_FALSE(std::filesystem::exists(base.Path() / "temp.htm")); // gone with the window
 
     ImageContent stored;
     ASSERT_TRUE(CDatabaseHelper().LoadImageContent("Poster", stored));
