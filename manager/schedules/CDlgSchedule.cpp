@@ -281,7 +281,7 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     connect(deleteKey, &QShortcut::activated, this, [this] { OnDeleteKey(); });
     auto* selectAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this);
     connect(selectAll, &QShortcut::activated, this, [this] { OnSelectAll(); });
-    resize(900, 640);
+    resize(1040, 660);
 }
 
 CDlgSchedule::~CDlgSchedule() = default;

@@ -4,10 +4,12 @@
 #include "CDlgSchedule.h"
 #include "DialogRunners.h"
 
-void RegisterScheduleDialogs(DialogRunners& runners)
+void RegisterScheduleDialogs(DialogRunners& runners, SchedulePreview* preview)
 {
-    runners.schedule = [](const std::string& name, const std::string& desc) {
+    runners.schedule = [preview](const std::string& name, const std::string& desc) {
         CDlgSchedule dlg;
+        if (preview)
+            dlg.SetPreview(preview);
         if (!name.empty()) {
             ScheduleSlotMap slotMap;
             CDatabaseHelper().LoadSchedule(name, slotMap);
