@@ -1,5 +1,6 @@
 #include "CPlayerDlg.h"
 
+#include "CVideoZoneDlg.h"
 #include "CommandCodes.h"
 #include "MessageSender.h"
 #include "WindowClasses.h"
@@ -39,6 +40,7 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
 
     m_queueLog = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/queue.log";
     m_factory = std::make_unique<ZoneDialogFactory>(this);
+    RegisterZoneWindows();
     m_dispatcher = std::make_unique<PlayerDispatcher>(*m_factory, *this);
 
     m_receiver = new CommandReceiver(kPlayerWindowClass, this);
@@ -61,6 +63,15 @@ CPlayerDlg::~CPlayerDlg()
 {
     m_dispatcher->OnQuitAllZones();
     m_receiver->Close();
+}
+
+void CPlayerDlg::RegisterZoneWindows()
+{
+    auto make = [](auto tag) {
+        using Dialog = typename decltype(tag)::type;
+        return [](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* { return new Dialog(s, player); };
+    };
+    m_factory->SetMaker(ZoneKind::Video, make(std::type_identity<CVideoZoneDlg>{}));
 }
 
 bool CPlayerDlg::OpenEndpoint(std::string* error) { return m_receiver->Open(error); }

@@ -52,6 +52,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void RegisterZoneWindows();
     void OnCommand(uint32_t code, const CommandRecordView& record);
     int64_t OnUserMessage(uint32_t message, const CommandRecordView& record);
 
