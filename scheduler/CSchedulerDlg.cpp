@@ -58,7 +58,8 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
         return result;
     });
     // WM_CLOSE (the player's Escape key): the close sequence runs once the endpoint has answered.
-    m_receiver.SetCloseHandler([this] { QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection); });
+    m_receiver.SetCloseHandler(
+        [this] { QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection); });
 }
 
 CSchedulerDlg::~CSchedulerDlg()
@@ -151,7 +152,7 @@ void CSchedulerDlg::PauseTicks(int pause_ms)
     // The time logic rests for the pause; every timer of it fires again afterwards.
     m_tick.stop();
     QTimer::singleShot(pause_ms, this, [this] {
-        if (!m_closed)
+        if (!m_closed && !m_reloadPending)
             m_tick.start();
     });
 }
@@ -161,8 +162,11 @@ void CSchedulerDlg::AfterUserMessage()
     const std::optional<std::string> name = m_session->TakePendingReload();
     if (!name || m_closed)
         return;
+    // The time logic rests for the second before the reload, as the reload's pause holds every timer.
     m_tick.stop();
+    m_reloadPending = true;
     QTimer::singleShot(SchedulerSession::kReloadPause_ms, this, [this, n = *name] {
+        m_reloadPending = false;
         if (m_closed)
             return;
         m_session->ReloadSchedule(n);

@@ -77,5 +77,6 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
     bool m_shown = true;
+    bool m_reloadPending = false;
     bool m_closed = false;
 };

@@ -33,7 +33,8 @@ int SchedulerLog::WriteLine(int, int typeCode, const std::string& contentName, i
     if (m_fd < 0)
         return 0;
     std::lock_guard guard(m_lock);
-    const std::string line = ComposeLine(m_clock.Now(), m_milliseconds ? m_milliseconds() : 0, typeCode, contentName, zone);
+    const int milliseconds = m_milliseconds ? m_milliseconds() : 0;
+    const std::string line = ComposeLine(m_clock.Now(), milliseconds, typeCode, contentName, zone);
     if (line.size() > kMaxLineLength)
         return 0;
     ssize_t n;

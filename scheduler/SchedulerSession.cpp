@@ -72,7 +72,7 @@ bool SchedulerSession::StoreSetup(const std::string& managerAddress, const std::
 void SchedulerSession::StartPlayer()
 {
     std::string error;
-    if (!m_env.launcher->Launch(m_folder.PlayerProgram(), {kPlayerArgument}, m_folder.Folder(), &error))
+    if (!m_env.launcher->Start(m_folder.PlayerProgram(), {kPlayerArgument}, m_folder.Folder(), &error))
         qCWarning(lcScheduler) << "player not started:" << error.c_str();
 }
 
@@ -201,7 +201,8 @@ void SchedulerSession::ReloadSchedule(const std::string& scheduleName)
 
 UnregisterOutcome SchedulerSession::Unregister()
 {
-    return RunUnregistration(*m_env.prompt, m_folder, UnregisterRequest{m_managerAddress, m_unitName, m_env.managerPort});
+    const UnregisterRequest request{m_managerAddress, m_unitName, m_env.managerPort};
+    return RunUnregistration(*m_env.prompt, m_folder, request);
 }
 
 void SchedulerSession::Close()

@@ -146,7 +146,8 @@ ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& 
         m_progress(index, count, database);
     if (!Copy(database, m_folder.ScheduleDatabase(scheduleName), report)) {
         report.result = Result::DatabaseNotCopied;
-        report.message = "The schedule " + scheduleName + " could not be copied to the scheduler: " + report.failures.back();
+        report.message =
+            "The schedule " + scheduleName + " could not be copied to the scheduler: " + report.failures.back();
         return report;
     }
 

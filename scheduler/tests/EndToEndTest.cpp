@@ -4,7 +4,7 @@
 #include "LastScheduleIni.h"
 #include "MessageSender.h"
 #include "RuntimeFolder.h"
-#include "ScheduleFileWriter.h"
+#include "CDatabaseHelper.h"
 #include "ScheduleHandoverCommand.h"
 #include "SuitePaths.h"
 #include "TempBaseFolder.h"
@@ -69,22 +69,51 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     std::ofstream(media / "logo 1.png") << "picture";
     std::ofstream(media / "intro clip.mp4") << "video";
 
+    ScriptedPrompt prompt;
+    FakeClock managerClock;
+
     // Whole seconds: the first slot opens a few seconds from now, the second one after a gap.
     const int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 4) * 1000;
     auto T = [&](int s) { return LocalFromMs(t0_ms + 1000LL * s); };
     const std::string name = "E2E Show";
     {
-        ScheduleFileWriter w((base.Path() / "database" / "schedule" / (name + ".dcm")).string());
-        w.AddSlot(T(7), T(10), false); // written out of order: the scheduler sorts by end
-        w.AddSlot(T(0), T(5), false);
-        w.AddItem(T(0), T(5), 1, T(0), T(2), "0", "Logo", {{"strFgPic", (media / "logo 1.png").string()}});
-        w.AddItem(T(0), T(5), 1, T(3), T(5), "2", "Intro", {{"strVideoFile", (media / "intro clip.mp4").string()}});
-        w.AddItem(T(0), T(5), 2, T(0), T(5), "1", "Greeting", {{"strText", "Welcome"}});
-        w.AddItem(T(7), T(10), 1, T(7), T(10), "5", "News", {{"strWebSite", "https://example.org/news"}});
-    }
-    {
-        ado::Connection c(base.Database("schedulelist.dcm").string());
-        c.Execute("INSERT INTO schedulelist (strScheduleName, strStatus) VALUES (?, 'R')", {name});
+        // The manager saves the schedule the way its schedule dialog does.
+        ScheduleSlotMap slotMap;
+        auto addSlot = [&](int from, int to) -> ScheduleTimeSlot& {
+            auto slot = std::make_unique<ScheduleTimeSlot>();
+            slot->SetRange(T(from), T(to));
+            slot->strLayoutName = "Two zones";
+            slot->iNoOfParition = 2;
+            slot->SetZoneRect(1, {0, 0, 1280, 620});
+            slot->SetZoneRect(2, {0, 620, 1280, 720});
+            slot->bTopMost[1] = 1;
+            ScheduleTimeSlot& ref = *slot;
+            slotMap[slot->Key()] = std::move(slot);
+            return ref;
+        };
+        auto addItem = [](ScheduleTimeSlot& slot, int zone, int from, int to, const char* type, const char* itemName,
+                          auto&& set) {
+            ScheduleEntry e;
+            e.SetRange(slot.StartFromParts().AddSeconds(from), slot.StartFromParts().AddSeconds(to));
+            e.iDuration = to - from;
+            e.strContentType = type;
+            e.strTypeCode = type;
+            e.strContentName = itemName;
+            e.iParitionID = zone;
+            e.strKey = slot.Key();
+            set(e);
+            slot.zoneItems[static_cast<size_t>(zone - 1)].Add(e);
+        };
+        ScheduleTimeSlot& first = addSlot(0, 5);
+        ScheduleTimeSlot& second = addSlot(7, 10);
+        addItem(first, 1, 0, 2, "0", "Logo", [&](ScheduleEntry& e) { e.strFgPic = (media / "logo 1.png").string(); });
+        addItem(first, 1, 3, 5, "2", "Intro",
+                [&](ScheduleEntry& e) { e.strVideoFile = (media / "intro clip.mp4").string(); });
+        addItem(first, 2, 0, 5, "1", "Greeting", [](ScheduleEntry& e) { e.strText = "Welcome"; });
+        addItem(second, 1, 0, 3, "5", "News", [](ScheduleEntry& e) { e.strWebSite = "https://example.org/news"; });
+        CDatabaseHelper helper(DataContext{base.Str(), &prompt, &managerClock});
+        ASSERT_TRUE(helper.WriteScheduleHeaders(name, slotMap, false));
+        helper.SaveScheduleListRow(name, "end-to-end", T(0).ToDateText(), T(10).ToDateText(), false);
     }
 
     // The scheduler's folder: the program, its configuration and a settings file that logs.
@@ -95,13 +124,12 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
                   sched.Path() / "database" / "sysconfig.dcm");
     {
         ado::Connection c((sched.Path() / "database" / "sysconfig.dcm").string());
-        c.Execute("INSERT INTO schedulerconfig (strIPAddress, strData1, strData2) VALUES ('127.0.0.1', 'Y', 'E2E unit')");
+        c.Execute("INSERT INTO schedulerconfig (strIPAddress, strData1, strData2) "
+                  "VALUES ('127.0.0.1', 'Y', 'E2E unit')");
     }
     fs::create_directories(sched.Path() / "log");
     std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
 
-    ScriptedPrompt prompt;
-    FakeClock managerClock;
     const ScheduleHandoverCommand::Report handover =
         ScheduleHandoverCommand(DataContext{base.Str(), &prompt, &managerClock}, sched.Str()).Run(name);
     ASSERT_EQ(handover.result, ScheduleHandoverCommand::Result::Done) << handover.message;
@@ -111,7 +139,8 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     std::vector<Arrival> arrivals;
     CommandReceiver player(kPlayerWindowClass);
     player.SetCommandHandler([&](uint32_t code, const CommandRecordView& r) {
-        arrivals.push_back({code, std::vector<uint8_t>(r.Data(), r.Data() + r.Size()), QDateTime::currentMSecsSinceEpoch()});
+        const int64_t now_ms = QDateTime::currentMSecsSinceEpoch();
+        arrivals.push_back({code, std::vector<uint8_t>(r.Data(), r.Data() + r.Size()), now_ms});
     });
     std::string error;
     ASSERT_TRUE(player.Open(&error)) << error;
@@ -160,10 +189,13 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     EXPECT_EQ(items[0].code, CMD_SHOW_IMAGE);
     EXPECT_EQ(items[0].View().PartitionId(), 1);
     EXPECT_EQ(items[0].View().Text(field::Picture), data + "logo_1.png");
-    EXPECT_EQ(items[0].View().Zone(), (ZoneRect{10, 20, 310, 220}));
+    EXPECT_EQ(items[0].View().Zone(), (ZoneRect{0, 0, 1280, 620}));
+    EXPECT_EQ(items[0].View().Int(field::TopMost), 0);
     EXPECT_EQ(items[1].code, CMD_SHOW_TEXT);
     EXPECT_EQ(items[1].View().PartitionId(), 2);
     EXPECT_EQ(items[1].View().Text(field::Text), "Welcome");
+    EXPECT_EQ(items[1].View().Zone(), (ZoneRect{0, 620, 1280, 720}));
+    EXPECT_NE(items[1].View().Int(field::TopMost), 0);
     EXPECT_EQ(items[2].code, CMD_PLAY_VIDEO);
     EXPECT_EQ(items[2].View().Text(field::VideoPath), data + "intro_clip.mp4");
     EXPECT_EQ(items[3].code, CMD_SHOW_WEB_PAGE);
@@ -185,7 +217,8 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     // Zone 1 is stopped when the logo's window closes, before the video goes out.
     bool stoppedBetween = false;
     for (const Arrival& a : arrivals)
-        if (a.code == CMD_STOP_ZONE && a.View().PartitionId() == 1 && a.at_ms > items[0].at_ms && a.at_ms < items[2].at_ms)
+        if (a.code == CMD_STOP_ZONE && a.View().PartitionId() == 1 && a.at_ms > items[0].at_ms &&
+            a.at_ms < items[2].at_ms)
             stoppedBetween = true;
     EXPECT_TRUE(stoppedBetween);
     // Before the first slot every zone was cleared.

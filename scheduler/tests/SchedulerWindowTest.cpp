@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct CountingLauncher : PlayerLauncher {
-    bool Launch(const std::string& program, const std::vector<std::string>&, const std::string&, std::string*) override
+    bool Start(const std::string& program, const std::vector<std::string>&, const std::string&, std::string*) override
     {
         programs.push_back(program);
         return true;
@@ -187,10 +187,12 @@ TEST_F(SchedulerWindowTest, EndpointRelaysReloadsAndClosesTheScheduler)
 
     // An end-overlay relay reaches the player; a record without the magic does not.
     CommandRecord end = BuildEndOverlayText(4);
-    EXPECT_TRUE(SendServed([&] { return ipc::SendUserMessage(kSchedulerWindowClass, kRelayEndOverlay, end.Data(), end.Size()); })
-                    .Delivered());
+    auto sendEnd = [&] {
+        return ipc::SendUserMessage(kSchedulerWindowClass, kRelayEndOverlay, end.Data(), end.Size());
+    };
+    EXPECT_TRUE(SendServed(sendEnd).Delivered());
     end.SetUInt(field::Magic, 0);
-    SendServed([&] { return ipc::SendUserMessage(kSchedulerWindowClass, kRelayEndOverlay, end.Data(), end.Size()); });
+    SendServed(sendEnd);
     size_t overlays = 0;
     for (const SentRecord& r : player.sent)
         overlays += r.code == CMD_END_OVERLAY_TEXT;

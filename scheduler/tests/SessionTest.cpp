@@ -22,7 +22,7 @@ namespace {
 DateTime At(int h, int m, int s) { return DateTime::FromParts(2009, 3, 5, h, m, s); }
 
 struct FakeLauncher : PlayerLauncher {
-    bool Launch(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+    bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
                 std::string* error) override
     {
         launches.push_back(program + " " + arguments.at(0) + " in " + folder);
@@ -95,8 +95,8 @@ protected:
     }
     std::string SettingsName() const
     {
-        return scrambler::UnscrambleText(ProfileFile((start.Path() / "Tomlire.avf").string()).GetString("LAST SCHEDULE", "Name"))
-            .value_or("");
+        const ProfileFile settings((start.Path() / "Tomlire.avf").string());
+        return scrambler::UnscrambleText(settings.GetString("LAST SCHEDULE", "Name")).value_or("");
     }
 
     TempBaseFolder start{false};

@@ -1,7 +1,6 @@
 // The hand-over of a schedule into a scheduler folder, with real files.
 #include "LastScheduleIni.h"
 #include "ProfileFile.h"
-#include "ScheduleFileWriter.h"
 #include "ScheduleHandoverCommand.h"
 #include "TempBaseFolder.h"
 
@@ -58,16 +57,37 @@ protected:
                 names.insert(e.path().filename().string());
         return names;
     }
-    ScheduleFileWriter Schedule(const std::string& name)
-    {
-        ScheduleFileWriter w(base.Database("schedule/" + name + ".dcm").string());
-        w.AddSlot(At(8), At(12), false);
-        return w;
-    }
-    void Item(ScheduleFileWriter& w, const std::string& type, const ScheduleFileWriter::Columns& columns)
-    {
-        w.AddItem(At(8), At(12), 1, At(8), At(9), type, "item", columns);
-    }
+    // A schedule of one slot, saved by the manager's writer when it goes out of scope.
+    struct Schedule {
+        Schedule(HandoverCommandTest& test, std::string name) : t(test), name(std::move(name))
+        {
+            slot->SetRange(At(8), At(12));
+        }
+        ~Schedule()
+        {
+            ScheduleSlotMap map;
+            map[slot->Key()] = std::move(slot);
+            CDatabaseHelper(DataContext{t.base.Str(), &t.prompt, &t.clock}).WriteScheduleHeaders(name, map, false);
+        }
+        // An item of zone 1 whose fields `set` fills.
+        template <class Set>
+        void Item(const std::string& type, Set&& set)
+        {
+            ScheduleEntry e;
+            const int n = static_cast<int>(slot->zoneItems[0].GetSize());
+            e.SetRange(At(8, 0, n), At(9, 0, n)); // distinct ends keep the written order
+            e.strContentType = type;
+            e.strTypeCode = type;
+            e.strContentName = "item";
+            e.iParitionID = 1;
+            e.strKey = slot->Key();
+            set(e);
+            slot->zoneItems[0].Add(e);
+        }
+        HandoverCommandTest& t;
+        std::string name;
+        std::unique_ptr<ScheduleTimeSlot> slot = std::make_unique<ScheduleTimeSlot>();
+    };
     ScheduleHandoverCommand Command() { return {DataContext{base.Str(), &prompt, &clock}, sched.Str()}; }
 
     TempBaseFolder base;
@@ -82,18 +102,25 @@ protected:
 TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
 {
     {
-        ScheduleFileWriter w = Schedule("Lobby");
-        Item(w, "0", {{"strFgPic", Media("my photo.jpg")}, {"strBgPic", Media("back ground.png")},
-                      {"strVideoFile", Media("not this.avi")}});
-        Item(w, "0", {{"strFgPic", media.string() + "/my photo.jpg"}}); // the same path once
-        Item(w, "2", {{"strVideoFile", Media("my clip.avi")}});
-        Item(w, "99", {{"strWebSite", Media("deck.pptx")}});            // .pptx is not collected
-        Item(w, "99", {{"strWebSite", Media("old deck.PPT")}});
-        Item(w, "7", {{"strWebSite", Media("movie.swf")}});
-        Item(w, "5", {{"strWebSite", "https://example.org/page.swf"}}); // an address, never copied
-        Item(w, "5", {{"strWebSite", Media("page.html")}});
-        Item(w, "8", {{"strWebSite", "https://example.org/rss"}, {"strVideoFile", "<b>header</b>"}});
-        Item(w, "1", {{"strText", "Hello"}});
+        Schedule w(*this, "Lobby");
+        w.Item("0", [&](ScheduleEntry& e) {
+            e.strFgPic = Media("my photo.jpg");
+            e.strBgPic = Media("back ground.png");
+            e.strVideoFile = Media("not this.avi"); // a picture item sends its picture, not this
+        });
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = media.string() + "/my photo.jpg"; }); // the same path once
+        w.Item("2", [&](ScheduleEntry& e) { e.strVideoFile = Media("my clip.avi"); });
+        w.Item("99", [&](ScheduleEntry& e) { e.strWebSite = Media("deck.pptx"); }); // .pptx is not collected
+        w.Item("99", [&](ScheduleEntry& e) { e.strWebSite = Media("old deck.PPT"); });
+        w.Item("7", [&](ScheduleEntry& e) { e.strWebSite = Media("movie.swf"); });
+        // An address is never copied.
+        w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = "https://example.org/page.swf"; });
+        w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = Media("page.html"); });
+        w.Item("8", [&](ScheduleEntry& e) {
+            e.strWebSite = "https://example.org/rss";
+            e.strVideoFile = "<b>header</b>";
+        });
+        w.Item("1", [&](ScheduleEntry& e) { e.strText = "Hello"; });
     }
     std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\nName=old\n";
 
@@ -125,9 +152,9 @@ TEST_F(HandoverCommandTest, SameFileNamesEndAsOneFileAndASecondHandoverOverwrite
     fs::create_directories(media / "a");
     fs::create_directories(media / "b");
     {
-        ScheduleFileWriter w = Schedule("Lobby");
-        Item(w, "0", {{"strFgPic", Media("a/logo.png", "first")}});
-        Item(w, "0", {{"strFgPic", Media("b/logo.png", "second")}});
+        Schedule w(*this, "Lobby");
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = Media("a/logo.png", "first"); });
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = Media("b/logo.png", "second"); });
     }
     ASSERT_EQ(Command().Run("Lobby").result, ScheduleHandoverCommand::Result::Done);
     EXPECT_EQ(ReadAll(sched.Path() / "Data" / "logo.png"), "second") << "the one copied last wins";
@@ -141,8 +168,8 @@ TEST_F(HandoverCommandTest, SameFileNamesEndAsOneFileAndASecondHandoverOverwrite
 TEST_F(HandoverCommandTest, AScheduleWithoutFilesOrRowStillGetsItsDatabaseAndName)
 {
     {
-        ScheduleFileWriter w = Schedule("Plain");
-        Item(w, "5", {{"strWebSite", "https://example.org/"}});
+        Schedule w(*this, "Plain");
+        w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = "https://example.org/"; });
     }
     const ScheduleHandoverCommand::Report r = Command().Run("Plain");
     EXPECT_EQ(r.result, ScheduleHandoverCommand::Result::Done);
@@ -156,9 +183,9 @@ TEST_F(HandoverCommandTest, AScheduleWithoutFilesOrRowStillGetsItsDatabaseAndNam
 TEST_F(HandoverCommandTest, AMissingMediaFileIsReportedAndTheRestGoesOn)
 {
     {
-        ScheduleFileWriter w = Schedule("Lobby");
-        Item(w, "2", {{"strVideoFile", (media / "gone.avi").string()}});
-        Item(w, "0", {{"strFgPic", Media("here.png")}});
+        Schedule w(*this, "Lobby");
+        w.Item("2", [&](ScheduleEntry& e) { e.strVideoFile = (media / "gone.avi").string(); });
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = Media("here.png"); });
     }
     const ScheduleHandoverCommand::Report r = Command().Run("Lobby");
     EXPECT_EQ(r.result, ScheduleHandoverCommand::Result::Done);
@@ -170,7 +197,7 @@ TEST_F(HandoverCommandTest, AMissingMediaFileIsReportedAndTheRestGoesOn)
 
 TEST_F(HandoverCommandTest, RefusalsChangeNothing)
 {
-    { ScheduleFileWriter w = Schedule("Lobby"); }
+    { Schedule w(*this, "Lobby"); }
     struct Case {
         std::string name;
         ScheduleHandoverCommand::Result result;
