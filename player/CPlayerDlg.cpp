@@ -1,5 +1,6 @@
 #include "CPlayerDlg.h"
 
+#include "CFlashZoneDlg.h"
 #include "CPageZoneDlg.h"
 #include "CPlayerRssPages.h"
 #include "CVideoZoneDlg.h"
@@ -87,7 +88,7 @@ void CPlayerDlg::RegisterZoneWindows()
     m_factory->SetMaker(ZoneKind::Flash, [](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* {
         if (s.htmlMode == 1)
             return new CHtmlZoneDlg(s, player);
-        return nullptr;
+        return new CFlashZoneDlg(s, player);
     });
 }
 
