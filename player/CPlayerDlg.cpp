@@ -3,6 +3,7 @@
 #include "CFlashZoneDlg.h"
 #include "CPageZoneDlg.h"
 #include "CPlayerRssPages.h"
+#include "CTvZoneDlg.h"
 #include "CVideoZoneDlg.h"
 #include "CWebZoneDlg.h"
 #include "CommandCodes.h"
@@ -78,6 +79,7 @@ void CPlayerDlg::RegisterZoneWindows()
     };
     m_factory->SetMaker(ZoneKind::Video, make(std::type_identity<CVideoZoneDlg>{}));
     m_factory->SetMaker(ZoneKind::Web, make(std::type_identity<CWebZoneDlg>{}));
+    m_factory->SetMaker(ZoneKind::Tv, make(std::type_identity<CTvZoneDlg>{}));
     const QString temp = TempFolder();
     m_factory->SetMaker(ZoneKind::Image, [temp](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* {
         return new CImageZoneDlg(s, player, temp);

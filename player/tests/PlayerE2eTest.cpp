@@ -1,5 +1,5 @@
 // The real Sorvik on a virtual screen: Xvfb, the xcb platform, a private IPC folder. The test sends it
-// the records the scheduler sends (picture, clock, web page, video, Flash, text, stop), grabs the
+// the records the scheduler sends (picture, clock, web page, video, Flash, TV, stop), grabs the
 // screen with ffmpeg and checks the pixels of each zone; the grabs stay in the temporary folder
 // (sorvik_e2e/) for a person to look at.
 #include "CommandCodes.h"
@@ -189,7 +189,14 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
     flash.bAspectRatio = 0;
     Send(flash, flashZone, 4);
 
+    ZoneItemFields tv = Item("6");
+    tv.strDeviceSource = "Test Pattern Generator";
+    tv.strSelectChannel = "21";
+    tv.bMute = 1;
+    Send(tv, {0, 520, 340, 768}, 6);
+
     std::vector<Probe> probes = {
+        {"TV (white bar)", 10, 600, qRgb(255, 255, 255)}, {"TV (blue bar)", 330, 600, qRgb(0, 0, 255)},
         {"picture", 170, 125, qRgb(255, 0, 0)},  {"clock", 670, 240, qRgb(0, 255, 0)},
         {"web page", 850, 125, qRgb(255, 0, 255)}, {"video", 170, 385, qRgb(0, 0, 255)},
         {"background", 850, 700, qRgb(0, 0, 0)},

@@ -1,10 +1,12 @@
 // The video zone on a real filter graph: files fitted or filling the zone, the end of a clip, and a live
 // MPEG-TS stream over UDP on 127.0.0.1 that is lost and comes back.
 #include "CDlgThread.h"
+#include "CTvZoneDlg.h"
 #include "CVideoZoneDlg.h"
 #include "ZoneTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <linux/videodev2.h>
 
 using namespace zonetest;
 
@@ -42,7 +44,10 @@ protected:
     std::unique_ptr<CDlgThread> Start(const ZoneItemSettings& s)
     {
         auto item = std::make_unique<CDlgThread>(s);
-        item->InitInstance(new CVideoZoneDlg(s, &player));
+        if (s.kind == ZoneKind::Tv)
+            item->InitInstance(new CTvZoneDlg(s, &player));
+        else
+            item->InitInstance(new CVideoZoneDlg(s, &player));
         return item;
     }
     QImage Grab() { return player.grab().toImage(); }
@@ -156,4 +161,49 @@ TEST_F(VideoZoneTest, NetworkStreamIsShownLostAndReconnected)
     EXPECT_FALSE(dlg->MediaWindow()->ReconnectPending());
     item->Quit();
     turn(50);
+}
+
+// The TV zone on the built-in test-pattern device: the bars fill the zone, and the record's input,
+// mute, standard and channel reach the device.
+TEST_F(VideoZoneTest, TvZoneShowsTheCaptureDeviceWithTheRecordsSettings)
+{
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Tv;
+    s.rect = {0, 0, 350, 200};
+    s.captureDevice = capture::kTestPatternName;
+    s.videoInput = 1;
+    s.tvMute = 1;
+    s.videoStandard = 7; // PAL I
+    s.channel = 21;
+    s.tvKeepAspect = 0;
+    auto item = std::make_unique<CDlgThread>(s);
+    auto* dlg = new CTvZoneDlg(s, &player);
+    item->InitInstance(dlg);
+    // White on the left, blue on the right: the seven bars stretched over the zone.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shot = Grab();
+        return IsColour(shot.pixel(10, 50), 255, 255, 255) && IsColour(shot.pixel(340, 50), 0, 0, 255);
+    }, 10000));
+    const capture::DeviceState state = dlg->CaptureWindow()->Device()->State();
+    EXPECT_EQ(state.input, 1);
+    EXPECT_TRUE(state.muted);
+    EXPECT_EQ(state.standard, uint64_t(V4L2_STD_PAL_I));
+    EXPECT_EQ(state.frequency_hz, 471'250'000u);
+    item->Quit();
+    turn(50);
+
+    // An unknown device leaves the zone black.
+    s.captureDevice = "No Such Card";
+    auto none = Start(s);
+    turn(200);
+    EXPECT_TRUE(IsColour(Grab().pixel(175, 100), 0, 0, 0, 10));
+}
+
+TEST(CaptureWindow, StandardTableHasEighteenEntries)
+{
+    EXPECT_EQ(sorvik::CCapturePreviewWnd::AnalogStandard(0), 0u);
+    EXPECT_EQ(sorvik::CCapturePreviewWnd::AnalogStandard(4), 0x10u);
+    EXPECT_EQ(sorvik::CCapturePreviewWnd::AnalogStandard(17), 0x100000u);
+    EXPECT_FALSE(sorvik::CCapturePreviewWnd::AnalogStandard(18));
+    EXPECT_FALSE(sorvik::CCapturePreviewWnd::AnalogStandard(-1));
 }
