@@ -25,7 +25,13 @@ struct LayoutDialogs : ::testing::Test {
     ScriptedPrompt prompt;
     FakeClock clock;
 
-    void SetUp() override { DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock}); }
+    void SetUp() override
+    {
+        DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
+        // These tests work on layouts they save themselves: the sample layouts' shipped pictures go.
+        for (const char* sample : {"Full Screen", "Main and Band"})
+            std::filesystem::remove(Picture(sample));
+    }
     CDatabaseHelper Db() { return CDatabaseHelper(); }
     std::filesystem::path Picture(const std::string& name) { return base.Path() / "database" / "photo" / (name + ".bmp"); }
 
@@ -267,7 +273,7 @@ TEST_F(LayoutDialogs, TheLayoutListPicksThePressedLayout)
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     CPreviewGrid* grid = list.Grid();
-    ASSERT_EQ(grid->ItemCount(), 2); // the sample layouts have no pictures and are not listed
+    ASSERT_EQ(grid->ItemCount(), 2); // the sample layouts' pictures were removed: they are not listed
     EXPECT_FALSE(grid->acceptDrops());
     EXPECT_TRUE(modal::Child<QPushButton>(&list, "1038")->isVisible());
     modal::Grab(&list, "layout_list");
