@@ -1,14 +1,22 @@
 #include "CDialogHelper.h"
 
 #include "CHarbeckApp.h"
+#include "CHtmlPageBuilder.h"
+#include "CInternetView.h"
 #include "CMediaSlider.h"
+#include "ColorText.h"
 #include "ColorPickerButton.h"
 #include "ResourceIcons.h"
 #include "StringTable.h"
+#include "TextRules.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -20,6 +28,16 @@ void AddStrings(QComboBox* combo, std::initializer_list<unsigned> ids)
 {
     for (unsigned id : ids)
         combo->addItem(QString::fromStdString(LoadResString(id)));
+}
+
+bool Checked(const QAbstractButton* b) { return b && b->isChecked(); }
+
+int Number(const QWidget* control) { return LeadingDecimal(CDialogHelper::ControlText(control).toStdString()); }
+
+uint32_t ColourValue(const ColorPickerButton* picker)
+{
+    const QColor c = picker ? picker->Color() : QColor(Qt::black);
+    return ToColorRef(Rgb{c.red(), c.green(), c.blue()});
 }
 
 void AddTexts(QComboBox* combo, std::initializer_list<const char*> texts)
@@ -230,4 +248,117 @@ std::string CDialogHelper::CharsetForLanguage(int languageIndex)
     case 6: return "iso-8859-1";
     default: return {};
     }
+}
+
+QString CDialogHelper::ControlText(const QWidget* control)
+{
+    if (!control)
+        return {};
+    if (const auto* e = qobject_cast<const QLineEdit*>(control))
+        return e->text();
+    if (const auto* t = qobject_cast<const QTextEdit*>(control))
+        return t->toPlainText();
+    if (const auto* t = qobject_cast<const QPlainTextEdit*>(control))
+        return t->toPlainText();
+    if (const auto* c = qobject_cast<const QComboBox*>(control))
+        return c->currentText();
+    if (const auto* l = qobject_cast<const QLabel*>(control))
+        return l->text();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(control))
+        return b->text();
+    if (const auto* s = qobject_cast<const QSpinBox*>(control))
+        return QString::number(s->value());
+    return {};
+}
+
+void CDialogHelper::ApplyWebPreview(QWidget* stepEdit, QAbstractButton* loop, QAbstractButton* option0,
+                                    QAbstractButton* option1, QAbstractButton* option2, CInternetView* view,
+                                    const std::string& address) const
+{
+    if (!view)
+        return;
+    const int step = Number(stepEdit);
+    view->SetUrl(address);
+    if (step < 10)
+        return; // the earlier scroll settings stay
+    view->SetScrollSteps(step);
+    view->SetLoop(Checked(loop) ? 1 : 0);
+    int mode = 0;
+    for (QAbstractButton* option : {option0, option1, option2}) {
+        if (Checked(option))
+            view->SetScrollMode(mode);
+        ++mode;
+    }
+    view->OnInitialUpdate();
+}
+
+bool CDialogHelper::WriteTextPreviewPage(const std::string& path, QAbstractButton* bold, QAbstractButton* italic,
+                                         QAbstractButton* underline, QComboBox* direction, QComboBox* behavior,
+                                         int top_percent, int scrollAmount_px, QWidget* delayEdit, QWidget* textEdit,
+                                         QWidget* fontName, QWidget* fontSize, ColorPickerButton* backColour,
+                                         ColorPickerButton* textColour, QAbstractButton* backColourCheck,
+                                         const std::string& backPicture, CInternetView* view, int languageIndex) const
+{
+    CHtmlPageBuilder page;
+    if (!page.OpenPage(path, CharsetForLanguage(languageIndex)))
+        return false;
+    page.SetBold(Checked(bold) ? 1 : 0);
+    page.SetItalic(Checked(italic) ? 1 : 0);
+    page.SetUnderline(Checked(underline) ? 1 : 0);
+    page.SetDirection(direction ? direction->currentIndex() : -1);
+    page.SetBehavior(behavior ? behavior->currentIndex() : -1);
+    page.m_textTop_percent = top_percent;
+    page.m_scrollAmount_px = scrollAmount_px;
+    page.m_scrollDelay_ms = Number(delayEdit);
+    page.SetText(ControlText(textEdit).toStdString());
+    const QString face = ControlText(fontName);
+    if (!face.isEmpty())
+        page.SetFontName(face.toStdString());
+    const QString size = ControlText(fontSize);
+    if (!size.isEmpty())
+        page.m_fontSize = LeadingDecimal(size.toStdString());
+    page.SetTextColor(ColourValue(textColour));
+    page.SetBackColor(ColourValue(backColour));
+    if (!Checked(backColourCheck))
+        page.SetBackPicture(backPicture);
+    page.WriteTextPage();
+    if (view)
+        view->SetScrollMode(0);
+    page.ClosePage();
+    return true;
+}
+
+void CDialogHelper::WriteImagePreviewPage(const std::string& path, QWidget* pictureA, QWidget* pictureB,
+                                          QAbstractButton* colourCheck, ColorPickerButton* picker, QComboBox* effect,
+                                          QComboBox* param1, QComboBox* param2, QComboBox* param3,
+                                          QWidget* durationEdit) const
+{
+    CHtmlPageBuilder page;
+    page.OpenPage(path, "iso-8859-1");
+    std::string a = ControlText(pictureA).toStdString();
+    std::string b = ControlText(pictureB).toStdString();
+    std::replace(a.begin(), a.end(), '\\', '/');
+    std::replace(b.begin(), b.end(), '\\', '/');
+    if (Checked(colourCheck))
+        page.SetImagePageBackColor(ColourValue(picker));
+    else
+        page.SetSecondImage(a);
+    page.SetFirstImage(b);
+
+    const auto index = [](const QComboBox* c) { return c ? c->currentIndex() : -1; };
+    const int p1 = index(param1);
+    const int p2 = index(param2);
+    switch (index(effect)) {
+    case 0: page.SetTransition(std::string()); break;
+    case 1: page.SetIris(p1, p2); break;
+    case 2: page.SetBlinds(p1, p2); break;
+    case 3: page.SetCheckerboard(p1, p2, Number(durationEdit), index(param3)); break;
+    case 4: page.SetRandomDissolve(); break;
+    case 5: page.SetBarn(p1, p2); break;
+    case 6: page.SetStrips(Number(param1), p2); break;
+    case 7: page.SetRandomBars(p1); break;
+    default: break;
+    }
+    page.WriteImagePage();
+    page.ClosePage();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CInternetView;
 class CMediaSlider;
 class ColorPickerButton;
 class QAbstractButton;
@@ -68,4 +69,24 @@ public:
     void UpdateSliderTime(QSlider* slider, int64_t position_100ns, int64_t duration_100ns, QLabel* label) const;
     // The charset of a text preview page by the editor's language index; empty for an unknown index.
     static std::string CharsetForLanguage(int languageIndex);
+    // The web preview: the view gets the address; with a scroll step of 10 or more it also takes the
+    // step, the loop flag and the scroll mode of each checked option (0, 1, 2) and starts again.
+    void ApplyWebPreview(QWidget* stepEdit, QAbstractButton* loop, QAbstractButton* option0, QAbstractButton* option1,
+                         QAbstractButton* option2, CInternetView* view, const std::string& address) const;
+    // Writes the text marquee page of a text item from the editor's controls and restarts the view's
+    // scrolling; false (nothing else done) when the page cannot be opened. Controls are read by their
+    // text (edits, combo boxes, labels) or checked state (buttons).
+    bool WriteTextPreviewPage(const std::string& path, QAbstractButton* bold, QAbstractButton* italic,
+                              QAbstractButton* underline, QComboBox* direction, QComboBox* behavior, int top_percent,
+                              int scrollAmount_px, QWidget* delayEdit, QWidget* textEdit, QWidget* fontName,
+                              QWidget* fontSize, ColorPickerButton* backColour, ColorPickerButton* textColour,
+                              QAbstractButton* backColourCheck, const std::string& backPicture, CInternetView* view,
+                              int languageIndex) const;
+    // Writes the picture transition page of a picture item: picture B first, picture A (or the picker's
+    // colour when the colour box is checked) second, the transition by the effect and its parameters.
+    void WriteImagePreviewPage(const std::string& path, QWidget* pictureA, QWidget* pictureB,
+                               QAbstractButton* colourCheck, ColorPickerButton* picker, QComboBox* effect,
+                               QComboBox* param1, QComboBox* param2, QComboBox* param3, QWidget* durationEdit) const;
+    // The text a control shows: edits, text editors, combo boxes, labels and buttons.
+    static QString ControlText(const QWidget* control);
 };
