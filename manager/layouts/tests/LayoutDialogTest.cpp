@@ -275,11 +275,7 @@ TEST_F(LayoutDialogs, TheLayoutListPicksThePressedLayout)
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     CPreviewGrid* grid = list.Grid();
-<<<<<<< HEAD
     ASSERT_EQ(grid->ItemCount(), 2);
-=======
-    ASSERT_EQ(grid->ItemCount(), 2); // the sample layouts' pictures were removed: they are not listed
->>>>>>> shell
     EXPECT_FALSE(grid->acceptDrops());
     EXPECT_TRUE(modal::Child<QPushButton>(&list, "1038")->isVisible());
     modal::Grab(&list, "layout_list");
