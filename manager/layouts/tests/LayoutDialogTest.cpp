@@ -25,7 +25,15 @@ struct LayoutDialogs : ::testing::Test {
     ScriptedPrompt prompt;
     FakeClock clock;
 
-    void SetUp() override { DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock}); }
+    void SetUp() override
+    {
+        DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
+        // Without the sample layouts: the grids hold what each test saves.
+        ado::Connection c(base.Database("layout.dcm").string());
+        ado::Recordset rs(c, "layoutmst");
+        for (; !rs.IsEOF(); rs.MoveNext())
+            rs.Delete();
+    }
     CDatabaseHelper Db() { return CDatabaseHelper(); }
     std::filesystem::path Picture(const std::string& name) { return base.Path() / "database" / "photo" / (name + ".bmp"); }
 
@@ -267,7 +275,7 @@ TEST_F(LayoutDialogs, TheLayoutListPicksThePressedLayout)
     list.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
     CPreviewGrid* grid = list.Grid();
-    ASSERT_EQ(grid->ItemCount(), 2); // the sample layouts have no pictures and are not listed
+    ASSERT_EQ(grid->ItemCount(), 2);
     EXPECT_FALSE(grid->acceptDrops());
     EXPECT_TRUE(modal::Child<QPushButton>(&list, "1038")->isVisible());
     modal::Grab(&list, "layout_list");
