@@ -28,11 +28,11 @@ struct LayoutDialogs : ::testing::Test {
     void SetUp() override
     {
         DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
-        // Without the sample layouts: the grids hold what each test saves.
+        // The tests count the layouts they save themselves: the shipped samples go.
+        std::filesystem::remove_all(base.Path() / "database" / "photo");
+        std::filesystem::create_directories(base.Path() / "database" / "photo");
         ado::Connection c(base.Database("layout.dcm").string());
-        ado::Recordset rs(c, "layoutmst");
-        for (; !rs.IsEOF(); rs.MoveNext())
-            rs.Delete();
+        c.Execute("DELETE FROM layoutmst");
     }
     CDatabaseHelper Db() { return CDatabaseHelper(); }
     std::filesystem::path Picture(const std::string& name) { return base.Path() / "database" / "photo" / (name + ".bmp"); }
