@@ -88,11 +88,8 @@ CDlgContentList::CDlgContentList(QWidget* parent) : QDialog(parent)
     connect(exitButton, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOkButton(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(m_list, &StripedListCtrl::RowDoubleClicked, this, [this](int) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QApplication::restoreOverrideCursor(); // the editor shows its own cursor
-        OnEdit();
-    });
+    // A double click edits the row as Edit does.
+    connect(m_list, &StripedListCtrl::RowDoubleClicked, this, [this](int) { OnEdit(); });
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int) {
         m_nSortColumn = m_list->SortColumnIndex();
         m_bSortAscending = m_list->SortAscending() ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "CDlgTextMessage.h"
 
+#include "CBannerPreviewWnd.h"
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
@@ -174,11 +175,9 @@ CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
     el->addWidget(new QLabel(QStringLiteral("Duration"), effect), r, 0);
     el->addWidget(m_spinDuration, r++, 1);
 
-    m_wndPreview = new QFrame(this);
+    m_wndPreview = new CBannerPreviewWnd(this);
     m_wndPreview->setObjectName(QStringLiteral("1157"));
-    m_wndPreview->setFrameShape(QFrame::Box);
     m_wndPreview->setMinimumSize(320, 180);
-    m_wndPreview->setStyleSheet(QStringLiteral("QFrame#1157 { background: black; }"));
 
     m_btnPreview = new QPushButton(QStringLiteral("Preview"), this);
     m_btnPreview->setObjectName(QStringLiteral("1051"));
@@ -442,6 +441,32 @@ void CDlgTextMessage::OnPreview()
     s.picture = m_strPicture;
     m_lastPreview = s;
     ++m_previewCount;
+
+    CBannerPreviewWnd& w = *m_wndPreview;
+    w.m_nWidth = s.width;
+    w.m_nHeight = s.height;
+    w.m_pVideoOwner = &w;
+    w.m_strText = s.text;
+    w.m_nSpeed = s.speed;
+    w.m_nStatic = s.behaviour;
+    w.m_nFade = s.fade;
+    w.m_nX = s.left;
+    w.m_nY = s.top;
+    w.m_nTextRed = s.textRed;
+    w.m_nTextGreen = s.textGreen;
+    w.m_nTextBlue = s.textBlue;
+    w.m_nTextAlpha = 255;
+    w.m_nBackRed = s.backRed;
+    w.m_nBackGreen = s.backGreen;
+    w.m_nBackBlue = s.backBlue;
+    w.m_nBackAlpha = 255;
+    w.m_nDirection = s.direction;
+    if (!s.fontFace.empty())
+        w.m_strFontName = s.fontFace;
+    w.m_nFontSize = s.fontSize;
+    w.m_nFontStyle = s.fontStyle;
+    w.OpenImage(m_strPicture);
+    w.Run();
 }
 
 int CDlgTextMessage::SaveContent(bool write)

@@ -6,6 +6,7 @@
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
 
+class CBannerPreviewWnd;
 class ColorPickerButton;
 class QCheckBox;
 class QComboBox;
@@ -59,6 +60,7 @@ public:
 
     // What the last preview showed (the banner preview window's settings).
     const BannerPreviewSettings& LastPreview() const { return m_lastPreview; }
+    CBannerPreviewWnd* PreviewWindow() const { return m_wndPreview; }
     int PreviewCount() const { return m_previewCount; }
 
 private:
@@ -90,7 +92,7 @@ private:
     QSpinBox* m_spinDuration = nullptr;
     QSpinBox* m_spinDelay = nullptr;
     QCheckBox* m_chkRepeat = nullptr;
-    QFrame* m_wndPreview = nullptr;
+    CBannerPreviewWnd* m_wndPreview = nullptr; // the banner preview (static 1157)
     QPushButton* m_btnPreview = nullptr;
     bool m_initialised = false;
     BannerPreviewSettings m_lastPreview;
