@@ -36,6 +36,10 @@ public:
     {
         m_stop = true;
         ::shutdown(m_fd, SHUT_RDWR);
+        // A client still connected would keep the serving thread in recv() for ever.
+        const int open = m_conn.exchange(-1);
+        if (open >= 0)
+            ::shutdown(open, SHUT_RDWR);
         ::close(m_fd);
         m_thread.join();
     }
@@ -57,6 +61,9 @@ private:
             const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0)
                 return;
+            m_conn = c;
+            if (m_stop)
+                ::shutdown(c, SHUT_RDWR);
             std::vector<uint8_t> got;
             if (m_mode == Mode::Read) {
                 std::vector<uint8_t> buffer(m_piece);
@@ -64,6 +71,8 @@ private:
                 while ((n = ::recv(c, buffer.data(), buffer.size(), 0)) > 0)
                     got.insert(got.end(), buffer.begin(), buffer.begin() + n);
             }
+            int expected = c;
+            m_conn.compare_exchange_strong(expected, -1);
             ::close(c);
             std::lock_guard lock(m_mutex);
             m_done.push_back(std::move(got));
@@ -76,6 +85,7 @@ private:
     int m_fd = -1;
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_conn{-1}; // the connection being served
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;
