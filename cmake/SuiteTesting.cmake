@@ -1,4 +1,4 @@
-# suite_add_test(NAME <target> LABEL <unit|gui|web|media|e2e> SOURCES ... LIBS ... [ENV VAR=value ...] [QT])
+# suite_add_test(NAME <target> LABEL <unit|gui|web|media|e2e> SOURCES ... LIBS ... [QT])
 # Builds a GoogleTest executable and registers each of its tests with CTest under the label.
 # With QT the test's main() creates a QApplication first (GUI, web and media tests);
 # every test runs headless on the offscreen platform.
@@ -28,14 +28,17 @@ function(suite_add_test)
   if(TARGET suite_databases)
     add_dependencies(${T_NAME} suite_databases)
   endif()
-  # The build's component registry (plug-ins registered by the build) and any variables the test
-  # names. gtest_discover_tests splits a list-valued ENVIRONMENT property into separate properties,
-  # so only its first entry would arrive; the tests run (and are listed) through env(1) instead.
   set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "QTWEBENGINE_DISABLE_SANDBOX=1"
+    "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --no-sandbox"
     "SUITE_BIN_DIR=${SUITE_BIN_DIR}"
     "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "SUITE_DATABASE_DIR=${CMAKE_BINARY_DIR}/shipped/database"
     "SUITE_COMPONENT_REGISTRY=${SUITE_BIN_DIR}/components.reg"
     ${T_ENV})
+  # gtest_discover_tests splits a list-valued ENVIRONMENT property into separate properties, so
+  # only its first entry would arrive; the tests run (and are listed) through env(1) instead.
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60

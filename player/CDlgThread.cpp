@@ -9,8 +9,15 @@ CDlgThread::~CDlgThread() { Quit(); }
 void CDlgThread::InitInstance(CZoneDlg* dialog)
 {
     m_dialog = dialog;
-    if (m_dialog)
-        m_shown = true;
+    if (!m_dialog)
+        return;
+    // A window whose content could not be built stays as an empty window in its zone.
+    if (!m_dialog->OnInitDialog())
+        qCWarning(lcZone) << "zone window of kind" << static_cast<int>(m_settings.kind) << "for zone"
+                          << m_settings.zone << "shows nothing";
+    m_dialog->show();
+    m_dialog->AfterShow();
+    m_shown = true;
 }
 
 void CDlgThread::Update(const ZoneItemSettings& settings)

@@ -1,5 +1,11 @@
 #include "CPlayerDlg.h"
 
+#include "CFlashZoneDlg.h"
+#include "CPageZoneDlg.h"
+#include "CPlayerRssPages.h"
+#include "CTvZoneDlg.h"
+#include "CVideoZoneDlg.h"
+#include "CWebZoneDlg.h"
 #include "CommandCodes.h"
 #include "MessageSender.h"
 #include "WindowClasses.h"
@@ -39,6 +45,8 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
 
     m_queueLog = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/queue.log";
     m_factory = std::make_unique<ZoneDialogFactory>(this);
+    RegisterZoneWindows();
+    InstallRssBuilders();
     m_dispatcher = std::make_unique<PlayerDispatcher>(*m_factory, *this);
 
     m_receiver = new CommandReceiver(kPlayerWindowClass, this);
@@ -61,6 +69,71 @@ CPlayerDlg::~CPlayerDlg()
 {
     m_dispatcher->OnQuitAllZones();
     m_receiver->Close();
+}
+
+void CPlayerDlg::RegisterZoneWindows()
+{
+    auto make = [](auto tag) {
+        using Dialog = typename decltype(tag)::type;
+        return [](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* { return new Dialog(s, player); };
+    };
+    m_factory->SetMaker(ZoneKind::Video, make(std::type_identity<CVideoZoneDlg>{}));
+    m_factory->SetMaker(ZoneKind::Web, make(std::type_identity<CWebZoneDlg>{}));
+    m_factory->SetMaker(ZoneKind::Tv, make(std::type_identity<CTvZoneDlg>{}));
+    const QString temp = TempFolder();
+    m_factory->SetMaker(ZoneKind::Image, [temp](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* {
+        return new CImageZoneDlg(s, player, temp);
+    });
+    m_factory->SetMaker(ZoneKind::Clock, [temp](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* {
+        return new CClockZoneDlg(s, player, temp);
+    });
+    m_factory->SetMaker(ZoneKind::Flash, [](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* {
+        if (s.htmlMode == 1)
+            return new CHtmlZoneDlg(s, player);
+        return new CFlashZoneDlg(s, player);
+    });
+}
+
+namespace {
+// Waits for an asynchronous result while the screen keeps painting; the sender waits with it.
+template <class Start>
+std::string AwaitText(Start start)
+{
+    std::string result;
+    bool done = false;
+    QEventLoop loop;
+    start([&](const std::string& text) {
+        result = text;
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return result;
+}
+} // namespace
+
+void CPlayerDlg::InstallRssBuilders()
+{
+    m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
+    m_rssPages->SetTimeout(kFeedTimeout_ms);
+    rssPageBuilder = [this](const RssPageRequest& r) {
+        const std::string page = AwaitText([&](auto done) {
+            m_rssPages->BuildRssPage(r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace,
+                                     r.fontSize, done);
+        });
+        if (page.empty())
+            qCWarning(lcPlayer) << "feed" << r.feedUrl.c_str() << "could not be read:" << m_rssPages->LastError().c_str();
+        return page;
+    };
+    rssTextBuilder = [this](const RssTextRequest& r) {
+        const std::string text = AwaitText([&](auto done) {
+            m_rssPages->BuildRssText(0, r.feedUrl, r.textMode, r.maxItems, r.titlePrefix, r.titleSuffix, done);
+        });
+        if (text.empty())
+            qCWarning(lcPlayer) << "feed" << r.feedUrl.c_str() << "could not be read:" << m_rssPages->LastError().c_str();
+        return text;
+    };
 }
 
 bool CPlayerDlg::OpenEndpoint(std::string* error) { return m_receiver->Open(error); }

@@ -18,6 +18,9 @@
 class CPlayerDlg : public QWidget, public PlayerHost {
     Q_OBJECT
 public:
+    // How long a feed may take before its zone gets an empty page or text.
+    static constexpr int kFeedTimeout_ms = 10000;
+
     explicit CPlayerDlg(QWidget* parent = nullptr);
     ~CPlayerDlg() override;
 
@@ -52,6 +55,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void RegisterZoneWindows();
+    void InstallRssBuilders();
     void OnCommand(uint32_t code, const CommandRecordView& record);
     int64_t OnUserMessage(uint32_t message, const CommandRecordView& record);
 
@@ -63,4 +68,5 @@ private:
     bool m_hasBackground = false;
     QRect m_backgroundRect{0, 0, 1024, 768};
     QString m_queueLog;
+    class CPlayerRssPages* m_rssPages = nullptr;
 };

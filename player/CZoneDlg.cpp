@@ -1,17 +1,28 @@
 #include "CZoneDlg.h"
 
+#include <QPainter>
+
 CZoneDlg::CZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow)
     : QWidget(playerWindow), m_settings(settings)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
+    // Sized to its zone from the start, so the content is built at its final size.
+    const ZoneRect& r = m_settings.rect;
+    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+bool CZoneDlg::OnInitDialog()
+{
+    Place(PlacementStacking());
+    return true;
 }
 
 void CZoneDlg::Refresh(const ZoneItemSettings& settings)
 {
     m_settings = settings;
-    Place(DefaultStacking());
+    Place(PlacementStacking());
 }
 
 void CZoneDlg::Place(Stacking stacking)
@@ -23,4 +34,10 @@ void CZoneDlg::Place(Stacking stacking)
     else
         lower();
     show();
+}
+
+void CZoneDlg::paintEvent(QPaintEvent*)
+{
+    // What the content does not cover stays black.
+    QPainter(this).fillRect(rect(), Qt::black);
 }

@@ -12,6 +12,11 @@ public:
     CZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow);
 
     const ZoneItemSettings& Settings() const { return m_settings; }
+    // Builds the window's content from its settings and places it; false when it cannot show anything
+    // (the window then stays as an empty window in its zone).
+    virtual bool OnInitDialog();
+    // The step after the window has been shown (a topmost video or an overlay is stacked again).
+    virtual void AfterShow() {}
     // Refreshes a reused item with new settings (image, clock, HTML control) and shows it again.
     virtual void Refresh(const ZoneItemSettings& settings);
     // Hides a reused item.
@@ -20,7 +25,14 @@ public:
     enum class Stacking { Top, Bottom };
     void Place(Stacking stacking);
     Stacking DefaultStacking() const { return m_settings.topMost ? Stacking::Top : Stacking::Bottom; }
+    // Where the window stacks itself when it is placed (each kind has its rule).
+    virtual Stacking PlacementStacking() const { return DefaultStacking(); }
+
+    int ZoneWidth() const { return m_settings.rect.right - m_settings.rect.left; }
+    int ZoneHeight() const { return m_settings.rect.bottom - m_settings.rect.top; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
+
     ZoneItemSettings m_settings;
 };

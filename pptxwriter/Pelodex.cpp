@@ -56,10 +56,10 @@ extern "C" {
 PELODEX_API int AddImage(int slide, const char* imagePath) {
   return Guarded([&] {
     if (!imagePath || !*imagePath) return PELODEX_E_ARGUMENT;
-    SlideSpec* spec = Slide(slide);
-    if (!spec) return PELODEX_E_ARGUMENT;
-    spec->imagePath = imagePath;
-    return ReadImageSize(*spec) ? PELODEX_OK : PELODEX_W_INCOMPLETE;
+    SlideSpec* slideSpec = Slide(slide);
+    if (!slideSpec) return PELODEX_E_ARGUMENT;
+    slideSpec->imagePath = imagePath;
+    return ReadImageSize(*slideSpec) ? PELODEX_OK : PELODEX_W_INCOMPLETE;
   });
 }
 
@@ -70,9 +70,9 @@ PELODEX_API int AddPptxText(int slide, const char* text, int column, int row,
     const std::string characters = Text(text);
     // Checked before the slide list grows, so that a refused call changes nothing.
     if (!GridAccepts(characters, column, row)) return PELODEX_E_ARGUMENT;
-    SlideSpec* spec = Slide(slide);
-    if (!spec) return PELODEX_E_ARGUMENT;
-    AddPptxTextWorker(*spec, characters, column, row,
+    SlideSpec* slideSpec = Slide(slide);
+    if (!slideSpec) return PELODEX_E_ARGUMENT;
+    AddPptxTextWorker(*slideSpec, characters, column, row,
                       Style(fontName, size, red, green, blue, bold, italic, underline));
     return PELODEX_OK;
   });
@@ -81,9 +81,9 @@ PELODEX_API int AddPptxText(int slide, const char* text, int column, int row,
 PELODEX_API int AddTitle(int slide, const char* title, const char* fontName, int size, int red,
                          int green, int blue, int bold, int italic, int underline) {
   return Guarded([&] {
-    SlideSpec* spec = Slide(slide);
-    if (!spec) return PELODEX_E_ARGUMENT;
-    AddTitleWorker(*spec, Text(title),
+    SlideSpec* slideSpec = Slide(slide);
+    if (!slideSpec) return PELODEX_E_ARGUMENT;
+    AddTitleWorker(*slideSpec, Text(title),
                    Style(fontName, size, red, green, blue, bold, italic, underline));
     return PELODEX_OK;
   });
@@ -100,8 +100,8 @@ PELODEX_API int AddBulletList(int slide, int count, const char* const* lines, in
     for (int i = 0; i < count; ++i) texts.push_back(Text(lines[i]));
     const long long lastRow = static_cast<long long>(firstRow) + count - 1;
     if (count > 0 && lastRow >= PresentationState::kMaxGrid) return PELODEX_E_ARGUMENT;
-    SlideSpec* spec = Slide(slide);
-    return AddBulletListWorker(*spec, texts, firstRow,
+    SlideSpec* slideSpec = Slide(slide);
+    return AddBulletListWorker(*slideSpec, texts, firstRow,
                                Style(fontName, size, red, green, blue, bold, italic, underline))
                ? PELODEX_OK
                : PELODEX_E_ARGUMENT;
@@ -112,10 +112,10 @@ PELODEX_API int ImportFromText(int slide, const char* textFilePath, const char* 
                                int size, int red, int green, int blue, int bold, int italic,
                                int underline) {
   return Guarded([&] {
-    SlideSpec* spec = Slide(slide);
-    if (!spec) return PELODEX_E_ARGUMENT;
+    SlideSpec* slideSpec = Slide(slide);
+    if (!slideSpec) return PELODEX_E_ARGUMENT;
     const bool read =
-        ImportFromTextWorker(*spec, Text(textFilePath),
+        ImportFromTextWorker(*slideSpec, Text(textFilePath),
                              Style(fontName, size, red, green, blue, bold, italic, underline));
     return read ? PELODEX_OK : PELODEX_E_FILE;
   });
@@ -123,20 +123,20 @@ PELODEX_API int ImportFromText(int slide, const char* textFilePath, const char* 
 
 PELODEX_API int SetBgColor(int slide, int red, int green, int blue) {
   return Guarded([&] {
-    SlideSpec* spec = Slide(slide);
-    if (!spec) return PELODEX_E_ARGUMENT;
-    spec->importStyle.backgroundRed = red;
-    spec->importStyle.backgroundGreen = green;
-    spec->importStyle.backgroundBlue = blue;
+    SlideSpec* slideSpec = Slide(slide);
+    if (!slideSpec) return PELODEX_E_ARGUMENT;
+    slideSpec->importStyle.backgroundRed = red;
+    slideSpec->importStyle.backgroundGreen = green;
+    slideSpec->importStyle.backgroundBlue = blue;
     return PELODEX_OK;
   });
 }
 
 PELODEX_API int SetSlideDelay(int slide, int seconds) {
   return Guarded([&] {
-    SlideSpec* spec = Slide(slide);
-    if (!spec) return PELODEX_E_ARGUMENT;
-    spec->delay_s = seconds;
+    SlideSpec* slideSpec = Slide(slide);
+    if (!slideSpec) return PELODEX_E_ARGUMENT;
+    slideSpec->delay_s = seconds;
     State().delaysSet = 1;
     return PELODEX_OK;
   });
@@ -144,9 +144,9 @@ PELODEX_API int SetSlideDelay(int slide, int seconds) {
 
 PELODEX_API int AddAnimation(int slide, int transition) {
   return Guarded([&] {
-    SlideSpec* spec = Slide(slide);
-    if (!spec) return PELODEX_E_ARGUMENT;
-    spec->transition = transition;
+    SlideSpec* slideSpec = Slide(slide);
+    if (!slideSpec) return PELODEX_E_ARGUMENT;
+    slideSpec->transition = transition;
     return PELODEX_OK;
   });
 }

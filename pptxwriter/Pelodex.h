@@ -64,8 +64,8 @@ PELODEX_API int AddBulletList(int slide, int count, const char* const* lines, in
                               const char* fontName, int size, int red, int green, int blue,
                               int bold, int italic, int underline);
 
-/* Appends the lines of a text file (UTF-8, or UTF-16 little-endian with a byte-order mark)
-   to the slide and sets their style. */
+/* Appends the lines of a text file (UTF-8, or UTF-16 little-endian with a byte-order mark;
+   LF or CR LF line ends) to the slide and sets their style. */
 PELODEX_API int ImportFromText(int slide, const char* textFilePath, const char* fontName,
                                int size, int red, int green, int blue, int bold, int italic,
                                int underline);

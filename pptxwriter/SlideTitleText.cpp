@@ -21,13 +21,15 @@ void SetStyle(TextStyle& target, const TextStyle& style) {
 }
 
 // Splits the text at line feeds, drops NUL bytes, and writes one paragraph per line, the
-// last one also when it is empty.
+// last one also when it is empty. A carriage return that ends a line (CR LF line ends) is
+// part of the line end: kept, it would show as a second line break in every paragraph.
 void WriteLines(std::string_view text, const TextStyle& style, X::Node body, X::Node listStyle) {
   X::Node insertionPoint = listStyle;
   std::string line;
   const auto endLine = [&] {
     X::Node paragraph = X::InsertElementAfter(body, insertionPoint, "a:p", ooxml::kDrawingMl);
     insertionPoint = paragraph;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     X::InsertElementAt(paragraph, 0, "a:endParaRPr", "");
     WriteStyledRun(paragraph, utf8text::Repair(line), style);
     line.clear();

@@ -7,6 +7,10 @@
 #include "MediaPath.h"
 #include "StringTable.h"
 #include "CAboutDlg.h"
+#include "CDlgSystemConfig.h"
+#include "CFormViewDisplayComputerList.h"
+#include "CListFormView.h"
+#include "StripedListCtrl.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -18,6 +22,29 @@ namespace {
 CHarbeckApp* g_app = nullptr;
 
 constexpr unsigned kIdsNoScheduler = 61692;
+constexpr unsigned kIdsSelectSchedule = 61497;
+
+// The content editors that the Maintenance commands open for a new item.
+struct EditorCommand {
+    int id;
+    EditorKind kind;
+};
+const EditorCommand kEditorCommands[] = {
+    {ID_MAINT_CLOCK, EditorKind::DigitalClock}, {ID_MAINT_IMAGE, EditorKind::Image},
+    {ID_MAINT_TEXT, EditorKind::TextMessage},   {ID_MAINT_VIDEO, EditorKind::Video},
+    {ID_MAINT_WEBPAGE, EditorKind::WebPage},    {ID_MAINT_DVD, EditorKind::Dvd},
+    {ID_MAINT_TVCAPTURE, EditorKind::TvCapture}, {ID_MAINT_POWERPOINT, EditorKind::PowerPoint},
+    {ID_MAINT_QUEUE, EditorKind::Queue},        {ID_MAINT_FLASH, EditorKind::Flash},
+    {ID_MAINT_RSSFEEDER, EditorKind::RssFeeder}, {ID_MAINT_RSSTEXT, EditorKind::RssText},
+};
+
+const EditorCommand* FindEditorCommand(int id)
+{
+    for (const auto& c : kEditorCommands)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
 
 QColor ToQColor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
 std::string ColorText(const QColor& c) { return ColorToString({c.red(), c.green(), c.blue()}); }
@@ -44,6 +71,8 @@ CHarbeckApp* CHarbeckApp::Current() { return g_app; }
 
 bool CHarbeckApp::InitInstance()
 {
+    if (m_bFirstStartCheck && IsFirstStart())
+        FirstRunSetup();
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->Create())
         return false;
@@ -86,13 +115,25 @@ void CHarbeckApp::RefreshLayoutTab()
         m_pTabView->ReloadTab(2);
 }
 
+void CHarbeckApp::RefreshScheduleTab()
+{
+    if (m_pTabView)
+        m_pTabView->ReloadTab(3);
+}
+
 void CHarbeckApp::RefreshUnitTab()
 {
-    // The tab view carries no display-unit tab, so nothing is reloaded.
+    // Only a display-unit tab is reloaded; the four tabs of the tab view include none.
+    if (!m_pTabView)
+        return;
+    for (int i = 0; i < m_pTabView->count(); ++i)
+        if (auto* units = qobject_cast<CFormViewDisplayComputerList*>(m_pTabView->View(i)))
+            RunGuarded([units] { units->Reload(); });
 }
 
 void CHarbeckApp::RemoveUnit(const std::string& unitName)
 {
+    RunGuarded([&] { CDatabaseHelper().DeleteDispUnit(unitName); });
     if (m_frame)
         m_frame->RemoveUnitHook(unitName);
     RefreshUnitTab();
@@ -104,7 +145,7 @@ bool CHarbeckApp::FindSchedulerExe() const
     return fi.isFile();
 }
 
-void CHarbeckApp::LoadConfigRow()
+void CHarbeckApp::LoadConfigRow(LaunchFolder launch)
 {
     ConfigTexts t;
     t.tvCountryCode = m_nTVCountryCode;
@@ -114,7 +155,8 @@ void CHarbeckApp::LoadConfigRow()
     m_clrListText = ToQColor(ConfigStringToColor(t.textColor));
     m_nTVCountryCode = t.tvCountryCode;
     m_strSchedulerFolder = t.schedulerFolder;
-    m_strLaunchFolder = m_strSchedulerFolder;
+    if (launch == LaunchFolder::Refresh)
+        m_strLaunchFolder = m_strSchedulerFolder;
     m_strConfigPassword = t.password;
     m_configLoaded = true;
 }
@@ -142,6 +184,8 @@ bool CHarbeckApp::RunGuarded(const std::function<void()>& work) const
 
 bool CHarbeckApp::IsCommandAvailable(int id) const
 {
+    if (const EditorCommand* editor = FindEditorCommand(id))
+        return m_dialogs.HasContentEditor(editor->kind);
     switch (id) {
     case ID_APP_ABOUT:
     case ID_LIST_LAYOUT:
@@ -151,14 +195,35 @@ bool CHarbeckApp::IsCommandAvailable(int id) const
     case ID_LIST_SEQUENCE:
     case ID_RUN_SCHEDULER_TAB:
     case ID_RUN_SCHEDULER:
+    case ID_SYSTEM_CONFIG:
     case ID_APP_EXIT:
     case ID_VIEW_TOOLBAR:
     case ID_VIEW_STATUS_BAR:
         return true;
+    case ID_MAINT_ONLINEINFO:
+        return false; // always disabled
+    case ID_MAINT_SEQUENCE:
+        return bool(m_dialogs.sequence);
+    case ID_TRANSFER_SCHEDULE:
+    case ID_TRANSFER_SCHEDULE_TAB:
+        return bool(m_dialogs.transferSchedule);
+    case ID_SCHEDULE_WIZARD:
+    case ID_SCHEDULE_WIZARD_TAB:
+        return bool(m_dialogs.scheduleWizard);
+    case ID_ADHOC_WIZARD:
+        return bool(m_dialogs.adHocWizard);
+    case ID_STOP_ADHOC_WIZARD:
+        return bool(m_dialogs.stopAdHocWizard);
+    case ID_ANALYSIS_CODES:
+        return bool(m_dialogs.analysisCodeList);
+    case ID_CREATE_POWERPOINT:
+        return bool(m_dialogs.createPowerPoint);
     case ID_HELP_CONTENT:
         return QFileInfo(QString::fromStdString(mediapath::Join(m_strBaseFolder, "brivane.chm"))).isFile();
     default:
-        // The editors, wizards and dialogs of the other commands are not part of this build yet.
+        // The schedule dialog of the hidden toolbar (its command goes to the document's empty handler
+        // while the tab view is active, as it always is), the empty handlers and the standard document
+        // commands: no visible element carries them.
         return false;
     }
 }
@@ -167,6 +232,10 @@ bool CHarbeckApp::OnCommand(int id)
 {
     if (!IsCommandAvailable(id))
         return false;
+    if (const EditorCommand* editor = FindEditorCommand(id)) {
+        RunContentEditor(editor->kind);
+        return true;
+    }
     switch (id) {
     case ID_APP_ABOUT: {
         CAboutDlg dlg(m_frame.get());
@@ -181,6 +250,19 @@ bool CHarbeckApp::OnCommand(int id)
     case ID_RUN_SCHEDULER_TAB:
     case ID_RUN_SCHEDULER: OnRunScheduler(); return true;
     case ID_HELP_CONTENT: OnHelp(); return true;
+    case ID_SYSTEM_CONFIG: OnSystemConfig(); return true;
+    case ID_MAINT_SEQUENCE:
+        if (m_dialogs.sequence(std::string(), std::string()) != DialogResult::Cancel)
+            RefreshSequenceTab();
+        return true;
+    case ID_TRANSFER_SCHEDULE:
+    case ID_TRANSFER_SCHEDULE_TAB: OnTransferSchedule(); return true;
+    case ID_SCHEDULE_WIZARD:
+    case ID_SCHEDULE_WIZARD_TAB: OnScheduleWizard(); return true;
+    case ID_ADHOC_WIZARD: m_dialogs.adHocWizard(); return true;
+    case ID_STOP_ADHOC_WIZARD: m_dialogs.stopAdHocWizard(); return true;
+    case ID_ANALYSIS_CODES: m_dialogs.analysisCodeList(); return true;
+    case ID_CREATE_POWERPOINT: m_dialogs.createPowerPoint(); return true;
     case ID_APP_EXIT:
         if (m_frame)
             m_frame->close();
@@ -188,6 +270,66 @@ bool CHarbeckApp::OnCommand(int id)
     default:
         return false;
     }
+}
+
+void CHarbeckApp::RunContentEditor(EditorKind kind)
+{
+    if (m_dialogs.contentEditors.at(kind)(std::string()) != DialogResult::Cancel)
+        RefreshContentTab();
+}
+
+void CHarbeckApp::OnSystemConfig()
+{
+    CDlgSystemConfig dlg(m_frame.get());
+    dlg.m_clrInitBack1 = m_clrListBack1;
+    dlg.m_clrInitBack2 = m_clrListBack2;
+    dlg.m_clrInitText = m_clrListText;
+    dlg.m_strFolder = m_strSchedulerFolder;
+    dlg.m_nTVCountryCode = m_nTVCountryCode;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_strSchedulerFolder = dlg.m_strFolder;
+    m_clrListBack1 = dlg.Back1();
+    m_clrListBack2 = dlg.Back2();
+    m_clrListText = dlg.TextColour();
+    m_nTVCountryCode = dlg.m_nTVCountryCode;
+    // Every view repaints in the new colours.
+    if (m_pTabView) {
+        for (int i = 0; i < m_pTabView->count(); ++i)
+            if (QWidget* v = m_pTabView->widget(i))
+                v->update();
+        for (QWidget* w : m_pTabView->findChildren<QWidget*>())
+            w->update();
+    }
+    m_strLaunchFolder = m_strSchedulerFolder;
+}
+
+void CHarbeckApp::OnTransferSchedule()
+{
+    CListFormView* schedules = m_pTabView ? m_pTabView->View(3) : nullptr;
+    if (!schedules)
+        return;
+    std::string name;
+    if (StripedListCtrl* list = schedules->List()) {
+        const int mark = list->SelectionMark();
+        if (mark >= 0)
+            name = list->ItemText(mark, 0);
+    }
+    // A transfer without a schedule would hand over nothing: it is refused.
+    if (name.empty()) {
+        m_prompt.Notice(LoadResString(kIdsSelectSchedule));
+        return;
+    }
+    m_dialogs.transferSchedule(name);
+}
+
+void CHarbeckApp::OnScheduleWizard()
+{
+    if (m_dialogs.scheduleWizard() == DialogResult::Cancel)
+        return;
+    RefreshScheduleTab();
+    if (CListFormView* schedules = m_pTabView ? m_pTabView->View(3) : nullptr)
+        schedules->SelectFirstRow();
 }
 
 void CHarbeckApp::ActivateTab(int index)

@@ -3,14 +3,17 @@
 // kept between loading and saving the configuration row, the tab refreshes and the scheduler search.
 // One exists per process (CHarbeckApp::Current()).
 #include "DataContext.h"
+#include "DialogRunners.h"
 #include "Prompt.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CHarbeckView;
@@ -41,13 +44,18 @@ public:
     void RefreshContentTab();
     void RefreshSequenceTab();
     void RefreshLayoutTab();
+    void RefreshScheduleTab();
+    // Reloads a display-unit list where the tab view shows one (the four tabs include none).
     void RefreshUnitTab();
+    // Deletes the display unit, then reloads a display-unit list where one is shown.
     void RemoveUnit(const std::string& unitName);
     // Whether the scheduler program "Quillot" is a file in the launch folder.
     bool FindSchedulerExe() const;
 
     // The configuration row: read when the content tab is first shown, written when the frame goes.
-    void LoadConfigRow();
+    // The launch folder is the copy of the scheduler folder that Run Quillot uses.
+    enum class LaunchFolder { Refresh, Keep };
+    void LoadConfigRow(LaunchFolder launch = LaunchFolder::Refresh);
     void SaveConfigRow();
     bool ConfigLoaded() const { return m_configLoaded; }
 
@@ -55,10 +63,37 @@ public:
     bool IsCommandAvailable(int id) const;
     bool OnCommand(int id);
 
+    // ---- First start: the shipped sample data are pointed at this base folder ----
+    // The folder the shipped samples name in their file paths.
+    static constexpr const char* kDefaultInstallFolder = "C:\\Program Files\\Kestrane Software\\Brivane Single Version";
+    // Whether the profile has no mark of a fix-up for this base folder.
+    bool IsFirstStart() const;
+    // The whole fix-up: the wait popup on this thread while a worker rewrites the sample paths and stores
+    // the scheduler folder; marks the profile afterwards.
+    void FirstRunSetup();
+    // The steps; each drops its own failures and keeps what it wrote.
+    void RewriteContentPaths() const;
+    void RewriteEventSchedulePaths() const;
+    void SetSchedulerFolderConfig() const;
+    // A stored path that begins with the default folder, rebased on `base` (the rest's backslashes
+    // become '/'); nothing when it does not begin with it or merely equals it.
+    static std::optional<std::string> RebaseSamplePath(const std::string& path, const std::string& base);
+    // The scheduler's folder beside the manager's: the base folder's parent and "Quillot Single Version".
+    static std::string SchedulerFolderBeside(const std::string& base);
+
+    // InitInstance looks for a first start unless this is switched off; the pauses before and after the
+    // work give the wait popup time to be seen.
+    bool m_bFirstStartCheck = true;
+    std::chrono::milliseconds m_fixupSettleBefore{500};
+    std::chrono::milliseconds m_fixupSettleAfter{1000};
+
     // Runs a user command's work and shows a database error instead of letting it end the program.
     bool RunGuarded(const std::function<void()>& work) const;
 
     void SetLauncher(Launcher launcher) { m_launcher = std::move(launcher); }
+    // The dialogs of the other parts of the manager, as they register them.
+    DialogRunners& Dialogs() { return m_dialogs; }
+    const DialogRunners& Dialogs() const { return m_dialogs; }
     CMainFrame* MainFrame() const { return m_frame.get(); }
 
     // Configuration values (defaults until the row is read).
@@ -76,10 +111,15 @@ private:
     void ActivateTab(int index);
     void OnRunScheduler();
     void OnHelp();
+    void OnSystemConfig();
+    void OnTransferSchedule();
+    void OnScheduleWizard();
+    void RunContentEditor(EditorKind kind);
 
     Prompt& m_prompt;
     const Clock& m_clock;
     Launcher m_launcher;
+    DialogRunners m_dialogs;
     std::unique_ptr<CMainFrame> m_frame;
     bool m_configLoaded = false;
 };

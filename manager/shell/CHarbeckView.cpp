@@ -32,6 +32,12 @@ void CHarbeckView::ActivateTab(int index)
 
 void CHarbeckView::ReloadTab(int index)
 {
+    // A tab that was never shown gets its initial update instead, which fills it the first time.
     if (auto* v = View(index))
-        m_app.RunGuarded([v] { v->Reload(); });
+        m_app.RunGuarded([v] {
+            if (v->Initialised())
+                v->Reload();
+            else
+                v->EnsureInitialised();
+        });
 }

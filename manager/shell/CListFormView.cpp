@@ -1,28 +1,77 @@
 #include "CListFormView.h"
 
 #include "CHarbeckApp.h"
+#include "StripedListCtrl.h"
 
-#include <QTreeWidget>
+#include <QApplication>
 #include <QVBoxLayout>
 
 CListFormView::CListFormView(CHarbeckApp& app, QWidget* parent) : QWidget(parent), m_app(app)
 {
-    m_list = new QTreeWidget(this);
-    m_list->setRootIsDecorated(false);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setAlternatingRowColors(true);
-    m_list->setHeaderHidden(true); // shown by a tab once it has columns
-    m_app.SetListFont(m_list);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
 }
+
+void CListFormView::SetList(StripedListCtrl* list)
+{
+    m_list = list;
+    m_app.SetListFont(m_list);
+    layout()->addWidget(m_list);
+}
+
+std::string CListFormView::Text(unsigned id) const { return m_app.LoadResString(id); }
 
 void CListFormView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_initialised) {
-        m_initialised = true;
-        m_app.RunGuarded([this] { OnInitialUpdate(); });
+    m_app.RunGuarded([this] { EnsureInitialised(); });
+}
+
+void CListFormView::EnsureInitialised()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    OnInitialUpdate();
+}
+
+void CListFormView::SelectFirstRow()
+{
+    if (!m_list)
+        return;
+    m_list->setFocus();
+    m_list->SelectRow(0);
+}
+
+bool CListFormView::AskDelete(unsigned singularId, unsigned pluralId) const
+{
+    const int selected = m_list ? m_list->SelectedCount() : 0;
+    const std::string question = Text(selected >= 2 ? pluralId : singularId);
+    return m_app.GetPrompt().Show(question, PromptButtons::YesNoCancel, PromptIcon::None) == PromptAnswer::Yes;
+}
+
+void CListFormView::DeleteSelectedRows(const std::function<bool(const std::string& name)>& remove)
+{
+    if (!m_list)
+        return;
+    // The rows are taken once, before the first deletion, so that a refused row is not visited again.
+    std::vector<QTreeWidgetItem*> rows;
+    for (int row : m_list->SelectedRows())
+        rows.push_back(m_list->topLevelItem(row));
+    for (QTreeWidgetItem* item : rows) {
+        const std::string name = item->text(0).toStdString();
+        if (remove(name))
+            delete item;
     }
 }
+
+void CListFormView::EditOnDoubleClick(int commandId)
+{
+    connect(m_list, &StripedListCtrl::RowDoubleClicked, this, [this, commandId](int) {
+        if (IsCommandAvailable(commandId))
+            m_app.RunGuarded([&] { OnCommand(commandId); });
+    });
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }

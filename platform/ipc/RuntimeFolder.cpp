@@ -51,13 +51,16 @@ std::string RuntimeFolder(std::string* error)
 {
     std::string folder;
     bool create = false;
+    const std::string fallback = "/tmp/suite-runtime-" + std::to_string(::getuid());
     if (const char* v = std::getenv(kRuntimeFolderVariable); v && *v) {
         folder = v;
         create = true;
-    } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) {
+    } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x && x[0] == '/' && CheckPrivate(x, nullptr)) {
         folder = x;
     } else {
-        folder = "/tmp/suite-runtime-" + std::to_string(::getuid());
+        // No usable session folder (none set, missing, or open to others): every program of the user
+        // comes to the same private folder.
+        folder = fallback;
         create = true;
     }
     while (folder.size() > 1 && folder.back() == '/')

@@ -1,6 +1,7 @@
 #pragma once
 // Where window endpoints live: the folder named by SUITE_IPC_DIR when set (tests give each run a
-// private one), else $XDG_RUNTIME_DIR, else a private folder under /tmp. The folder must be a directory
+// private one), else $XDG_RUNTIME_DIR when it is a private folder of the user, else a private folder
+// under /tmp ("/tmp/suite-runtime-<uid>"). The folder must be a directory
 // owned by the user with no access for group or others; a missing SUITE_IPC_DIR or /tmp folder is
 // created with mode 0700.
 #include <string>

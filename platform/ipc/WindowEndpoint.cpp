@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -163,7 +164,18 @@ void WindowEndpoint::Close()
 int64_t WindowEndpoint::Deliver(const Message& message)
 {
     ++m_handled;
-    return m_handler ? m_handler(message) : 0;
+    if (!m_handler)
+        return 0;
+    // A handler's failure must not unwind through the event loop or leave the endpoint deaf: it is
+    // logged and the sender gets 0.
+    try {
+        return m_handler(message);
+    } catch (const std::exception& e) {
+        qCWarning(lcIpc) << m_className.c_str() << ": handler of message" << message.message << "failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcIpc) << m_className.c_str() << ": handler of message" << message.message << "failed";
+    }
+    return 0;
 }
 
 void WindowEndpoint::AcceptPending()
@@ -264,7 +276,7 @@ void WindowEndpoint::HandleFrame(int fd)
     Finish(fd);
 }
 
-void WindowEndpoint::Drop(int fd, const std::string& reason)
+void WindowEndpoint::Drop(int fd, std::string reason)
 {
     ++m_dropped;
     qCWarning(lcIpc) << m_className.c_str() << ": frame dropped:" << reason.c_str();

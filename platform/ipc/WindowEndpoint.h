@@ -52,7 +52,7 @@ private:
     void ReadFrom(int fd);
     void HandleFrame(int fd);
     void Finish(int fd);
-    void Drop(int fd, const std::string& reason);
+    void Drop(int fd, std::string reason); // by value: the reason may live in the connection
 
     std::string m_className;
     std::string m_path;

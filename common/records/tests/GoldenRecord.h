@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-inline std::vector<uint8_t> LoadGoldenRecord(const std::string& name)
+// A golden record file by its path.
+inline std::vector<uint8_t> LoadGoldenRecordFile(const std::string& path)
 {
-    const std::string path = suitepaths::SourceDir() + "/common/records/tests/golden/" + name;
     std::ifstream in(path);
     if (!in)
         throw std::runtime_error("cannot open " + path);
@@ -61,6 +61,12 @@ inline std::vector<uint8_t> LoadGoldenRecord(const std::string& name)
         }
     }
     return bytes;
+}
+
+// A golden record of this folder's golden/ by its file name.
+inline std::vector<uint8_t> LoadGoldenRecord(const std::string& name)
+{
+    return LoadGoldenRecordFile(suitepaths::SourceDir() + "/common/records/tests/golden/" + name);
 }
 
 // The first differing offset, for a readable failure.

@@ -4,6 +4,7 @@
 #include "CMainFrame.h"
 #include "CDatabaseHelper.h"
 #include "CommandIds.h"
+#include "ShellTestSupport.h"
 #include "TempBaseFolder.h"
 
 #include <QAction>
@@ -18,19 +19,7 @@
 
 namespace {
 
-struct Manager : ::testing::Test {
-    TempBaseFolder base;
-    ScriptedPrompt prompt;
-    FakeClock clock;
-    std::unique_ptr<CHarbeckApp> app;
-
-    void Start()
-    {
-        app = std::make_unique<CHarbeckApp>(base.Str(), prompt, clock);
-        ASSERT_TRUE(app->InitInstance());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(app->MainFrame()));
-    }
-};
+using Manager = ManagerFixture;
 
 QStringList MenuTitles(QMenuBar* bar)
 {
@@ -47,6 +36,7 @@ TEST_F(Manager, StartsWithFourTabsMenusAndTheContentToolbar)
     EXPECT_EQ(app, nullptr);
     // Before the content tab has loaded the configuration row, the defaults hold.
     CHarbeckApp fresh(base.Str(), prompt, clock);
+    fresh.m_bFirstStartCheck = false;
     EXPECT_EQ(fresh.m_clrListBack1, QColor(128, 128, 255));
     EXPECT_EQ(fresh.m_nTVCountryCode, 852);
     EXPECT_EQ(fresh.GetBaseFolder(), base.Str());

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 
 #include <atomic>
+#include <stdexcept>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -240,6 +241,25 @@ TEST_F(EndpointTest, MalformedAndTruncatedFramesAreDroppedAndNeverHandled)
     const auto r = OffThread([] { return ipc::SendClose("VantrelClass"); });
     EXPECT_TRUE(r.Delivered()) << r.error;
     EXPECT_EQ(handled, 1);
+}
+
+TEST_F(EndpointTest, AFailingHandlerAnswersZeroAndTheEndpointGoesOn)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    int calls = 0;
+    receiver.SetHandler([&](const ipc::Message&) -> int64_t {
+        if (++calls == 1)
+            throw std::runtime_error("database gone");
+        return 7;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const auto results = OffThread([] {
+        const auto first = ipc::SendClose("VantrelClass");
+        return std::make_pair(first, ipc::SendClose("VantrelClass"));
+    });
+    EXPECT_TRUE(results.first.Delivered());
+    EXPECT_EQ(results.first.result, 0);
+    EXPECT_EQ(results.second.result, 7);
 }
 
 TEST_F(EndpointTest, SenderOnTheReceiversOwnThreadIsHandledDirectly)

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -132,6 +133,28 @@ TEST(RuntimeFolderTest, OverrideIsCreatedPrivateAndAFolderOpenToOthersIsRefused)
     EXPECT_NE(error.find("open to other users"), std::string::npos);
     EXPECT_EQ(ipc::EndpointPath("VantrelClass"), "");
     ::unsetenv(ipc::kRuntimeFolderVariable);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RuntimeFolderTest, UnusableSessionFolderFallsBackToThePrivateTmpFolder)
+{
+    ::unsetenv(ipc::kRuntimeFolderVariable);
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_RUNTIME_DIR", "/nonexistent/run/user", 1);
+    std::string error;
+    const std::string folder = ipc::RuntimeFolder(&error);
+    EXPECT_EQ(folder, "/tmp/suite-runtime-" + std::to_string(::getuid())) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    if (old)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+#pragma once
+// A TCP listener on 127.0.0.1 and a free port that accepts connections on a thread of its own and keeps
+// what each connection carried until the peer closed it: the stand-in for the listeners outside the
+// suite (port 7000 of a display unit, port 7500 of the manager's computer).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class LoopbackListener {
+public:
+    enum class Mode { Read, CloseAtOnce };
+
+    explicit LoopbackListener(Mode mode = Mode::Read, size_t readPiece = 4096) : m_mode(mode), m_piece(readPiece)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~LoopbackListener()
+    {
+        m_stop = true;
+        ::shutdown(m_fd, SHUT_RDWR);
+        // A client still connected would keep the serving thread in recv() for ever.
+        const int open = m_conn.exchange(-1);
+        if (open >= 0)
+            ::shutdown(open, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+
+    uint16_t Port() const { return m_port; }
+
+    // Waits until `count` connections have ended; returns what each carried.
+    std::vector<std::vector<uint8_t>> WaitForConnections(size_t count, std::chrono::seconds limit = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, limit, [&] { return m_done.size() >= count; });
+        return m_done;
+    }
+
+private:
+    void Serve()
+    {
+        while (!m_stop) {
+            const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (c < 0)
+                return;
+            m_conn = c;
+            if (m_stop)
+                ::shutdown(c, SHUT_RDWR);
+            std::vector<uint8_t> got;
+            if (m_mode == Mode::Read) {
+                std::vector<uint8_t> buffer(m_piece);
+                ssize_t n;
+                while ((n = ::recv(c, buffer.data(), buffer.size(), 0)) > 0)
+                    got.insert(got.end(), buffer.begin(), buffer.begin() + n);
+            }
+            int expected = c;
+            m_conn.compare_exchange_strong(expected, -1);
+            ::close(c);
+            std::lock_guard lock(m_mutex);
+            m_done.push_back(std::move(got));
+            m_changed.notify_all();
+        }
+    }
+
+    Mode m_mode;
+    size_t m_piece;
+    int m_fd = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_conn{-1}; // the connection being served
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::vector<uint8_t>> m_done;
+};

@@ -1,0 +1,166 @@
+#include "ScheduleHandoverCommand.h"
+
+#include "LastScheduleIni.h"
+#include "MediaPath.h"
+#include "StringTable.h"
+
+#include <QLoggingCategory>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcHandover, "brivane.handover")
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kIdsSelectSchedule = 61497;
+constexpr unsigned kIdsNoScheduler = 61692;
+
+ScheduleHandoverCommand::Report Refuse(ScheduleHandoverCommand::Result result, std::string message)
+{
+    ScheduleHandoverCommand::Report r;
+    r.result = result;
+    r.message = std::move(message);
+    return r;
+}
+
+// Copies a file of any size through a temporary file in the target's folder, synced and renamed over the
+// target: a scheduler that reads the target sees the old file or the new one, never half of one.
+bool CopyWhole(const std::string& from, const std::string& to, std::string& error)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    ::fstat(in, &st);
+    std::string temp = to + ".part-XXXXXX";
+    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        error = std::string("cannot write below ") + fs::path(to).parent_path().string() + ": " + std::strerror(errno);
+        ::close(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w < 0) {
+                ok = false;
+                break;
+            }
+            done += w;
+        }
+        if (!ok)
+            break;
+    }
+    if (!ok)
+        error = std::strerror(errno);
+    ::fchmod(out, S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0644);
+    if (ok && ::fsync(out) != 0) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    ::close(out);
+    ::close(in);
+    if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
+        error = std::strerror(errno);
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+} // namespace
+
+bool ScheduleHandoverCommand::Copy(const std::string& from, const std::string& to, Report& report)
+{
+    std::error_code ec;
+    fs::create_directories(fs::path(to).parent_path(), ec);
+    std::string error;
+    if (!CopyWhole(from, to, error)) {
+        report.failures.push_back(from + ": " + error);
+        qCWarning(lcHandover) << "not copied:" << from.c_str() << error.c_str();
+        return false;
+    }
+    report.copied.push_back(to);
+    return true;
+}
+
+ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& scheduleName)
+{
+    if (scheduleName.empty())
+        return Refuse(Result::NoScheduleChosen, LoadResString(kIdsSelectSchedule));
+    std::error_code ec;
+    if (m_folder.Folder().empty() || !fs::is_regular_file(m_folder.SchedulerProgram(), ec))
+        return Refuse(Result::NoScheduler, LoadResString(kIdsNoScheduler));
+    if (!ScheduleHandover::IsValidScheduleName(scheduleName))
+        return Refuse(Result::InvalidName, "\"" + scheduleName + "\" cannot be handed over: it is no valid file name");
+
+    CDatabaseHelper helper(m_context);
+    CDatabaseHelper::MediaFileMap files;
+    try {
+        helper.CollectScheduleFiles(scheduleName, files);
+    } catch (const ado::Error& e) {
+        return Refuse(Result::ScheduleUnreadable, "The schedule " + scheduleName + " cannot be read: " + e.Message());
+    }
+
+    Report report;
+    const size_t count = files.size() + 1;
+    size_t index = 0;
+    for (const auto& [source, name] : files) {
+        if (m_progress)
+            m_progress(index++, count, source);
+        const std::string file = ScheduleHandover::DataFileName(name);
+        if (file.empty() || file == "." || file == "..") {
+            report.failures.push_back(source + ": no file name to copy it under");
+            continue;
+        }
+        Copy(source, mediapath::Join(m_folder.DataFolder(), file), report);
+    }
+
+    const std::string database = helper.DatabasePath("schedule/" + scheduleName + ".dcm");
+    if (m_progress)
+        m_progress(index, count, database);
+    if (!Copy(database, m_folder.ScheduleDatabase(scheduleName), report)) {
+        report.result = Result::DatabaseNotCopied;
+        report.message =
+            "The schedule " + scheduleName + " could not be copied to the scheduler: " + report.failures.back();
+        return report;
+    }
+
+    try {
+        helper.SetScheduleStatus(scheduleName, "S");
+    } catch (const ado::Error& e) {
+        report.failures.push_back("schedule list: " + e.Message());
+    }
+
+    std::string error;
+    if (!LastScheduleIni(m_folder.SettingsFile()).WriteName(scheduleName, &error)) {
+        report.result = Result::SettingsNotWritten;
+        report.message = "The scheduler's settings file could not be written: " + error;
+    }
+    return report;
+}

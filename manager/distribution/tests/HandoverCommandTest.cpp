@@ -1,0 +1,223 @@
+// The hand-over of a schedule into a scheduler folder, with real files.
+#include "LastScheduleIni.h"
+#include "ProfileFile.h"
+#include "ScheduleHandoverCommand.h"
+#include "TempBaseFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DateTime At(int h, int m = 0, int s = 0) { return DateTime::FromParts(2026, 3, 2, h, m, s); }
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HandoverCommandTest : public ::testing::Test {
+protected:
+    HandoverCommandTest()
+    {
+        std::ofstream(sched.Path() / "Quillot") << "program";
+        fs::create_directories(media);
+        AddListRow("Lobby", "R");
+    }
+    std::string Media(const std::string& name, const std::string& content = {})
+    {
+        const fs::path p = media / name;
+        std::ofstream(p) << (content.empty() ? name : content);
+        return p.string();
+    }
+    void AddListRow(const std::string& name, const std::string& status)
+    {
+        ado::Connection c(base.Database("schedulelist.dcm").string());
+        c.Execute("INSERT INTO schedulelist (strScheduleName, strStatus) VALUES (?, ?)", {name, status});
+    }
+    ado::Value ListColumn(const std::string& name, const std::string& column)
+    {
+        ado::Connection c(base.Database("schedulelist.dcm").string());
+        return ado::Recordset(c, "schedulelist", {{"strScheduleName", name}}).Get(column);
+    }
+    std::set<std::string> DataFiles()
+    {
+        std::set<std::string> names;
+        if (fs::exists(sched.Path() / "Data"))
+            for (const auto& e : fs::directory_iterator(sched.Path() / "Data"))
+                names.insert(e.path().filename().string());
+        return names;
+    }
+    // A schedule of one slot, saved by the manager's writer when it goes out of scope.
+    struct Schedule {
+        Schedule(HandoverCommandTest& test, std::string name) : t(test), name(std::move(name))
+        {
+            slot->SetRange(At(8), At(12));
+        }
+        ~Schedule()
+        {
+            ScheduleSlotMap map;
+            map[slot->Key()] = std::move(slot);
+            CDatabaseHelper(DataContext{t.base.Str(), &t.prompt, &t.clock}).WriteScheduleHeaders(name, map, false);
+        }
+        // An item of zone 1 whose fields `set` fills.
+        template <class Set>
+        void Item(const std::string& type, Set&& set)
+        {
+            ScheduleEntry e;
+            const int n = static_cast<int>(slot->zoneItems[0].GetSize());
+            e.SetRange(At(8, 0, n), At(9, 0, n)); // distinct ends keep the written order
+            e.strContentType = type;
+            e.strTypeCode = type;
+            e.strContentName = "item";
+            e.iParitionID = 1;
+            e.strKey = slot->Key();
+            set(e);
+            slot->zoneItems[0].Add(e);
+        }
+        HandoverCommandTest& t;
+        std::string name;
+        std::unique_ptr<ScheduleTimeSlot> slot = std::make_unique<ScheduleTimeSlot>();
+    };
+    ScheduleHandoverCommand Command() { return {DataContext{base.Str(), &prompt, &clock}, sched.Str()}; }
+
+    TempBaseFolder base;
+    TempBaseFolder sched{false};
+    fs::path media = base.Path() / "my media";
+    ScriptedPrompt prompt;
+    FakeClock clock{At(10, 30, 15)};
+};
+
+} // namespace
+
+TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
+{
+    {
+        Schedule w(*this, "Lobby");
+        w.Item("0", [&](ScheduleEntry& e) {
+            e.strFgPic = Media("my photo.jpg");
+            e.strBgPic = Media("back ground.png");
+            e.strVideoFile = Media("not this.avi"); // a picture item sends its picture, not this
+        });
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = media.string() + "/my photo.jpg"; }); // the same path once
+        w.Item("2", [&](ScheduleEntry& e) { e.strVideoFile = Media("my clip.avi"); });
+        w.Item("99", [&](ScheduleEntry& e) { e.strWebSite = Media("deck.pptx"); }); // .pptx is not collected
+        w.Item("99", [&](ScheduleEntry& e) { e.strWebSite = Media("old deck.PPT"); });
+        w.Item("7", [&](ScheduleEntry& e) { e.strWebSite = Media("movie.swf"); });
+        // An address is never copied.
+        w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = "https://example.org/page.swf"; });
+        w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = Media("page.html"); });
+        w.Item("8", [&](ScheduleEntry& e) {
+            e.strWebSite = "https://example.org/rss";
+            e.strVideoFile = "<b>header</b>";
+        });
+        w.Item("1", [&](ScheduleEntry& e) { e.strText = "Hello"; });
+    }
+    std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\nName=old\n";
+
+    std::vector<std::string> progress;
+    ScheduleHandoverCommand command = Command();
+    command.SetProgress([&](size_t i, size_t n, const std::string& source) {
+        progress.push_back(std::to_string(i) + "/" + std::to_string(n) + " " + fs::path(source).filename().string());
+    });
+    const ScheduleHandoverCommand::Report r = command.Run("Lobby");
+    EXPECT_EQ(r.result, ScheduleHandoverCommand::Result::Done) << r.message;
+    EXPECT_TRUE(r.failures.empty());
+
+    EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_photo.jpg", "back_ground.png", "my_clip.avi", "old_deck.PPT",
+                                                  "movie.swf"}));
+    EXPECT_EQ(ReadAll(sched.Path() / "Data" / "my_clip.avi"), "my clip.avi");
+    EXPECT_EQ(progress.size(), 6u);
+    EXPECT_EQ(progress.back(), "5/6 Lobby.dcm");
+    EXPECT_EQ(ReadAll(sched.Path() / "Schedule" / "Lobby.dcm"), ReadAll(base.Database("schedule/Lobby.dcm")));
+
+    const LastScheduleIni ini((sched.Path() / "Tomlire.avf").string());
+    EXPECT_EQ(ini.ReadName(), "Lobby");
+    EXPECT_TRUE(ini.ReadLogSwitch()) << "the hand-over leaves Log alone";
+    EXPECT_EQ(ListColumn("Lobby", "strStatus").ToText(), "S");
+    EXPECT_EQ(ListColumn("Lobby", "dtModified").ToDate(), clock.Now());
+}
+
+TEST_F(HandoverCommandTest, SameFileNamesEndAsOneFileAndASecondHandoverOverwrites)
+{
+    fs::create_directories(media / "a");
+    fs::create_directories(media / "b");
+    {
+        Schedule w(*this, "Lobby");
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = Media("a/logo.png", "first"); });
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = Media("b/logo.png", "second"); });
+    }
+    ASSERT_EQ(Command().Run("Lobby").result, ScheduleHandoverCommand::Result::Done);
+    EXPECT_EQ(ReadAll(sched.Path() / "Data" / "logo.png"), "second") << "the one copied last wins";
+
+    Media("b/logo.png", "third");
+    ASSERT_EQ(Command().Run("Lobby").result, ScheduleHandoverCommand::Result::Done);
+    EXPECT_EQ(ReadAll(sched.Path() / "Data" / "logo.png"), "third");
+    EXPECT_EQ(DataFiles().size(), 1u) << "no temporary file is left behind";
+}
+
+TEST_F(HandoverCommandTest, AScheduleWithoutFilesOrRowStillGetsItsDatabaseAndName)
+{
+    {
+        Schedule w(*this, "Plain");
+        w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = "https://example.org/"; });
+    }
+    const ScheduleHandoverCommand::Report r = Command().Run("Plain");
+    EXPECT_EQ(r.result, ScheduleHandoverCommand::Result::Done);
+    EXPECT_TRUE(DataFiles().empty());
+    EXPECT_TRUE(fs::exists(sched.Path() / "Schedule" / "Plain.dcm"));
+    EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Plain");
+    ado::Connection c(base.Database("schedulelist.dcm").string());
+    EXPECT_EQ(ado::Recordset(c, "schedulelist", {{"strScheduleName", "Plain"}}).RecordCount(), 0) << "no row is added";
+}
+
+TEST_F(HandoverCommandTest, AMissingMediaFileIsReportedAndTheRestGoesOn)
+{
+    {
+        Schedule w(*this, "Lobby");
+        w.Item("2", [&](ScheduleEntry& e) { e.strVideoFile = (media / "gone.avi").string(); });
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = Media("here.png"); });
+    }
+    const ScheduleHandoverCommand::Report r = Command().Run("Lobby");
+    EXPECT_EQ(r.result, ScheduleHandoverCommand::Result::Done);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_NE(r.failures[0].find("gone.avi"), std::string::npos);
+    EXPECT_EQ(DataFiles(), (std::set<std::string>{"here.png"}));
+    EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Lobby");
+}
+
+TEST_F(HandoverCommandTest, RefusalsChangeNothing)
+{
+    { Schedule w(*this, "Lobby"); }
+    struct Case {
+        std::string name;
+        ScheduleHandoverCommand::Result result;
+        std::string message;
+    } cases[] = {
+        {"", ScheduleHandoverCommand::Result::NoScheduleChosen, "Please Select Schedule!"},
+        {"../Lobby", ScheduleHandoverCommand::Result::InvalidName, ""},
+        {"Missing", ScheduleHandoverCommand::Result::ScheduleUnreadable, ""},
+    };
+    for (const Case& c : cases) {
+        const ScheduleHandoverCommand::Report r = Command().Run(c.name);
+        EXPECT_EQ(r.result, c.result) << c.name;
+        if (!c.message.empty())
+            EXPECT_EQ(r.message, c.message);
+        EXPECT_FALSE(r.message.empty());
+    }
+    fs::remove(sched.Path() / "Quillot");
+    const ScheduleHandoverCommand::Report r = Command().Run("Lobby");
+    EXPECT_EQ(r.result, ScheduleHandoverCommand::Result::NoScheduler);
+    EXPECT_EQ(r.message, "Cannot found Quillot, Do you installed Quillot?");
+    EXPECT_EQ(fs::directory_iterator(sched.Path()), fs::directory_iterator()) << "nothing written";
+    EXPECT_EQ(ListColumn("Lobby", "strStatus").ToText(), "R");
+}

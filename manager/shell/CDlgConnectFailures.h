@@ -1,0 +1,42 @@
+#pragma once
+// The list of display units that could not be reached: the wizard sheet that runs it holds the failure
+// rows, and the mode text says which of them ("AdHoc": the ad-hoc and stop-ad-hoc wizards' rows,
+// "Upload": the transfer sheet's).
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class StripedListCtrl;
+
+struct ConnectFailure {
+    std::string message;
+    std::string address;
+    std::string extra;
+};
+
+// What a wizard sheet offers the failure list.
+class ConnectFailureSource {
+public:
+    virtual ~ConnectFailureSource() = default;
+    virtual std::vector<ConnectFailure> AdHocFailures() const { return {}; }
+    virtual std::vector<ConnectFailure> UploadFailures() const { return {}; }
+};
+
+class CDlgConnectFailures : public QDialog {
+    Q_OBJECT
+public:
+    CDlgConnectFailures(const ConnectFailureSource* source, QWidget* parent = nullptr);
+
+    // "Upload" or "AdHoc", set before the dialog runs; any other mode shows an empty list.
+    std::string m_strMode;
+
+    // Fills the list from the source by the mode (done when the dialog opens).
+    void OnInitDialog();
+    StripedListCtrl* List() const { return m_list; }
+    int exec() override;
+
+private:
+    const ConnectFailureSource* m_source;
+    StripedListCtrl* m_list;
+};

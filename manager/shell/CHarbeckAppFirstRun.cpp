@@ -1,0 +1,141 @@
+// The first-start fix-up of the application object: the shipped sample data name files under the
+// default installation folder; on the first start they are pointed at the actual base folder, and the
+// scheduler's folder is stored in the configuration row.
+#include "CHarbeckApp.h"
+
+#include "CDatabaseHelper.h"
+#include "CDlgUpdatingDatabase.h"
+#include "Connection.h"
+#include "MediaPath.h"
+#include "Recordset.h"
+
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QSettings>
+
+#include <thread>
+
+namespace {
+
+constexpr const char* kMarkKey = "Settings/SampleDataFixed";
+const char* const kPathColumns[] = {"strWebSite", "strVideoFile", "strFgPic", "strBgPic"};
+const char* const kSampleSchedules[] = {"event01.dcm", "event02.dcm", "event03.dcm"};
+
+bool StartsWith(const std::string& text, const std::string& prefix)
+{
+    return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Rewrites the four path columns of every row of one table, row by row.
+void RewriteTable(const std::string& file, const std::string& table, const std::string& base)
+{
+    if (StartsWith(base, CHarbeckApp::kDefaultInstallFolder))
+        return; // the data already point to the right place
+    ado::Connection c(file);
+    ado::Recordset rs(c, table);
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        bool changed = false;
+        for (const char* column : kPathColumns) {
+            const ado::Value v = rs.Get(column);
+            if (v.IsNull())
+                continue;
+            if (const auto rebased = CHarbeckApp::RebaseSamplePath(v.ToText(), base)) {
+                rs.SetValue(column, *rebased);
+                changed = true;
+            }
+        }
+        if (changed)
+            rs.Update();
+    }
+}
+
+// Each step of the fix-up drops its own failures: what it wrote stays, and the next step runs.
+template <typename Step>
+void Quietly(Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        qInfo("first-start fix-up: step skipped: %s", e.what());
+    }
+}
+
+QStringList MarkedFolders() { return QSettings().value(kMarkKey).toStringList(); }
+
+} // namespace
+
+std::optional<std::string> CHarbeckApp::RebaseSamplePath(const std::string& path, const std::string& base)
+{
+    const std::string def = kDefaultInstallFolder;
+    if (path.size() <= def.size() || !StartsWith(path, def))
+        return std::nullopt;
+    std::string rest = path.substr(def.size());
+    for (char& ch : rest)
+        if (ch == '\\')
+            ch = '/';
+    return base + rest;
+}
+
+std::string CHarbeckApp::SchedulerFolderBeside(const std::string& base)
+{
+    const size_t cut = base.find_last_of("/\\");
+    const std::string parent = cut == std::string::npos ? std::string() : base.substr(0, cut);
+    const char separator = base.find('/') != std::string::npos ? '/' : '\\';
+    return parent + separator + "Quillot Single Version";
+}
+
+bool CHarbeckApp::IsFirstStart() const
+{
+    return !MarkedFolders().contains(QString::fromStdString(m_strBaseFolder));
+}
+
+void CHarbeckApp::RewriteContentPaths() const
+{
+    Quietly([&] { RewriteTable(CDatabaseHelper(DataContext{m_strBaseFolder}).DatabasePath("content.dcm"), "content", m_strBaseFolder); });
+}
+
+void CHarbeckApp::RewriteEventSchedulePaths() const
+{
+    const CDatabaseHelper helper(DataContext{m_strBaseFolder});
+    for (const char* file : kSampleSchedules) {
+        const std::string path = mediapath::Join(helper.DatabasePath("schedule"), file);
+        Quietly([&] { RewriteTable(path, "ScheduleDtl", m_strBaseFolder); });
+    }
+}
+
+void CHarbeckApp::SetSchedulerFolderConfig() const
+{
+    Quietly([&] {
+        ado::Connection c(CDatabaseHelper(DataContext{m_strBaseFolder}).DatabasePath("sysconfig.dcm"));
+        ado::Recordset rs(c, "config");
+        const std::string folder = SchedulerFolderBeside(m_strBaseFolder);
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            rs.SetValue("struser", folder);
+            rs.Update();
+        }
+    });
+}
+
+void CHarbeckApp::FirstRunSetup()
+{
+    // The popup lives on this (the user-interface) thread; the database work runs on a worker, and
+    // this thread keeps the popup painted until the worker is done.
+    CDlgUpdatingDatabase popup;
+    popup.show();
+    QEventLoop loop;
+    std::thread worker([this, &loop] {
+        std::this_thread::sleep_for(m_fixupSettleBefore);
+        RewriteContentPaths();
+        RewriteEventSchedulePaths();
+        SetSchedulerFolderConfig();
+        std::this_thread::sleep_for(m_fixupSettleAfter);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    popup.close();
+
+    QStringList marked = MarkedFolders();
+    marked << QString::fromStdString(m_strBaseFolder);
+    QSettings().setValue(kMarkKey, marked);
+}

@@ -1,0 +1,236 @@
+#include "CDatabaseHelper.h"
+#include "CDlgSystemConfig.h"
+#include "CFormViewContentList.h"
+#include "CHarbeckView.h"
+#include "ColorPickerButton.h"
+#include "CommandIds.h"
+#include "Connection.h"
+#include "Recordset.h"
+#include "ShellTestSupport.h"
+#include "StripedListCtrl.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <filesystem>
+
+namespace {
+
+struct Commands : ManagerFixture {
+    int contentReloads = 0;
+    std::vector<std::string> opened;
+};
+
+} // namespace
+
+TEST_F(Commands, EditorCommandsAreDisabledUntilTheirEditorIsRegistered)
+{
+    Make();
+    DialogResult answer = DialogResult::Cancel;
+    app->Dialogs().contentEditors[EditorKind::Image] = [&](const std::string& name) {
+        opened.push_back("image:" + name);
+        return answer;
+    };
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->Action(ID_MAINT_IMAGE)->isEnabled());
+    EXPECT_FALSE(frame->Action(ID_MAINT_CLOCK)->isEnabled());
+    EXPECT_FALSE(frame->Action(ID_MAINT_ONLINEINFO)->isEnabled());
+    EXPECT_FALSE(frame->Action(ID_MAINT_SEQUENCE)->isEnabled());
+    EXPECT_TRUE(frame->Action(ID_SYSTEM_CONFIG)->isEnabled());
+
+    // The Online Information editor stays disabled even when registered.
+    app->Dialogs().contentEditors[EditorKind::OnlineInfo] = [&](const std::string&) { return DialogResult::Ok; };
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(frame->Action(ID_MAINT_ONLINEINFO)->isEnabled());
+    EXPECT_FALSE(frame->RouteCommand(ID_MAINT_CLOCK));
+
+    // A cancelled editor reloads nothing; any other result reloads the content list.
+    auto* content = static_cast<CFormViewContentList*>(frame->TabView()->View(0));
+    content->List()->InsertRow(-1, {"marker"});
+    EXPECT_TRUE(frame->RouteCommand(ID_MAINT_IMAGE));
+    EXPECT_EQ(content->List()->RowCount(), 4); // the three samples and the marker
+    answer = DialogResult::Other;
+    frame->RouteCommand(ID_MAINT_IMAGE);
+    EXPECT_EQ(content->List()->RowCount(), 3);
+    EXPECT_EQ(opened, (std::vector<std::string>{"image:", "image:"}));
+}
+
+TEST_F(Commands, SystemConfigurationTakesTheValuesOnOkOnly)
+{
+    Start();
+    app->m_strSchedulerFolder = "/srv/old";
+    app->m_strLaunchFolder = "/srv/old";
+
+    AnswerModal<CDlgSystemConfig>([](CDlgSystemConfig* dlg) {
+        EXPECT_EQ(dlg->FolderEdit()->text(), "/srv/old");
+        EXPECT_EQ(dlg->CountrySpin()->value(), 852);
+        EXPECT_EQ(dlg->Picker1()->Color(), QColor(128, 128, 255));
+        dlg->Picker1()->SetColor(QColor(1, 2, 3));
+        dlg->FolderEdit()->setText("/srv/new");
+        dlg->CountrySpin()->setValue(44);
+        dlg->reject();
+    });
+    app->OnCommand(ID_SYSTEM_CONFIG);
+    EXPECT_EQ(app->m_clrListBack1, QColor(128, 128, 255));
+    EXPECT_EQ(app->m_strSchedulerFolder, "/srv/old");
+    EXPECT_EQ(app->m_nTVCountryCode, 852);
+
+    AnswerModal<CDlgSystemConfig>([](CDlgSystemConfig* dlg) {
+        // The browse button's picker: a cancelled choice keeps the text, a chosen folder replaces it.
+        dlg->SetFolderChooser([](QWidget*, const std::string&) { return std::optional<std::string>(); });
+        dlg->BrowseButton()->click();
+        EXPECT_EQ(dlg->FolderEdit()->text(), "/srv/old");
+        dlg->SetFolderChooser([](QWidget*, const std::string& start) {
+            EXPECT_EQ(start, "/srv/old");
+            return std::optional<std::string>("/srv/" + std::string(300, 'q')); // no length limit
+        });
+        dlg->BrowseButton()->click();
+        dlg->Picker1()->SetColor(QColor(1, 2, 3));
+        dlg->Picker2()->SetColor(QColor(4, 5, 6));
+        dlg->PickerText()->SetColor(QColor(7, 8, 9));
+        dlg->CountrySpin()->setValue(12000); // held at the spin control's maximum
+        dlg->accept();
+    });
+    app->OnCommand(ID_SYSTEM_CONFIG);
+    const std::string folder = "/srv/" + std::string(300, 'q');
+    EXPECT_EQ(app->m_strSchedulerFolder, folder);
+    EXPECT_EQ(app->m_strLaunchFolder, folder);
+    EXPECT_EQ(app->m_clrListBack1, QColor(1, 2, 3));
+    EXPECT_EQ(app->m_clrListBack2, QColor(4, 5, 6));
+    EXPECT_EQ(app->m_clrListText, QColor(7, 8, 9));
+    EXPECT_EQ(app->m_nTVCountryCode, 9999);
+
+    // The values reach the configuration row when the main window closes.
+    app->MainFrame()->close();
+    ConfigTexts t;
+    CDatabaseHelper(Ctx()).LoadConfig(t);
+    EXPECT_EQ(t.bgColor1, "001002003");
+    EXPECT_EQ(t.textColor, "007008009");
+    EXPECT_EQ(t.schedulerFolder, folder);
+    EXPECT_EQ(t.tvCountryCode, 9999);
+}
+
+TEST_F(Commands, TransferWithoutAScheduleIsRefused)
+{
+    Make();
+    std::vector<std::string> transfers;
+    app->Dialogs().transferSchedule = [&](const std::string& name) {
+        transfers.push_back(name);
+        return DialogResult::Ok;
+    };
+    Start();
+    app->OnCommand(ID_TRANSFER_SCHEDULE);
+    EXPECT_TRUE(transfers.empty());
+    EXPECT_EQ(prompt.LastText(), "Please Select Schedule!");
+}
+
+TEST_F(Commands, WizardsAndListsOpenTheirRegisteredDialogs)
+{
+    Make();
+    app->Dialogs().adHocWizard = [&] { opened.push_back("adhoc"); return DialogResult::Ok; };
+    app->Dialogs().sequence = [&](const std::string& n, const std::string&) {
+        opened.push_back("sequence:" + n);
+        return DialogResult::Cancel;
+    };
+    Start();
+    app->MainFrame()->UpdateCommandStates();
+    EXPECT_FALSE(app->MainFrame()->Action(ID_STOP_ADHOC_WIZARD)->isEnabled());
+    EXPECT_TRUE(app->MainFrame()->Action(ID_MAINT_SEQUENCE)->isEnabled());
+    EXPECT_TRUE(app->OnCommand(ID_ADHOC_WIZARD));
+    EXPECT_TRUE(app->OnCommand(ID_MAINT_SEQUENCE));
+    EXPECT_FALSE(app->OnCommand(ID_CREATE_POWERPOINT));
+    EXPECT_EQ(opened, (std::vector<std::string>{"adhoc", "sequence:"}));
+}
+
+// ---- first start ----
+
+namespace {
+
+void AddSampleRows(const TempBaseFolder& base)
+{
+    const std::string def = CHarbeckApp::kDefaultInstallFolder;
+    ado::Connection c(base.Database("content.dcm").string());
+    c.Execute("INSERT INTO content (strContentName, strTypeCode, strFgPic, strBgPic, strVideoFile, strWebSite) "
+              "VALUES (?, '0', ?, ?, ?, ?)",
+              {"Sample", def + "\\Data\\a.jpg", def, "c:\\program files\\kestrane software\\brivane single version\\x.avi",
+               "https://example.org/"});
+    // Two sample schedules; the second is missing.
+    for (const char* file : {"event01.dcm", "event03.dcm"}) {
+        const auto path = base.Path() / "database" / "schedule" / file;
+        std::filesystem::copy_file(base.Database("schedule.dcm"), path);
+        ado::Connection s(path.string());
+        s.Execute("INSERT INTO scheduledtl (strVideoFile) VALUES (?)", {def + "\\Media\\clip.mpg"});
+    }
+}
+
+std::string ContentColumn(const TempBaseFolder& base, const std::string& column)
+{
+    ado::Connection c(base.Database("content.dcm").string());
+    ado::Recordset rs(c, "content", {{"strContentName", "Sample"}});
+    return rs.GetText(column);
+}
+
+} // namespace
+
+TEST(FirstStart, PathsAndSchedulerFolderFollowTheBaseFolder)
+{
+    struct Case {
+        std::string path;
+        std::string base;
+        std::optional<std::string> out;
+    } cases[] = {
+        {std::string(CHarbeckApp::kDefaultInstallFolder) + "\\Data\\a.jpg", "/srv/signage/manager",
+         "/srv/signage/manager/Data/a.jpg"},
+        {CHarbeckApp::kDefaultInstallFolder, "/srv/m", std::nullopt},              // merely equal
+        {"c:\\program files\\kestrane software\\brivane single version\\a", "/srv/m", std::nullopt}, // case
+        {"/elsewhere/a.jpg", "/srv/m", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CHarbeckApp::RebaseSamplePath(c.path, c.base), c.out) << c.path;
+    EXPECT_EQ(CHarbeckApp::SchedulerFolderBeside("/srv/signage/manager"), "/srv/signage/Quillot Single Version");
+    EXPECT_EQ(CHarbeckApp::SchedulerFolderBeside(CHarbeckApp::kDefaultInstallFolder),
+              "C:\\Program Files\\Kestrane Software\\Quillot Single Version");
+}
+
+TEST(FirstStart, RunsOnceRewritesSamplesAndSkipsWhatIsMissing)
+{
+    ScopedProfile profile;
+    TempBaseFolder base;
+    ScriptedPrompt prompt;
+    AddSampleRows(base);
+    {
+        CHarbeckApp app(base.Str(), prompt);
+        app.m_fixupSettleBefore = app.m_fixupSettleAfter = std::chrono::milliseconds(0);
+        ASSERT_TRUE(app.IsFirstStart());
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_FALSE(app.IsFirstStart());
+        app.ExitInstance();
+    }
+    EXPECT_EQ(ContentColumn(base, "strFgPic"), base.Str() + "/Data/a.jpg");
+    EXPECT_EQ(ContentColumn(base, "strBgPic"), CHarbeckApp::kDefaultInstallFolder);     // equal: kept
+    EXPECT_EQ(ContentColumn(base, "strVideoFile").substr(0, 3), "c:\\");              // other case: kept
+    EXPECT_EQ(ContentColumn(base, "strWebSite"), "https://example.org/");
+    for (const char* file : {"event01.dcm", "event03.dcm"}) {
+        ado::Connection s((base.Path() / "database" / "schedule" / file).string());
+        EXPECT_EQ(ado::Recordset(s, "scheduledtl").GetText("strVideoFile"), base.Str() + "/Media/clip.mpg");
+    }
+    ConfigTexts t;
+    CDatabaseHelper(DataContext{base.Str(), &prompt}).LoadConfig(t);
+    EXPECT_EQ(t.schedulerFolder, CHarbeckApp::SchedulerFolderBeside(base.Str()));
+    EXPECT_TRUE(prompt.AskedList().empty());
+
+    // A second start leaves the data alone.
+    {
+        ado::Connection c(base.Database("content.dcm").string());
+        c.Execute("UPDATE content SET strFgPic = ? WHERE strContentName = 'Sample'",
+                  {std::string(CHarbeckApp::kDefaultInstallFolder) + "\\again.jpg"});
+    }
+    CHarbeckApp again(base.Str(), prompt);
+    EXPECT_FALSE(again.IsFirstStart());
+    ASSERT_TRUE(again.InitInstance());
+    EXPECT_EQ(ContentColumn(base, "strFgPic"), std::string(CHarbeckApp::kDefaultInstallFolder) + "\\again.jpg");
+}

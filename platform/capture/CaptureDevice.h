@@ -1,0 +1,74 @@
+// The capture layer: video capture devices by their friendly names, their inputs (the crossbar of the
+// old design), analog video standard, audio mute, the TV tuner's frequency, and frames delivered on a
+// thread of the device. Devices are the V4L2 devices of the machine and a built-in test-pattern device
+// (colour bars), so that capture code runs without hardware.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace capture {
+
+// The name of the built-in device.
+inline constexpr const char* kTestPatternName = "Test Pattern Generator";
+
+// Physical connector types of inputs (the crossbar's numbering).
+enum PhysicalConnector : int {
+    PhysConn_Video_Tuner = 1,
+    PhysConn_Video_Composite = 2,
+    PhysConn_Video_SVideo = 3,
+    PhysConn_Video_USB = 11,
+};
+
+struct Input {
+    std::string name;
+    int physicalType = PhysConn_Video_Composite;
+};
+
+// What a device was told last (for logs and tests).
+struct DeviceState {
+    int input = -1;
+    uint64_t standard = 0; // V4L2 standard id, 0: none set
+    bool muted = false;
+    uint32_t frequency_hz = 0;
+};
+
+using FrameSink = std::function<void(const QImage& frame)>; // top-down RGB32, on the device's thread
+
+class Device {
+public:
+    virtual ~Device() = default;
+    virtual std::string Name() const = 0;
+    virtual std::vector<Input> Inputs() const = 0;
+    virtual bool SelectInput(int index) = 0;
+    virtual bool SetStandard(uint64_t v4l2Standard) = 0;
+    virtual bool SetMute(bool mute) = 0;
+    virtual bool HasTuner() const = 0;
+    virtual bool SetFrequency(uint32_t hz) = 0;
+    // The frame size the device delivers after Start (it may differ from the one asked for).
+    virtual bool Start(int width, int height, FrameSink sink) = 0;
+    virtual void Stop() = 0;
+    virtual int FrameWidth() const = 0;
+    virtual int FrameHeight() const = 0;
+    virtual DeviceState State() const = 0;
+};
+
+// The friendly names of the machine's video capture devices, the test-pattern device last.
+std::vector<std::string> ListVideoDevices();
+// Opens the device with exactly that friendly name (the last of equal names), or null.
+std::unique_ptr<Device> OpenDevice(const std::string& friendlyName);
+
+// The V4L2 standard for an analog video standard value of the old table (0x1 NTSC M ... 0x100000 PAL N
+// combination); 0 for none or an unknown value.
+uint64_t V4l2StandardFor(uint32_t analogVideoStandard);
+// The picture carrier of a TV channel in the default country's table (PAL, 8 MHz UHF channels 21 to 69
+// and the VHF channels 2 to 12 of the European plan); nothing for a channel outside it.
+std::optional<uint32_t> ChannelFrequencyHz(int countryCode, int channel);
+
+} // namespace capture

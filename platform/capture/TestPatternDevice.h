@@ -1,0 +1,42 @@
+// The built-in capture device: 25 frames per second of colour bars (white, yellow, cyan, green,
+// magenta, red, blue, left to right) with a moving black line at the bottom; two inputs, a tuner and a
+// composite input; it remembers what it was told.
+#pragma once
+
+#include "CaptureDevice.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace capture {
+
+class TestPatternDevice final : public Device {
+public:
+    TestPatternDevice() = default;
+    ~TestPatternDevice() override { Stop(); }
+
+    std::string Name() const override { return kTestPatternName; }
+    std::vector<Input> Inputs() const override;
+    bool SelectInput(int index) override;
+    bool SetStandard(uint64_t v4l2Standard) override;
+    bool SetMute(bool mute) override;
+    bool HasTuner() const override { return true; }
+    bool SetFrequency(uint32_t hz) override;
+    bool Start(int width, int height, FrameSink sink) override;
+    void Stop() override;
+    int FrameWidth() const override { return m_width; }
+    int FrameHeight() const override { return m_height; }
+    DeviceState State() const override;
+
+    static QImage Bars(int width, int height, int frame);
+
+private:
+    mutable std::mutex m_mutex;
+    DeviceState m_state;
+    int m_width = 640, m_height = 480;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+} // namespace capture

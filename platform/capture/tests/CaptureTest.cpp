@@ -1,0 +1,114 @@
+// The capture layer on its built-in device: listing, settings, frames through the graph; the tables of
+// standards and channels.
+#include "CaptureDevice.h"
+#include "CaptureSource.h"
+#include "FilterGraph.h"
+#include "TestPatternDevice.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <linux/videodev2.h>
+
+#include <atomic>
+
+using namespace capture;
+
+TEST(CaptureDevices, TestPatternIsListedAndOpensByName)
+{
+    const auto names = ListVideoDevices();
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.back(), kTestPatternName);
+    EXPECT_NE(OpenDevice(kTestPatternName), nullptr);
+    EXPECT_EQ(OpenDevice("No Such Capture Card"), nullptr);
+}
+
+TEST(CaptureDevices, TestPatternDeliversColourBarsAndKeepsItsSettings)
+{
+    auto device = OpenDevice(kTestPatternName);
+    ASSERT_TRUE(device->HasTuner());
+    ASSERT_EQ(device->Inputs().size(), 2u);
+    EXPECT_EQ(device->Inputs()[0].physicalType, PhysConn_Video_Tuner);
+    EXPECT_TRUE(device->SelectInput(1));
+    EXPECT_FALSE(device->SelectInput(2));
+    EXPECT_TRUE(device->SetStandard(V4L2_STD_PAL_I));
+    EXPECT_TRUE(device->SetMute(true));
+    EXPECT_TRUE(device->SetFrequency(471'250'000));
+    const DeviceState s = device->State();
+    EXPECT_EQ(s.input, 1);
+    EXPECT_EQ(s.standard, V4L2_STD_PAL_I);
+    EXPECT_TRUE(s.muted);
+    EXPECT_EQ(s.frequency_hz, 471'250'000u);
+
+    std::atomic<int> frames{0};
+    QImage last;
+    std::mutex m;
+    ASSERT_TRUE(device->Start(320, 240, [&](const QImage& f) {
+        std::lock_guard lock(m);
+        last = f;
+        ++frames;
+    }));
+    QElapsedTimer t;
+    t.start();
+    while (frames < 3 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    device->Stop();
+    ASSERT_GE(frames.load(), 3);
+    std::lock_guard lock(m);
+    EXPECT_EQ(last.size(), QSize(320, 240));
+    EXPECT_EQ(last.pixel(5, 10), qRgb(255, 255, 255));   // white bar
+    EXPECT_EQ(last.pixel(315, 10), qRgb(0, 0, 255));     // blue bar
+}
+
+TEST(CaptureTables, AnalogStandardsMapToV4l2)
+{
+    struct Case {
+        uint32_t analog;
+        uint64_t v4l2;
+    };
+    const Case cases[] = {{0, 0},
+                          {0x1, V4L2_STD_NTSC_M},
+                          {0x10, V4L2_STD_PAL_B},
+                          {0x100, V4L2_STD_PAL_I},
+                          {0x20000, V4L2_STD_SECAM_K1},
+                          {0x40000, V4L2_STD_SECAM_L},
+                          {0x100000, V4L2_STD_PAL_Nc},
+                          {0x40, 0}}; // PAL G is not in the table
+    for (const Case& c : cases)
+        EXPECT_EQ(V4l2StandardFor(c.analog), c.v4l2) << std::hex << c.analog;
+}
+
+TEST(CaptureTables, ChannelsOfTheDefaultCountry)
+{
+    EXPECT_EQ(ChannelFrequencyHz(852, 21), 471'250'000u);
+    EXPECT_EQ(ChannelFrequencyHz(852, 69), 855'250'000u);
+    EXPECT_EQ(ChannelFrequencyHz(852, 2), 48'250'000u);
+    EXPECT_EQ(ChannelFrequencyHz(852, 5), 175'250'000u);
+    EXPECT_FALSE(ChannelFrequencyHz(852, 0));
+    EXPECT_FALSE(ChannelFrequencyHz(852, 70));
+    EXPECT_FALSE(ChannelFrequencyHz(852, 13));
+}
+
+TEST(CaptureSourceFilter, FramesReachARendererThroughTheGraph)
+{
+    com::ComPtr<media::IBaseFilter> source;
+    ASSERT_EQ(CreateCaptureFilter(OpenDevice(kTestPatternName), 160, 120, source.put()), com::S_OK);
+    com::ComPtr<media::IGraphBuilder> graph;
+    ASSERT_EQ(media::CreateFilterGraph(graph.put()), com::S_OK);
+    ASSERT_EQ(graph->AddFilter(source.get(), u"Test Pattern Generator"), com::S_OK);
+    com::ComPtr<media::IEnumPins> pins;
+    source->EnumPins(pins.put());
+    com::ComPtr<media::IPin> pin;
+    ASSERT_EQ(pins->Next(1, pin.put(), nullptr), com::S_OK);
+    ASSERT_TRUE(com::SUCCEEDED(graph->Render(pin.get())));
+    com::ComPtr<media::IMediaControl> control;
+    graph->QueryInterface(media::IMediaControl::iid, control.putVoid());
+    ASSERT_TRUE(com::SUCCEEDED(control->Run()));
+    com::ComPtr<media::IBasicVideo> video;
+    graph->QueryInterface(media::IBasicVideo::iid, video.putVoid());
+    media::LONG w = 0, h = 0;
+    video->GetVideoSize(&w, &h);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 120);
+    control->Stop();
+}

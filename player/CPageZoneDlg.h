@@ -1,0 +1,60 @@
+#pragma once
+// Base of the image and clock zone windows: a generated page in a web view that covers the zone (one
+// pixel beyond it on the left and top, which hides the view's edge). Each build writes a new page file
+// and navigates to it; a stopped zone is hidden and shown again by the next command for it.
+#include "CZoneDlg.h"
+#include "ZonePageFiles.h"
+
+class CTestHtmlView;
+
+class CPageZoneDlg : public CZoneDlg {
+    Q_OBJECT
+public:
+    CPageZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, const QString& tempFolder,
+                 const QString& filePrefix);
+
+    bool OnInitDialog() override;
+    void Refresh(const ZoneItemSettings& settings) override;
+
+    CTestHtmlView* View() const { return m_view; }
+    // The page on show.
+    const QString& PagePath() const { return m_pages.Current(); }
+
+protected:
+    // Writes the page for the current settings; false when it could not be written.
+    virtual bool BuildPage(const std::string& path) = 0;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceView();
+    bool Build();
+
+    CTestHtmlView* m_view = nullptr;
+    ZonePageFiles m_pages;
+};
+
+// The picture zone: a picture over a background picture or colour, switched in with its transition.
+class CImageZoneDlg : public CPageZoneDlg {
+    Q_OBJECT
+public:
+    CImageZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, const QString& tempFolder)
+        : CPageZoneDlg(settings, playerWindow, tempFolder, "E")
+    {
+    }
+
+protected:
+    bool BuildPage(const std::string& path) override;
+};
+
+// The clock zone: date, time and weekday on a background picture or colour.
+class CClockZoneDlg : public CPageZoneDlg {
+    Q_OBJECT
+public:
+    CClockZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, const QString& tempFolder)
+        : CPageZoneDlg(settings, playerWindow, tempFolder, "C")
+    {
+    }
+
+protected:
+    bool BuildPage(const std::string& path) override;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The web zone (web pages and RSS feed pages): the address in a scrolling web view over the zone.
+#include "CZoneDlg.h"
+
+class CTestHtmlView;
+class CHtmlCtrl;
+
+class CWebZoneDlg : public CZoneDlg {
+    Q_OBJECT
+public:
+    CWebZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow) : CZoneDlg(settings, playerWindow) {}
+
+    bool OnInitDialog() override;
+    // Gives the view the address again and navigates (a reused web item).
+    void ReloadWebPage(const std::string& url);
+    CTestHtmlView* View() const { return m_view; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    CTestHtmlView* m_view = nullptr;
+};
+
+// The HTML-control zone: a page or file shown as it is, without scrolling.
+class CHtmlZoneDlg : public CZoneDlg {
+    Q_OBJECT
+public:
+    CHtmlZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow) : CZoneDlg(settings, playerWindow) {}
+
+    bool OnInitDialog() override;
+    void Refresh(const ZoneItemSettings& settings) override;
+    CHtmlCtrl* Control() const { return m_control; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceControl();
+    CHtmlCtrl* m_control = nullptr;
+};

@@ -1,0 +1,141 @@
+// The zones that show web pages: picture and clock pages generated into the player's temporary folder,
+// web pages, HTML controls; their page files are reused per zone and go with the zone.
+#include "CDlgThread.h"
+#include "CPageZoneDlg.h"
+#include "CWebZoneDlg.h"
+#include "ZoneTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace zonetest;
+
+namespace {
+
+class PageZoneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        player.setGeometry(0, 0, 640, 480);
+        player.setAutoFillBackground(true);
+        QPalette pal = player.palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        player.setPalette(pal);
+        player.show();
+    }
+    QImage Grab()
+    {
+        return player.screen()->grabWindow(player.winId(), 0, 0, player.width(), player.height()).toImage();
+    }
+    QString Picture(const QString& name, QColor colour)
+    {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString path = temp.filePath(name);
+        img.save(path);
+        return path;
+    }
+    QStringList Pages() const { return QDir(temp.path()).entryList({"*.htm"}, QDir::Files); }
+
+    QTemporaryDir temp;
+    QWidget player;
+};
+
+// 0x00BBGGRR
+constexpr uint32_t kBlue = 0x00FF0000;
+constexpr uint32_t kGreen = 0x0000FF00;
+
+} // namespace
+
+TEST_F(PageZoneTest, ImageZoneShowsThePictureOverItsBackgroundAndReusesItsPageFiles)
+{
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Image;
+    s.zone = 3;
+    s.rect = {40, 40, 360, 280};
+    s.picturePath = Picture("red.png", Qt::red).toStdString();
+    s.imageBgColor = kBlue;
+    s.imageEffect = 0;
+    CDlgThread item(s);
+    item.InitInstance(new CImageZoneDlg(s, &player, temp.path()));
+    ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(200, 160), 255, 0, 0); }, 20000)) << "no picture";
+    EXPECT_TRUE(IsColour(Grab().pixel(20, 20), 0, 0, 0, 10)) << "outside the zone";
+
+    // Refreshes write the other file in turn: never more than two pages per zone.
+    for (QColor c : {QColor(Qt::green), QColor(Qt::yellow), QColor(Qt::white)}) {
+        ZoneItemSettings next = s;
+        next.picturePath = Picture(c.name().mid(1) + ".png", c).toStdString();
+        item.Update(next);
+        ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(200, 160), c.red(), c.green(), c.blue()); }, 20000))
+            << c.name().toStdString();
+    }
+    EXPECT_EQ(Pages().size(), 2);
+
+    item.Hide();
+    EXPECT_FALSE(item.Dialog()->isVisible());
+    item.Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Pages().isEmpty()) << Pages().join(" ").toStdString();
+}
+
+TEST_F(PageZoneTest, ClockZoneShowsItsBackgroundColourAndText)
+{
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Clock;
+    s.zone = 1;
+    s.rect = {0, 0, 400, 120};
+    s.clockBgColor = kGreen;
+    s.clockTextColor = 0x00FFFFFF;
+    s.timeFlag = 1;
+    s.dateFlag = 1;
+    s.clockFont = "Arial";
+    s.clockFontSize = 36;
+    CDlgThread item(s);
+    item.InitInstance(new CClockZoneDlg(s, &player, temp.path()));
+    ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(390, 110), 0, 255, 0); }, 20000)) << "no clock page";
+    // The ticking clock draws white text somewhere on the green.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shot = Grab().copy(0, 0, 400, 120);
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                if (IsColour(shot.pixel(x, y), 255, 255, 255, 40))
+                    return true;
+        return false;
+    }, 10000)) << "no clock text";
+}
+
+TEST_F(PageZoneTest, WebAndHtmlZonesShowTheirPages)
+{
+    const QString page = temp.filePath("page.html");
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body style='margin:0;background:#ff00ff'></body></html>");
+    f.close();
+
+    ZoneItemSettings web;
+    web.kind = ZoneKind::Web;
+    web.rect = {0, 0, 200, 200};
+    web.url = page.toStdString();
+    web.scrollType = 999;
+    CDlgThread webItem(web);
+    webItem.InitInstance(new CWebZoneDlg(web, &player));
+
+    ZoneItemSettings html;
+    html.kind = ZoneKind::Flash;
+    html.htmlMode = 1;
+    html.rect = {300, 0, 500, 200};
+    html.htmlPath = page.toStdString();
+    CDlgThread htmlItem(html);
+    htmlItem.InitInstance(new CHtmlZoneDlg(html, &player));
+
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shot = Grab();
+        return IsColour(shot.pixel(100, 100), 255, 0, 255) && IsColour(shot.pixel(400, 100), 255, 0, 255);
+    }, 20000));
+    EXPECT_TRUE(IsColour(Grab().pixel(250, 100), 0, 0, 0, 10));
+}

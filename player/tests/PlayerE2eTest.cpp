@@ -1,0 +1,223 @@
+// The real Sorvik on a virtual screen: Xvfb, the xcb platform, a private IPC folder. The test sends it
+// the records the scheduler sends (picture, clock, web page, video, Flash, TV, stop), grabs the
+// screen with ffmpeg and checks the pixels of each zone; the grabs stay in the temporary folder
+// (sorvik_e2e/) for a person to look at.
+#include "CommandCodes.h"
+#include "MessageSender.h"
+#include "PlayerCommandSender.h"
+#include "SuitePaths.h"
+#include "SwfWriter.h"
+#include "WindowClasses.h"
+#include "ZoneItemRecord.h"
+#include "ZoneTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace zonetest;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+class PlayerE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid());
+        shots = QDir::temp().filePath("sorvik_e2e");
+        QDir().mkpath(shots);
+        // A display nobody uses.
+        for (display = 90 + int(QCoreApplication::applicationPid() % 50); display < 200; ++display)
+            if (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(display)) &&
+                !QFileInfo::exists(QString("/tmp/.X%1-lock").arg(display)))
+                break;
+        xvfb.start("Xvfb", {QString(":%1").arg(display), "-screen", "0", QString("%1x%2x24").arg(kWidth).arg(kHeight),
+                            "-nolisten", "tcp"});
+        ASSERT_TRUE(xvfb.waitForStarted(5000)) << "Xvfb did not start";
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(display)); }, 10000));
+
+        // The player and this test meet in a private folder.
+        ipcDir = work.filePath("ipc");
+        QDir().mkpath(ipcDir);
+        QFile::setPermissions(ipcDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", QString(":%1").arg(display));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("SUITE_IPC_DIR", ipcDir);
+        env.insert("TMPDIR", work.path());
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::ForwardedChannels);
+        player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
+        ASSERT_TRUE(player.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000))
+            << "the player's window never appeared";
+    }
+    void TearDown() override
+    {
+        if (player.state() != QProcess::NotRunning) {
+            ipc::SendClose(kPlayerWindowClass);
+            if (!player.waitForFinished(10000))
+                player.kill();
+            player.waitForFinished(2000);
+        }
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
+    }
+
+    void Send(const ZoneItemFields& item, ZoneRect rect, int zone, int topMost = 0)
+    {
+        auto record = BuildZoneItemRecord(item, {rect, topMost, zone}, RecordSender::Scheduler);
+        ASSERT_TRUE(record);
+        const ipc::SendResult r = SendPlayerCommand(*record);
+        ASSERT_EQ(r.status, ipc::SendStatus::Delivered) << r.error;
+    }
+    void Stop(int zone)
+    {
+        CommandRecord r(CMD_STOP_ZONE);
+        r.SetZone({}, 0, zone);
+        ASSERT_EQ(SendPlayerCommand(r).status, ipc::SendStatus::Delivered);
+    }
+    QImage Grab(const QString& name)
+    {
+        const QString path = QDir(shots).filePath(name + ".png");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
+                                QString("%1x%2").arg(kWidth).arg(kHeight), "-i", QString(":%1").arg(display),
+                                "-frames:v", "1", path});
+        ffmpeg.waitForFinished(15000);
+        return QImage(path);
+    }
+    // Waits until every probe shows its colour; the last grab is kept under `name`.
+    struct Probe {
+        const char* zone;
+        int x, y;
+        QRgb colour;
+    };
+    void Expect(const QString& name, const std::vector<Probe>& probes, int timeoutMs = 25000)
+    {
+        QImage shot;
+        const bool ok = waitUntil([&] {
+            shot = Grab(name);
+            if (shot.isNull())
+                return false;
+            for (const Probe& p : probes)
+                if (!IsColour(shot.pixel(p.x, p.y), qRed(p.colour), qGreen(p.colour), qBlue(p.colour)))
+                    return false;
+            return true;
+        }, timeoutMs);
+        if (ok)
+            return;
+        for (const Probe& p : probes)
+            if (shot.isNull() || !IsColour(shot.pixel(p.x, p.y), qRed(p.colour), qGreen(p.colour), qBlue(p.colour)))
+                ADD_FAILURE() << name.toStdString() << ": zone " << p.zone << " at " << p.x << "," << p.y << " shows "
+                              << std::hex << (shot.isNull() ? 0u : shot.pixel(p.x, p.y)) << ", expected " << p.colour;
+    }
+
+    QTemporaryDir work;
+    QString shots, ipcDir;
+    int display = 0;
+    QProcess xvfb, player;
+};
+
+ZoneItemFields Item(const char* typeCode)
+{
+    ZoneItemFields f;
+    f.strContentType = typeCode;
+    return f;
+}
+
+} // namespace
+
+TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
+{
+    // Content made for the run.
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = work.filePath("red picture.png");
+    ASSERT_TRUE(red.save(picture));
+    const QString clip = MakeColourClip(work, "blue.mkv", "blue", 160, 120, 2.0);
+    ASSERT_FALSE(clip.isEmpty());
+    const QString page = work.filePath("page.html");
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body style='margin:0;background:#ff00ff'></body></html>");
+    }
+    const QString movie = work.filePath("yellow.swf");
+    ASSERT_TRUE(WriteColourMovie(movie, 160, 120, 255, 255, 0));
+
+    const ZoneRect picZone{0, 0, 340, 250}, clockZone{350, 0, 680, 250}, webZone{690, 0, 1024, 250};
+    const ZoneRect videoZone{0, 260, 340, 510}, flashZone{350, 260, 680, 510};
+
+    ZoneItemFields pic = Item("0");
+    pic.strFgPic = picture.toStdString();
+    pic.strBgColor = {0, 0, 0};
+    pic.iDelay = 10;
+    Send(pic, picZone, 0);
+
+    ZoneItemFields clock = Item("4");
+    clock.strBgColor = {0, 255, 0};
+    clock.strFgColor = {255, 255, 255};
+    clock.strFontName = "Arial";
+    clock.strFontSize = "28";
+    clock.bDigClockTime = 1;
+    Send(clock, clockZone, 1);
+
+    ZoneItemFields web = Item("5");
+    web.strWebSite = page.toStdString();
+    web.iScrollType = 999;
+    Send(web, webZone, 2);
+
+    ZoneItemFields video = Item("2");
+    video.strVideoFile = clip.toStdString();
+    video.bAutoCycle = 1;
+    video.bMute = 1;
+    Send(video, videoZone, 3);
+
+    ZoneItemFields flash = Item("7");
+    flash.strWebSite = movie.toStdString();
+    flash.bAspectRatio = 0;
+    Send(flash, flashZone, 4);
+
+    ZoneItemFields tv = Item("6");
+    tv.strDeviceSource = "Test Pattern Generator";
+    tv.strSelectChannel = "21";
+    tv.bMute = 1;
+    Send(tv, {0, 520, 340, 768}, 6);
+
+    std::vector<Probe> probes = {
+        {"TV (white bar)", 10, 600, qRgb(255, 255, 255)}, {"TV (blue bar)", 330, 600, qRgb(0, 0, 255)},
+        {"picture", 170, 125, qRgb(255, 0, 0)},  {"clock", 670, 240, qRgb(0, 255, 0)},
+        {"web page", 850, 125, qRgb(255, 0, 255)}, {"video", 170, 385, qRgb(0, 0, 255)},
+        {"background", 850, 700, qRgb(0, 0, 0)},
+    };
+    if (QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
+        probes.push_back({"Flash", 515, 385, qRgb(255, 255, 0)});
+    Expect("01-all-zones", probes);
+
+    // A stop hides the picture and ends the video; the other zones stay.
+    Stop(0);
+    Stop(3);
+    Expect("02-stopped", {{"picture", 170, 125, qRgb(0, 0, 0)},
+                          {"video", 170, 385, qRgb(0, 0, 0)},
+                          {"clock", 670, 240, qRgb(0, 255, 0)},
+                          {"web page", 850, 125, qRgb(255, 0, 255)}});
+
+    // The next picture command for the stopped zone shows it again.
+    Send(pic, picZone, 0);
+    Expect("03-picture-again", {{"picture", 170, 125, qRgb(255, 0, 0)}});
+
+    // Closing the window ends the player.
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(player.waitForFinished(10000));
+}

@@ -1,0 +1,209 @@
+// The video zone on a real filter graph: files fitted or filling the zone, the end of a clip, and a live
+// MPEG-TS stream over UDP on 127.0.0.1 that is lost and comes back.
+#include "CDlgThread.h"
+#include "CTvZoneDlg.h"
+#include "CVideoZoneDlg.h"
+#include "ZoneTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <linux/videodev2.h>
+
+using namespace zonetest;
+
+namespace {
+
+class VideoZoneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        red43 = new QString(MakeColourClip(*dir, "red.mkv", "red", 160, 120, 1.0));
+    }
+    static void TearDownTestSuite()
+    {
+        delete red43;
+        delete dir;
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(red43->isEmpty());
+        player.setGeometry(0, 0, 640, 480);
+        player.setStyleSheet("background: black");
+        player.show();
+    }
+
+    ZoneItemSettings VideoSettings(const QString& path, ZoneRect rect)
+    {
+        ZoneItemSettings s;
+        s.kind = ZoneKind::Video;
+        s.rect = rect;
+        s.videoPath = path.toStdString();
+        s.mute = 1;
+        return s;
+    }
+    std::unique_ptr<CDlgThread> Start(const ZoneItemSettings& s)
+    {
+        auto item = std::make_unique<CDlgThread>(s);
+        if (s.kind == ZoneKind::Tv)
+            item->InitInstance(new CTvZoneDlg(s, &player));
+        else
+            item->InitInstance(new CVideoZoneDlg(s, &player));
+        return item;
+    }
+    QImage Grab() { return player.grab().toImage(); }
+
+    static QTemporaryDir* dir;
+    static QString* red43;
+    QWidget player;
+};
+QTemporaryDir* VideoZoneTest::dir;
+QString* VideoZoneTest::red43;
+
+} // namespace
+
+// A 4:3 clip in a 16:9 zone: pillar-boxed and centred with keep aspect, filling the zone without it.
+TEST_F(VideoZoneTest, ClipIsFittedOrStretchedIntoItsZone)
+{
+    struct Case {
+        int keepAspect;
+        bool edgeIsRed;
+    };
+    for (const Case c : {Case{1, false}, Case{0, true}}) {
+        SCOPED_TRACE(c.keepAspect);
+        ZoneItemSettings s = VideoSettings(*red43, {100, 50, 420, 230}); // 320 x 180
+        s.keepAspect = c.keepAspect;
+        auto item = Start(s);
+        ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(260, 140), 255, 0, 0); }, 10000))
+            << "the zone's centre never turned red";
+        const QImage shot = Grab();
+        EXPECT_EQ(IsColour(shot.pixel(105, 140), 255, 0, 0), c.edgeIsRed); // inside the zone, near its left edge
+        EXPECT_TRUE(IsColour(shot.pixel(50, 20), 0, 0, 0, 10)) << "outside the zone";
+        item->Quit();
+        turn(50);
+    }
+}
+
+// Without cycling a clip stops on its first frame; with cycling it plays again from the start.
+TEST_F(VideoZoneTest, EndOfClipStopsOrLoops)
+{
+    for (int cycle : {0, 1}) {
+        SCOPED_TRACE(cycle);
+        ZoneItemSettings s = VideoSettings(*red43, {0, 0, 160, 120});
+        s.autoCycle = cycle;
+        auto item = Start(s);
+        auto* dlg = static_cast<CVideoZoneDlg*>(item->Dialog());
+        sorvik::CMediaPreviewWnd* media = dlg->MediaWindow();
+        media::LONGLONG current = 0, stop = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            media->GetPositions(&current, &stop);
+            return stop > 0 && current > stop / 2;
+        }));
+        // Past the end and rewound.
+        ASSERT_TRUE(waitUntil([&] {
+            media->GetPositions(&current, &stop);
+            return current < stop / 4;
+        }));
+        turn(300);
+        media::OAFilterState state = -1;
+        media->GetState(&state);
+        EXPECT_EQ(state, cycle ? media::State_Running : media::State_Paused);
+        media->GetPositions(&current, &stop);
+        if (!cycle)
+            EXPECT_EQ(current, 0);
+        else
+            EXPECT_GT(current, 0);
+        item->Quit();
+        turn(50);
+    }
+}
+
+// A missing file and an empty path leave the zone black without a graph.
+TEST_F(VideoZoneTest, MissingOrEmptyPathShowsBlack)
+{
+    for (const char* path : {"", "/nonexistent/clip.avi"}) {
+        SCOPED_TRACE(path);
+        auto item = Start(VideoSettings(path, {0, 0, 160, 120}));
+        turn(200);
+        EXPECT_TRUE(IsColour(Grab().pixel(80, 60), 0, 0, 0, 10));
+        item->Quit();
+        turn(20);
+    }
+}
+
+// The live stream: shown once it flows; lost when the sender stops, reconnected by the timer when the
+// sender is back.
+TEST_F(VideoZoneTest, NetworkStreamIsShownLostAndReconnected)
+{
+    const int port = FreeUdpPort();
+    StreamSender sender;
+    sender.Start(port, "blue");
+
+    ZoneItemSettings s = VideoSettings("127.0.0.1", {0, 0, 160, 120});
+    s.network = 1;
+    s.networkPort = port;
+    s.reconnect = 1;
+    s.reconnectInterval_s = 1;
+    s.keepAspect = 0;
+    auto item = std::make_unique<CDlgThread>(s);
+    auto* dlg = new CVideoZoneDlg(s, &player);
+    dlg->MediaWindow()->streamTimeout_s = 1;
+    item->InitInstance(dlg);
+    ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(80, 60), 0, 0, 255); }, 15000)) << "no picture from the stream";
+
+    sender.Stop();
+    ASSERT_TRUE(waitUntil([&] { return dlg->MediaWindow()->ReconnectPending(); }, 10000)) << "the loss was not noticed";
+    EXPECT_EQ(dlg->MediaWindow()->ReconnectTimerInterval_ms(), 1000);
+
+    StreamSender again;
+    again.Start(port, "green");
+    ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(80, 60), 0, 128, 0); }, 20000))
+        << "the stream did not come back";
+    EXPECT_FALSE(dlg->MediaWindow()->ReconnectPending());
+    item->Quit();
+    turn(50);
+}
+
+// The TV zone on the built-in test-pattern device: the bars fill the zone, and the record's input,
+// mute, standard and channel reach the device.
+TEST_F(VideoZoneTest, TvZoneShowsTheCaptureDeviceWithTheRecordsSettings)
+{
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Tv;
+    s.rect = {0, 0, 350, 200};
+    s.captureDevice = capture::kTestPatternName;
+    s.videoInput = 1;
+    s.tvMute = 1;
+    s.videoStandard = 7; // PAL I
+    s.channel = 21;
+    s.tvKeepAspect = 0;
+    auto item = std::make_unique<CDlgThread>(s);
+    auto* dlg = new CTvZoneDlg(s, &player);
+    item->InitInstance(dlg);
+    // White on the left, blue on the right: the seven bars stretched over the zone.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage shot = Grab();
+        return IsColour(shot.pixel(10, 50), 255, 255, 255) && IsColour(shot.pixel(340, 50), 0, 0, 255);
+    }, 10000));
+    const capture::DeviceState state = dlg->CaptureWindow()->Device()->State();
+    EXPECT_EQ(state.input, 1);
+    EXPECT_TRUE(state.muted);
+    EXPECT_EQ(state.standard, uint64_t(V4L2_STD_PAL_I));
+    EXPECT_EQ(state.frequency_hz, 471'250'000u);
+    item->Quit();
+    turn(50);
+
+    // An unknown device leaves the zone black.
+    s.captureDevice = "No Such Card";
+    auto none = Start(s);
+    turn(200);
+    EXPECT_TRUE(IsColour(Grab().pixel(175, 100), 0, 0, 0, 10));
+}
+
+TEST(CaptureWindow, StandardTableHasEighteenEntries)
+{
+    EXPECT_EQ(sorvik::CCapturePreviewWnd::AnalogStandard(0), 0u);
+    EXPECT_EQ(sorvik::CCapturePreviewWnd::AnalogStandard(4), 0x10u);
+    EXPECT_EQ(sorvik::CCapturePreviewWnd::AnalogStandard(17), 0x100000u);
+    EXPECT_FALSE(sorvik::CCapturePreviewWnd::AnalogStandard(18));
+    EXPECT_FALSE(sorvik::CCapturePreviewWnd::AnalogStandard(-1));
+}

@@ -1,0 +1,99 @@
+#include "CPlayerRssPages.h"
+
+#include "CRssHtmlWriter.h"
+#include "MediaPath.h"
+#include "PageText.h"
+#include "RssFeedLoader.h"
+
+#include <QPointer>
+
+#include <memory>
+
+CPlayerRssPages::CPlayerRssPages(std::string tempFolder, QObject* parent)
+    : QObject(parent), m_tempFolder(std::move(tempFolder)), m_loader(new RssFeedLoader(this))
+{
+}
+
+CPlayerRssPages::~CPlayerRssPages() = default;
+
+void CPlayerRssPages::SetTimeout(int timeout_ms)
+{
+    m_loader->SetTimeout(timeout_ms);
+}
+
+std::string CPlayerRssPages::RssPagePath(const std::string& tempFolder, int zone)
+{
+    return mediapath::Join(tempFolder, std::to_string(zone) + ".htm");
+}
+
+std::string CPlayerRssPages::RssStyleBlock(const std::string& fontFace, int fontSize, uint32_t textColor,
+                                           uint32_t linkColor)
+{
+    std::string style = "<style type=\"text/css\">";
+    style += "body {font-family:" + pagetext::CssFontFamily(fontFace) + ";font-size:" + std::to_string(fontSize)
+        + ";color:#" + pagetext::ColorHex(textColor) + ";}a:link{color:#993300;}A:link{color:#"
+        + pagetext::ColorHex(linkColor)
+        + ";text-decoration: none;}A:visited {color:#800080;text-decoration: none;}A:hover {color:#FF3300;"
+          "text-decoration: underline; }";
+    style += "div.ChannelHeader {text-align:center; margin-top: 12px;  margin-bottom: 12px;  border-bottom: 1px "
+             "dotted gray; margin-top: 18px;  border-top: 1px dotted gray; margin-top: 18px; }";
+    style += "div.ChannelTitle { margin-top: 12px; font-weight: bold; font-size: large; text-align:center; }";
+    style += "DIV.ItemHeader {MARGIN-TOP: 8px; MARGIN-BOTTOM: 8px; }";
+    style += "DIV.ItemDescription { MARGIN-TOP: 6px; MARGIN-BOTTOM: 18px; TEXT-ALIGN: left}";
+    style += " DIV.ItemFooter { MARGIN-TOP: 18px; MARGIN-BOTTOM: 18px; font-size: x-small; color: #667667 }";
+    style += "DIV.NewItemHeader {MARGIN-TOP: 8px; MARGIN-BOTTOM: 8px; font-weight: bold;\t}DIV.NewItemDescription "
+             "{\tMARGIN-TOP: 6px; MARGIN-BOTTOM: 18px; TEXT-ALIGN: left}DIV.NewItemFooter { MARGIN-TOP: 18px; "
+             "MARGIN-BOTTOM: 18px; font-size: x-small; color: #667667 }";
+    style += "</style>";
+    return style;
+}
+
+void CPlayerRssPages::BuildRssPage(int zone, const std::string& feedUrl, const std::string& headerHtml,
+                                   uint32_t textColor, uint32_t linkColor, int maxItems, const std::string& fontFace,
+                                   int fontSize, PageDone done)
+{
+    auto writer = std::make_shared<CRssHtmlWriter>();
+    writer->SetStyleBlock(RssStyleBlock(fontFace, fontSize, textColor, linkColor));
+    writer->m_maxItems = maxItems;
+    writer->SetBodyHeader(headerHtml);
+    writer->SetUrl(feedUrl);
+    const std::string path = RssPagePath(m_tempFolder, zone);
+    m_loader->Load(feedUrl, [this, writer, path, done = std::move(done)](const RssFeedLoader::Result& loaded) {
+        if (!loaded.ok) {
+            m_lastError = loaded.error + " (" + loaded.detail + ")";
+            done({});
+            return;
+        }
+        if (!writer->BuildHtml(loaded.document)) {
+            m_lastError = writer->ErrorText();
+            done({});
+            return;
+        }
+        if (!writer->WriteFile(path))
+            m_lastError = writer->ErrorText() + ": " + path;
+        done(path);
+    });
+}
+
+void CPlayerRssPages::BuildRssText(int /*zone*/, const std::string& feedUrl, int textMode, int maxItems,
+                                   const std::string& titlePrefix, const std::string& titleSuffix, TextDone done)
+{
+    auto writer = std::make_shared<CRssHtmlWriter>();
+    writer->m_maxItems = maxItems;
+    writer->SetTitleAffixes(titlePrefix, titleSuffix);
+    writer->SetUrl(feedUrl);
+    writer->m_showMode = textMode;
+    m_loader->Load(feedUrl, [this, writer, done = std::move(done)](const RssFeedLoader::Result& loaded) {
+        if (!loaded.ok) {
+            m_lastError = loaded.error + " (" + loaded.detail + ")";
+            done({});
+            return;
+        }
+        if (!writer->BuildText(loaded.document)) {
+            m_lastError = writer->ErrorText();
+            done({});
+            return;
+        }
+        done(writer->GetText());
+    });
+}

@@ -1,0 +1,58 @@
+#pragma once
+// CRssHtmlWriter turns the items of an RSS feed into one of two outputs: the feed page (RssNewsPage), an
+// HTML page that a web view shows for RSS feed content, written as UTF-16LE with a byte-order mark; or
+// one running text of the items for the text zones and the banner preview.
+//
+// A writer is used for one feed. Loading the feed is not its business: RssFeedLoader fetches the
+// document without blocking (BuildRssFeed below wires the two), and BuildHtml/BuildText take the
+// fetched bytes. Item titles and links are escaped; a link that is not an http or https address is
+// left out; descriptions keep their markup after FeedHtmlFilter has removed scripts and event handlers.
+#include <QString>
+
+#include <string>
+
+class QByteArray;
+
+class CRssHtmlWriter {
+public:
+    // RssShowMode of BuildText: 0 title and description, 1 title only, 2 description only; any other
+    // value behaves as 0.
+    int m_showMode = 0;
+    // At most this many items are used.
+    int m_maxItems = 100;
+
+    void SetUrl(const std::string& address) { m_url = address; }
+    void SetTitleAffixes(const std::string& prefix, const std::string& suffix);
+    // Head content of the page (the caller's style block).
+    void SetStyleBlock(const std::string& html) { m_styleBlock = html; }
+    // HTML written right after the body opens (the content's channel header).
+    void SetBodyHeader(const std::string& html) { m_bodyHeader = html; }
+
+    const std::string& Url() const { return m_url; }
+
+    // Build the page or the text from the feed document; false with the error text set when the
+    // document is not a feed that can be read.
+    bool BuildHtml(const QByteArray& feedDocument);
+    bool BuildText(const QByteArray& feedDocument);
+    // Records a failure to fetch the feed (what the loader reported) as the error text.
+    void SetLoadError(const std::string& error) { m_error = error; }
+
+    // Writes the built page: FF FE, then the result in UTF-16LE, replacing the file whole. False with
+    // "Could not open output html file" when the file cannot be written.
+    bool WriteFile(const std::string& path);
+    // The result as UTF-8 text.
+    std::string GetText() const { return m_result.toStdString(); }
+    const QString& Result() const { return m_result; }
+    // The reason of the last failure; a later success does not clear it.
+    const std::string& ErrorText() const { return m_error; }
+
+private:
+    std::string m_titlePrefix;
+    std::string m_titleSuffix;
+    std::string m_url;
+    std::string m_styleBlock;
+    std::string m_bodyHeader;
+    std::string m_documentStart = "<html><head>";
+    std::string m_error;
+    QString m_result;
+};

@@ -1,0 +1,98 @@
+#include "RHtmlView.h"
+
+#include "PageAddress.h"
+
+#include <QContextMenuEvent>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineSettings>
+
+RHtmlView::RHtmlView(QWidget* parent) : QWebEngineView(parent), m_page(new LegacyWebPage(this))
+{
+    setPage(m_page);
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        OnDocumentComplete(ok);
+        emit DocumentComplete(ok);
+    });
+}
+
+bool RHtmlView::Create(QWidget* parent, const QRect& rect)
+{
+    setParent(parent);
+    setGeometry(rect);
+    show();
+    return true;
+}
+
+void RHtmlView::SetHostFlags(int flags)
+{
+    m_hostFlags = flags;
+    setContextMenuPolicy((flags & kNoContextMenu) ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, (flags & kNoScrollBars) == 0);
+    NavigateAgain();
+}
+
+void RHtmlView::SetNo3DBorder(int on)
+{
+    SetHostFlags(on ? (m_hostFlags | kNo3DBorder) : (m_hostFlags & ~kNo3DBorder));
+}
+
+void RHtmlView::SetNoScrollBars(int on)
+{
+    SetHostFlags(on ? (m_hostFlags | kNoScrollBars) : (m_hostFlags & ~kNoScrollBars));
+}
+
+void RHtmlView::SetOpenNewWindow(int on)
+{
+    SetHostFlags(on ? (m_hostFlags | kOpenNewWindow) : (m_hostFlags & ~kOpenNewWindow));
+}
+
+void RHtmlView::NavigateSilent(int on)
+{
+    m_silent = on != 0;
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, !m_silent);
+    NavigateAgain();
+}
+
+std::string RHtmlView::GetLocationUrl() const
+{
+    return url().toString().toStdString();
+}
+
+void RHtmlView::NavigateAgain()
+{
+    const QUrl current = url();
+    if (current.isEmpty())
+        return;
+    ++m_navigations;
+    m_page->load(current);
+}
+
+void RHtmlView::NavigateUrl(const std::string& address, int /*flags*/, const std::string& /*targetFrame*/,
+                            const std::string& headers, const QByteArray& postData)
+{
+    const QUrl target = pageaddress::ToUrl(address);
+    ++m_navigations;
+    if (headers.empty() && postData.isEmpty()) {
+        m_page->load(target);
+        return;
+    }
+    QWebEngineHttpRequest request(target, postData.isEmpty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
+    for (const QString& line : QString::fromStdString(headers).split(QStringLiteral("\n"), Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            continue;
+        request.setHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toLatin1());
+    }
+    if (!postData.isEmpty())
+        request.setPostData(postData);
+    m_page->load(request);
+}
+
+void RHtmlView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_hostFlags & kNoContextMenu) {
+        event->accept();
+        return;
+    }
+    QWebEngineView::contextMenuEvent(event);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Reading the items of an RSS feed document: every element named "item" anywhere in the document, in
+// document order, with the text of its first "title", "link" and "description" children (a missing
+// child gives the empty text). The text of an element is the text of everything inside it, with
+// entities and CDATA sections resolved, trimmed at both ends. No external entity or DTD is fetched.
+#include <string>
+#include <vector>
+
+class QByteArray;
+
+struct RssItem {
+    std::string title;
+    std::string link;
+    std::string description;
+};
+
+namespace rssfeed {
+
+// The error texts of a failed feed, as the feed's users show them.
+inline constexpr const char* kLoadFailed = "Could not load RSS feed. Connectivity or URL problem.";
+inline constexpr const char* kParseFailed = "Could not parse RSS feed. Rss Format Problem.";
+
+// At most `maxItems` items (none for 0 or less). False when the bytes are not a well-formed XML
+// document (in any charset its declaration names that iconv knows).
+bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& items);
+
+} // namespace rssfeed

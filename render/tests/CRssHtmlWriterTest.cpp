@@ -1,0 +1,168 @@
+// The feed page and the running text built from feed documents.
+#include "CPlayerRssPages.h"
+#include "CRssHtmlWriter.h"
+#include "GoldenPage.h"
+#include "RssFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray Feed(const std::string& items)
+{
+    return QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                                     "<title>Channel</title><link>https://news.example.com/</link>"
+                                     + items + "</channel></rss>\n");
+}
+
+std::string Item(const std::string& title, const std::string& link, const std::string& description)
+{
+    return "<item><title>" + title + "</title><link>" + link + "</link><description>" + description
+        + "</description></item>";
+}
+
+const QByteArray kThreeItems = Feed(
+    Item("Rain &amp; wind", "https://news.example.com/1", "<![CDATA[<p>Heavy <b>rain</b> <script>alert(1)</script></p>]]>")
+    + Item("<![CDATA[Q&A: \"5 < 6\"]]>", "javascript:alert(2)", "&lt;img src=&quot;/i.png&quot; onerror=&quot;x()&quot;&gt;")
+    + "<item><description>Only a description \xE2\x82\xAC</description></item>");
+
+} // namespace
+
+TEST(RssPage, GoldenPage)
+{
+    CRssHtmlWriter writer;
+    writer.SetUrl("https://news.example.com/rss.xml");
+    writer.SetStyleBlock(CPlayerRssPages::RssStyleBlock("Verdana", 14, 0x0000FF, 0x00FF00));
+    writer.SetBodyHeader("<div class=\"ChannelHeader\">News</div>");
+    ASSERT_TRUE(writer.BuildHtml(kThreeItems));
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("tempr.htm").toStdString();
+    ASSERT_TRUE(writer.WriteFile(path));
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(CompareWithGolden("rss_page.htm", bytes), "");
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("\xFF\xFE<\0", 4));
+}
+
+TEST(RssPage, ItemsAreEscapedFilteredAndLinkedToTheWebOnly)
+{
+    CRssHtmlWriter writer;
+    writer.SetUrl("https://news.example.com/rss.xml");
+    ASSERT_TRUE(writer.BuildHtml(kThreeItems));
+    const std::string page = writer.GetText();
+    EXPECT_NE(page.find("<div class=\"title\"><A href=\"https://news.example.com/1\">Rain &amp; wind</A></div>\r\n"),
+              std::string::npos);
+    EXPECT_NE(page.find("<A href=\"\">Q&amp;A: &quot;5 &lt; 6&quot;</A>"), std::string::npos);
+    EXPECT_NE(page.find("<p>Heavy <b>rain</b> </p>"), std::string::npos);
+    EXPECT_NE(page.find("<img src=\"https://news.example.com/i.png\">"), std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+    EXPECT_EQ(page.find("alert("), std::string::npos);
+    EXPECT_EQ(page.find("onerror"), std::string::npos);
+    // An item without title and link: an empty anchor with an empty address.
+    EXPECT_NE(page.find("<A href=\"\"></A></div>\r\n<div class=\"description\">\r\nOnly a description \xE2\x82\xAC\r\n</div>"),
+              std::string::npos);
+}
+
+TEST(RssPage, NoItemsGivesHeadAndClosingLinesOnly)
+{
+    CRssHtmlWriter writer;
+    writer.SetStyleBlock("<style></style>");
+    writer.SetBodyHeader("<h1>H</h1>");
+    ASSERT_TRUE(writer.BuildHtml(Feed("")));
+    EXPECT_EQ(writer.GetText(), "<html><head><style></style></head><body>\r\n<h1>H</h1>\r\n</body></html>\r\n");
+    writer.m_maxItems = 0;
+    ASSERT_TRUE(writer.BuildHtml(kThreeItems));
+    EXPECT_EQ(writer.GetText().find("class=\"title\""), std::string::npos);
+}
+
+TEST(RssPage, TheItemLimitKeepsTheFirstItems)
+{
+    std::string items;
+    for (int i = 1; i <= 5; ++i)
+        items += Item("T" + std::to_string(i), "http://x/" + std::to_string(i), "D" + std::to_string(i));
+    CRssHtmlWriter writer;
+    writer.m_maxItems = 3;
+    writer.m_showMode = 1;
+    writer.SetTitleAffixes("[", "] ");
+    ASSERT_TRUE(writer.BuildText(Feed(items)));
+    EXPECT_EQ(writer.GetText(), "[T1] [T2] [T3] ");
+}
+
+struct TextModeCase {
+    int mode;
+    const char* text;
+};
+
+class RssTextModes : public ::testing::TestWithParam<TextModeCase> {};
+
+TEST_P(RssTextModes, JoinsItemsAsTheModeSays)
+{
+    CRssHtmlWriter writer;
+    writer.m_showMode = GetParam().mode;
+    writer.SetTitleAffixes("[", "] ");
+    ASSERT_TRUE(writer.BuildText(Feed(Item("A", "", "first") + Item("B", "", "<![CDATA[<b>second</b>]]>"))));
+    EXPECT_EQ(writer.GetText(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RssTextModes,
+                         ::testing::Values(TextModeCase{0, "[A] first[B] <b>second</b>"},
+                                           TextModeCase{1, "[A] [B] "},
+                                           TextModeCase{2, "first<b>second</b>"},
+                                           TextModeCase{7, "[A] first[B] <b>second</b>"}));
+
+TEST(RssFeedDocument, FeedsInOtherCharsetsAndRdfFeeds)
+{
+    std::vector<RssItem> items;
+    ASSERT_TRUE(rssfeed::ParseItems(QByteArray("<?xml version=\"1.0\" encoding=\"GB2312\"?><rss><channel><item>"
+                                               "<title>\xD6\xD0\xCE\xC4</title></item></channel></rss>"),
+                                    100, items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].title, "\xE4\xB8\xAD\xE6\x96\x87");
+
+    const QByteArray rdf = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\">"
+                           "<channel><title>C</title></channel><item><title> Spaced  </title><link>http://a/</link></item>"
+                           "<item><title>Two</title></item></rdf:RDF>";
+    ASSERT_TRUE(rssfeed::ParseItems(rdf, 100, items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, "Spaced");
+    EXPECT_EQ(items[0].link, "http://a/");
+}
+
+TEST(RssFeedDocument, WhatIsNotAFeedDocumentFails)
+{
+    CRssHtmlWriter writer;
+    EXPECT_FALSE(writer.BuildHtml("<html><body>not xml<br></body></html>"));
+    EXPECT_EQ(writer.ErrorText(), "Could not parse RSS feed. Rss Format Problem.");
+    EXPECT_FALSE(writer.BuildText(""));
+    // A later success keeps the error text of the failure before it.
+    EXPECT_TRUE(writer.BuildText(Feed(Item("A", "", ""))));
+    EXPECT_EQ(writer.ErrorText(), "Could not parse RSS feed. Rss Format Problem.");
+}
+
+TEST(RssFeedDocument, ExternalEntitiesAreNeverFetched)
+{
+    CRssHtmlWriter writer;
+    writer.BuildText("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><rss><item><title>&x;</title></item></rss>");
+    EXPECT_EQ(writer.GetText().find("root:"), std::string::npos);
+}
+
+TEST(RssPage, AFileThatCannotBeWrittenIsReported)
+{
+    CRssHtmlWriter writer;
+    ASSERT_TRUE(writer.BuildHtml(Feed("")));
+    EXPECT_FALSE(writer.WriteFile("/nonexistent-folder/tempr.htm"));
+    EXPECT_EQ(writer.ErrorText(), "Could not open output html file");
+}
+
+TEST(PlayerRssPages, StyleBlockWithValidColours)
+{
+    const std::string style = CPlayerRssPages::RssStyleBlock("Arial; } body {display:none", 12, 0x0000FF, 0x808080);
+    EXPECT_NE(style.find("body {font-family:Arial  body displaynone;font-size:12;color:#FF0000;}a:link{color:#993300;}"
+                         "A:link{color:#808080;text-decoration: none;}"),
+              std::string::npos);
+    EXPECT_EQ(style.rfind("<style type=\"text/css\">", 0), 0u);
+    EXPECT_EQ(CPlayerRssPages::RssPagePath("/tmp/sorvik", 4), "/tmp/sorvik/4.htm");
+}

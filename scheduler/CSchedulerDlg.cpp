@@ -1,0 +1,218 @@
+#include "CSchedulerDlg.h"
+
+#include "CSetupDlg.h"
+#include "WindowClasses.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QSystemTrayIcon>
+
+Q_LOGGING_CATEGORY(lcSchedulerDlg, "quillot.window")
+
+namespace {
+
+// Icon 128: a clock face on the suite's blue.
+QIcon SchedulerIcon()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x5f, 0xa8));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(2, 2, 28, 28);
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(16, 16, 16, 7);
+    p.drawLine(16, 16, 23, 19);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupRunner setup, QWidget* parent)
+    : QWidget(parent),
+      m_session(std::make_unique<SchedulerSession>(environment)),
+      m_env(std::move(environment)),
+      m_trayChoice(tray),
+      m_setup(std::move(setup)),
+      m_receiver(kSchedulerWindowClass)
+{
+    setWindowTitle("Quillot");
+    setWindowIcon(SchedulerIcon());
+    resize(120, 40);
+    m_tick.setInterval(SchedulePlayback::kTick_ms);
+    m_tick.setTimerType(Qt::PreciseTimer);
+    connect(&m_tick, &QTimer::timeout, this, &CSchedulerDlg::OnTick);
+    m_hide.setInterval(1000);
+    connect(&m_hide, &QTimer::timeout, this, &CSchedulerDlg::OnHideTimer);
+
+    m_session->ConfigureReceiver(m_receiver);
+    // A reload asked for by a relay runs after the message's handler has answered its sender.
+    m_receiver.SetUserMessageHandler([this](uint32_t message, const CommandRecordView& record) {
+        const int64_t result = m_session->HandleUserMessage(message, record);
+        QMetaObject::invokeMethod(this, [this] { AfterUserMessage(); }, Qt::QueuedConnection);
+        return result;
+    });
+    // WM_CLOSE (the player's Escape key): the close sequence runs once the endpoint has answered.
+    m_receiver.SetCloseHandler(
+        [this] { QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection); });
+}
+
+CSchedulerDlg::~CSchedulerDlg()
+{
+    m_tick.stop();
+    m_hide.stop();
+    m_receiver.Close();
+}
+
+std::optional<SetupEntries> CSchedulerDlg::RunSetupDialog()
+{
+    if (m_setup)
+        return m_setup();
+    CSetupDlg dialog(*m_env.prompt, [this] { return m_session->UnitAccepted(); });
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return SetupEntries{dialog.ManagerAddress(), dialog.UnitName()};
+}
+
+CSchedulerDlg::StartResult CSchedulerDlg::Startup()
+{
+    std::string error;
+    if (!m_receiver.Open(&error))
+        qCWarning(lcSchedulerDlg) << "no" << kSchedulerWindowClass << "endpoint:" << error.c_str();
+
+    if (!m_session->ReadConfig()) {
+        const std::optional<SetupEntries> entries = RunSetupDialog();
+        if (!entries)
+            return StartResult::Quit;
+        std::string why;
+        if (!m_session->StoreSetup(entries->managerAddress, entries->unitName, &why))
+            m_env.prompt->Show("The set-up could not be stored: " + why, PromptButtons::Ok, PromptIcon::Error);
+    }
+
+    m_session->StartPlayer();
+    if (m_trayChoice == Tray::IfAvailable)
+        CreateTrayIcon();
+    m_session->ReadSettings();
+    if (!m_session->LoadSchedule()) {
+        m_env.prompt->Show(SchedulerSession::kScheduleUnreadable, PromptButtons::Ok);
+        m_hide.start();
+        return StartResult::Idle;
+    }
+    m_session->OpenDailyLog();
+    m_session->BeginPlayback();
+    m_tick.start();
+    m_hide.start();
+    return StartResult::Running;
+}
+
+void CSchedulerDlg::CreateTrayIcon()
+{
+    // Without a tray on the desktop the scheduler runs on without its icon.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCInfo(lcSchedulerDlg) << "no system tray: running without the tray icon";
+        return;
+    }
+    m_trayMenu = new QMenu(this);
+    QAction* unregister = m_trayMenu->addAction("UnRegistration");
+    m_trayMenu->addAction("About System"); // has no command
+    m_trayMenu->addSeparator();
+    QAction* exit = m_trayMenu->addAction("Exit");
+    connect(unregister, &QAction::triggered, this, &CSchedulerDlg::OnUnRegistration);
+    connect(exit, &QAction::triggered, this, &CSchedulerDlg::OnClose);
+    // "Exit" is the bold default item while the window is shown.
+    connect(m_trayMenu, &QMenu::aboutToShow, this,
+            [this, exit] { m_trayMenu->setDefaultAction(m_shown ? exit : nullptr); });
+
+    m_tray = new QSystemTrayIcon(windowIcon(), this);
+    m_tray->setToolTip(QString());
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick) {
+            m_shown = true;
+            showNormal();
+        }
+    });
+    m_tray->show();
+}
+
+void CSchedulerDlg::OnTick()
+{
+    const int pause_ms = m_session->Tick();
+    if (pause_ms > 0)
+        PauseTicks(pause_ms);
+}
+
+void CSchedulerDlg::PauseTicks(int pause_ms)
+{
+    // The time logic rests for the pause; every timer of it fires again afterwards.
+    m_tick.stop();
+    QTimer::singleShot(pause_ms, this, [this] {
+        if (!m_closed && !m_reloadPending)
+            m_tick.start();
+    });
+}
+
+void CSchedulerDlg::AfterUserMessage()
+{
+    const std::optional<std::string> name = m_session->TakePendingReload();
+    if (!name || m_closed)
+        return;
+    // The time logic rests for the second before the reload, as the reload's pause holds every timer.
+    m_tick.stop();
+    m_reloadPending = true;
+    QTimer::singleShot(SchedulerSession::kReloadPause_ms, this, [this, n = *name] {
+        m_reloadPending = false;
+        if (m_closed)
+            return;
+        m_session->ReloadSchedule(n);
+        m_tick.start();
+    });
+}
+
+void CSchedulerDlg::OnHideTimer()
+{
+    if (m_shown) {
+        hide();
+        m_shown = false;
+    }
+}
+
+void CSchedulerDlg::OnUnRegistration()
+{
+    if (m_session->Unregister() != UnregisterOutcome::Sent)
+        return;
+    // The program ends without the close sequence: the settings file is gone and stays gone.
+    m_closed = true;
+    m_tick.stop();
+    m_hide.stop();
+    m_receiver.Close();
+    if (m_tray)
+        m_tray->hide();
+    emit Finished();
+}
+
+void CSchedulerDlg::OnClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_tick.stop();
+    m_hide.stop();
+    m_session->Close();
+    m_receiver.Close();
+    if (m_tray)
+        m_tray->hide();
+    hide();
+    emit Finished();
+}
+
+void CSchedulerDlg::closeEvent(QCloseEvent* event)
+{
+    OnClose();
+    event->accept();
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The scheduler's main window: the owner of the "TomlireClass" endpoint, the timers that drive the time
+// logic and the tray icon with its menu. It stays hidden; a double-click on the tray icon shows it until
+// the next tick of its one-second timer. Everything it decides is done by its SchedulerSession.
+#include "CommandReceiver.h"
+#include "SchedulerSession.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QMenu;
+class QSystemTrayIcon;
+
+struct SetupEntries {
+    std::string managerAddress;
+    std::string unitName;
+};
+
+class CSchedulerDlg : public QWidget {
+    Q_OBJECT
+public:
+    enum class StartResult {
+        Running, // the schedule is read and played
+        Idle,    // the schedule could not be read: nothing is played until a schedule is uploaded
+        Quit,    // the set-up was cancelled: the program ends
+    };
+    enum class Tray { IfAvailable, None };
+
+    // Runs the set-up dialog; nothing when it was cancelled. The default shows CSetupDlg.
+    using SetupRunner = std::function<std::optional<SetupEntries>()>;
+
+    explicit CSchedulerDlg(SchedulerEnvironment environment, Tray tray = Tray::IfAvailable,
+                           SetupRunner setup = {}, QWidget* parent = nullptr);
+    ~CSchedulerDlg() override;
+
+    // The start-up sequence: endpoint, configuration (set-up when needed), player, tray icon, settings,
+    // schedule, log, time logic.
+    StartResult Startup();
+
+    // The close sequence: settings written, private temporary folder removed, then the program ends.
+    void OnClose();
+    // The tray menu's "UnRegistration".
+    void OnUnRegistration();
+
+    SchedulerSession& Session() { return *m_session; }
+    CommandReceiver& Receiver() { return m_receiver; }
+    bool HasTrayIcon() const { return m_tray != nullptr; }
+    bool IsTicking() const { return m_tick.isActive(); }
+
+signals:
+    // The program should end (after the close sequence or an unregistration).
+    void Finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnTick();
+    void OnHideTimer();
+    void PauseTicks(int pause_ms);
+    void AfterUserMessage();
+    void CreateTrayIcon();
+    std::optional<SetupEntries> RunSetupDialog();
+
+    std::unique_ptr<SchedulerSession> m_session;
+    SchedulerEnvironment m_env;
+    Tray m_trayChoice;
+    SetupRunner m_setup;
+    CommandReceiver m_receiver;
+    QTimer m_tick;
+    QTimer m_hide;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    bool m_shown = true;
+    bool m_reloadPending = false;
+    bool m_closed = false;
+};

@@ -1,0 +1,14 @@
+#include "PlayerLink.h"
+
+#include "PlayerCommandSender.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPlayerLink, "quillot.player")
+
+void WindowPlayerLink::Send(uint32_t code, const CommandRecord& record)
+{
+    const ipc::SendResult r = SendPlayerCommand(code, record);
+    if (r.status == ipc::SendStatus::Failed)
+        qCWarning(lcPlayerLink) << CommandName(code).c_str() << "not handled by the player:" << r.error.c_str();
+}

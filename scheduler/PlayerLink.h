@@ -1,0 +1,18 @@
+#pragma once
+// Where the scheduler's records go: the player's window. A send returns after the player has handled
+// the record, or at once when there is no player; the scheduler goes on either way.
+#include "CommandRecord.h"
+
+#include <cstdint>
+
+class PlayerLink {
+public:
+    virtual ~PlayerLink() = default;
+    virtual void Send(uint32_t code, const CommandRecord& record) = 0;
+};
+
+// WM_COPYDATA to the window of class "VantrelClass".
+class WindowPlayerLink : public PlayerLink {
+public:
+    void Send(uint32_t code, const CommandRecord& record) override;
+};

@@ -1,0 +1,218 @@
+#include "SchedulerSession.h"
+
+#include "MediaPath.h"
+#include "RelayRecords.h"
+#include "SchedulerMessages.h"
+
+#include <QLoggingCategory>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcScheduler, "quillot")
+
+namespace {
+
+// A folder of this process's own under the temporary folder, for whatever the scheduler keeps there;
+// it goes when the scheduler closes.
+std::string MakePrivateTempFolder()
+{
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "Quillot-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+} // namespace
+
+SchedulerSession::SchedulerSession(SchedulerEnvironment environment)
+    : m_env(std::move(environment)),
+      m_folder(m_env.startFolder),
+      m_settings(m_folder.SettingsFile()),
+      m_context{*m_env.clock, *m_env.player, nullptr},
+      m_playback(m_context),
+      m_tempFolder(MakePrivateTempFolder())
+{
+}
+
+SchedulerSession::~SchedulerSession()
+{
+    m_context.log = nullptr;
+    if (!m_closed && !m_tempFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_tempFolder, ec);
+    }
+}
+
+bool SchedulerSession::ReadConfig()
+{
+    std::string error;
+    const bool configured = SchedulerDatabase(m_folder).ReadSchedulerConfig(m_managerAddress, m_unitName, &error);
+    if (!error.empty())
+        qCWarning(lcScheduler) << "configuration unreadable, set-up follows:" << error.c_str();
+    return configured;
+}
+
+bool SchedulerSession::StoreSetup(const std::string& managerAddress, const std::string& unitName, std::string* error)
+{
+    try {
+        SchedulerDatabase(m_folder).PutSchedulerConfig(managerAddress, "Y", unitName);
+    } catch (const ado::Error& e) {
+        if (error)
+            *error = e.Message();
+        return false;
+    }
+    m_managerAddress = managerAddress;
+    m_unitName = unitName;
+    return true;
+}
+
+void SchedulerSession::StartPlayer()
+{
+    std::string error;
+    if (!m_env.launcher->Start(m_folder.PlayerProgram(), {kPlayerArgument}, m_folder.Folder(), &error))
+        qCWarning(lcScheduler) << "player not started:" << error.c_str();
+}
+
+void SchedulerSession::ReadSettings()
+{
+    m_scheduleName = m_settings.ReadName();
+    m_logEnabled = m_settings.ReadLogSwitch();
+}
+
+void SchedulerSession::WriteSettings()
+{
+    std::string error;
+    if (!m_settings.WriteName(m_scheduleName, &error))
+        qCWarning(lcScheduler) << "settings not written:" << error.c_str();
+}
+
+bool SchedulerSession::LoadSchedule()
+{
+    PartitionArray partitions;
+    std::string error;
+    if (!SchedulerDatabase(m_folder).ReadScheduleHeaders(m_scheduleName, partitions, &error)) {
+        qCWarning(lcScheduler) << "schedule" << m_scheduleName.c_str() << "not read:" << error.c_str();
+        m_playback.SetPartitions({});
+        return false;
+    }
+    m_playback.SetPartitions(std::move(partitions));
+    return true;
+}
+
+void SchedulerSession::OpenDailyLog()
+{
+    if (!m_logEnabled || m_scheduleName == kNoLogSchedule)
+        return;
+    m_context.log = nullptr;
+    m_log.reset();
+    if (!ScheduleHandover::IsValidScheduleName(m_scheduleName))
+        return;
+    m_log = std::make_unique<SchedulerLog>(*m_env.clock, m_env.milliseconds);
+    const std::string path = mediapath::Join(mediapath::Join(m_env.programFolder, "log"),
+                                             SchedulerLog::FileName(m_env.clock->Now(), m_scheduleName));
+    if (!m_log->Open(path))
+        qCInfo(lcScheduler) << "no play log:" << path.c_str() << "cannot be opened";
+    m_context.log = m_log.get();
+}
+
+void SchedulerSession::BeginPlayback() { m_playback.Begin(); }
+
+int SchedulerSession::Tick() { return m_closed ? 0 : m_playback.Tick(); }
+
+void SchedulerSession::ConfigureReceiver(CommandReceiver& receiver)
+{
+    receiver.AcceptUserMessage(kRelayShowText, LongCommandRecordSize);
+    receiver.AcceptUserMessage(kRelayEndOverlay, ShortCommandRecordSize);
+    receiver.AcceptUserMessage(kRelayScheduleUploaded, ShortCommandRecordSize);
+    receiver.AcceptUserMessage(kRelayQueueCall, ShortCommandRecordSize);
+    receiver.AcceptUserMessage(kUnitNameExists, 0, CommandReceiver::MagicCheck::None);
+    receiver.AcceptUserMessage(kUnitAccepted, 0, CommandReceiver::MagicCheck::None);
+    receiver.SetUserMessageHandler(
+        [this](uint32_t message, const CommandRecordView& record) { return HandleUserMessage(message, record); });
+}
+
+void SchedulerSession::Relay(uint32_t code, const CommandRecord& record) { m_env.player->Send(code, record); }
+
+int64_t SchedulerSession::HandleUserMessage(uint32_t message, const CommandRecordView& record)
+{
+    const uint32_t n = message - ipc::kWmUser;
+    std::optional<std::string> refused;
+    switch (n) {
+    case kRelayShowText:
+        if (!(refused = CheckRelayedShowText(record)))
+            Relay(CMD_SHOW_TEXT, BuildRelayedShowText(record));
+        break;
+    case kRelayEndOverlay:
+        if (!(refused = CheckRelayedShortRecord(record)))
+            Relay(CMD_END_OVERLAY_TEXT, BuildRelayedEndOverlay(record));
+        break;
+    case kRelayQueueCall:
+        if (!(refused = CheckRelayedShortRecord(record)))
+            Relay(CMD_QUEUE_CALL, BuildRelayedQueueCall(record));
+        break;
+    case kRelayScheduleUploaded:
+        if (!(refused = CheckRelayedScheduleUploaded(record))) {
+            const std::string name = record.Text(field::ScheduleName);
+            if (ScheduleHandover::IsValidScheduleName(name))
+                m_pendingReload = name;
+            else
+                refused = "\"" + name + "\" is no schedule name";
+        }
+        break;
+    case kUnitNameExists:
+        m_unitAccepted = false;
+        m_env.prompt->Show(kUnitNameExistsText, PromptButtons::Ok);
+        break;
+    case kUnitAccepted:
+        m_unitAccepted = true;
+        break;
+    default:
+        refused = "message not handled";
+        break;
+    }
+    if (refused)
+        qCWarning(lcScheduler) << "message WM_USER +" << Qt::hex << n << "dropped:" << refused->c_str();
+    return 0;
+}
+
+std::optional<std::string> SchedulerSession::TakePendingReload()
+{
+    std::optional<std::string> name = std::move(m_pendingReload);
+    m_pendingReload.reset();
+    return name;
+}
+
+void SchedulerSession::ReloadSchedule(const std::string& scheduleName)
+{
+    if (m_closed)
+        return;
+    m_playback.OnStopZones();
+    m_scheduleName = scheduleName;
+    WriteSettings();
+    m_playback.StopAll();
+    m_playback.SetPartitions({});
+    LoadSchedule();
+    m_playback.Begin();
+    OpenDailyLog();
+}
+
+UnregisterOutcome SchedulerSession::Unregister()
+{
+    const UnregisterRequest request{m_managerAddress, m_unitName, m_env.managerPort};
+    return RunUnregistration(*m_env.prompt, m_folder, request);
+}
+
+void SchedulerSession::Close()
+{
+    if (m_closed)
+        return;
+    WriteSettings();
+    if (!m_tempFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_tempFolder, ec);
+    }
+    m_closed = true;
+}

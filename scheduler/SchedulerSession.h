@@ -1,0 +1,114 @@
+#pragma once
+// What the scheduler's main window does, without the window: its configuration and settings, the start
+// of the player, the schedule read from its database and played by the time logic, the play log, the
+// relays from the manager's records, the schedule reload, the unregistration and the close. The window
+// (CSchedulerDlg) wires it to timers, the tray icon, the set-up dialog and the "TomlireClass" endpoint.
+#include "CommandReceiver.h"
+#include "LastScheduleIni.h"
+#include "PlayerLauncher.h"
+#include "Prompt.h"
+#include "ScheduleHandover.h"
+#include "SchedulePlayback.h"
+#include "SchedulerDatabase.h"
+#include "SchedulerLog.h"
+#include "UnitUnregistration.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SchedulerEnvironment {
+    std::string startFolder;   // the current directory at start-up: player, settings, databases, Data
+    std::string programFolder; // the folder of the program file: the play log lives below it
+    const Clock* clock = nullptr;
+    PlayerLink* player = nullptr;
+    PlayerLauncher* launcher = nullptr;
+    Prompt* prompt = nullptr;
+    SchedulerLog::MillisecondSource milliseconds = SchedulerLog::SystemMilliseconds;
+    uint16_t managerPort = ManagerCommandPort;
+};
+
+class SchedulerSession {
+public:
+    static constexpr const char* kPlayerArgument = "MyChildProcess";
+    static constexpr const char* kScheduleUnreadable = "File not found or Database file invalid";
+    static constexpr const char* kUnitNameExistsText = "display unit name already exist,please input another!";
+    static constexpr const char* kNoLogSchedule = "dummy";
+    static constexpr int kReloadPause_ms = 1000;
+
+    explicit SchedulerSession(SchedulerEnvironment environment);
+    ~SchedulerSession();
+    SchedulerSession(const SchedulerSession&) = delete;
+    SchedulerSession& operator=(const SchedulerSession&) = delete;
+
+    // ---- Start-up ----
+    // True when the unit is configured; fills the manager address and the unit name.
+    bool ReadConfig();
+    // Stores the set-up dialog's entries with the flag "Y" and takes them for this run. False (with the
+    // reason) when the configuration cannot be written.
+    bool StoreSetup(const std::string& managerAddress, const std::string& unitName, std::string* error = nullptr);
+    // Starts "<start folder>/Sorvik MyChildProcess"; a missing player is only logged.
+    void StartPlayer();
+    // The schedule name and the log switch from Tomlire.avf.
+    void ReadSettings();
+    // Reads the named schedule; false when it cannot be read (the caller shows kScheduleUnreadable).
+    bool LoadSchedule();
+    // Opens the day's play log for the current schedule when logging is on.
+    void OpenDailyLog();
+    // Starts the switcher when the schedule has a slot.
+    void BeginPlayback();
+
+    // One round of the 100 ms timers; returns the pause before the next round.
+    int Tick();
+
+    // ---- Messages of the main window ----
+    // Accepts the relays (each at least its record's size, with the magic) and the two registration
+    // answers on the receiver, and hands them to HandleUserMessage.
+    void ConfigureReceiver(CommandReceiver& receiver);
+    // A relay is checked (size, magic, NUL in every text) and dropped with a log line when it fails.
+    // An uploaded schedule is not loaded here: TakePendingReload() gives its name to the caller, who
+    // pauses a second and then calls ReloadSchedule().
+    int64_t HandleUserMessage(uint32_t message, const CommandRecordView& record);
+    std::optional<std::string> TakePendingReload();
+    // Stops every zone, takes the name, writes the settings, stops the time logic, reads the schedule
+    // again (a schedule that cannot be read leaves nothing to play), starts it and opens a new log.
+    void ReloadSchedule(const std::string& scheduleName);
+
+    // ---- Tray menu ----
+    UnregisterOutcome Unregister();
+
+    // ---- Close ----
+    // Writes the settings and removes the private temporary folder. The zones are not stopped: what the
+    // player shows stays. Ticks do nothing afterwards.
+    void Close();
+
+    // ---- State ----
+    const std::string& ScheduleName() const { return m_scheduleName; }
+    const std::string& ManagerAddress() const { return m_managerAddress; }
+    const std::string& UnitName() const { return m_unitName; }
+    bool LogEnabled() const { return m_logEnabled; }
+    bool UnitAccepted() const { return m_unitAccepted; }
+    const std::string& TempFolder() const { return m_tempFolder; }
+    const SchedulerLog* Log() const { return m_log.get(); }
+    const ScheduleHandover& Folder() const { return m_folder; }
+    SchedulePlayback& Playback() { return m_playback; }
+
+private:
+    void WriteSettings();
+    void Relay(uint32_t code, const CommandRecord& record);
+
+    SchedulerEnvironment m_env;
+    ScheduleHandover m_folder;
+    LastScheduleIni m_settings;
+    PlaybackContext m_context;
+    SchedulePlayback m_playback;
+    std::unique_ptr<SchedulerLog> m_log;
+    std::string m_managerAddress;
+    std::string m_unitName;
+    std::string m_scheduleName;
+    bool m_logEnabled = false;
+    bool m_unitAccepted = false;
+    bool m_closed = false;
+    std::optional<std::string> m_pendingReload;
+    std::string m_tempFolder;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The tray menu's "UnRegistration": after the operator's Yes, one CMD_UNIT_UNREGISTER record to TCP
+// port 7500 of the manager's computer, carrying the unit's name and the address this computer has on
+// that connection; then the settings file and the player program are removed and the scheduler ends.
+#include "Prompt.h"
+#include "ScheduleHandover.h"
+#include "UnitCommandClient.h"
+
+#include <string>
+
+enum class UnregisterOutcome {
+    Declined,      // anything but Yes: nothing changes
+    ConnectFailed, // "Connect to Brivane failure!": nothing changes, the command can be tried again
+    Sent,          // the record is sent and the files are removed: the scheduler ends
+};
+
+struct UnregisterRequest {
+    std::string managerAddress;
+    std::string unitName;
+    uint16_t port = ManagerCommandPort;
+};
+
+UnregisterOutcome RunUnregistration(Prompt& prompt, const ScheduleHandover& folder, const UnregisterRequest& request);
+
+inline constexpr const char* kUnregisterQuestion =
+    "If execute unregistration, the Felquin player will remove the data, Are you sure?";
+inline constexpr const char* kConnectFailure = "Connect to Brivane failure!";

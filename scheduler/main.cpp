@@ -1,0 +1,34 @@
+// Quillot, the scheduler: plays the schedule handed over into its start folder through the player.
+#include "CSchedulerDlg.h"
+#include "PlayerLauncher.h"
+#include "PlayerLink.h"
+#include "Prompt.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quillot");
+    QApplication::setOrganizationName("Quillot Single Version");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtPrompt prompt(nullptr, "Quillot");
+    WindowPlayerLink player;
+    ProcessPlayerLauncher launcher;
+    SchedulerEnvironment environment;
+    // The start folder is the current directory; the play log lives beside the program file.
+    environment.startFolder = QDir::currentPath().toStdString();
+    environment.programFolder = QApplication::applicationDirPath().toStdString();
+    environment.clock = &SystemClock::Instance();
+    environment.player = &player;
+    environment.launcher = &launcher;
+    environment.prompt = &prompt;
+
+    CSchedulerDlg window(environment);
+    QObject::connect(&window, &CSchedulerDlg::Finished, &app, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    if (window.Startup() == CSchedulerDlg::StartResult::Quit)
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A player stand-in for the time logic: keeps every record it is sent, with the moment of sending.
+#include "PlayerLink.h"
+#include "ShortRecords.h"
+
+#include <vector>
+
+struct SentRecord {
+    uint32_t code;
+    std::vector<uint8_t> bytes;
+    DateTime at;
+
+    CommandRecordView View() const { return {bytes.data(), bytes.size()}; }
+    int32_t Zone() const { return View().PartitionId(); }
+    bool IsStop() const { return code == CMD_STOP_ZONE; }
+};
+
+class RecordingPlayer : public PlayerLink {
+public:
+    explicit RecordingPlayer(const Clock& clock) : m_clock(clock) {}
+    void Send(uint32_t code, const CommandRecord& record) override
+    {
+        sent.push_back({code, record.Bytes(), m_clock.Now()});
+    }
+    std::vector<SentRecord> Items() const
+    {
+        std::vector<SentRecord> items;
+        for (const SentRecord& r : sent)
+            if (!r.IsStop())
+                items.push_back(r);
+        return items;
+    }
+    size_t Stops() const { return sent.size() - Items().size(); }
+    void Clear() { sent.clear(); }
+
+    std::vector<SentRecord> sent;
+
+private:
+    const Clock& m_clock;
+};

@@ -1,0 +1,280 @@
+// The main window's logic without the window: start-up steps, relays, reload, close, the log.
+#include "LastScheduleIni.h"
+#include "ProfileFile.h"
+#include "RecordingPlayer.h"
+#include "ScheduleFileWriter.h"
+#include "SchedulerMessages.h"
+#include "SchedulerSession.h"
+#include "ShortRecords.h"
+#include "StringScrambler.h"
+#include "TempBaseFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+DateTime At(int h, int m, int s) { return DateTime::FromParts(2009, 3, 5, h, m, s); }
+
+struct FakeLauncher : PlayerLauncher {
+    bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                std::string* error) override
+    {
+        launches.push_back(program + " " + arguments.at(0) + " in " + folder);
+        if (error)
+            *error = "no player here";
+        return false;
+    }
+    std::vector<std::string> launches;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SessionTest : public ::testing::Test {
+protected:
+    SessionTest()
+    {
+        fs::create_directories(start.Path() / "Schedule");
+        fs::create_directories(program.Path() / "log");
+        WriteSchedule("Lobby", "Welcome");
+        WriteSchedule("Dummy", "Dummy item");
+        WriteSchedule("dummy", "dummy item");
+        WriteSchedule("Night", "Night item");
+    }
+    void WriteSchedule(const std::string& name, const std::string& item)
+    {
+        ScheduleFileWriter w(ScheduleHandover(start.Str()).ScheduleDatabase(name));
+        w.AddSlot(At(8, 0, 0), At(12, 0, 0), false);
+        w.AddItem(At(8, 0, 0), At(12, 0, 0), 2, At(8, 0, 0), At(12, 0, 0), "5", item,
+                  {{"strWebSite", "https://example.org/" + item}});
+    }
+    void Settings(const std::string& name, const std::string& log)
+    {
+        std::ofstream(start.Path() / "Tomlire.avf")
+            << "[LAST SCHEDULE]\nName=" << scrambler::ScrambleText(name).value_or("") << "\nLog=" << log
+            << "\nKeep=me\n";
+    }
+    SchedulerEnvironment Environment()
+    {
+        SchedulerEnvironment e;
+        e.startFolder = start.Str();
+        e.programFolder = program.Str();
+        e.clock = &clock;
+        e.player = &player;
+        e.launcher = &launcher;
+        e.prompt = &prompt;
+        e.milliseconds = [] { return 250; };
+        return e;
+    }
+    // The start-up of the main window after the configuration.
+    bool StartUp(SchedulerSession& s)
+    {
+        s.StartPlayer();
+        s.ReadSettings();
+        if (!s.LoadSchedule())
+            return false;
+        s.OpenDailyLog();
+        s.BeginPlayback();
+        return true;
+    }
+    void Ticks(SchedulerSession& s, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            s.Tick();
+    }
+    std::string SettingsName() const
+    {
+        const ProfileFile settings((start.Path() / "Tomlire.avf").string());
+        return scrambler::UnscrambleText(settings.GetString("LAST SCHEDULE", "Name")).value_or("");
+    }
+
+    TempBaseFolder start{false};
+    TempBaseFolder program{false};
+    FakeClock clock{At(9, 0, 0)};
+    RecordingPlayer player{clock};
+    FakeLauncher launcher;
+    ScriptedPrompt prompt;
+};
+
+} // namespace
+
+TEST_F(SessionTest, StartsThePlayerReadsTheNamedSchedulePlaysAndLogsIt)
+{
+    Settings("Lobby", "Y");
+    SchedulerSession s(Environment());
+    ASSERT_TRUE(StartUp(s));
+    EXPECT_EQ(launcher.launches, (std::vector<std::string>{start.Str() + "/Sorvik MyChildProcess in " + start.Str()}));
+    EXPECT_TRUE(s.LogEnabled());
+    Ticks(s, 3);
+    ASSERT_EQ(player.Items().size(), 1u);
+    EXPECT_EQ(player.Items()[0].View().Text(field::WebSite), "https://example.org/Welcome");
+    EXPECT_EQ(ReadAll(program.Path() / "log" / "05_03_2009_Lobby.log"),
+              "05/03/2009 09:00:00.250,Web Page,Welcome,Zone2\r\n");
+}
+
+TEST_F(SessionTest, OnlyTheScheduleNamedDummyExactlyGoesUnlogged)
+{
+    for (const char* name : {"dummy", "Dummy"}) {
+        Settings(name, "Y");
+        SchedulerSession s(Environment());
+        ASSERT_TRUE(StartUp(s));
+        Ticks(s, 3);
+        EXPECT_EQ(s.Log() != nullptr, std::string(name) == "Dummy") << name;
+    }
+    EXPECT_FALSE(fs::exists(program.Path() / "log" / "05_03_2009_dummy.log"));
+    EXPECT_TRUE(fs::exists(program.Path() / "log" / "05_03_2009_Dummy.log"));
+
+    Settings("Lobby", "y");
+    SchedulerSession off(Environment());
+    ASSERT_TRUE(StartUp(off));
+    EXPECT_FALSE(off.LogEnabled());
+    EXPECT_EQ(off.Log(), nullptr);
+
+    fs::remove_all(program.Path() / "log");
+    Settings("Lobby", "Y");
+    SchedulerSession noFolder(Environment());
+    ASSERT_TRUE(StartUp(noFolder));
+    Ticks(noFolder, 3);
+    EXPECT_EQ(player.Items().size(), 3u) << "played without its log";
+}
+
+TEST_F(SessionTest, ScheduleNamesThatAreNoFileNamesAreNotRead)
+{
+    for (const char* name : {"../Lobby", "Schedule/../Lobby", ""}) {
+        Settings(name, "N");
+        SchedulerSession s(Environment());
+        EXPECT_FALSE(StartUp(s)) << name;
+    }
+    Settings("Missing", "N");
+    SchedulerSession s(Environment());
+    EXPECT_FALSE(StartUp(s));
+}
+
+TEST_F(SessionTest, RelaysReachThePlayerOnlyWhenWellFormed)
+{
+    Settings("Lobby", "N");
+    SchedulerSession s(Environment());
+    CommandRecord text(CMD_SHOW_TEXT, LongCommandRecordSize);
+    text.SetText(field::Text, "Hello");
+    text.SetInt(field::OverlayFlag, 1);
+    EXPECT_EQ(s.HandleUserMessage(ipc::UserMessage(kRelayShowText), text.View()), 0);
+    s.HandleUserMessage(ipc::UserMessage(kRelayEndOverlay), BuildEndOverlayText(4).View());
+    s.HandleUserMessage(ipc::UserMessage(kRelayQueueCall), BuildQueueCall(42, 9).View());
+    ASSERT_EQ(player.sent.size(), 3u);
+    EXPECT_EQ(player.sent[0].code, CMD_SHOW_TEXT);
+    EXPECT_EQ(player.sent[0].View().Text(field::Text), "Hello");
+    EXPECT_EQ(player.sent[1].code, CMD_END_OVERLAY_TEXT);
+    EXPECT_EQ(player.sent[1].Zone(), 4);
+    EXPECT_EQ(player.sent[2].code, CMD_QUEUE_CALL);
+    EXPECT_EQ(player.sent[2].View().Int(field::QueueValue), 0);
+
+    player.Clear();
+    CommandRecord noMagic = text;
+    noMagic.SetUInt(field::Magic, 0x12345678);
+    s.HandleUserMessage(ipc::UserMessage(kRelayShowText), noMagic.View());
+    s.HandleUserMessage(ipc::UserMessage(kRelayShowText), CommandRecordView(text.Data(), 1499));
+    std::vector<uint8_t> open = text.Bytes();
+    std::fill_n(open.begin() + 1220, 260, uint8_t{'x'});
+    s.HandleUserMessage(ipc::UserMessage(kRelayShowText), CommandRecordView(open.data(), open.size()));
+    s.HandleUserMessage(ipc::UserMessage(kRelayEndOverlay), CommandRecordView(text.Data(), 100));
+    EXPECT_TRUE(player.sent.empty());
+}
+
+TEST_F(SessionTest, AnUploadedScheduleReloadsEverything)
+{
+    Settings("Lobby", "Y");
+    SchedulerSession s(Environment());
+    ASSERT_TRUE(StartUp(s));
+    Ticks(s, 3);
+    player.Clear();
+
+    s.HandleUserMessage(ipc::UserMessage(kRelayScheduleUploaded),
+                        BuildScheduleUploaded("../Lobby", clock.Now()).View());
+    EXPECT_FALSE(s.TakePendingReload()) << "no path out of the Schedule folder";
+    s.HandleUserMessage(ipc::UserMessage(kRelayScheduleUploaded), BuildScheduleUploaded("Night", clock.Now()).View());
+    const std::optional<std::string> name = s.TakePendingReload();
+    ASSERT_EQ(name, "Night");
+    EXPECT_FALSE(s.TakePendingReload());
+
+    s.ReloadSchedule(*name);
+    ASSERT_EQ(player.sent.size(), 24u);
+    for (size_t i = 0; i < 24; ++i)
+        EXPECT_EQ(player.sent[i].Zone(), static_cast<int>(i % 12) + 1);
+    EXPECT_EQ(s.ScheduleName(), "Night");
+    EXPECT_EQ(SettingsName(), "Night");
+    EXPECT_EQ(ProfileFile((start.Path() / "Tomlire.avf").string()).GetString("LAST SCHEDULE", "Keep"), "me");
+    EXPECT_TRUE(s.Playback().Switcher().IsRunning());
+    EXPECT_TRUE(fs::exists(program.Path() / "log" / "05_03_2009_Night.log"));
+    player.Clear();
+    Ticks(s, 3);
+    ASSERT_EQ(player.Items().size(), 1u);
+    EXPECT_EQ(player.Items()[0].View().Text(field::WebSite), "https://example.org/Night item");
+
+    // A schedule that cannot be read leaves nothing to play and no message.
+    player.Clear();
+    s.ReloadSchedule("Gone");
+    EXPECT_TRUE(s.Playback().Partitions().empty());
+    EXPECT_FALSE(s.Playback().Switcher().IsRunning());
+    Ticks(s, 10);
+    EXPECT_EQ(player.sent.size(), 24u);
+    EXPECT_TRUE(prompt.AskedList().empty());
+}
+
+TEST_F(SessionTest, RegistrationAnswersSetTheAcceptedFlag)
+{
+    SchedulerSession s(Environment());
+    const CommandRecordView none(nullptr, 0);
+    s.HandleUserMessage(ipc::UserMessage(kUnitAccepted), none);
+    EXPECT_TRUE(s.UnitAccepted());
+    s.HandleUserMessage(ipc::UserMessage(kUnitNameExists), none);
+    EXPECT_FALSE(s.UnitAccepted());
+    EXPECT_EQ(prompt.LastText(), "display unit name already exist,please input another!");
+}
+
+TEST_F(SessionTest, SetupIsStoredAndTakenForThisRun)
+{
+    SchedulerSession s(Environment());
+    EXPECT_FALSE(s.ReadConfig()) << "no configuration database yet";
+    ASSERT_TRUE(s.StoreSetup("192.168.1.2", "Lobby screen"));
+    EXPECT_EQ(s.ManagerAddress(), "192.168.1.2");
+    EXPECT_EQ(s.UnitName(), "Lobby screen");
+    SchedulerSession next(Environment());
+    EXPECT_TRUE(next.ReadConfig());
+    EXPECT_EQ(next.UnitName(), "Lobby screen");
+}
+
+TEST_F(SessionTest, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFolder)
+{
+    Settings("Lobby", "N");
+    const fs::path shared = fs::temp_directory_path() / ("E" + std::to_string(::getpid()) + ".tmp");
+    std::ofstream(shared) << "another program's file";
+    std::string temp;
+    {
+        SchedulerSession s(Environment());
+        ASSERT_TRUE(StartUp(s));
+        temp = s.TempFolder();
+        ASSERT_FALSE(temp.empty());
+        EXPECT_TRUE(fs::is_directory(temp));
+        std::ofstream(fs::path(temp) / "Epage.htm") << "x";
+        fs::remove(start.Path() / "Tomlire.avf");
+        s.Close();
+        EXPECT_FALSE(fs::exists(temp));
+        EXPECT_EQ(SettingsName(), "Lobby");
+        player.Clear();
+        Ticks(s, 5);
+        EXPECT_TRUE(player.sent.empty()) << "no stop record on close, nothing after it";
+    }
+    EXPECT_TRUE(fs::exists(shared));
+    fs::remove(shared);
+}
