@@ -13,6 +13,7 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace decoder {
 
@@ -206,8 +207,9 @@ Result DecoderEngine::Pause(const StreamingSetup& setup)
             m_picture = av_frame_alloc();
         if (!m_decodeFrame || !m_picture)
             return ErrorOutOfMemory;
-        if (!m_video.prepare(ctx->pix_fmt, m_file->width(), m_file->height(), m_outputFormat, m_file->width(),
-                             m_file->height()))
+        const int outWidth = m_layoutWidth > 0 ? m_layoutWidth : m_file->width();
+        const int outHeight = m_layoutHeight > 0 ? m_layoutHeight : m_file->height();
+        if (!m_video.prepare(ctx->pix_fmt, m_file->width(), m_file->height(), m_outputFormat, outWidth, outHeight))
             return ErrorOutOfMemory;
     }
     if (m_file->hasAudio() && !m_audioFrame && !(m_audioFrame = av_frame_alloc()))
@@ -274,6 +276,9 @@ void DecoderEngine::SetVideoLayout(const VideoFrameFormat& header)
 {
     m_bottomUp = header.height >= 0;
     m_rowStride = decoder::RowStride(header.bitCount, header.width);
+    m_layoutWidth = header.width;
+    m_layoutHeight = header.height < 0 ? -header.height : header.height;
+    m_video.setOutputSize(m_layoutWidth, m_layoutHeight);
 }
 
 bool DecoderEngine::WritesBottomUp() const
@@ -320,7 +325,7 @@ bool DecoderEngine::ReadPass()
     std::unique_lock demux(m_demuxLock);
     AVPacket* packet = m_readPacket;
     if (av_read_frame(m_file->container(), packet) < 0) {
-        demux.unlock();
+        // Set before the lock goes, so that a seek waiting for it clears this end, not an old one.
         m_signals.set(Signal::EndOfStream);
         return false;
     }
@@ -721,28 +726,41 @@ DecodeStatus DecoderEngine::EndAudioAtStop()
 
 Result DecoderEngine::ChangeStart(PinKind pin, int64_t target, const SeekPins& pins)
 {
+    // The audio pin moves the file; the video pin only when no audio pin is connected.
     const bool seeks = pin == PinKind::Audio || (!pins.audioConnected && pins.videoConnected);
-    if (!m_variant.pinFlushEvents) {
-        if (seeks)
-            return SeekStreams(target, pins);
-        return Ok;
-    }
-    PinControl* control = pin == PinKind::Audio ? pins.audio : pins.video;
-    const Signal flush = pin == PinKind::Audio ? Signal::AudioFlush : Signal::VideoFlush;
-    if (control && control->HasStreamingThread()) {
-        control->DeliverBeginFlush();
-        m_signals.set(flush);
-        control->StopWorker();
-        if (seeks)
-            SeekStreams(target, pins);
-        m_signals.reset(flush);
-        control->DeliverEndFlush();
-        if (!pins.filterStopped)
-            control->RunWorker();
-        return Ok;
+    if (!m_variant.pinFlushEvents)
+        return seeks ? SeekStreams(target, pins) : Ok;
+
+    // Each pin flushes itself with its own event. When the file moves, both pins are quiet
+    // around the move, so that no picture from before it reaches the renderer after its flush.
+    struct Quiet {
+        PinControl* control;
+        Signal flush;
+    };
+    std::vector<Quiet> quiet;
+    if (pin == PinKind::Audio || seeks)
+        quiet.push_back({pin == PinKind::Audio ? pins.audio : pins.video,
+                         pin == PinKind::Audio ? Signal::AudioFlush : Signal::VideoFlush});
+    else
+        quiet.push_back({pins.video, Signal::VideoFlush});
+    if (seeks && pin == PinKind::Audio)
+        quiet.push_back({pins.video, Signal::VideoFlush});
+    for (auto it = quiet.begin(); it != quiet.end();)
+        it = it->control && it->control->HasStreamingThread() ? it + 1 : quiet.erase(it);
+
+    for (const Quiet& q : quiet) {
+        q.control->BeginFlushDownstream();
+        m_signals.set(q.flush);
+        q.control->StopWorker();
     }
     if (seeks)
         SeekStreams(target, pins);
+    for (const Quiet& q : quiet) {
+        m_signals.reset(q.flush);
+        q.control->EndFlushDownstream();
+        if (!pins.filterStopped)
+            q.control->RunWorker();
+    }
     return Ok;
 }
 
@@ -804,7 +822,7 @@ Result DecoderEngine::SeekStreams(int64_t target, const SeekPins& pins)
         for (int i = 0; i < 2; ++i) {
             hadThread[i] = order[i] && order[i]->HasStreamingThread();
             if (hadThread[i])
-                order[i]->DeliverBeginFlush();
+                order[i]->BeginFlushDownstream();
         }
     }
     m_signals.set(Signal::Flush);
@@ -856,7 +874,7 @@ Result DecoderEngine::SeekStreams(int64_t target, const SeekPins& pins)
     if (pinsHere) {
         for (int i = 0; i < 2; ++i) {
             if (hadThread[i]) {
-                order[i]->DeliverEndFlush();
+                order[i]->EndFlushDownstream();
                 order[i]->RunWorker();
             }
         }

@@ -36,8 +36,8 @@ enum class PinKind { Audio, Video };
 class PinControl {
 public:
     virtual bool HasStreamingThread() = 0;
-    virtual void DeliverBeginFlush() = 0;
-    virtual void DeliverEndFlush() = 0;
+    virtual void BeginFlushDownstream() = 0;
+    virtual void EndFlushDownstream() = 0;
     // Stop and restart the pin's streaming loop; each returns when the worker has answered.
     virtual void StopWorker() = 0;
     virtual void RunWorker() = 0;
@@ -180,6 +180,8 @@ private:
     AVPixelFormat m_outputFormat = AV_PIX_FMT_NONE;
     bool m_bottomUp = false;
     int32_t m_rowStride = 0;
+    int m_layoutWidth = 0; // the connection's picture size, 0 until known
+    int m_layoutHeight = 0;
     bool m_videoDraining = false;
     bool m_videoEndPending = false;
     int m_keyPictureCount = 0;

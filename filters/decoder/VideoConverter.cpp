@@ -34,6 +34,14 @@ bool VideoConverter::prepare(AVPixelFormat source, int width, int height, AVPixe
     return m_scaler != nullptr;
 }
 
+void VideoConverter::setOutputSize(int width, int height)
+{
+    if (width > 0 && height > 0) {
+        m_outWidth = width;
+        m_outHeight = height;
+    }
+}
+
 void VideoConverter::release()
 {
     reset();

@@ -36,6 +36,8 @@ public:
     void reset();
 
     AVPixelFormat outputFormat() const { return m_output; }
+    // The size pictures are written at (the connection's), scaled when it is not the picture's.
+    void setOutputSize(int width, int height);
 
     // Hands a decoded picture over (a new reference is taken); when it cannot be de-interlaced,
     // the picture itself comes out.

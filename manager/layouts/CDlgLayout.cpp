@@ -14,7 +14,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr const char* kBadLayoutName =
 constexpr const char* kBadScreenSize = "Please enter a width and a height from 1 to 2000.";
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
-QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
 
 // A leading decimal integer of a text; 0 when there is none.
 int LeadingInt(const QString& text) { return std::atoi(text.toStdString().c_str()); }
@@ -359,7 +359,6 @@ void CDlgLayout::CanvasPress(const QPoint& p)
         m_trackStart = p;
         m_trackOrigin = *frame;
         m_trackRect = *frame;
-        grabMouse();
         return;
     }
     const int hit = m.HitZone(p.x(), p.y());
@@ -397,7 +396,6 @@ void CDlgLayout::CanvasRelease(const QPoint& p)
         return;
     CanvasMove(p);
     m_tracking = false;
-    releaseMouse();
     if (m_trackRect == m_trackOrigin) {
         m_canvas->update();
         return;
@@ -410,7 +408,6 @@ void CDlgLayout::CanvasRelease(const QPoint& p)
 void CDlgLayout::CancelTracking()
 {
     m_tracking = false;
-    releaseMouse();
     m_canvas->update();
 }
 
@@ -424,44 +421,81 @@ CDlgScreenArea::CDlgScreenArea(QWidget* parent) : QDialog(parent)
     f.setPointSize(8);
     setFont(f);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Please select your screen area"), this), 0, 0, 1, 2);
-    m_width = new QSpinBox(this);
-    m_width->setObjectName(QStringLiteral("1011"));
-    m_height = new QSpinBox(this);
-    m_height->setObjectName(QStringLiteral("1012"));
-    for (QSpinBox* s : {m_width, m_height}) {
-        s->setRange(LayoutEditModel::kMinScreen, LayoutEditModel::kMaxScreen);
-        s->setKeyboardTracking(true);
-    }
-    grid->addWidget(new QLabel(QStringLiteral("Width"), this), 1, 0);
-    grid->addWidget(m_width, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Screen"), this), 2, 0);
-    grid->addWidget(m_height, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Please select your screen area"), this), 0, 0, 1, 3);
+    // Each edit has an up-down control as its buddy (the arrow keys step it too).
+    auto makeEdit = [this, grid](const char* editId, const char* upDownId, const char* label, int row) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(editId));
+        edit->installEventFilter(this);
+        auto* upDown = new QWidget(this);
+        upDown->setObjectName(QString::fromLatin1(upDownId));
+        auto* column = new QVBoxLayout(upDown);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        for (int delta : {1, -1}) {
+            auto* arrow = new QToolButton(upDown);
+            arrow->setArrowType(delta > 0 ? Qt::UpArrow : Qt::DownArrow);
+            arrow->setFixedSize(16, 11);
+            arrow->setAutoRepeat(true);
+            arrow->setFocusPolicy(Qt::NoFocus);
+            connect(arrow, &QToolButton::clicked, this, [this, edit, delta] { Step(edit, delta); });
+            column->addWidget(arrow);
+        }
+        grid->addWidget(new QLabel(QString::fromLatin1(label), this), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(upDown, row, 2);
+        return edit;
+    };
+    m_width = makeEdit("1011", "1120", "Width", 1);
+    m_height = makeEdit("1012", "1024", "Screen", 2);
     auto* ok = IconButton(QStringLiteral("OK"), 147, "1112", this);
     ok->setDefault(true);
     ok->setAutoDefault(true);
     auto* cancel = IconButton(QStringLiteral("Cancel"), 155, "1121", this);
-    grid->addWidget(ok, 3, 0);
-    grid->addWidget(cancel, 3, 1);
+    grid->addWidget(ok, 3, 0, 1, 2);
+    grid->addWidget(cancel, 3, 2);
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 int CDlgScreenArea::exec()
 {
-    m_width->setValue(m_nWidth);
-    m_height->setValue(m_nHeight);
+    m_width->setText(QString::number(m_nWidth));
+    m_height->setText(QString::number(m_nHeight));
     return QDialog::exec();
+}
+
+void CDlgScreenArea::Step(QLineEdit* edit, int delta)
+{
+    bool ok = false;
+    const int value = edit->text().trimmed().toInt(&ok);
+    const int next = std::clamp(ok ? value + delta : LayoutEditModel::kMinScreen, LayoutEditModel::kMinScreen,
+                                LayoutEditModel::kMaxScreen);
+    edit->setText(QString::number(next));
+}
+
+bool CDlgScreenArea::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == m_width || watched == m_height)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            Step(static_cast<QLineEdit*>(watched), key == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CDlgScreenArea::OnOK()
 {
-    // A size of 0 would make the zone editor divide by zero; values outside 1 to 2000 are refused.
+    // A size of 0 would make the zone editor divide by zero: text that is not a number from 1 to 2000
+    // is refused, and the dialog stays open with what was typed.
     bool okW = false, okH = false;
-    const int w = m_width->cleanText().toInt(&okW);
-    const int h = m_height->cleanText().toInt(&okH);
+    const int w = m_width->text().trimmed().toInt(&okW);
+    const int h = m_height->text().trimmed().toInt(&okH);
     if (!okW || !okH || !LayoutEditModel::IsValidScreenSize(w, h)) {
         Ask().Notice(kBadScreenSize);
+        (okW && w >= 1 && w <= 2000 ? m_height : m_width)->setFocus();
         return;
     }
     m_nWidth = w;

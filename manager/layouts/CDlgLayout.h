@@ -121,10 +121,16 @@ public:
     int exec() override;
     // OK: reads both fields; a value outside 1 to 2000 (or no number) is refused with a message.
     void OnOK();
-    QSpinBox* WidthEdit() const { return m_width; }
-    QSpinBox* HeightEdit() const { return m_height; }
+    QLineEdit* WidthEdit() const { return m_width; }
+    QLineEdit* HeightEdit() const { return m_height; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QSpinBox* m_width = nullptr;
-    QSpinBox* m_height = nullptr;
+    // The up-down control of an edit: one step within 1 to 2000.
+    void Step(QLineEdit* edit, int delta);
+
+    QLineEdit* m_width = nullptr;
+    QLineEdit* m_height = nullptr;
 };

@@ -64,10 +64,10 @@ int ScheduleDialogModel::InsertSlotRow(const SlotListRow& row)
     return index;
 }
 
-bool ScheduleDialogModel::LoadSlots(ScheduleSlotMap slots)
+bool ScheduleDialogModel::LoadSlots(ScheduleSlotMap slotMap)
 {
     bool everyday = false;
-    for (auto& [key, slot] : slots) {
+    for (auto& [key, slot] : slotMap) {
         if (!slot)
             continue;
         InsertSlotRow({DateTextOf(slot->StartFromParts()), DateTextOf(slot->EndFromParts()), slot->strLayoutName});

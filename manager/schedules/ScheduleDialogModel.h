@@ -58,7 +58,7 @@ public:
     // Asks before a schedule of that name is overwritten: true when one exists and the operator declines.
     virtual bool DeclinesOverwrite(const std::string& name) = 0;
     // Writes the schedule's own file anew from the template with every slot and item.
-    virtual void WriteSchedule(const std::string& name, const ScheduleSlotMap& slots, bool everyday) = 0;
+    virtual void WriteSchedule(const std::string& name, const ScheduleSlotMap& slotMap, bool everyday) = 0;
     // Writes or updates the schedule's row in the schedule list (status "S").
     virtual void WriteScheduleListRow(const std::string& name, const std::string& desc, const std::string& startText,
                                       const std::string& endText, bool everyday) = 0;
@@ -93,7 +93,7 @@ public:
 
     // A schedule opened for editing: takes its slots and lists them; returns the daily flag of the slot
     // listed last (false for none).
-    bool LoadSlots(ScheduleSlotMap slots);
+    bool LoadSlots(ScheduleSlotMap slotMap);
 
     // Invalid when the hour, minute and second of both ends are all zero, or the start is after the end.
     static bool IsSlotRangeValid(const DateTime& start, const DateTime& end);

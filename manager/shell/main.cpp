@@ -1,5 +1,8 @@
 // Brivane, the digital-signage manager.
 #include "CHarbeckApp.h"
+#include "ContentDialogs.h"
+#include "LayoutDialogs.h"
+#include "ScheduleDialogs.h"
 #include "Prompt.h"
 
 #include <QApplication>
@@ -16,6 +19,10 @@ int main(int argc, char** argv)
     const std::string base = QDir::currentPath().toStdString();
     QtPrompt prompt(nullptr, "Brivane");
     CHarbeckApp app(base, prompt);
+    // The dialogs of the other parts of the manager, which the shell's commands open.
+    RegisterContentDialogs(app.Dialogs());
+    RegisterLayoutDialogs(app.Dialogs());
+    RegisterScheduleDialogs(app.Dialogs());
     if (!app.InitInstance())
         return 1;
     const int rc = qapp.exec();

@@ -18,9 +18,12 @@ using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
 using RegisterFn = HRESULT (*)();
 
 struct ActivationState {
-    std::mutex mutex;
+    std::mutex mutex; // the built-in classes
     std::unordered_map<CLSID, CreateFunction> builtins;
-    std::map<std::string, void*> modules; // plug-ins stay loaded for the life of the process
+    // Plug-ins stay loaded for the life of the process. Their own lock: loading one runs its
+    // initialisers, which may register built-in classes.
+    std::recursive_mutex moduleMutex;
+    std::map<std::string, void*> modules;
 };
 
 ActivationState& state()
@@ -34,7 +37,7 @@ thread_local std::string t_lastError;
 void* loadModule(const std::string& path, std::string& error)
 {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard lock(s.moduleMutex);
     if (auto it = s.modules.find(path); it != s.modules.end())
         return it->second;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

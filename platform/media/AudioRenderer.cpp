@@ -1,6 +1,7 @@
 #include "AudioRenderer.h"
 
 #include <QAudioDevice>
+#include <QDebug>
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QIODevice>
@@ -8,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -77,12 +79,22 @@ public:
         std::lock_guard lock(m_mutex);
         return qint64(m_data.size()) + QIODevice::bytesAvailable();
     }
-    // Blocks while the ring is full; false when the wait was abandoned.
+    // Blocks while the ring is full; false when the wait was abandoned. A sink that has taken
+    // nothing for two seconds (the device or the sound server went away) no longer holds the
+    // stream up: what it does not take is dropped.
     bool push(const char* data, size_t bytes)
     {
         std::unique_lock lock(m_mutex);
         while (bytes > 0) {
-            m_space.wait(lock, [&] { return m_abort || m_data.size() < m_capacity; });
+            while (!m_abort && m_data.size() >= m_capacity) {
+                if (m_space.wait_for(lock, std::chrono::milliseconds(200)) == std::cv_status::timeout &&
+                    std::chrono::steady_clock::now() - m_lastRead > std::chrono::seconds(2)) {
+                    if (!m_stalled)
+                        qWarning("audio renderer: the audio device takes no data; sound is dropped");
+                    m_stalled = true;
+                    m_data.clear();
+                }
+            }
             if (m_abort)
                 return false;
             size_t n = std::min(bytes, m_capacity - m_data.size());
@@ -109,6 +121,8 @@ protected:
     qint64 readData(char* out, qint64 max) override
     {
         std::lock_guard lock(m_mutex);
+        m_lastRead = std::chrono::steady_clock::now();
+        m_stalled = false;
         size_t n = std::min(size_t(max), m_data.size());
         std::copy_n(m_data.begin(), n, out);
         m_data.erase(m_data.begin(), m_data.begin() + qint64(n));
@@ -123,6 +137,8 @@ private:
     std::deque<char> m_data;
     size_t m_capacity;
     bool m_abort = false;
+    bool m_stalled = false;
+    std::chrono::steady_clock::time_point m_lastRead = std::chrono::steady_clock::now();
 };
 
 // The sink and its thread.

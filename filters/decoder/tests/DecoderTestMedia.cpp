@@ -204,3 +204,16 @@ std::string Md5Hex(const uint8_t* data, size_t size)
 }
 
 } // namespace decodertest
+
+// Under ThreadSanitizer: FFmpeg's decoders hand pictures between their own threads with
+// synchronisation the sanitizer cannot see in the uninstrumented libraries; races reported
+// inside them are theirs, not ours.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libavcodec.so\n"
+           "race:libavutil.so\n"
+           "race:libavfilter.so\n"
+           "race:libswscale.so\n"
+           "race:libswresample.so\n"
+           "race:libpostproc.so\n";
+}

@@ -51,8 +51,8 @@ public:
     void Finish();  // ends the thread (after the engine's BeginStop)
 
     bool HasStreamingThread() override { return m_thread.joinable(); }
-    void DeliverBeginFlush() override { ++m_beginFlushes; }
-    void DeliverEndFlush() override { ++m_endFlushes; }
+    void BeginFlushDownstream() override { ++m_beginFlushes; }
+    void EndFlushDownstream() override { ++m_endFlushes; }
     void StopWorker() override;
     void RunWorker() override;
 

@@ -52,9 +52,9 @@ struct FakeData : ScheduleDialogData {
         return it == sequences.end() ? std::vector<SequenceItemRow>{} : it->second;
     }
     bool DeclinesOverwrite(const std::string&) override { return decline; }
-    void WriteSchedule(const std::string& name, const ScheduleSlotMap& slots, bool everyday) override
+    void WriteSchedule(const std::string& name, const ScheduleSlotMap& slotMap, bool everyday) override
     {
-        written.push_back({name, slots.size(), everyday, {}, {}, {}});
+        written.push_back({name, slotMap.size(), everyday, {}, {}, {}});
     }
     void WriteScheduleListRow(const std::string& name, const std::string& desc, const std::string& start,
                               const std::string& end, bool everyday) override

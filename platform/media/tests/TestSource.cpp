@@ -35,6 +35,14 @@ HRESULT TestStream::FillBuffer(IMediaSample* sample)
         return com::E_FAIL;
     BYTE* p = nullptr;
     sample->GetPointer(&p);
+    if (copyOnly && !prepared.empty()) {
+        std::memcpy(p, prepared.data(), std::min(prepared.size(), size_t(sample->GetSize())));
+        REFERENCE_TIME start = n * frameDuration, stop = start + frameDuration;
+        sample->SetTime(&start, &stop);
+        sample->SetSyncPoint(1);
+        produced = n + 1;
+        return com::S_OK;
+    }
     LONG stride = DibStride(width, bits);
     for (LONG y = 0; y < (height < 0 ? -height : height); ++y)
         for (LONG x = 0; x < width; ++x) {
@@ -50,6 +58,8 @@ HRESULT TestStream::FillBuffer(IMediaSample* sample)
     sample->SetTime(&start, &stop);
     sample->SetSyncPoint(1);
     sample->SetActualDataLength(LONG(DibSize(*HeaderOf(m_mt))));
+    if (copyOnly)
+        prepared.assign(p, p + DibSize(*HeaderOf(m_mt)));
     produced = n + 1;
     return com::S_OK;
 }

@@ -4,6 +4,7 @@
 #include "Source.h"
 
 #include <atomic>
+#include <vector>
 
 namespace mediatest {
 
@@ -27,6 +28,8 @@ public:
     REFERENCE_TIME frameDuration = UNITS / 25;
     int failAt = -1; // frame number at which FillBuffer fails
     bool markFirstRow = false; // the first row in memory is green
+    bool copyOnly = false;     // every sample a copy of one prepared frame (benchmarks)
+    std::vector<BYTE> prepared;
     std::atomic<int> produced{0};
 };
 

@@ -1,0 +1,284 @@
+#include "PptxDocument.h"
+
+#include "Strings.h"
+
+#include <unzip.h>
+
+#include <QDebug>
+
+#include <algorithm>
+#include <climits>
+
+// ---- package ----------------------------------------------------------------------------
+
+PackageReader::PackageReader(const std::string& path)
+{
+    m_zip = unzOpen64(path.c_str());
+}
+
+PackageReader::~PackageReader()
+{
+    if (m_zip)
+        unzClose(m_zip);
+}
+
+std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
+{
+    if (!m_zip || name.empty())
+        return std::nullopt;
+    if (unzLocateFile(m_zip, name.c_str(), 1) != UNZ_OK)
+        return std::nullopt;
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return std::nullopt;
+    if (info.uncompressed_size > MaxEntrySize) {
+        qWarning("pptx source: the part %s is too large", name.c_str());
+        return std::nullopt;
+    }
+    if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+        return std::nullopt;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(info.uncompressed_size));
+    uint8_t buffer[65536];
+    for (;;) {
+        int n = unzReadCurrentFile(m_zip, buffer, sizeof buffer);
+        if (n < 0) {
+            unzCloseCurrentFile(m_zip);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        if (bytes.size() + size_t(n) > MaxEntrySize) {
+            unzCloseCurrentFile(m_zip);
+            return std::nullopt;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    if (unzCloseCurrentFile(m_zip) != UNZ_OK) // a CRC mismatch: damaged data
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> ResolvePartTarget(const std::string& baseFolder, const std::u16string& target)
+{
+    std::string t = com::toUtf8(target);
+    if (t.empty() || t.find("://") != std::string::npos || t.find(':') != std::string::npos)
+        return std::nullopt;
+    for (char& c : t)
+        if (c == '\\')
+            c = '/';
+    std::vector<std::string> parts;
+    auto push = [&](const std::string& path) -> bool {
+        size_t pos = 0;
+        while (pos <= path.size()) {
+            size_t end = path.find('/', pos);
+            if (end == std::string::npos)
+                end = path.size();
+            std::string seg = path.substr(pos, end - pos);
+            pos = end + 1;
+            if (seg.empty() || seg == ".")
+                continue;
+            if (seg == "..") {
+                if (parts.empty())
+                    return false; // leaves the package
+                parts.pop_back();
+            } else {
+                parts.push_back(seg);
+            }
+        }
+        return true;
+    };
+    if (t.front() != '/' && !push(baseFolder))
+        return std::nullopt;
+    if (!push(t) || parts.empty())
+        return std::nullopt;
+    std::string out;
+    for (auto& p : parts)
+        out += (out.empty() ? "" : "/") + p;
+    return out;
+}
+
+int32_t ParseLeadingInt(const std::u16string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\n' || text[i] == u'\r'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i] - u'0');
+        if (v > int64_t(INT_MAX) + 1)
+            v = int64_t(INT_MAX) + 1;
+    }
+    if (negative)
+        v = -v;
+    return int32_t(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
+std::optional<uint32_t> ParseHexColour(const std::u16string& text)
+{
+    uint32_t v = 0;
+    size_t digits = 0;
+    for (char16_t c : text) {
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            break;
+        v = v << 4 | uint32_t(d);
+        ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return v;
+}
+
+// ---- document ---------------------------------------------------------------------------
+
+using Xml = XmlDomHelper;
+
+void PptxDocument::Load(const std::u16string& packagePath, SlideList& slides)
+{
+    m_path = packagePath;
+    // Every show flag starts afresh with each package.
+    slides.SetKiosk(false);
+    slides.SetLoop(false);
+    PackageReader package(com::toUtf8(packagePath));
+    if (!package.isOpen())
+        qWarning("pptx source: %s is not a readable package", com::toUtf8(packagePath).c_str());
+    ReadShowSettings(package, slides);
+    ParseSlides(package, slides);
+}
+
+void PptxDocument::ReadShowSettings(PackageReader& package, SlideList& slides)
+{
+    auto bytes = package.read("ppt/presProps.xml");
+    XmlDomHelper doc;
+    if (!bytes || !doc.Load(*bytes))
+        return;
+    Xml::Node showPr = Xml::SelectChild(doc.DocumentElement(), "p:showPr");
+    slides.SetKiosk(bool(Xml::SelectChild(showPr, "p:kiosk")));
+    slides.SetLoop(ParseLeadingInt(Xml::GetAttribute(showPr, "loop")) != 0);
+}
+
+void PptxDocument::ParseSlides(PackageReader& package, SlideList& slides)
+{
+    for (int32_t n = 1;; ++n) {
+        auto bytes = package.read("ppt/slides/slide" + std::to_string(n) + ".xml");
+        XmlDomHelper doc;
+        if (!bytes || !doc.Load(*bytes))
+            break;
+        auto slide = std::make_unique<Slide>();
+        ReadSlide(package, n, doc.DocumentElement(), *slide);
+        slides.Append(std::move(slide));
+    }
+    if (slides.Count() == 0)
+        slides.Append(BlankSlide());
+}
+
+void PptxDocument::ReadSlide(PackageReader& package, int32_t number, Xml::Node root, Slide& slide)
+{
+    slide.index = number - 1;
+    Xml::Node transition =
+        Xml::SelectChild(Xml::SelectChild(Xml::SelectChild(root, "mc:AlternateContent"), "mc:Choice"), "p:transition");
+    slide.advanceTime = ParseLeadingInt(Xml::GetAttribute(transition, "advTm"));
+
+    Xml::Node cSld = Xml::SelectChild(root, "p:cSld");
+    Xml::Node srgb = Xml::SelectChild(
+        Xml::SelectChild(Xml::SelectChild(Xml::SelectChild(cSld, "p:bg"), "p:bgPr"), "a:solidFill"), "a:srgbClr");
+    if (auto c = ParseHexColour(Xml::GetAttribute(srgb, "val")))
+        slide.background = *c & 0xFFFFFF;
+
+    Xml::Node spTree = Xml::SelectChild(cSld, "p:spTree");
+    ReadPicture(package, slide, Xml::SelectChild(spTree, "p:pic"));
+    ReadShape(slide, Xml::SelectChild(spTree, "p:sp"));
+}
+
+static void readPlacement(Xml::Node element, CSldObject& object)
+{
+    Xml::Node xfrm = Xml::SelectChild(Xml::SelectChild(element, "p:spPr"), "a:xfrm");
+    Xml::Node off = Xml::SelectChild(xfrm, "a:off");
+    Xml::Node ext = Xml::SelectChild(xfrm, "a:ext");
+    object.x = ParseLeadingInt(Xml::GetAttribute(off, "x"));
+    object.y = ParseLeadingInt(Xml::GetAttribute(off, "y"));
+    object.cx = ParseLeadingInt(Xml::GetAttribute(ext, "cx"));
+    object.cy = ParseLeadingInt(Xml::GetAttribute(ext, "cy"));
+}
+
+void PptxDocument::ReadPicture(PackageReader& package, Slide& slide, Xml::Node pic)
+{
+    if (!pic)
+        return;
+    std::u16string embed = Xml::GetAttribute(Xml::SelectChild(Xml::SelectChild(pic, "p:blipFill"), "a:blip"), "r:embed");
+    auto relsBytes = package.read("ppt/slides/_rels/slide" + std::to_string(slide.index + 1) + ".xml.rels");
+    XmlDomHelper rels;
+    if (!relsBytes || !rels.Load(*relsBytes))
+        return;
+    Xml::Node root = rels.DocumentElement();
+    for (size_t i = 0; i < Xml::ChildCount(root); ++i) {
+        Xml::Node rel = Xml::ChildAt(root, i);
+        if (Xml::GetAttribute(rel, "Id") != embed)
+            continue;
+        auto image = std::make_unique<CSldImage>();
+        bool external = Xml::GetAttribute(rel, "TargetMode") == u"External";
+        auto entry = external ? std::nullopt : ResolvePartTarget("ppt/slides", Xml::GetAttribute(rel, "Target"));
+        if (!entry) {
+            qWarning("pptx source: slide %d refers to a picture outside the package; it is not shown", slide.index + 1);
+        } else if (auto bytes = package.read(*entry)) {
+            image->LoadData(std::move(*bytes));
+        }
+        readPlacement(pic, *image);
+        slide.objects.push_back(std::move(image));
+        return; // only the first matching relationship
+    }
+}
+
+void PptxDocument::ReadShape(Slide& slide, Xml::Node sp)
+{
+    auto text = std::make_unique<CSldText>();
+    readPlacement(sp, *text);
+    Xml::Node txBody = Xml::SelectChild(sp, "p:txBody");
+    for (size_t i = 0; i < Xml::ChildCount(txBody); ++i) {
+        Xml::Node p = Xml::ChildAt(txBody, i);
+        if (Xml::BaseName(p) != u"p")
+            continue;
+        TextParagraph paragraph;
+        int32_t alignment = 0;
+        for (size_t j = 0; j < Xml::ChildCount(p); ++j) {
+            Xml::Node child = Xml::ChildAt(p, j);
+            std::u16string name = Xml::BaseName(child);
+            if (name == u"pPr") {
+                alignment = Xml::GetAttribute(child, "algn") == u"ctr" ? 1 : 0;
+                paragraph.bullet = Xml::GetAttribute(Xml::SelectChild(child, "a:buChar"), "char");
+            } else if (name == u"r") {
+                Xml::Node rPr = Xml::SelectChild(child, "a:rPr");
+                TextRun run;
+                run.size = ParseLeadingInt(Xml::GetAttribute(rPr, "sz")) / 100;
+                if (run.size == 0)
+                    run.size = 10;
+                run.bold = ParseLeadingInt(Xml::GetAttribute(rPr, "b"));
+                run.italic = ParseLeadingInt(Xml::GetAttribute(rPr, "i"));
+                run.underline = Xml::GetAttribute(rPr, "u") == u"sng" ? 1 : 0;
+                Xml::Node colour = Xml::SelectChild(Xml::SelectChild(rPr, "a:solidFill"), "a:srgbClr");
+                if (auto c = ParseHexColour(Xml::GetAttribute(colour, "val")))
+                    run.colour = *c & 0xFFFFFF;
+                run.typeface = Xml::GetAttribute(Xml::SelectChild(rPr, "a:cs"), "typeface");
+                if (run.typeface.empty())
+                    run.typeface = u"Arial";
+                run.text = Xml::GetText(Xml::SelectChild(child, "a:t"));
+                if (run.text.empty())
+                    run.text = u" ";
+                run.alignment = alignment;
+                paragraph.runs.push_back(std::move(run));
+            }
+        }
+        text->paragraphs.push_back(std::move(paragraph));
+    }
+    slide.objects.push_back(std::move(text));
+}

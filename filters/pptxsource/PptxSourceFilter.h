@@ -1,0 +1,81 @@
+// The PPTX source filter: a PowerPoint package as an endless stream of 32-bit RGB frames of the
+// size the host sets (bottom-up), one slide after the other by their advance times.
+#pragma once
+
+#include "IGlenvar.h"
+#include "PptxDocument.h"
+#include "SlideClock.h"
+#include "SlideRenderer.h"
+#include "Source.h"
+
+#include <mutex>
+
+class CFilter;
+
+class CPin final : public media::CSourceStream {
+public:
+    CPin(com::HRESULT* hr, CFilter* filter);
+
+    com::HRESULT GetMediaType(int position, media::CMediaType* mt) override;
+    com::HRESULT CheckMediaType(const media::CMediaType* mt) override;
+    com::HRESULT SetMediaType(const media::CMediaType* mt) override;
+    com::HRESULT DecideBufferSize(media::IMemAllocator* allocator, media::ALLOCATOR_PROPERTIES* request) override;
+    com::HRESULT OnThreadCreate() override;
+    com::HRESULT FillBuffer(media::IMediaSample* sample) override;
+    com::HRESULT Notify(media::IBaseFilter* sender, media::Quality q) override { return com::E_FAIL; }
+
+    // IGlenvar, forwarded by the filter.
+    com::HRESULT SetWidth(int32_t width);
+    com::HRESULT SetHeight(int32_t height);
+    com::HRESULT SetFrameRate(int32_t fps);
+    com::HRESULT SetFileName(com::LPCWSTR path);
+    com::HRESULT SetInfoOverlay(int32_t on);
+    com::HRESULT PreviousSlide();
+    com::HRESULT NextSlide();
+    com::HRESULT ClearSlides();
+
+    // For tests: a clock with another tick source, the slide list.
+    void SetTickSource(SlideClock::TickSource ticks);
+    size_t SlideCount();
+    bool Kiosk();
+
+    static constexpr int32_t MaxSide = 16384;
+
+private:
+    PptxDocument m_document;
+    SlideList m_slides;
+    SlideClock m_clock;
+    SlideRenderer m_renderer;
+    std::atomic<int64_t> m_frameDuration{333'333};
+    std::recursive_mutex m_streamLock;
+    int32_t m_frameCounter = 0;
+    std::atomic<int32_t> m_width{1024};
+    std::atomic<int32_t> m_height{768};
+    std::atomic<int32_t> m_frameRate{30};
+};
+
+class CFilter final : public media::CSource, public IGlenvar {
+public:
+    CFilter(com::IUnknown* outer, com::HRESULT* hr);
+    ~CFilter() override;
+
+    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    com::ULONG AddRef() override { return NonDelegatingAddRef(); }
+    com::ULONG Release() override { return NonDelegatingRelease(); }
+    com::HRESULT NonDelegatingQueryInterface(com::REFIID riid, void** ppv) override;
+    static com::CUnknown* CreateInstance(com::IUnknown* outer, com::HRESULT* hr);
+
+    com::HRESULT SetWidth(int32_t width) override { return m_pin->SetWidth(width); }
+    com::HRESULT SetHeight(int32_t height) override { return m_pin->SetHeight(height); }
+    com::HRESULT SetFrameRate(int32_t fps) override { return m_pin->SetFrameRate(fps); }
+    com::HRESULT SetFileName(com::LPCWSTR path) override { return m_pin->SetFileName(path); }
+    com::HRESULT SetInfoOverlay(int32_t on) override { return m_pin->SetInfoOverlay(on); }
+    com::HRESULT PreviousSlide() override { return m_pin->PreviousSlide(); }
+    com::HRESULT NextSlide() override { return m_pin->NextSlide(); }
+    com::HRESULT ClearSlides() override { return m_pin->ClearSlides(); }
+
+    CPin* pin() { return m_pin; }
+
+private:
+    CPin* m_pin = nullptr;
+};

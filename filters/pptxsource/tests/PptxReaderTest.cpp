@@ -1,0 +1,268 @@
+#include "PackageBuilder.h"
+#include "PptxDocument.h"
+#include "SlideClock.h"
+#include "SlideRenderer.h"
+#include "Strings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+std::u16string u16(const QString& s) { return s.toStdU16String(); }
+
+const CSldText* textOf(const Slide* s)
+{
+    for (auto& o : s->objects)
+        if (o->type == CSldObject::Text)
+            return static_cast<const CSldText*>(o.get());
+    return nullptr;
+}
+
+const CSldImage* pictureOf(const Slide* s)
+{
+    for (auto& o : s->objects)
+        if (o->type == CSldObject::Picture)
+            return static_cast<const CSldImage*>(o.get());
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PptxReader, ReadsTheWritersElements)
+{
+    QTemporaryDir dir;
+    PackageBuilder b;
+    b.setShow(false, true);
+    TestSlide s1;
+    s1.transition = PackageBuilder::advance(5000);
+    s1.background = "00FF00";
+    s1.shapes = PackageBuilder::picture("rId2", 762000, 571500, 7620000, 5715000) +
+                PackageBuilder::picture("rId3", 0, 0, 100, 100) +
+                PackageBuilder::textBox(
+                    "<a:p><a:pPr algn=\"ctr\"><a:buChar char=\"&#8226;\"/></a:pPr>"
+                    "<a:r><a:rPr lang=\"en-US\" sz=\"2400\" b=\"1\" u=\"sng\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
+                    "<a:cs typeface=\"Liberation Serif\"/></a:rPr><a:t>Hello</a:t></a:r>"
+                    "<a:r><a:rPr b=\"true\" u=\"dbl\" i=\"1\"/><a:t></a:t></a:r><a:endParaRPr/></a:p>"
+                    "<a:p><a:pPr algn=\"r\"/><a:r><a:rPr sz=\"0\"/><a:t>x</a:t></a:r></a:p>",
+                    914400, 457200, 8000000, 1000000) +
+                PackageBuilder::textBox("<a:p><a:r><a:t>second box</a:t></a:r></a:p>");
+    s1.rels = PackageBuilder::relationship("rId1", "../slideLayouts/slideLayout1.xml") +
+              PackageBuilder::relationship("rId2", "../media/image2.png") +
+              PackageBuilder::relationship("rId2", "../media/other.png");
+    b.addSlide(1, s1);
+    TestSlide s2;
+    s2.transition = "<p:transition advTm=\"3000\"/>"; // not inside mc:AlternateContent: not read
+    s2.background = "zz";
+    b.addSlide(2, s2);
+    TestSlide s4;
+    b.addSlide(4, s4); // slide 3 is missing: slide 4 is never reached
+    b.add("ppt/media/image2.png", PackageBuilder::png(4, 3, 0x0000FF));
+    QString path = dir.filePath("show.pptx");
+    ASSERT_TRUE(b.write(path));
+
+    SlideList list;
+    PptxDocument doc;
+    doc.Load(u16(path), list);
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_FALSE(list.GetKiosk());
+    EXPECT_TRUE(list.GetLoop());
+
+    const Slide* a = list.SlideAt(0);
+    EXPECT_EQ(a->index, 0);
+    EXPECT_EQ(a->advanceTime, 5000);
+    EXPECT_EQ(a->background, 0x00FF00u);
+    ASSERT_EQ(a->objects.size(), 2u); // the first picture and the first text box only
+    EXPECT_EQ(a->objects[0]->type, CSldObject::Picture);
+    const CSldImage* pic = pictureOf(a);
+    EXPECT_EQ(pic->x, 762000);
+    EXPECT_EQ(pic->cy, 5715000);
+    EXPECT_GT(pic->size, 0);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pic->data.data()), pic->size), PackageBuilder::png(4, 3, 0x0000FF));
+
+    const CSldText* t = textOf(a);
+    EXPECT_EQ(t->x, 914400);
+    ASSERT_EQ(t->paragraphs.size(), 2u);
+    const TextParagraph& p0 = t->paragraphs[0];
+    EXPECT_EQ(p0.bullet, u"\u2022");
+    ASSERT_EQ(p0.runs.size(), 2u);
+    EXPECT_EQ(p0.runs[0].text, u"Hello");
+    EXPECT_EQ(p0.runs[0].size, 24);
+    EXPECT_EQ(p0.runs[0].bold, 1);
+    EXPECT_EQ(p0.runs[0].underline, 1);
+    EXPECT_EQ(p0.runs[0].colour, 0xFF0000u);
+    EXPECT_EQ(p0.runs[0].typeface, u"Liberation Serif");
+    EXPECT_EQ(p0.runs[0].alignment, 1);
+    EXPECT_EQ(p0.runs[1].text, u" ");    // empty a:t
+    EXPECT_EQ(p0.runs[1].bold, 0);       // "true" is not 1
+    EXPECT_EQ(p0.runs[1].underline, 0);  // "dbl" is not "sng"
+    EXPECT_EQ(p0.runs[1].italic, 1);
+    EXPECT_EQ(p0.runs[1].size, 10);      // none given
+    EXPECT_EQ(p0.runs[1].typeface, u"Arial");
+    EXPECT_EQ(t->paragraphs[1].runs[0].alignment, 0); // right-aligned reads as near
+    EXPECT_EQ(t->paragraphs[1].runs[0].size, 10);
+
+    const Slide* b2 = list.SlideAt(1);
+    EXPECT_EQ(b2->advanceTime, 0);
+    EXPECT_EQ(b2->background, 0xFFFFFFu);
+    ASSERT_EQ(b2->objects.size(), 1u); // always one text object
+    EXPECT_TRUE(textOf(b2)->paragraphs.empty());
+}
+
+TEST(PptxReader, TargetsThatLeaveThePackageAreRefusedAndNothingTouchesTheDisk)
+{
+    struct Case {
+        std::string base, target;
+        std::optional<std::string> entry;
+    };
+    for (const Case& k : {Case{"ppt/slides", "../media/image1.png", "ppt/media/image1.png"},
+                          Case{"ppt/slides", "media/x.png", "ppt/slides/media/x.png"},
+                          Case{"ppt/slides", "/ppt/media/a.png", "ppt/media/a.png"},
+                          Case{"ppt/slides", "..\\media\\b.png", "ppt/media/b.png"},
+                          Case{"ppt/slides", "../../../etc/passwd", std::nullopt},
+                          Case{"ppt/slides", "../../..", std::nullopt},
+                          Case{"ppt/slides", "file:///etc/passwd", std::nullopt},
+                          Case{"ppt/slides", "", std::nullopt}})
+        EXPECT_EQ(ResolvePartTarget(k.base, com::toUtf16(k.target)), k.entry) << k.target;
+
+    QTemporaryDir dir;
+    QTemporaryDir tmp; // the reader's temporary folder must stay empty
+    qputenv("TMPDIR", tmp.path().toUtf8());
+    PackageBuilder b;
+    TestSlide s;
+    s.shapes = PackageBuilder::picture("rId1", 0, 0, 9144000, 6858000);
+    s.rels = PackageBuilder::relationship("rId1", "../../../../../../../../etc/hostname");
+    b.addSlide(1, s);
+    TestSlide s2;
+    s2.shapes = PackageBuilder::picture("rId1", 0, 0, 9144000, 6858000);
+    s2.rels = PackageBuilder::relationship("rId1", "/etc/hostname", true);
+    b.addSlide(2, s2);
+    b.add("../../escape.txt", "an entry whose name climbs out");
+    b.add("/abs/escape.txt", "an entry with an absolute name");
+    QString path = dir.filePath("evil.pptx");
+    ASSERT_TRUE(b.write(path));
+
+    std::filesystem::path before = std::filesystem::current_path();
+    SlideList list;
+    PptxDocument().Load(u16(path), list);
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    ASSERT_EQ(list.Count(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const CSldImage* pic = pictureOf(list.SlideAt(i));
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->size, 0); // refused: a picture without data
+    }
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("../escape.txt")));
+    qunsetenv("TMPDIR");
+}
+
+TEST(PptxReader, UnreadablePackagesGiveOneBlankSlideAndFlagsResetEachLoad)
+{
+    QTemporaryDir dir;
+    PackageBuilder kiosk;
+    kiosk.setShow(true, true);
+    kiosk.addSlide(1, TestSlide{});
+    QString kioskPath = dir.filePath("kiosk.pptx");
+    ASSERT_TRUE(kiosk.write(kioskPath));
+    PackageBuilder plain;
+    plain.addSlide(1, TestSlide{}); // no presProps.xml
+    QString plainPath = dir.filePath("plain.pptx");
+    ASSERT_TRUE(plain.write(plainPath));
+    PackageBuilder broken;
+    broken.add("ppt/slides/slide1.xml", "<p:sld><unclosed>");
+    QString brokenPath = dir.filePath("broken.pptx");
+    ASSERT_TRUE(broken.write(brokenPath));
+    QFile junk(dir.filePath("junk.pptx"));
+    junk.open(QIODevice::WriteOnly);
+    junk.write("PK\x03\x04 not really a zip");
+    junk.close();
+
+    SlideList list;
+    PptxDocument doc;
+    doc.Load(u16(kioskPath), list);
+    EXPECT_TRUE(list.GetKiosk());
+    EXPECT_TRUE(list.GetLoop());
+    list.Clear();
+    doc.Load(u16(plainPath), list);
+    EXPECT_FALSE(list.GetKiosk()); // not carried over from the earlier package
+    EXPECT_FALSE(list.GetLoop());
+    for (const QString& p : {brokenPath, junk.fileName(), dir.filePath("missing.pptx")}) {
+        list.Clear();
+        doc.Load(u16(p), list);
+        ASSERT_EQ(list.Count(), 1u) << p.toStdString();
+        EXPECT_EQ(list.SlideAt(0)->advanceTime, -1);
+        EXPECT_EQ(list.SlideAt(0)->background, 0xFFFFFFu);
+        EXPECT_TRUE(list.SlideAt(0)->objects.empty());
+    }
+}
+
+TEST(PptxReader, NumberConversions)
+{
+    EXPECT_EQ(ParseLeadingInt(u"2400"), 2400);
+    EXPECT_EQ(ParseLeadingInt(u"  -12px"), -12);
+    EXPECT_EQ(ParseLeadingInt(u"true"), 0);
+    EXPECT_EQ(ParseLeadingInt(u""), 0);
+    EXPECT_EQ(ParseLeadingInt(u"99999999999"), INT32_MAX);
+    EXPECT_EQ(ParseHexColour(u"FF0000"), 0xFF0000u);
+    EXPECT_EQ(ParseHexColour(u"00ff00"), 0x00FF00u);
+    EXPECT_EQ(ParseHexColour(u""), std::nullopt);
+    EXPECT_EQ(ParseHexColour(u"zz"), std::nullopt);
+}
+
+TEST(SlideClock, AdvancesByWallClockWrapsAndSteps)
+{
+    uint32_t now = 1000;
+    SlideClock clock([&] { return now; });
+    SlideList list;
+    for (int i = 0; i < 3; ++i) {
+        auto s = std::make_unique<Slide>();
+        s->index = i;
+        s->advanceTime = i == 1 ? 0 : 5000;
+        list.Append(std::move(s));
+    }
+    clock.Reset(&list);
+    EXPECT_EQ(clock.Current(), 0);
+    now += 4999;
+    EXPECT_EQ(clock.Current(), 0);
+    now += 1;
+    EXPECT_EQ(clock.Current(), 1);
+    now += 100000;
+    EXPECT_EQ(clock.Current(), 1); // advance time 0: stays until stepped
+    clock.Next();
+    EXPECT_EQ(clock.Current(), 2);
+    clock.Next();
+    EXPECT_EQ(clock.Current(), 2); // not beyond the last
+    now += 5000;
+    EXPECT_EQ(clock.Current(), 0); // wraps to the first
+    clock.Previous();
+    EXPECT_EQ(clock.Current(), 0); // not below the first
+    list.SetKiosk(true);
+    clock.Next();
+    EXPECT_EQ(clock.Current(), 0); // a kiosk show ignores the host's steps
+    now += 5000;
+    EXPECT_EQ(clock.Current(), 1); // but still advances by time
+    SlideList empty;
+    clock.Reset(&empty);
+    EXPECT_EQ(clock.Current(), -1);
+    // Tick wrap-around of the 32-bit millisecond counter.
+    now = 0xFFFFFF00u;
+    clock.Reset(&list);
+    now = 0x00001400u; // 5376 ms later
+    EXPECT_EQ(clock.Current(), 1);
+}
+
+TEST(SlideRenderer, InformationLineAndScaling)
+{
+    EXPECT_EQ(SlideRenderer::InfoLineText(0, 0, 0), "Frame number: 0000000, Slide number: 00, Stream time: 00:00:00");
+    EXPECT_EQ(SlideRenderer::InfoLineText(1800, 3, 1800LL * 333333), "Frame number: 0001800, Slide number: 03, Stream time: 00:00:59");
+    EXPECT_EQ(SlideRenderer::InfoLineText(1801, 3, 1801LL * 333333), "Frame number: 0001801, Slide number: 03, Stream time: 00:01:00");
+    EXPECT_EQ(SlideRenderer::ScaleX(762000, 1024), 85);
+    EXPECT_EQ(SlideRenderer::ScaleY(571500, 768), 64);
+    EXPECT_EQ(SlideRenderer::ScaleX(7620000, 1024), 853);
+    EXPECT_EQ(SlideRenderer::ScaleY(5715000, 768), 640);
+}

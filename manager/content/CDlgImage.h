@@ -1,0 +1,84 @@
+#pragma once
+// The Image editor: a foreground picture shown over a background colour or picture, switched by a
+// transition effect with up to four parameters; previewed as an HTML page in a web view; saved as
+// one content row of type "0".
+#include "CDlgContentBase.h"
+#include "ContentRecords.h"
+
+class CInternetView;
+class ColorPickerButton;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class CDlgImage : public CDlgContentBase {
+    Q_OBJECT
+public:
+    explicit CDlgImage(QWidget* parent = nullptr);
+    ~CDlgImage() override;
+
+    int m_nEffect = -1;
+    int m_nBgChoice = -1; // 0 picture, 1 colour
+    int m_nParam1 = -1, m_nParam2 = -1, m_nParam3 = -1, m_nParam4 = -1;
+    std::string m_strPreviewPage;
+
+    void SetItem(const ImageContent& item);
+    ImageContent Item() const;
+
+    void Initialise();
+    int exec() override;
+    void done(int result) override;
+
+    void OnPreview();
+    void OnApply();
+    void OnOkButton();
+    void OnBrowseFgPicture();
+    void OnBrowseBgPicture();
+    void OnPictureChoice();
+    void OnColorChoice();
+    void OnEffectChange();
+    int SaveContent(bool write);
+    // Writes the preview page of the current fields to temp.htm in the base folder.
+    void WritePreviewPage();
+
+    // The web view of the preview and how often the page was written.
+    CInternetView* PreviewView() const { return m_pPreview; }
+    int PageWrites() const { return m_pageWrites; }
+
+    // The labels of the four parameter pairs that show now ("" for a hidden pair).
+    std::vector<std::string> VisibleParameterLabels() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void UpdateData(bool save);
+    void CreatePreviewView();
+    void ShowPreviewPage();
+    void DeletePreviewPage();
+
+    QLineEdit* m_editName = nullptr;
+    QLineEdit* m_editDesc = nullptr;
+    QLabel* m_fgPath = nullptr;
+    QLabel* m_bgPath = nullptr;
+    QPushButton* m_btnFgBrowse = nullptr;
+    QPushButton* m_btnBgBrowse = nullptr;
+    QRadioButton* m_radioPicture = nullptr;
+    QRadioButton* m_radioColor = nullptr;
+    ColorPickerButton* m_picker = nullptr;
+    QSpinBox* m_spinDuration = nullptr;
+    QCheckBox* m_chkRepeat = nullptr;
+    QComboBox* m_cboEffect = nullptr;
+    QLabel* m_label[4] = {};   // 1096, 1097, 1094, 1095
+    QComboBox* m_param[4] = {}; // 1030, 1031, 1033, 1032 (pairs 1 to 4)
+    QFrame* m_previewArea = nullptr;
+    bool m_initialised = false;
+    bool m_ready = false;
+    CInternetView* m_pPreview = nullptr; // a child: it goes with the dialog
+    int m_pageWrites = 0;
+};

@@ -1,0 +1,85 @@
+#include "ContentDialogs.h"
+
+#include "CDatabaseHelper.h"
+#include "CDlgAddContent.h"
+#include "CDlgContentList.h"
+#include "CDlgImage.h"
+#include "CDlgTextMessage.h"
+#include "ContentEditorTable.h"
+#include "DialogRunners.h"
+
+namespace {
+
+DialogResult ResultOf(int code) { return code == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel; }
+
+// A new item of an editor, with the name and description typed in Add Content.
+template <typename Editor>
+DialogResult RunNew(const std::string& name, const std::string& desc)
+{
+    Editor editor;
+    editor.m_strContentName = name;
+    editor.m_strDesc = desc;
+    return ResultOf(editor.exec());
+}
+
+// A stored item: its row into the editor, the new-content flag cleared, then the editor.
+template <typename Editor, typename Record, typename Load>
+DialogResult RunStored(const std::string& name, const std::string& code, Load load)
+{
+    Record item;
+    item.typeCode = code;
+    Editor editor;
+    if ((CDatabaseHelper().*load)(name, item))
+        editor.SetItem(item);
+    editor.m_bNewContent = 0;
+    return ResultOf(editor.exec());
+}
+
+void RegisterEditors()
+{
+    contenteditors::Register(
+        ContentEditor::Image,
+        {[](const std::string& name, const std::string& desc, const std::string&) { return RunNew<CDlgImage>(name, desc); },
+         [](const std::string& name, const std::string& code) {
+             return RunStored<CDlgImage, ImageContent>(name, code, &CDatabaseHelper::LoadImageContent);
+         }});
+    contenteditors::Register(
+        ContentEditor::TextMessage,
+        {[](const std::string& name, const std::string& desc, const std::string&) {
+             return RunNew<CDlgTextMessage>(name, desc);
+         },
+         [](const std::string& name, const std::string& code) {
+             return RunStored<CDlgTextMessage, TextContent>(name, code, &CDatabaseHelper::LoadTextContent);
+         }});
+}
+
+// The shell's editor command of a kind: a new item for an empty name, else the stored one.
+std::function<DialogResult(const std::string&)> EditorCommand(ContentEditor editor, const char* code)
+{
+    return [editor, code](const std::string& name) {
+        const ContentEditorEntry* entry = contenteditors::Find(editor);
+        if (!entry)
+            return DialogResult::Cancel;
+        return name.empty() ? entry->createNew(std::string(), std::string(), code) : entry->editStored(name, code);
+    };
+}
+
+} // namespace
+
+void RegisterContentDialogs(DialogRunners& runners)
+{
+    RegisterEditors();
+    runners.addContent = [] {
+        CDlgAddContent add;
+        return ResultOf(add.exec());
+    };
+    runners.contentEditors[EditorKind::Image] = EditorCommand(ContentEditor::Image, "0");
+    runners.contentEditors[EditorKind::TextMessage] = EditorCommand(ContentEditor::TextMessage, "1");
+    runners.pickContent = []() -> std::optional<PickedContent> {
+        CDlgContentList list;
+        list.m_bPickMode = 1;
+        if (list.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return PickedContent{list.m_strSelName, list.m_strSelTypeCode, list.m_strSelDesc, list.m_iSelDuration};
+    };
+}

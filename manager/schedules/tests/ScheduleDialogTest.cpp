@@ -1,0 +1,376 @@
+// The Schedule dialog driven headless: slots through the layout picker, items through the content
+// picker, saving read back by the schedule reader, the messages of its rules, and the preview of the
+// marked slot to a test player.
+#include "CDatabaseHelper.h"
+#include "CDlgLayoutList.h"
+#include "CDlgContentList.h"
+#include "CDlgSchedule.h"
+#include "CPreviewGrid.h"
+#include "CommandCodes.h"
+#include "CommandReceiver.h"
+#include "LayoutCanvasPainter.h"
+#include "LayoutEditModel.h"
+#include "CWindowBitmap.h"
+#include "ModalDialogs.h"
+#include "PlayerLauncher.h"
+#include "RuntimeFolder.h"
+#include "SchedulePreview.h"
+#include "StripedListCtrl.h"
+#include "TempBaseFolder.h"
+#include "WindowClasses.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+class FakeLauncher : public PlayerLauncher {
+public:
+    bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string&,
+               std::string*) override
+    {
+        started.push_back(program + " " + (arguments.empty() ? std::string() : arguments[0]));
+        return true;
+    }
+    std::vector<std::string> started;
+};
+
+// A player stand-in: the "VantrelClass" window on a thread of its own, recording what it is sent.
+class TestPlayer {
+public:
+    struct Got {
+        uint32_t code;
+        int zone;
+        std::string picture;
+        std::string text;
+        ZoneRect rect;
+    };
+
+    TestPlayer()
+    {
+        m_thread.start();
+        m_home.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_home,
+            [this] {
+                m_receiver = new CommandReceiver(kPlayerWindowClass);
+                m_receiver->SetCommandHandler([this](uint32_t code, const CommandRecordView& r) {
+                    std::lock_guard lock(m_mutex);
+                    m_got.push_back({code, r.PartitionId(), r.Text(field::Picture), r.Text(field::Text), r.Zone()});
+                });
+                m_open = m_receiver->Open();
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~TestPlayer()
+    {
+        QMetaObject::invokeMethod(&m_home, [this] { delete m_receiver; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool IsOpen() const { return m_open; }
+    std::vector<Got> Received()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_got;
+    }
+
+private:
+    QThread m_thread;
+    QObject m_home;
+    CommandReceiver* m_receiver = nullptr;
+    bool m_open = false;
+    std::mutex m_mutex;
+    std::vector<Got> m_got;
+};
+
+struct ScheduleDialog : ::testing::Test {
+    TempBaseFolder base;
+    ScriptedPrompt prompt;
+    FakeClock clock{DateTime::FromParts(2026, 3, 2, 7, 30, 0)};
+    QTemporaryDir ipcDir;
+
+    void SetUp() override
+    {
+        ::setenv(ipc::kRuntimeFolderVariable, ipcDir.path().toStdString().c_str(), 1);
+        DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
+        MakeLayout("Two Zones", {{0, 0, 800, 600}, {0, 600, 800, 768}}, 1024, 768);
+        MakeLayout("Four Zones", {{0, 0, 512, 384}, {512, 0, 1024, 384}, {0, 384, 512, 768}, {512, 384, 1024, 768}},
+                   1024, 768);
+        ImageContent poster;
+        poster.name = "Poster";
+        poster.desc = "Spring poster";
+        poster.fgPic = "/media/poster.png";
+        poster.effect = 3;
+        poster.selectBgColor = true;
+        poster.duration_s = 1200;
+        CDatabaseHelper().SaveImageContent(poster);
+    }
+    void TearDown() override { ::unsetenv(ipc::kRuntimeFolderVariable); }
+
+    static void MakeLayout(const std::string& name, const std::vector<LayoutZoneEdges>& zones, int w, int h)
+    {
+        LayoutRecord rec;
+        rec.strLayoutName = name;
+        rec.iScreenWidth = w;
+        rec.iScreenHeight = h;
+        LayoutEditModel model(w, h);
+        for (size_t i = 0; i < zones.size(); ++i) {
+            rec.zones[i] = zones[i];
+            rec.strSeq += ZoneIdOf(static_cast<int>(i + 1));
+        }
+        rec.iNoOfParition = static_cast<int>(zones.size());
+        rec.bTopMost[1] = 1;
+        model.LoadPreset(rec);
+        ASSERT_TRUE(CDatabaseHelper().SaveLayout(rec));
+        CWindowBitmap picture;
+        picture.Capture(layoutcanvas::Render(model));
+        ASSERT_TRUE(picture.SaveBitmapFile(CDatabaseHelper().LayoutPicturePath(name)));
+    }
+
+    // Answers the layout picker by pressing the layout of that caption and OK.
+    static void PickLayout(const std::string& caption)
+    {
+        modal::OnNext([caption](QWidget* w) {
+            auto* picker = qobject_cast<CDlgLayoutList*>(w);
+            ASSERT_NE(picker, nullptr);
+            CPreviewGrid* grid = picker->Grid();
+            for (int i = 0; i < grid->ItemCount(); ++i)
+                if (grid->GetItemCaption(i) == caption)
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->GetItemRect(i).center());
+            modal::Child<QPushButton>(w, "1038")->click();
+        });
+    }
+    // Answers the content picker by marking the row of that name and pressing OK.
+    static void PickContent(const std::string& name)
+    {
+        modal::OnNext([name](QWidget* w) {
+            auto* picker = qobject_cast<CDlgContentList*>(w);
+            ASSERT_NE(picker, nullptr);
+            StripedListCtrl* rows = picker->List();
+            rows->clearSelection();
+            for (int r = 0; r < rows->RowCount(); ++r)
+                if (rows->ItemText(r, 0) == name)
+                    rows->SelectRow(r);
+            modal::Child<QPushButton>(w, "1038")->click();
+        });
+    }
+    static void Click(QWidget* w, const char* id) { modal::Child<QPushButton>(w, id)->click(); }
+    static DateTime At(int h, int m = 0, int s = 0) { return DateTime::FromParts(2026, 3, 2, h, m, s); }
+
+    // One slot of two zones, a picture in zone 1 and the sample text in zone 2.
+    void BuildWeek(CDlgSchedule& dlg)
+    {
+        dlg.Initialise();
+        modal::Child<QLineEdit>(&dlg, "1028")->setText("Week");
+        modal::Child<QLineEdit>(&dlg, "1011")->setText("Opening week");
+        dlg.SetSlotRangeByOperator(At(8), At(9));
+        PickLayout("Two Zones");
+        Click(&dlg, "1033");
+        ASSERT_EQ(dlg.SlotList()->RowCount(), 1);
+        PickContent("Poster");
+        Click(&dlg, "1077");
+        dlg.ZoneCombo()->setCurrentIndex(1);
+        emit dlg.ZoneCombo()->activated(1);
+        PickContent("Welcome Message");
+        Click(&dlg, "1077");
+        ASSERT_EQ(dlg.ItemList()->RowCount(), 1) << prompt.LastText();
+    }
+};
+
+TEST_F(ScheduleDialog, ApplyAndOkWriteAScheduleTheReaderLoadsBackEqual)
+{
+    CDlgSchedule dlg;
+    BuildWeek(dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(modal::Child<QLabel>(&dlg, "1081")->text(), "Two Zones");
+    EXPECT_TRUE(dlg.LayoutPicture()->HasThumbnail());
+    EXPECT_EQ(dlg.ItemList()->ItemText(0, 2), "Welcome Message");
+    EXPECT_EQ(dlg.ItemList()->ItemText(0, 0), "2026/03/02 08:00:00");
+    modal::Grab(&dlg, "schedule_dialog");
+
+    Click(&dlg, "1068"); // Apply
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+
+    ScheduleSlotMap loaded;
+    CDatabaseHelper().LoadSchedule("Week", loaded);
+    const ScheduleSlotMap& mine = dlg.Model().SlotMap();
+    ASSERT_EQ(loaded.size(), mine.size());
+    for (const auto& [key, slot] : mine) {
+        ASSERT_TRUE(loaded.count(key)) << key;
+        const ScheduleTimeSlot& back = *loaded.at(key);
+        EXPECT_EQ(back.strLayoutName, slot->strLayoutName);
+        EXPECT_EQ(back.iNoOfParition, 2);
+        EXPECT_EQ(back.GetZoneRect(2), (ZoneRect{0, 600, 800, 768}));
+        EXPECT_EQ(back.bTopMost, slot->bTopMost);
+        EXPECT_EQ(back.StartFromParts(), At(8));
+        EXPECT_EQ(back.EndFromParts(), At(9));
+        for (int z = 0; z < 12; ++z) {
+            const auto& a = slot->zoneItems[static_cast<size_t>(z)];
+            const auto& b = back.zoneItems[static_cast<size_t>(z)];
+            ASSERT_EQ(a.GetSize(), b.GetSize()) << "zone " << z + 1;
+            for (int i = 0; i < a.GetSize(); ++i) {
+                EXPECT_EQ(b[i].strContentName, a[i].strContentName);
+                EXPECT_EQ(b[i].strContentType, a[i].strContentType);
+                EXPECT_EQ(b[i].StartFromParts(), a[i].StartFromParts());
+                EXPECT_EQ(b[i].EndFromParts(), a[i].EndFromParts());
+                EXPECT_EQ(b[i].iDuration, a[i].iDuration);
+                EXPECT_EQ(b[i].iParitionID, z + 1);
+                EXPECT_EQ(b[i].strFgPic, a[i].strFgPic);
+                EXPECT_EQ(b[i].strText, a[i].strText);
+                EXPECT_EQ(b[i].iDelay, a[i].iDelay);
+                EXPECT_EQ(b[i].strKey, key);
+            }
+        }
+    }
+    const auto& zone1 = loaded.begin()->second->zoneItems[0];
+    ASSERT_EQ(zone1.GetSize(), 1);
+    EXPECT_EQ(zone1[0].iDelay, 1); // a CheckerBoard picture
+    EXPECT_EQ(zone1[0].EndFromParts(), At(8, 20));
+    EXPECT_FALSE(loaded.begin()->second->zoneItems[1][0].strText.empty());
+
+    const auto rows = CDatabaseHelper().LoadScheduleList();
+    const auto week = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.strScheduleName == "Week"; });
+    ASSERT_NE(week, rows.end());
+    EXPECT_EQ(week->strDesc, "Opening week");
+    EXPECT_EQ(week->strMasterStart, "2026/03/02 08:00:00");
+    EXPECT_EQ(week->strMasterEnd, "2026/03/02 09:00:00");
+
+    // OK over the same name asks first, then writes and closes.
+    prompt.Queue(PromptAnswer::Yes);
+    Click(&dlg, "1112");
+    EXPECT_EQ(prompt.LastText(), "Record already exist, do you want to overwrite the existing record?");
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+    // Reopened for editing, the dialog lists the slot and shows its first zone.
+    CDlgSchedule again;
+    ScheduleSlotMap stored;
+    CDatabaseHelper().LoadSchedule("Week", stored);
+    again.SetSlots(std::move(stored));
+    again.m_bNewSchedule = 0;
+    again.m_strScheduleName = "Week";
+    again.Initialise();
+    EXPECT_EQ(modal::Child<QLineEdit>(&again, "1028")->text(), "Week");
+    ASSERT_EQ(again.SlotList()->RowCount(), 1);
+    EXPECT_EQ(again.ZoneCombo()->count(), 2);
+    ASSERT_EQ(again.ItemList()->RowCount(), 1);
+    EXPECT_EQ(again.ItemList()->ItemText(0, 2), "Poster");
+}
+
+TEST_F(ScheduleDialog, TheRulesAnswerWithTheirMessages)
+{
+    CDlgSchedule dlg;
+    dlg.Initialise();
+    // Save without slots, then without a name.
+    Click(&dlg, "1112");
+    EXPECT_EQ(prompt.LastText(), "The Schedule cannot empty!");
+    // An item needs a slot.
+    Click(&dlg, "1077");
+    EXPECT_EQ(prompt.LastText(), "Please select schedule start time and end time first!");
+    // Both pickers at midnight: not a range.
+    Click(&dlg, "1033");
+    EXPECT_EQ(prompt.LastText(), "Start Time and End Time not valid");
+
+    dlg.SetSlotRangeByOperator(At(8), At(9));
+    PickLayout("Two Zones");
+    Click(&dlg, "1033");
+    ASSERT_EQ(dlg.SlotList()->RowCount(), 1);
+    // Touching ranges are refused; the layout label stays until a picker changes.
+    dlg.SetSlotRangeByOperator(At(9), At(10));
+    EXPECT_TRUE(modal::Child<QLabel>(&dlg, "1081")->text().isEmpty());
+    PickLayout("Four Zones");
+    Click(&dlg, "1033");
+    EXPECT_EQ(prompt.LastText(), "start time or end time overlap!");
+    EXPECT_EQ(dlg.SlotList()->RowCount(), 1);
+    dlg.SetSlotRangeByOperator(At(6), At(7));
+    PickLayout("Four Zones");
+    Click(&dlg, "1033");
+    ASSERT_EQ(dlg.SlotList()->RowCount(), 2);
+    EXPECT_EQ(dlg.SlotList()->ItemText(0, 2), "Four Zones"); // listed in start order
+    EXPECT_EQ(dlg.ZoneCombo()->count(), 4);
+
+    // A full zone refuses a content item.
+    for (int i = 0; i < 4; ++i) {
+        prompt.Clear();
+        PickContent("Poster");
+        Click(&dlg, "1077");
+    }
+    EXPECT_EQ(prompt.LastText(), "The Range of time is invalid!");
+    EXPECT_EQ(dlg.ItemList()->RowCount(), 3); // 06:00, 06:20:01, 06:40:02 - 07:00:00
+
+    prompt.Clear();
+    Click(&dlg, "1112");
+    EXPECT_EQ(prompt.LastText(), "Please input schedule name!");
+    modal::Child<QLineEdit>(&dlg, "1028")->setText("a/b");
+    Click(&dlg, "1112");
+    EXPECT_EQ(prompt.LastText().substr(0, 40), std::string(ScheduleDialogModel::kBadScheduleNameText).substr(0, 40));
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(modal::Child<QLineEdit>(&dlg, "1028")->maxLength(), 50);
+
+    // Deleting the marked slot after the question empties the item list and the layout label.
+    dlg.SlotList()->setFocus();
+    prompt.Queue(PromptAnswer::Yes);
+    dlg.OnDeleteSlot();
+    EXPECT_EQ(prompt.LastText(), "Are you sure you want to delete one item?");
+    EXPECT_EQ(dlg.SlotList()->RowCount(), 1);
+    EXPECT_EQ(dlg.ItemList()->RowCount(), 0);
+    EXPECT_TRUE(modal::Child<QLabel>(&dlg, "1081")->text().isEmpty());
+}
+
+TEST_F(ScheduleDialog, EnterAndEscapeDoNotCloseIt)
+{
+    CDlgSchedule dlg;
+    dlg.Initialise();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(ScheduleDialog, PreviewSendsTheMarkedItemOfEveryZoneToThePlayer)
+{
+    TestPlayer player;
+    ASSERT_TRUE(player.IsOpen());
+    FakeLauncher launcher;
+    std::vector<int> waits;
+    PlayerSchedulePreview preview(base.Str(), prompt, launcher, [&](int ms) { waits.push_back(ms); });
+    CDlgSchedule dlg;
+    dlg.SetPreview(&preview);
+    BuildWeek(dlg);
+    // A second picture in zone 1; the operator marks the first row, so the first item is sent.
+    dlg.ZoneCombo()->setCurrentIndex(0);
+    emit dlg.ZoneCombo()->activated(0);
+    PickContent("Welcome Message");
+    Click(&dlg, "1077");
+    ASSERT_EQ(dlg.ItemList()->RowCount(), 2);
+    dlg.ItemList()->clearSelection();
+    dlg.ItemList()->SelectRow(0);
+
+    Click(&dlg, "1051");
+    ASSERT_EQ(launcher.started.size(), 1u);
+    EXPECT_EQ(launcher.started[0], base.Str() + "/Sorvik MyChildProcess");
+    EXPECT_EQ(waits, (std::vector<int>{2000}));
+    const auto got = player.Received();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].code, CMD_SHOW_IMAGE);
+    EXPECT_EQ(got[0].zone, 1);
+    EXPECT_EQ(got[0].picture, "/media/poster.png");
+    EXPECT_EQ(got[0].rect, (ZoneRect{0, 0, 800, 600}));
+    EXPECT_EQ(got[1].code, CMD_SHOW_TEXT);
+    EXPECT_EQ(got[1].zone, 2);
+    EXPECT_EQ(got[1].rect, (ZoneRect{0, 600, 800, 768}));
+}
+
+} // namespace
