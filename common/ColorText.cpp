@@ -7,6 +7,10 @@ namespace {
 
 int Clamp(int v) { return std::clamp(v, 0, 255); }
 
+// A channel read from a colour text keeps the low eight bits of its number, as the colour value
+// built from it always did ("300" reads as 44); texts the suite writes never hold such numbers.
+int Channel(int v) { return static_cast<uint8_t>(v); }
+
 // Decimal value of the leading digits of text[pos, pos+3) (like atoi: optional blanks and sign).
 int DecimalPart(const std::string& text, size_t pos)
 {
@@ -40,17 +44,17 @@ Rgb StringToColor(const std::string& text)
 {
     Rgb c;
     if (text.size() > 3)
-        c.red = Clamp(DecimalPart(text, 0));
+        c.red = Channel(DecimalPart(text, 0));
     if (text.size() > 7)
-        c.green = Clamp(DecimalPart(text, 3));
+        c.green = Channel(DecimalPart(text, 3));
     if (text.size() > 8)
-        c.blue = Clamp(DecimalPart(text, 6));
+        c.blue = Channel(DecimalPart(text, 6));
     return c;
 }
 
 Rgb ConfigStringToColor(const std::string& text)
 {
-    return Rgb{Clamp(DecimalPart(text, 0)), Clamp(DecimalPart(text, 3)), Clamp(DecimalPart(text, 6))};
+    return Rgb{Channel(DecimalPart(text, 0)), Channel(DecimalPart(text, 3)), Channel(DecimalPart(text, 6))};
 }
 
 uint32_t ToColorRef(Rgb colour)

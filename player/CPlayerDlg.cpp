@@ -3,6 +3,7 @@
 #include "CFlashZoneDlg.h"
 #include "CPageZoneDlg.h"
 #include "CPlayerRssPages.h"
+#include "CTextZoneDlg.h"
 #include "CTvZoneDlg.h"
 #include "CVideoZoneDlg.h"
 #include "CWebZoneDlg.h"
@@ -80,6 +81,14 @@ void CPlayerDlg::RegisterZoneWindows()
     m_factory->SetMaker(ZoneKind::Video, make(std::type_identity<CVideoZoneDlg>{}));
     m_factory->SetMaker(ZoneKind::Web, make(std::type_identity<CWebZoneDlg>{}));
     m_factory->SetMaker(ZoneKind::Tv, make(std::type_identity<CTvZoneDlg>{}));
+    // An overlay's display time ends it through the dispatcher, after the timer's own handler.
+    auto text = [this](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* {
+        return new CTextZoneDlg(s, player, [this](int zone) {
+            QMetaObject::invokeMethod(this, [this, zone] { m_dispatcher->OnOverlayTextDone(zone); }, Qt::QueuedConnection);
+        });
+    };
+    m_factory->SetMaker(ZoneKind::Text, text);
+    m_factory->SetMaker(ZoneKind::Overlay, text);
     const QString temp = TempFolder();
     m_factory->SetMaker(ZoneKind::Image, [temp](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* {
         return new CImageZoneDlg(s, player, temp);

@@ -37,6 +37,8 @@ const IconArt kIcons[] = {
     {243, Shape::Tile, QColor(70, 110, 180), "S", {}},     // sequence
     {235, Shape::Tile, QColor(60, 130, 60), "\u25F7", {}}, // schedule (also the wait popup's icon)
     {241, Shape::Tile, QColor(60, 60, 140), "U", {}},      // display unit
+    {249, Shape::Circle, QColor(120, 120, 120), "\u2022", {}}, // zone item
+    {246, Shape::Circle, QColor(30, 110, 200), "\u2713", {}},  // zone item, selected
     // status words
     {220, Shape::Circle, QColor(130, 130, 130), "C", {}},  // created
     {329, Shape::Circle, QColor(40, 110, 210), "U", {}},   // uploaded / success

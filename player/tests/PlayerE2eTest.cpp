@@ -1,5 +1,5 @@
 // The real Sorvik on a virtual screen: Xvfb, the xcb platform, a private IPC folder. The test sends it
-// the records the scheduler sends (picture, clock, web page, video, Flash, TV, stop), grabs the
+// the records the scheduler sends (picture, clock, web page, video, Flash, TV, text, overlay, stop), grabs the
 // screen with ffmpeg and checks the pixels of each zone; the grabs stay in the temporary folder
 // (sorvik_e2e/) for a person to look at.
 #include "CommandCodes.h"
@@ -189,6 +189,15 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
     flash.bAspectRatio = 0;
     Send(flash, flashZone, 4);
 
+    ZoneItemFields text = Item("1");
+    text.strText = "Welcome to the signage suite";
+    text.strBgColor = {0, 255, 255};
+    text.strFgColor = {0, 0, 0};
+    text.strFontName = "Arial";
+    text.strFontSize = "40";
+    text.iTextScrollPixel = 3;
+    Send(text, {690, 260, 1024, 510}, 5);
+
     ZoneItemFields tv = Item("6");
     tv.strDeviceSource = "Test Pattern Generator";
     tv.strSelectChannel = "21";
@@ -199,7 +208,7 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
         {"TV (white bar)", 10, 600, qRgb(255, 255, 255)}, {"TV (blue bar)", 330, 600, qRgb(0, 0, 255)},
         {"picture", 170, 125, qRgb(255, 0, 0)},  {"clock", 670, 240, qRgb(0, 255, 0)},
         {"web page", 850, 125, qRgb(255, 0, 255)}, {"video", 170, 385, qRgb(0, 0, 255)},
-        {"background", 850, 700, qRgb(0, 0, 0)},
+        {"background", 850, 700, qRgb(0, 0, 0)}, {"text", 1015, 500, qRgb(0, 255, 255)},
     };
     if (QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         probes.push_back({"Flash", 515, 385, qRgb(255, 255, 0)});
@@ -216,6 +225,23 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
     // The next picture command for the stopped zone shows it again.
     Send(pic, picZone, 0);
     Expect("03-picture-again", {{"picture", 170, 125, qRgb(255, 0, 0)}});
+
+    // An overlay text in the bottom band (zone 13) covers what is there, and ends after its display time.
+    {
+        ZoneItemFields overlay = Item("1");
+        overlay.strText = "Overlay";
+        overlay.strBgColor = {255, 128, 0};
+        overlay.strFgColor = {255, 255, 255};
+        overlay.strFontName = "Arial";
+        overlay.strFontSize = "30";
+        auto record = BuildZoneItemRecord(overlay, {{0, 0, 0, 0}, 1, 13}, RecordSender::Scheduler);
+        ASSERT_TRUE(record);
+        record->SetInt(field::OverlayFlag, 1);
+        record->SetInt(field::OverlayDuration, 2);
+        ASSERT_EQ(SendPlayerCommand(*record).status, ipc::SendStatus::Delivered);
+        Expect("04-overlay", {{"overlay", 700, 760, qRgb(255, 128, 0)}, {"TV under the overlay", 10, 600, qRgb(255, 255, 255)}});
+        Expect("05-overlay-ended", {{"overlay gone", 700, 760, qRgb(0, 0, 0)}}, 10000);
+    }
 
     // Closing the window ends the player.
     ipc::SendClose(kPlayerWindowClass);
