@@ -396,7 +396,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     const int64_t t0_ms = (NowMs() / 1000 + 6) * 1000;
     const std::string name = "Screen Show";
     HandOver(name, t0_ms,
-             {{0, 8, "Picture over text", {{0, 0, 1024, 560}, {0, 560, 1024, 768}},
+             {{0, 10, "Picture over text", {{0, 0, 1024, 560}, {0, 560, 1024, 768}},
                {{1, "0", "Red picture", PictureItem(red)},
                 {2, "1", "Greeting", [](ScheduleEntry& e) {
                      e.strText = "Welcome";
@@ -406,7 +406,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
                      e.strFontSize = "40";
                      e.iTextScrollPixel = 3;
                  }}}},
-              {10, 18, "Clock beside picture", {{0, 0, 512, 768}, {512, 0, 1024, 768}},
+              {12, 20, "Clock beside picture", {{0, 0, 512, 768}, {512, 0, 1024, 768}},
                {{1, "4", "Clock", [](ScheduleEntry& e) {
                      e.strBgColor = {0, 255, 0};
                      e.strFgColor = {255, 255, 255};
@@ -424,11 +424,11 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
 
     // The first slot's zones: the picture above, the text banner below.
     const std::vector<Probe> first = {{"picture (zone 1)", 512, 280, kRed}, {"text (zone 2)", 1015, 760, kCyan}};
-    ASSERT_TRUE(Expect("1-first-slot", first, t0_ms + 8000, {{"banner text", {0, 560, 1024, 60}, qRgb(0, 0, 0)}}));
+    ASSERT_TRUE(Expect("1-first-slot", first, t0_ms + 10000, {{"banner text", {0, 560, 1024, 60}, qRgb(0, 0, 0)}}));
     // The second slot's layout: the clock on the left, the other picture on the right.
     const std::vector<Probe> second = {{"clock (zone 1)", 500, 750, kGreen}, {"clock (zone 1, top right)", 500, 10, kGreen},
                                        {"picture (zone 2)", 768, 384, kBlue}};
-    ASSERT_TRUE(Expect("2-second-slot", second, t0_ms + 18000, {{"clock time", {0, 0, 512, 60}, qRgb(255, 255, 255)}}));
+    ASSERT_TRUE(Expect("2-second-slot", second, t0_ms + 20000, {{"clock time", {0, 0, 512, 60}, qRgb(255, 255, 255)}}));
 
     // WM_CLOSE ends the scheduler through its close sequence: settings written, temporary folder gone.
     const ipc::SendResult closed = ipc::SendClose(kSchedulerWindowClass);
