@@ -4,8 +4,10 @@
 // the player showing what it showed and the player's own close ends it; the player's Escape key ends
 // both. The grabs stay in the temporary folder (quillot_sorvik_e2e/) for a person to look at.
 #include "CDatabaseHelper.h"
+#include "FreshProcess.h"
 #include "LastScheduleIni.h"
 #include "MessageSender.h"
+#include "Pelodex.h"
 #include "RuntimeFolder.h"
 #include "ScheduleHandoverCommand.h"
 #include "SuitePaths.h"
@@ -42,7 +44,7 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kCyan = qRgb(0, 255, 255),
-               kGreen = qRgb(0, 255, 0);
+               kGreen = qRgb(0, 255, 0), kYellow = qRgb(255, 255, 0), kMagenta = qRgb(255, 0, 255);
 
 int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -268,6 +270,21 @@ protected:
         return path.string();
     }
 
+    // A presentation of one slide, a picture of `picture` on a `background` slide, built by Pelodex (in a
+    // child process: the library keeps one presentation per process) beside the manager's media.
+    std::string Presentation(const char* name, QRgb picture, QRgb background)
+    {
+        const std::string image = Picture("slide picture.png", picture);
+        const std::string path = (base.Path() / "media" / name).string();
+        const auto codes = RunFresh([&](std::vector<int>& r) {
+            r.push_back(AddImage(0, image.c_str()));
+            r.push_back(SetBgColor(0, qRed(background), qGreen(background), qBlue(background)));
+            r.push_back(CreatePptx(path.c_str()));
+        });
+        EXPECT_TRUE(codes && *codes == std::vector<int>(codes->size(), PELODEX_OK)) << "the presentation was not built";
+        return path;
+    }
+
     // The manager saves the schedule as its schedule dialog does and hands it over to the scheduler
     // folder. Times are whole seconds after t0_ms.
     void HandOver(const std::string& name, int64_t t0_ms, const std::vector<Slot>& timeSlots)
@@ -388,11 +405,13 @@ std::function<void(ScheduleEntry&)> PictureItem(std::string path)
 
 } // namespace
 
-// Two slots of different layouts: each shows its zones on the screen when its time comes. Closing the
-// scheduler ends it cleanly and leaves the player on screen; the player's own close ends it cleanly.
+// Two slots of different layouts: each shows its zones on the screen when its time comes (a picture and
+// a text banner, then a clock, a picture and a presentation). Closing the scheduler ends it cleanly and
+// leaves the player on screen; the player's own close ends it cleanly.
 TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
 {
     const std::string red = Picture("red picture.png", kRed), blue = Picture("blue picture.png", kBlue);
+    const std::string deck = Presentation("yellow deck.pptx", kYellow, kMagenta);
     const int64_t t0_ms = (NowMs() / 1000 + 6) * 1000;
     const std::string name = "Screen Show";
     HandOver(name, t0_ms,
@@ -406,7 +425,8 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
                      e.strFontSize = "40";
                      e.iTextScrollPixel = 3;
                  }}}},
-              {12, 20, "Clock beside picture", {{0, 0, 512, 768}, {512, 0, 1024, 768}},
+              {12, 20, "Clock beside picture and presentation",
+               {{0, 0, 512, 768}, {512, 0, 1024, 384}, {512, 384, 1024, 768}},
                {{1, "4", "Clock", [](ScheduleEntry& e) {
                      e.strBgColor = {0, 255, 0};
                      e.strFgColor = {255, 255, 255};
@@ -414,7 +434,9 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
                      e.strFontSize = "28";
                      e.bDigClockTime = 1;
                  }},
-                {2, "0", "Blue picture", PictureItem(blue)}}}});
+                {2, "0", "Blue picture", PictureItem(blue)},
+                // A PowerPoint item is played where the manager keeps it.
+                {3, "99", "Deck", [deck](ScheduleEntry& e) { e.strWebSite = deck; }}}}});
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
@@ -425,9 +447,12 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     // The first slot's zones: the picture above, the text banner below.
     const std::vector<Probe> first = {{"picture (zone 1)", 512, 280, kRed}, {"text (zone 2)", 1015, 760, kCyan}};
     ASSERT_TRUE(Expect("1-first-slot", first, t0_ms + 10000, {{"banner text", {0, 560, 1024, 60}, qRgb(0, 0, 0)}}));
-    // The second slot's layout: the clock on the left, the other picture on the right.
-    const std::vector<Probe> second = {{"clock (zone 1)", 500, 750, kGreen}, {"clock (zone 1, top right)", 500, 10, kGreen},
-                                       {"picture (zone 2)", 768, 384, kBlue}};
+    // The second slot's layout: the clock on the left, the other picture and the slide on the right.
+    const std::vector<Probe> second = {{"clock (zone 1)", 500, 750, kGreen},
+                                       {"clock (zone 1, top right)", 500, 10, kGreen},
+                                       {"picture (zone 2)", 768, 192, kBlue},
+                                       {"slide picture (zone 3)", 768, 576, kYellow},
+                                       {"slide background (zone 3)", 1015, 760, kMagenta}};
     ASSERT_TRUE(Expect("2-second-slot", second, t0_ms + 20000, {{"clock time", {0, 0, 512, 60}, qRgb(255, 255, 255)}}));
 
     // WM_CLOSE ends the scheduler through its close sequence: settings written, temporary folder gone.
@@ -443,7 +468,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     for (const auto& e : fs::directory_iterator(sched.Path() / "log"))
         log += ReadAll(e.path());
     for (const char* line : {",Image,Red picture,Zone1\r\n", ",Text,Greeting,Zone2\r\n", ",Clock,Clock,Zone1\r\n",
-                             ",Image,Blue picture,Zone2\r\n"})
+                             ",Image,Blue picture,Zone2\r\n", ",Power Point,Deck,Zone3\r\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " is not in the play log:\n" << log;
 
     // The player keeps what it showed.
