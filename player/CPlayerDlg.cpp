@@ -226,6 +226,19 @@ void CPlayerDlg::OnHotKey()
     ipc::SendClose(kSchedulerWindowClass);
 }
 
+bool CPlayerDlg::event(QEvent* event)
+{
+    // Escape is the player's hot key, so the window keeps the keyboard: it asks for it when it appears and
+    // again when its native window is made anew (the first web view in a zone does that), also where no
+    // window manager would give it (a display computer's bare X session).
+    const bool newWindow = event->type() == QEvent::WinIdChange && internalWinId() != 0;
+    if ((event->type() == QEvent::Show || newWindow) && isWindow() && isVisible()) {
+        qCDebug(lcPlayer) << "taking the keyboard on" << (event->type() == QEvent::Show ? "show" : "a new native window");
+        activateWindow();
+    }
+    return QWidget::event(event);
+}
+
 void CPlayerDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

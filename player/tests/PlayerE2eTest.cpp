@@ -7,6 +7,7 @@
 #include "PlayerCommandSender.h"
 #include "SuitePaths.h"
 #include "SwfWriter.h"
+#include "VirtualScreen.h"
 #include "WindowClasses.h"
 #include "ZoneItemRecord.h"
 #include "ZoneTestSupport.h"
@@ -22,6 +23,8 @@
 #include <cstdlib>
 
 using namespace zonetest;
+using screentest::Probe;
+using screentest::VirtualScreen;
 
 namespace {
 
@@ -34,15 +37,8 @@ protected:
         ASSERT_TRUE(work.isValid());
         shots = QDir::temp().filePath("sorvik_e2e");
         QDir().mkpath(shots);
-        // A display nobody uses.
-        for (display = 90 + int(QCoreApplication::applicationPid() % 50); display < 200; ++display)
-            if (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(display)) &&
-                !QFileInfo::exists(QString("/tmp/.X%1-lock").arg(display)))
-                break;
-        xvfb.start("Xvfb", {QString(":%1").arg(display), "-screen", "0", QString("%1x%2x24").arg(kWidth).arg(kHeight),
-                            "-nolisten", "tcp"});
-        ASSERT_TRUE(xvfb.waitForStarted(5000)) << "Xvfb did not start";
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(display)); }, 10000));
+        std::string error;
+        ASSERT_TRUE(screen.Start(&error)) << error;
 
         // The player and this test meet in a private folder.
         ipcDir = work.filePath("ipc");
@@ -51,7 +47,7 @@ protected:
         qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", QString(":%1").arg(display));
+        env.insert("DISPLAY", screen.Display());
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("SUITE_IPC_DIR", ipcDir);
         env.insert("TMPDIR", work.path());
@@ -70,8 +66,7 @@ protected:
                 player.kill();
             player.waitForFinished(2000);
         }
-        xvfb.terminate();
-        xvfb.waitForFinished(5000);
+        screen.Stop();
     }
 
     void Send(const ZoneItemFields& item, ZoneRect rect, int zone, int topMost = 0)
@@ -87,46 +82,16 @@ protected:
         r.SetZone({}, 0, zone);
         ASSERT_EQ(SendPlayerCommand(r).status, ipc::SendStatus::Delivered);
     }
-    QImage Grab(const QString& name)
-    {
-        const QString path = QDir(shots).filePath(name + ".png");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                                QString("%1x%2").arg(kWidth).arg(kHeight), "-i", QString(":%1").arg(display),
-                                "-frames:v", "1", path});
-        ffmpeg.waitForFinished(15000);
-        return QImage(path);
-    }
     // Waits until every probe shows its colour; the last grab is kept under `name`.
-    struct Probe {
-        const char* zone;
-        int x, y;
-        QRgb colour;
-    };
     void Expect(const QString& name, const std::vector<Probe>& probes, int timeoutMs = 25000)
     {
-        QImage shot;
-        const bool ok = waitUntil([&] {
-            shot = Grab(name);
-            if (shot.isNull())
-                return false;
-            for (const Probe& p : probes)
-                if (!IsColour(shot.pixel(p.x, p.y), qRed(p.colour), qGreen(p.colour), qBlue(p.colour)))
-                    return false;
-            return true;
-        }, timeoutMs);
-        if (ok)
-            return;
-        for (const Probe& p : probes)
-            if (shot.isNull() || !IsColour(shot.pixel(p.x, p.y), qRed(p.colour), qGreen(p.colour), qBlue(p.colour)))
-                ADD_FAILURE() << name.toStdString() << ": zone " << p.zone << " at " << p.x << "," << p.y << " shows "
-                              << std::hex << (shot.isNull() ? 0u : shot.pixel(p.x, p.y)) << ", expected " << p.colour;
+        screen.ExpectColours(QDir(shots).filePath(name + ".png"), probes, timeoutMs);
     }
 
     QTemporaryDir work;
     QString shots, ipcDir;
-    int display = 0;
-    QProcess xvfb, player;
+    VirtualScreen screen{kWidth, kHeight};
+    QProcess player;
 };
 
 ZoneItemFields Item(const char* typeCode)

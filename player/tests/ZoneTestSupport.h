@@ -1,8 +1,8 @@
 #pragma once
-// Helpers of the zone window tests: media made with ffmpeg at test time, free UDP ports, waiting while
-// the event loop turns, and colour checks on grabbed pictures.
-#include <QCoreApplication>
-#include <QElapsedTimer>
+// Helpers of the zone window tests: media made with ffmpeg at test time, free UDP ports, and (from
+// tests/support) waiting while the event loop turns and colour checks on grabbed pictures.
+#include "ScreenChecks.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -17,26 +17,9 @@
 
 namespace zonetest {
 
-template <class F>
-bool waitUntil(F condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-inline void turn(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using screentest::IsColour;
+using screentest::turn;
+using screentest::waitUntil;
 
 // A clip of one colour: `seconds` long, 25 frames per second.
 inline QString MakeColourClip(const QTemporaryDir& dir, const QString& name, const QString& colour, int width, int height,
@@ -92,11 +75,5 @@ public:
 private:
     QProcess m_process;
 };
-
-inline bool IsColour(QRgb c, int r, int g, int b, int tolerance = 60)
-{
-    return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance &&
-           std::abs(qBlue(c) - b) <= tolerance;
-}
 
 } // namespace zonetest

@@ -1,0 +1,522 @@
+// Quillot plays a schedule that the manager wrote and handed over, through the real Sorvik on a virtual
+// screen. The scheduler folder holds both programs as an installation does; the scheduler starts the
+// player from it, and the screen shows each time slot's zones in turn. Closing the scheduler leaves
+// the player showing what it showed and the player's own close ends it; the player's Escape key ends
+// both. The grabs stay in the temporary folder (quillot_sorvik_e2e/) for a person to look at.
+#include "CDatabaseHelper.h"
+#include "FreshProcess.h"
+#include "LastScheduleIni.h"
+#include "MessageSender.h"
+#include "Pelodex.h"
+#include "RuntimeFolder.h"
+#include "ScheduleHandoverCommand.h"
+#include "SuitePaths.h"
+#include "TempBaseFolder.h"
+#include "VirtualScreen.h"
+#include "WindowClasses.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace screentest;
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kCyan = qRgb(0, 255, 255),
+               kGreen = qRgb(0, 255, 0), kYellow = qRgb(255, 255, 0), kMagenta = qRgb(255, 0, 255);
+
+int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+DateTime LocalFromMs(int64_t ms)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
+                               t.time().minute(), t.time().second());
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The process running the program file `program` (none: 0).
+pid_t FindProcess(const fs::path& program)
+{
+    std::error_code ec;
+    const fs::path wanted = fs::canonical(program, ec);
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::error_code linkError;
+        if (fs::read_symlink(e.path() / "exe", linkError) == wanted && !linkError)
+            return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+// Waits for a child process to end; its wait status, or nothing when it still runs after `timeoutMs`.
+std::optional<int> WaitForChild(pid_t pid, int timeoutMs)
+{
+    std::optional<int> status;
+    waitUntil([&] {
+        int s = 0;
+        if (::waitpid(pid, &s, WNOHANG) == pid)
+            status = s;
+        return status.has_value();
+    }, timeoutMs);
+    return status;
+}
+
+// A client of the X server for what a test does as the person at the screen: find a program's window,
+// see which window has the keyboard, and press a key in a window.
+class XClient {
+public:
+    explicit XClient(const QString& display)
+    {
+        m_c = xcb_connect(display.toUtf8().constData(), nullptr);
+        if (!xcb_connection_has_error(m_c)) {
+            m_setup = xcb_get_setup(m_c);
+            m_root = xcb_setup_roots_iterator(m_setup).data->root;
+        }
+    }
+    ~XClient() { xcb_disconnect(m_c); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool Ok() const { return m_setup != nullptr; }
+
+    // The mapped top-level window titled `title`; XCB_NONE when there is none.
+    xcb_window_t TopLevel(const std::string& title) const
+    {
+        xcb_window_t found = XCB_NONE;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        if (!tree)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (!viewable)
+                continue;
+            xcb_get_property_reply_t* name = xcb_get_property_reply(
+                m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                nullptr);
+            if (name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                    size_t(xcb_get_property_value_length(name))) == title)
+                found = children[i];
+            free(name);
+        }
+        free(tree);
+        return found;
+    }
+
+    // The window that has the keyboard.
+    xcb_window_t Focus() const
+    {
+        xcb_window_t focus = XCB_NONE;
+        if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)) {
+            focus = reply->focus;
+            free(reply);
+        }
+        return focus;
+    }
+
+    // A press and release of the key with that key symbol, delivered to the window as the keyboard would
+    // deliver them; false when the keyboard has no such key.
+    bool PressKey(xcb_window_t window, xcb_keysym_t symbol) const
+    {
+        xcb_keycode_t code = 0;
+        const int count = m_setup->max_keycode - m_setup->min_keycode + 1;
+        if (xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+                m_c, xcb_get_keyboard_mapping(m_c, m_setup->min_keycode, uint8_t(count)), nullptr)) {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+            for (int k = 0; k < count && !code; ++k)
+                for (int j = 0; j < map->keysyms_per_keycode; ++j)
+                    if (symbols[k * map->keysyms_per_keycode + j] == symbol)
+                        code = xcb_keycode_t(m_setup->min_keycode + k);
+            free(map);
+        }
+        if (!code)
+            return false;
+        for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t event{};
+            event.response_type = type;
+            event.detail = code;
+            event.time = XCB_CURRENT_TIME;
+            event.root = m_root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.event_x = event.root_x = 10;
+            event.event_y = event.root_y = 10;
+            event.same_screen = 1;
+            xcb_send_event(m_c, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(m_c);
+        return true;
+    }
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    const xcb_setup_t* m_setup = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+};
+
+constexpr xcb_keysym_t kEscapeKey = 0xff1b;
+
+// One zone item of a slot, shown for the whole slot.
+struct SlotItem {
+    int zone;
+    const char* typeCode;
+    const char* name;
+    std::function<void(ScheduleEntry&)> set;
+};
+struct Slot {
+    int from_s, to_s; // after the schedule's start
+    std::string layout;
+    std::vector<ZoneRect> zones; // zone 1, 2, ...
+    std::vector<SlotItem> items;
+};
+
+class SchedulerPlayerE2e : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The scheduler starts the player detached; as the subreaper of this process's descendants the
+        // test becomes its parent and sees how it ends.
+        ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        ASSERT_TRUE(work.isValid());
+        shots = QDir::temp().filePath("quillot_sorvik_e2e");
+        QDir().mkpath(shots);
+        std::string error;
+        ASSERT_TRUE(screen.Start(&error)) << error;
+
+        // Private folders: the programs' meeting place, temporary folder, home and XDG folders.
+        for (const char* dir : {"ipc", "tmp", "home", "config", "data", "cache", "runtime"}) {
+            ASSERT_TRUE(QDir().mkpath(work.filePath(dir)));
+            QFile::setPermissions(work.filePath(dir),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        ::setenv(ipc::kRuntimeFolderVariable, work.filePath("ipc").toUtf8().constData(), 1);
+
+        // The scheduler folder as installed: both programs, the Flash player's files beside the player,
+        // the configured scheduler database and a settings file that switches the play log on.
+        const fs::path bin = suitepaths::BinDir();
+        fs::copy_file(bin / "Quillot", sched.Path() / "Quillot");
+        fs::copy_file(bin / "Sorvik", sched.Path() / "Sorvik");
+        if (fs::exists(bin / "ruffle"))
+            fs::create_directory_symlink(bin / "ruffle", sched.Path() / "ruffle");
+        fs::create_directories(sched.Path() / "database");
+        fs::copy_file(TempBaseFolder::ShippedDatabases() / "scheduler" / "sysconfig.dcm",
+                      sched.Path() / "database" / "sysconfig.dcm");
+        {
+            ado::Connection c((sched.Path() / "database" / "sysconfig.dcm").string());
+            c.Execute("INSERT INTO schedulerconfig (strIPAddress, strData1, strData2) "
+                      "VALUES ('127.0.0.1', 'Y', 'E2E unit')");
+        }
+        fs::create_directories(sched.Path() / "log");
+        std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
+        fs::create_directories(base.Path() / "media");
+    }
+
+    void TearDown() override
+    {
+        if (quillot.state() != QProcess::NotRunning) {
+            quillot.kill();
+            quillot.waitForFinished(5000);
+        }
+        if (sorvik > 0) {
+            ::kill(sorvik, SIGKILL);
+            ::waitpid(sorvik, nullptr, 0);
+        }
+        screen.Stop();
+        ::unsetenv(ipc::kRuntimeFolderVariable);
+    }
+
+    // A picture of one colour in the manager's media folder.
+    std::string Picture(const char* name, QRgb colour)
+    {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(colour);
+        const fs::path path = base.Path() / "media" / name;
+        EXPECT_TRUE(image.save(QString::fromStdString(path.string())));
+        return path.string();
+    }
+
+    // A presentation of one slide, a picture of `picture` on a `background` slide, built by Pelodex (in a
+    // child process: the library keeps one presentation per process) beside the manager's media.
+    std::string Presentation(const char* name, QRgb picture, QRgb background)
+    {
+        const std::string image = Picture("slide picture.png", picture);
+        const std::string path = (base.Path() / "media" / name).string();
+        const auto codes = RunFresh([&](std::vector<int>& r) {
+            r.push_back(AddImage(0, image.c_str()));
+            r.push_back(SetBgColor(0, qRed(background), qGreen(background), qBlue(background)));
+            r.push_back(CreatePptx(path.c_str()));
+        });
+        EXPECT_TRUE(codes && *codes == std::vector<int>(codes->size(), PELODEX_OK)) << "the presentation was not built";
+        return path;
+    }
+
+    // The manager saves the schedule as its schedule dialog does and hands it over to the scheduler
+    // folder. Times are whole seconds after t0_ms.
+    void HandOver(const std::string& name, int64_t t0_ms, const std::vector<Slot>& timeSlots)
+    {
+        ScriptedPrompt prompt;
+        FakeClock managerClock;
+        auto T = [&](int s) { return LocalFromMs(t0_ms + 1000LL * s); };
+        ScheduleSlotMap slotMap;
+        int last = 0;
+        for (const Slot& s : timeSlots) {
+            auto slot = std::make_unique<ScheduleTimeSlot>();
+            slot->SetRange(T(s.from_s), T(s.to_s));
+            slot->strLayoutName = s.layout;
+            slot->iNoOfParition = int32_t(s.zones.size());
+            for (size_t z = 0; z < s.zones.size(); ++z)
+                slot->SetZoneRect(int(z) + 1, s.zones[z]);
+            for (const SlotItem& item : s.items) {
+                ScheduleEntry e;
+                e.SetRange(slot->StartFromParts(), slot->EndFromParts());
+                e.iDuration = s.to_s - s.from_s;
+                e.strContentType = item.typeCode;
+                e.strTypeCode = item.typeCode;
+                e.strContentName = item.name;
+                e.iParitionID = item.zone;
+                e.strKey = slot->Key();
+                item.set(e);
+                slot->zoneItems[size_t(item.zone - 1)].Add(e);
+            }
+            last = std::max(last, s.to_s);
+            slotMap[slot->Key()] = std::move(slot);
+        }
+        CDatabaseHelper helper(DataContext{base.Str(), &prompt, &managerClock});
+        ASSERT_TRUE(helper.WriteScheduleHeaders(name, slotMap, false));
+        helper.SaveScheduleListRow(name, "end-to-end", T(0).ToDateText(), T(last).ToDateText(), false);
+
+        const ScheduleHandoverCommand::Report handover =
+            ScheduleHandoverCommand(DataContext{base.Str(), &prompt, &managerClock}, sched.Str()).Run(name);
+        ASSERT_EQ(handover.result, ScheduleHandoverCommand::Result::Done) << handover.message;
+        ASSERT_TRUE(handover.failures.empty());
+    }
+
+    // Starts the scheduler from its folder on the virtual screen and waits for the player it starts,
+    // until `deadline_ms` at the latest.
+    void StartScheduler(int64_t deadline_ms)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", screen.Display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert(ipc::kRuntimeFolderVariable, work.filePath("ipc"));
+        env.insert("TMPDIR", work.filePath("tmp"));
+        env.insert("HOME", work.filePath("home"));
+        env.insert("XDG_CONFIG_HOME", work.filePath("config"));
+        env.insert("XDG_DATA_HOME", work.filePath("data"));
+        env.insert("XDG_CACHE_HOME", work.filePath("cache"));
+        env.insert("XDG_RUNTIME_DIR", work.filePath("runtime"));
+        quillot.setProgram(QString::fromStdString((sched.Path() / "Quillot").string()));
+        quillot.setWorkingDirectory(QString::fromStdString(sched.Str()));
+        quillot.setProcessEnvironment(env);
+        quillot.setProcessChannelMode(QProcess::ForwardedChannels);
+        quillot.start();
+        ASSERT_TRUE(quillot.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, int(deadline_ms - NowMs())))
+            << "the scheduler did not start the player in time";
+        sorvik = FindProcess(sched.Path() / "Sorvik");
+        ASSERT_GT(sorvik, 0) << "the player is not the one of the scheduler folder";
+    }
+
+    // Text drawn in an area: at least a few dozen pixels of its colour.
+    struct Text {
+        const char* what;
+        QRect area;
+        QRgb colour;
+    };
+    // Waits until the probes show their colours and each text area its text, at the latest until
+    // `deadline_ms`; the last grab stays under the test's name and `name`.
+    bool Expect(const char* name, const std::vector<Probe>& probes, int64_t deadline_ms,
+                const std::vector<Text>& texts = {})
+    {
+        const QString path = QDir(shots).filePath(QString("%1-%2.png").arg(TestName()).arg(name));
+        auto left = [&] { return int(std::max<int64_t>(deadline_ms - NowMs(), 1000)); };
+        if (!screen.ExpectColours(path, probes, left()))
+            return false;
+        bool ok = true;
+        for (const Text& t : texts)
+            if (!screen.WaitForGrab(path, [&](const QImage& shot) { return CountColour(shot, t.area, t.colour) >= 30; },
+                                    left())) {
+                ADD_FAILURE() << path.toStdString() << ": no " << t.what << " drawn";
+                ok = false;
+            }
+        return ok;
+    }
+
+    static QString TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
+    // The temporary folders a program keeps in the private temporary folder, by prefix.
+    QStringList TempFolders(const QString& prefix) const
+    {
+        return QDir(work.filePath("tmp")).entryList({prefix + "*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir work;
+    QString shots;
+    TempBaseFolder base;
+    TempBaseFolder sched{false};
+    VirtualScreen screen{kWidth, kHeight};
+    QProcess quillot;
+    pid_t sorvik = 0;
+};
+
+std::function<void(ScheduleEntry&)> PictureItem(std::string path)
+{
+    return [path](ScheduleEntry& e) {
+        e.strFgPic = path;
+        e.strBgColor = {0, 0, 0};
+        e.iDelay = 10;
+    };
+}
+
+} // namespace
+
+// Two slots of different layouts: each shows its zones on the screen when its time comes (a picture and
+// a text banner, then a clock, a picture and a presentation). Closing the scheduler ends it cleanly and
+// leaves the player on screen; the player's own close ends it cleanly.
+TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
+{
+    const std::string red = Picture("red picture.png", kRed), blue = Picture("blue picture.png", kBlue);
+    const std::string deck = Presentation("yellow deck.pptx", kYellow, kMagenta);
+    const int64_t t0_ms = (NowMs() / 1000 + 6) * 1000;
+    const std::string name = "Screen Show";
+    HandOver(name, t0_ms,
+             {{0, 10, "Picture over text", {{0, 0, 1024, 560}, {0, 560, 1024, 768}},
+               {{1, "0", "Red picture", PictureItem(red)},
+                {2, "1", "Greeting", [](ScheduleEntry& e) {
+                     e.strText = "Welcome";
+                     e.strBgColor = {0, 255, 255};
+                     e.strFgColor = {0, 0, 0};
+                     e.strFontName = "Arial";
+                     e.strFontSize = "40";
+                     e.iTextScrollPixel = 3;
+                 }}}},
+              {12, 20, "Clock beside picture and presentation",
+               {{0, 0, 512, 768}, {512, 0, 1024, 384}, {512, 384, 1024, 768}},
+               {{1, "4", "Clock", [](ScheduleEntry& e) {
+                     e.strBgColor = {0, 255, 0};
+                     e.strFgColor = {255, 255, 255};
+                     e.strFontName = "Arial";
+                     e.strFontSize = "28";
+                     e.bDigClockTime = 1;
+                 }},
+                {2, "0", "Blue picture", PictureItem(blue)},
+                // A PowerPoint item is played where the manager keeps it.
+                {3, "99", "Deck", [deck](ScheduleEntry& e) { e.strWebSite = deck; }}}}});
+    if (HasFatalFailure())
+        return;
+    const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
+    StartScheduler(t0_ms + 1000);
+    if (HasFatalFailure())
+        return;
+
+    // The first slot's zones: the picture above, the text banner below.
+    const std::vector<Probe> first = {{"picture (zone 1)", 512, 280, kRed}, {"text (zone 2)", 1015, 760, kCyan}};
+    ASSERT_TRUE(Expect("1-first-slot", first, t0_ms + 10000, {{"banner text", {0, 560, 1024, 60}, qRgb(0, 0, 0)}}));
+    // The second slot's layout: the clock on the left, the other picture and the slide on the right.
+    const std::vector<Probe> second = {{"clock (zone 1)", 500, 750, kGreen},
+                                       {"clock (zone 1, top right)", 500, 10, kGreen},
+                                       {"picture (zone 2)", 768, 192, kBlue},
+                                       {"slide picture (zone 3)", 768, 576, kYellow},
+                                       {"slide background (zone 3)", 1015, 760, kMagenta}};
+    ASSERT_TRUE(Expect("2-second-slot", second, t0_ms + 20000, {{"clock time", {0, 0, 512, 60}, qRgb(255, 255, 255)}}));
+
+    // WM_CLOSE ends the scheduler through its close sequence: settings written, temporary folder gone.
+    const ipc::SendResult closed = ipc::SendClose(kSchedulerWindowClass);
+    EXPECT_TRUE(closed.Delivered()) << closed.error;
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000)) << "Quillot did not end";
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+    EXPECT_GT(fs::last_write_time(sched.Path() / "Tomlire.avf"), settingsWritten);
+    EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), name);
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+    std::string log;
+    for (const auto& e : fs::directory_iterator(sched.Path() / "log"))
+        log += ReadAll(e.path());
+    for (const char* line : {",Image,Red picture,Zone1\r\n", ",Text,Greeting,Zone2\r\n", ",Clock,Clock,Zone1\r\n",
+                             ",Image,Blue picture,Zone2\r\n", ",Power Point,Deck,Zone3\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << " is not in the play log:\n" << log;
+
+    // The player keeps what it showed.
+    EXPECT_TRUE(ipc::FindWindow(kPlayerWindowClass));
+    EXPECT_TRUE(Expect("3-scheduler-closed", second, NowMs() + 2000));
+
+    // Its own WM_CLOSE ends the player: it exits normally and takes its temporary folder with it.
+    EXPECT_TRUE(ipc::SendClose(kPlayerWindowClass).Delivered());
+    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    ASSERT_TRUE(status) << "Sorvik did not end";
+    sorvik = 0;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_FALSE(ipc::FindWindow(kPlayerWindowClass));
+    EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+}
+
+// Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler.
+TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
+{
+    const std::string red = Picture("red.png", kRed);
+    const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
+    HandOver("Escape Show", t0_ms,
+             {{0, 60, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    if (HasFatalFailure())
+        return;
+    const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
+    StartScheduler(t0_ms + 1000);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 20000));
+
+    // The player's window has the keyboard (no window manager gives it: the player takes it).
+    XClient x(screen.Display());
+    ASSERT_TRUE(x.Ok());
+    xcb_window_t window = XCB_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, 10000))
+        << "the player's window does not have the keyboard";
+    ASSERT_TRUE(x.PressKey(window, kEscapeKey));
+    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    ASSERT_TRUE(status) << "Sorvik did not end on Escape";
+    sorvik = 0;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000))
+        << "the player's Escape did not end the scheduler";
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+    EXPECT_GT(fs::last_write_time(sched.Path() / "Tomlire.avf"), settingsWritten) << "the close sequence did not run";
+    EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Escape Show");
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+    EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+}
