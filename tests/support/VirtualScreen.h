@@ -6,10 +6,12 @@
 #include "ScreenChecks.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -83,19 +85,26 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
-    // The whole screen as a PNG file at `pngPath`, read back; a null picture when the grab failed.
-    QImage Grab(const QString& pngPath) const
+    // The whole screen; a null picture when the grab failed. The grab goes to a file of this screen's own
+    // (another run of the same test may write the same `pngPath` at the same time) and is copied to
+    // `pngPath`, when given, for a person to look at.
+    QImage Grab(const QString& pngPath = QString()) const
     {
+        const QString own = m_grabs.filePath("grab.png");
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                                QString("%1x%2").arg(m_width).arg(m_height), "-i", Display(), "-frames:v", "1",
-                                pngPath});
+                                QString("%1x%2").arg(m_width).arg(m_height), "-i", Display(), "-frames:v", "1", own});
         if (!ffmpeg.waitForFinished(15000)) {
             ffmpeg.kill();
             ffmpeg.waitForFinished(2000);
             return {};
         }
-        return QImage(pngPath);
+        QImage shot(own);
+        if (!shot.isNull() && !pngPath.isEmpty()) {
+            QFile::remove(pngPath);
+            QFile::copy(own, pngPath);
+        }
+        return shot;
     }
 
     // Grabs into `pngPath` until every probe shows its colour or `timeoutMs` has passed. Returns the
@@ -168,6 +177,7 @@ private:
 
     int m_width, m_height;
     int m_display = -1;
+    QTemporaryDir m_grabs;
     QProcess m_xvfb;
 };
 
