@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcPlayer, "sorvik.player")
@@ -220,10 +221,24 @@ void CPlayerDlg::TakeFocus() { setFocus(Qt::OtherFocusReason); }
 
 void CPlayerDlg::OnHotKey()
 {
+    if (m_hotKeyRunning)
+        return;
+    m_hotKeyRunning = true;
     m_dispatcher->OnQuitAllZones();
+    // The scheduler that started the player ends with it, and the player waits until the scheduler has
+    // handled WM_CLOSE. The scheduler may be waiting at this moment for this window to handle one of its
+    // records (between slots it sends stop records ten times a second), so the message goes out from a
+    // thread of its own while this window goes on handling records: otherwise each program would wait
+    // for the other until the send timed out.
+    bool answered = false;
+    QThread* sender = QThread::create([] { ipc::SendClose(kSchedulerWindowClass); });
+    connect(sender, &QThread::finished, this, [&answered] { answered = true; });
+    sender->start();
+    while (!answered)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    sender->wait();
+    delete sender;
     close();
-    // The scheduler that started the player ends with it.
-    ipc::SendClose(kSchedulerWindowClass);
 }
 
 bool CPlayerDlg::event(QEvent* event)

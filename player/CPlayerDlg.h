@@ -47,7 +47,8 @@ public:
     std::function<std::string(const RssPageRequest&)> rssPageBuilder;
     std::function<std::string(const RssTextRequest&)> rssTextBuilder;
 
-    // Escape: every zone ends, the window closes and the scheduler's window gets WM_CLOSE.
+    // Escape: every zone ends, the scheduler's window gets WM_CLOSE (records go on being handled until it
+    // has answered), and the window closes.
     void OnHotKey();
 
 protected:
@@ -70,4 +71,5 @@ private:
     QRect m_backgroundRect{0, 0, 1024, 768};
     QString m_queueLog;
     class CPlayerRssPages* m_rssPages = nullptr;
+    bool m_hotKeyRunning = false;
 };

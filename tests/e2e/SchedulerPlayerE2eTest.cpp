@@ -485,20 +485,22 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
 }
 
-// Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler.
+// Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler. It is pressed
+// after the slot, while the scheduler sends the player stop records ten times a second and waits for
+// each to be handled: the player and the scheduler must not wait for each other.
 TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
 {
     const std::string red = Picture("red.png", kRed);
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
-    HandOver("Escape Show", t0_ms,
-             {{0, 60, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    HandOver("Escape Show", t0_ms, {{0, 3, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
     StartScheduler(t0_ms + 1000);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 20000));
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 3000));
+    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 10000));
 
     // The player's window has the keyboard (no window manager gives it: the player takes it).
     XClient x(screen.Display());
