@@ -17,7 +17,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <sstream>
 
@@ -158,9 +160,16 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
 
     ProcessEventsUntil(t0_ms + 11500);
     EXPECT_EQ(process.state(), QProcess::Running);
-    const ipc::SendResult closed = ipc::SendClose(kSchedulerWindowClass);
+    // WM_CLOSE goes out from a thread of its own while this thread goes on answering as the player:
+    // the scheduler may be sending the player a record just then, and it takes the close only once
+    // that record is answered (as from a real player, which is another program).
+    auto closing = std::async(std::launch::async, [] { return ipc::SendClose(kSchedulerWindowClass); });
+    while (closing.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const ipc::SendResult closed = closing.get();
     EXPECT_TRUE(closed.Delivered()) << closed.error;
-    while (process.state() != QProcess::NotRunning && QDateTime::currentMSecsSinceEpoch() < t0_ms + 20000) {
+    const int64_t closed_ms = QDateTime::currentMSecsSinceEpoch();
+    while (process.state() != QProcess::NotRunning && QDateTime::currentMSecsSinceEpoch() < closed_ms + 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         process.waitForFinished(20);
     }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <string>
@@ -21,8 +22,11 @@ inline void OnNext(std::function<void(QWidget*)> handle, QWidget* current = null
     clock->start();
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, clock, handle, current, limit_ms] {
+        // A dialog is answered once it is on the screen, as a person would: before its window is exposed
+        // it has not painted, and a dialog whose paint applies what was typed (the layout editor's
+        // Change) would not take the answers in.
         QWidget* w = QApplication::activeModalWidget();
-        if (w && w != current && w->isVisible()) {
+        if (w && w != current && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed()) {
             timer->stop();
             timer->deleteLater();
             delete clock;
