@@ -1,20 +1,22 @@
 #pragma once
 // A virtual screen for the end-to-end tests: Xvfb on a display number it finds free itself
-// (-displayfd, so parallel tests never race for one), grabs of the whole screen through ffmpeg's
-// x11grab, and colour probes that wait until each point shows its colour. Programs under test get
-// DISPLAY = Display() and QT_QPA_PLATFORM = xcb. Needs Xvfb and ffmpeg.
+// (-displayfd, so parallel tests never race for one), grabs of the whole screen read straight from the
+// X server, and colour probes that wait until each point shows its colour. Programs under test get
+// DISPLAY = Display() and QT_QPA_PLATFORM = xcb. Needs Xvfb; link `suite_virtual_screen` (xcb).
 #include "ScreenChecks.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,10 @@ public:
 
     void Stop()
     {
+        if (m_x) {
+            xcb_disconnect(m_x);
+            m_x = nullptr;
+        }
         if (m_xvfb.state() == QProcess::NotRunning)
             return;
         m_xvfb.terminate();
@@ -85,30 +91,53 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
-    // The whole screen; a null picture when the grab failed. The grab goes to a file of this screen's own
-    // (another run of the same test may write the same `pngPath` at the same time) and is copied to
-    // `pngPath`, when given, for a person to look at.
-    QImage Grab(const QString& pngPath = QString()) const
+    // The whole screen as the X server holds it; a null picture when it cannot be read. A grab is read
+    // in this process (a few milliseconds), so that a test waiting for a slow program does not take the
+    // processor from it with a program started for every look.
+    QImage Grab() const
     {
-        const QString own = m_grabs.filePath("grab.png");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-f", "x11grab", "-video_size",
-                                QString("%1x%2").arg(m_width).arg(m_height), "-i", Display(), "-frames:v", "1", own});
-        if (!ffmpeg.waitForFinished(15000)) {
-            ffmpeg.kill();
-            ffmpeg.waitForFinished(2000);
+        if (!m_x) {
+            m_x = xcb_connect(Display().toUtf8().constData(), nullptr);
+            if (xcb_connection_has_error(m_x)) {
+                xcb_disconnect(m_x);
+                m_x = nullptr;
+                return {};
+            }
+        }
+        const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(m_x)).data;
+        if (!root || root->root_depth != 24)
             return {};
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            m_x,
+            xcb_get_image(m_x, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, 0, 0, uint16_t(m_width), uint16_t(m_height),
+                          ~0u),
+            nullptr);
+        if (!reply)
+            return {};
+        // Depth 24 in 32-bit pixels, the server's byte order (Xvfb: this machine's): QImage's RGB32.
+        QImage shot;
+        const size_t bytes = size_t(xcb_get_image_data_length(reply));
+        if (bytes >= size_t(m_width) * size_t(m_height) * 4) {
+            shot = QImage(m_width, m_height, QImage::Format_RGB32);
+            const uint8_t* data = xcb_get_image_data(reply);
+            for (int y = 0; y < m_height; ++y)
+                std::memcpy(shot.scanLine(y), data + size_t(y) * size_t(m_width) * 4, size_t(m_width) * 4);
         }
-        QImage shot(own);
-        if (!shot.isNull() && !pngPath.isEmpty()) {
-            QFile::remove(pngPath);
-            QFile::copy(own, pngPath);
-        }
+        std::free(reply);
         return shot;
     }
 
-    // Grabs into `pngPath` until every probe shows its colour or `timeoutMs` has passed. Returns the
-    // probes that did not, as lines for a failure message (empty when all did); the last grab stays.
+    // The whole screen, also saved as a PNG file at `pngPath` for a person to look at.
+    QImage Grab(const QString& pngPath) const
+    {
+        const QImage shot = Grab();
+        if (!shot.isNull())
+            shot.save(pngPath);
+        return shot;
+    }
+
+    // Grabs until every probe shows its colour or `timeoutMs` has passed. Returns the probes that did
+    // not, as lines for a failure message (empty when all did); the last grab stays at `pngPath`.
     std::vector<std::string> WaitForColours(const QString& pngPath, const std::vector<Probe>& probes,
                                             int timeoutMs) const
     {
@@ -131,30 +160,34 @@ public:
         QElapsedTimer timer;
         timer.start();
         for (;;) {
-            shot = Grab(pngPath);
+            shot = Grab();
             std::vector<std::string> lines = wrong();
             if (lines.empty() || timer.elapsed() > timeoutMs) {
                 if (shot.isNull())
                     lines.insert(lines.begin(), "no grab of the screen");
+                else
+                    shot.save(pngPath);
                 return lines;
             }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            turn(kGrabInterval_ms);
         }
     }
 
-    // Grabs into `pngPath` until `accept(picture)` holds or `timeoutMs` has passed; the last grab stays.
+    // Grabs until `accept(picture)` holds or `timeoutMs` has passed; the last grab stays at `pngPath`.
     template <class Accept>
     bool WaitForGrab(const QString& pngPath, Accept accept, int timeoutMs) const
     {
         QElapsedTimer timer;
         timer.start();
         for (;;) {
-            const QImage shot = Grab(pngPath);
-            if (!shot.isNull() && accept(shot))
-                return true;
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const QImage shot = Grab();
+            const bool accepted = !shot.isNull() && accept(shot);
+            if (accepted || timer.elapsed() > timeoutMs) {
+                if (!shot.isNull())
+                    shot.save(pngPath);
+                return accepted;
+            }
+            turn(kGrabInterval_ms);
         }
     }
 
@@ -175,10 +208,13 @@ private:
         return false;
     }
 
+    // Between two looks at the screen the test's own event loop turns.
+    static constexpr int kGrabInterval_ms = 20;
+
     int m_width, m_height;
     int m_display = -1;
-    QTemporaryDir m_grabs;
     QProcess m_xvfb;
+    mutable xcb_connection_t* m_x = nullptr; // the grabs' connection, made at the first grab
 };
 
 } // namespace screentest
