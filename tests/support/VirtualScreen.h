@@ -208,8 +208,11 @@ private:
         return false;
     }
 
-    // Between two looks at the screen the test's own event loop turns.
-    static constexpr int kGrabInterval_ms = 20;
+    // Between two looks at the screen the test's own event loop turns. Each look has the X server copy
+    // the whole screen; looking much more often keeps it busy when the programs under test want it
+    // (their software-rendered windows go to the screen through it), which on a loaded machine held a
+    // player's first web view up for many seconds.
+    static constexpr int kGrabInterval_ms = 250;
 
     int m_width, m_height;
     int m_display = -1;
