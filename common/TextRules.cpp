@@ -13,6 +13,19 @@ std::string CutAtCharBoundary(const std::string& text, size_t maxBytes)
     return text.substr(0, end);
 }
 
+std::string CutToCharacters(const std::string& text, size_t maxChars)
+{
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue; // a continuation byte belongs to the character before it
+        if (chars == maxChars)
+            return text.substr(0, i);
+        ++chars;
+    }
+    return text;
+}
+
 int32_t LeadingDecimal(const std::string& text)
 {
     size_t i = 0;

@@ -7,6 +7,10 @@
 // The longest prefix of a UTF-8 text that fits in `maxBytes` bytes without splitting a character.
 std::string CutAtCharBoundary(const std::string& text, size_t maxBytes);
 
+// The first `maxChars` characters of a UTF-8 text: what a text column of that width keeps (database
+// widths count characters, as the dialogs' edits do; record fields count bytes, see above).
+std::string CutToCharacters(const std::string& text, size_t maxChars);
+
 // The decimal value of a text's leading digits, as atoi reads it: leading blanks, an optional sign,
 // then digits; no digits give 0. Values beyond 32 bits are held at the nearest limit.
 int32_t LeadingDecimal(const std::string& text);

@@ -24,6 +24,26 @@ TEST(TextRules, CutNeverSplitsACharacter)
         EXPECT_EQ(CutAtCharBoundary(c.text, c.max), c.expected) << c.text << " / " << c.max;
 }
 
+TEST(TextRules, CutToCharactersCountsCharactersNotBytes)
+{
+    const std::string e = "\xC3\xA9";        // é, two bytes
+    const std::string clef = "\xF0\x9D\x84\x9E"; // a four-byte character
+    struct Case {
+        std::string text;
+        size_t max;
+        std::string expected;
+    } cases[] = {
+        {"abc", 5, "abc"},
+        {"abcdef", 3, "abc"},
+        {e + e + e, 2, e + e},
+        {"a" + clef + "b", 2, "a" + clef},
+        {e, 0, ""},
+        {"", 3, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CutToCharacters(c.text, c.max), c.expected) << c.text << " / " << c.max;
+}
+
 TEST(TextRules, LeadingDecimalReadsLikeAtoi)
 {
     struct Case {

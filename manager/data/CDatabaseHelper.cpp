@@ -3,6 +3,7 @@
 #include "MediaPath.h"
 #include "StringScrambler.h"
 #include "StringTable.h"
+#include "TextRules.h"
 
 #include <stdexcept>
 
@@ -35,13 +36,7 @@ Prompt& CDatabaseHelper::Ask() const
 
 std::string CDatabaseHelper::CutText(const std::string& text, size_t width)
 {
-    if (text.size() <= width)
-        return text;
-    size_t cut = width;
-    // Step back over continuation bytes so that no character is split.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
+    return CutToCharacters(text, width);
 }
 
 ado::Value CDatabaseHelper::CutOrNull(const std::string& text, size_t width)

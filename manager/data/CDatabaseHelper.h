@@ -45,7 +45,7 @@ public:
     std::string DatabaseFolder() const;
 
     // ---- Conventions shared by every data method ----
-    // Cuts a text to at most `width` bytes at a UTF-8 character boundary.
+    // Cuts a text to its first `width` characters (never inside a character).
     static std::string CutText(const std::string& text, size_t width);
     // A cut text, NULL when empty.
     static ado::Value CutOrNull(const std::string& text, size_t width);

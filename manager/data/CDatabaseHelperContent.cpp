@@ -11,7 +11,7 @@ namespace {
 constexpr const char* kContentFile = "content.dcm";
 constexpr const char* kSequenceFile = "sequence.dcm";
 
-// Widths to which the writers cut their texts (bytes, at a character boundary).
+// Widths to which the writers cut their texts, in characters.
 constexpr size_t kNameWidth = 50;
 constexpr size_t kDescWidth = 80;
 constexpr size_t kLongTextWidth = 255;   // addresses, files, message and ticket texts, the clock's picture
@@ -127,7 +127,7 @@ std::vector<ContentListRow> CDatabaseHelper::LoadContentList()
         row.duration_s = rs.GetInt32("iDuration");
         row.typeName = rs.GetText("strTypeName");
         row.typeCode = rs.GetText("strTypeCode");
-        row.modified = rs.GetDate("dtModified");
+        row.modified = rs.GetDate<DateTime>("dtModified");
         if (row.modified)
             row.modifiedText = row.modified->ToDateText();
         row.imageIndex = ContentTypeCode::ImageIndexOf(row.typeCode);

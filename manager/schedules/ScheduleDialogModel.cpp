@@ -3,27 +3,14 @@
 #include "ContentTypeCode.h"
 #include "MediaPath.h"
 #include "ScheduleRules.h"
+#include "TextRules.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-const char* const ScheduleDialogModel::kBadScheduleNameText =
-    "A schedule name becomes a file name: it cannot contain \"/\", \"\\\", control characters, or be \".\" or \"..\".";
-
 namespace {
 
 std::string DateTextOf(const DateTime& t) { return t.ToDateText(); }
-
-// Cuts at a character boundary, never past the width in bytes.
-std::string CutName(const std::string& text, size_t width)
-{
-    if (text.size() <= width)
-        return text;
-    size_t cut = width;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    return text.substr(0, cut);
-}
 
 // The zone number of a zone id as the slot item's partition id: the leading decimal value.
 int ZoneNumberValue(const std::string& zoneId) { return std::atoi(zoneId.c_str()); }
@@ -405,7 +392,7 @@ void ScheduleDialogModel::GetMasterRange(std::string& startText, std::string& en
     endText = m_slotRows.back().endText;
 }
 
-std::string ScheduleDialogModel::StoredName(const std::string& typedName) { return CutName(typedName, kNameWidth); }
+std::string ScheduleDialogModel::StoredName(const std::string& typedName) { return CutToCharacters(typedName, kNameWidth); }
 
 bool ScheduleDialogModel::Save(const std::string& typedName, const std::string& desc, bool everyday,
                                unsigned* message)

@@ -399,21 +399,22 @@ TEST_F(ContentData, QueueAndOnlineInformationWriteTheirColumns)
                                                           "iduration", "dtmodified"}));
 }
 
-TEST_F(ContentData, TextsAreCutToTheirWidthsAtCharacterBoundaries)
+// Widths count characters, as the editors' edits do; a character of several bytes is never split.
+TEST_F(ContentData, TextsAreCutToTheirWidthsInCharacters)
 {
     const std::string e2 = "\xc3\xa9";         // é, two bytes
     const std::string e3 = "\xe2\x82\xac";     // €, three bytes
-    const std::string name = std::string(49, 'n') + e2 + "tail"; // byte 50 would split é
-    const std::string storedName(49, 'n');
+    const std::string name = std::string(49, 'n') + e2 + "tail"; // the 50th character is é
+    const std::string storedName = std::string(49, 'n') + e2;
 
     ClockContent clockItem;
     clockItem.name = name;
-    clockItem.desc = std::string(78, 'd') + e3;               // 81 bytes: € would end at byte 81
-    clockItem.bgPic = "/" + std::string(252, 'p') + e2 + "x"; // é would end at byte 255
+    clockItem.desc = std::string(79, 'd') + e3 + "x";               // 81 characters
+    clockItem.bgPic = "/" + std::string(253, 'p') + e2 + "xy";      // 257 characters
     ASSERT_TRUE(h.SaveClockContent(clockItem));
     EXPECT_EQ(Column(storedName, "strContentName").ToText(), storedName);
-    EXPECT_EQ(Column(storedName, "strDesc").ToText(), std::string(78, 'd'));
-    EXPECT_EQ(Column(storedName, "strBgPic").ToText(), "/" + std::string(252, 'p') + e2);
+    EXPECT_EQ(Column(storedName, "strDesc").ToText(), std::string(79, 'd') + e3);
+    EXPECT_EQ(Column(storedName, "strBgPic").ToText(), "/" + std::string(253, 'p') + e2);
 
     // The long name finds its own row again: one question, one row.
     prompt.Queue(PromptAnswer::Yes);
@@ -423,33 +424,33 @@ TEST_F(ContentData, TextsAreCutToTheirWidthsAtCharacterBoundaries)
     ClockContent loaded;
     ASSERT_TRUE(h.LoadClockContent(name, loaded));
     EXPECT_EQ(loaded.name, name);
-    EXPECT_EQ(loaded.bgPic, "/" + std::string(252, 'p') + e2);
+    EXPECT_EQ(loaded.bgPic, "/" + std::string(253, 'p') + e2);
 
     RssTextContent rss;
     rss.name = "Affixes";
-    rss.titlePrefix = std::string(8, '[') + e2; // 10 bytes
+    rss.titlePrefix = std::string(8, '[') + e2 + e2; // 10 characters
     rss.titleSuffix = "0123456789ab";
     rss.feedAddress = std::string(300, 'a');
     rss.bgPic = std::string(300, 'b'); // picture paths are written uncut
     ASSERT_TRUE(h.SaveRssTextContent(rss));
-    EXPECT_EQ(Column("Affixes", "strCounterText").ToText(), std::string(8, '['));
+    EXPECT_EQ(Column("Affixes", "strCounterText").ToText(), std::string(8, '[') + e2);
     EXPECT_EQ(Column("Affixes", "strTicketText").ToText(), "012345678");
     EXPECT_EQ(Column("Affixes", "strWebSite").ToText(), std::string(255, 'a'));
     EXPECT_EQ(Column("Affixes", "strBgPic").ToText(), std::string(300, 'b'));
 
     TextContent text;
     text.name = "Long Text";
-    text.text = std::string(254, 't') + e3;
+    text.text = std::string(254, 't') + e3 + "z";
     ASSERT_TRUE(h.SaveTextContent(text));
-    EXPECT_EQ(Column("Long Text", "strText").ToText(), std::string(254, 't'));
+    EXPECT_EQ(Column("Long Text", "strText").ToText(), std::string(254, 't') + e3);
 
     TvCaptureContent tv;
     tv.name = "Cut Channels";
     tv.selectedChannel = "12345678901";
-    tv.channels = {{"3", std::string(199, 'c') + e2}, {"", ""}};
+    tv.channels = {{"3", std::string(199, 'c') + e2 + "c"}, {"", ""}};
     ASSERT_TRUE(h.SaveTvCaptureContent(tv));
     EXPECT_EQ(Column("Cut Channels", "strSelectChannel").ToText(), "1234567890");
-    const std::vector<ChannelEntry> channels = {{"3", std::string(199, 'c')}, {"0", ""}};
+    const std::vector<ChannelEntry> channels = {{"3", std::string(199, 'c') + e2}, {"0", ""}};
     EXPECT_EQ(h.LoadChannelList("Cut Channels"), channels);
 }
 

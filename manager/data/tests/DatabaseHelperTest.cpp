@@ -55,9 +55,9 @@ TEST(DatabaseHelper, CutsAtCharacterBoundaries)
     } cases[] = {
         {"abcdef", 3, "abc"},
         {"abc", 50, "abc"},
-        {"a\xc3\xa9z", 2, "a"},          // é is two bytes: not split
-        {"a\xc3\xa9z", 3, "a\xc3\xa9"},
-        {"\xe2\x82\xac\xe2\x82\xac", 4, "\xe2\x82\xac"}, // € is three bytes
+        {"a\xc3\xa9z", 1, "a"},          // widths count characters, not bytes
+        {"a\xc3\xa9z", 2, "a\xc3\xa9"},
+        {"\xe2\x82\xac\xe2\x82\xac", 1, "\xe2\x82\xac"}, // € is three bytes, one character
         {std::string(60, 'n'), 50, std::string(50, 'n')},
     };
     for (const auto& c : cases)
@@ -74,6 +74,7 @@ TEST_F(Fixture, OverwriteQuestionDecidesTheSave)
     prompt.Queue(PromptAnswer::No);
     EXPECT_FALSE(h.SaveName("o'brien's BOARD", "second"));
     EXPECT_EQ(prompt.LastText(), "Record already exist, do you want to overwrite the existing record?");
+    ASSERT_FALSE(prompt.AskedList().empty());
     EXPECT_EQ(prompt.AskedList().back().buttons, PromptButtons::YesNo);
     EXPECT_EQ(h.Column("O'Brien's board", "strDesc").ToText(), "first");
     EXPECT_EQ(h.Column("O'Brien's board", "dtModified").ToText(), "2026-03-01 10:00:00");

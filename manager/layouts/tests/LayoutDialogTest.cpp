@@ -134,6 +134,44 @@ TEST_F(LayoutDialogs, DrawTypeSaveAndReopenRoundTrip)
     EXPECT_EQ(restored, stored);
 }
 
+// A name as long as the edit allows, in characters of two and three bytes, keeps its row and its picture
+// under one name, so the layout stays in every list.
+TEST_F(LayoutDialogs, ALongNonAsciiNameKeepsRowAndPictureTogether)
+{
+    QString typed;
+    for (int i = 0; i < 10; ++i)
+        typed += QStringLiteral("\u00C4\u20AC\u00F8"); // Ä € ø: 30 characters, 70 bytes
+    ASSERT_EQ(typed.size(), 30);
+    const std::string name = typed.toStdString();
+
+    CDlgLayout dlg;
+    dlg.m_preset.iScreenWidth = 800;
+    dlg.m_preset.iScreenHeight = 600;
+    dlg.Initialise();
+    Click(&dlg, "1005");
+    Edit(&dlg, "1007")->setText(typed);
+    Click(&dlg, "1112");
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+
+    LayoutRecord stored;
+    ASSERT_TRUE(Db().LoadLayout(name, stored));
+    EXPECT_EQ(stored.strLayoutName, name);
+    EXPECT_TRUE(std::filesystem::exists(Picture(name)));
+
+    struct Sink : LayoutThumbnailSink {
+        std::vector<std::string> files;
+        void SetNextItemData(int) override {}
+        int AddFile(const std::string& path, const std::string&, bool) override
+        {
+            files.push_back(path);
+            return 1;
+        }
+    } sink;
+    Db().LoadLayoutList(sink);
+    EXPECT_EQ(sink.files, std::vector<std::string>{Picture(name).string()});
+}
+
 TEST_F(LayoutDialogs, SaveRefusesWithTheMessagesTable)
 {
     struct Case {
