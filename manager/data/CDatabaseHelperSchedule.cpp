@@ -551,7 +551,7 @@ std::vector<ScheduleListRowData> CDatabaseHelper::LoadScheduleList(const std::st
             DateTime::FromParts(rs.GetInt32("iUploadYear"), rs.GetInt32("iUploadMonth"), rs.GetInt32("iUploadDay"),
                                 rs.GetInt32("iUploadHour"), rs.GetInt32("iUploadMin"), rs.GetInt32("iUploadSecond"));
         rows.push_back(MakeScheduleListRow(rs.GetText("strScheduleName"), rs.GetText("strDesc"),
-                                           rs.GetDate("dtmodified"), rs.GetText("strMasterStart"),
+                                           rs.GetDate<DateTime>("dtmodified"), rs.GetText("strMasterStart"),
                                            rs.GetText("strMasterEnd"), rs.GetText("strStatus"),
                                            rs.GetBool("bEveryday"), upload, rs.GetText("strUploadSuccess")));
     }

@@ -15,7 +15,7 @@ std::vector<DispUnitListRow> CDatabaseHelper::LoadDispUnitList()
             row.anDesc[i] = rs.GetText("strAnDesc" + std::to_string(i + 1));
             row.anCode[i] = rs.GetText("strAnCode" + std::to_string(i + 1));
         }
-        if (const auto modified = rs.GetDate("dtModified"))
+        if (const auto modified = rs.GetDate<DateTime>("dtModified"))
             row.modifiedText = modified->ToDateText();
         rows.push_back(std::move(row));
     }

@@ -233,14 +233,6 @@ bool Recordset::GetBool(const std::string& column) const
     return v.IsNull() ? false : v.ToBool();
 }
 
-std::optional<DateTime> Recordset::GetDate(const std::string& column) const
-{
-    const Value v = Get(column);
-    if (v.IsNull())
-        return std::nullopt;
-    return v.ToDate();
-}
-
 void Recordset::AddNew()
 {
     m_edit = Edit::New;

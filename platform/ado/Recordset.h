@@ -46,7 +46,14 @@ public:
     int32_t GetInt32(const std::string& column) const;
     int16_t GetInt16(const std::string& column) const;
     bool GetBool(const std::string& column) const;
-    std::optional<DateTime> GetDate(const std::string& column) const;
+    template <DateType T>
+    std::optional<T> GetDate(const std::string& column) const
+    {
+        const Value v = Get(column);
+        if (v.IsNull())
+            return std::nullopt;
+        return v.ToDate<T>();
+    }
 
     // Writing. AddNew starts a new row; SetValue sets a column of the new or current row; Update writes it.
     void AddNew();

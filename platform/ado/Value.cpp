@@ -61,18 +61,4 @@ std::string Value::ToText() const
     return {};
 }
 
-DateTime Value::ToDate() const
-{
-    if (auto p = std::get_if<std::string>(&m_v)) {
-        if (auto t = DateTime::FromDbText(*p))
-            return *t;
-        throw Error(kErrConversion, "Type mismatch: '" + *p + "' is not a date");
-    }
-    if (auto p = std::get_if<double>(&m_v))
-        return DateTime::FromOleDate(*p);
-    if (auto p = std::get_if<int64_t>(&m_v))
-        return DateTime::FromOleDate(static_cast<double>(*p));
-    throw Error(kErrConversion, "Type mismatch: NULL is not a date");
-}
-
 } // namespace ado

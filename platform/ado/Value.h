@@ -1,12 +1,22 @@
 #pragma once
-#include "DateTime.h"
 #include "Error.h"
 
+#include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
 namespace ado {
+
+// A date type of the caller's. The layer stores a date as its "YYYY-MM-DD HH:MM:SS" text and reads it back
+// from that text or from an OLE date number (days since 1899-12-30), which older files may hold.
+template <typename T>
+concept DateType = requires(const T& t, const std::string& text, double ole) {
+    { t.ToDbText() } -> std::convertible_to<std::string>;
+    { T::FromDbText(text) } -> std::same_as<std::optional<T>>;
+    { T::FromOleDate(ole) } -> std::same_as<T>;
+};
 
 // A column value: NULL, an integer, a real or a text. NULL stays distinct from the empty text.
 // Booleans are integers (true when not 0); dates are "YYYY-MM-DD HH:MM:SS" texts.
@@ -20,7 +30,8 @@ public:
     Value(double v) : m_v(v) {}
     Value(std::string v) : m_v(std::move(v)) {}
     Value(const char* v) : m_v(std::string(v)) {}
-    Value(const DateTime& t) : m_v(t.ToDbText()) {}
+    template <DateType T>
+    Value(const T& t) : m_v(std::string(t.ToDbText())) {}
 
     // The writers' convention: an empty text is stored as NULL.
     static Value TextOrNull(const std::string& text) { return text.empty() ? Value() : Value(text); }
@@ -37,7 +48,8 @@ public:
     bool ToBool() const { return ToInt64() != 0; }
     double ToDouble() const;
     std::string ToText() const; // NULL gives the empty text
-    DateTime ToDate() const;
+    template <DateType T>
+    T ToDate() const;
 
     const std::variant<std::monostate, int64_t, double, std::string>& Raw() const { return m_v; }
     friend bool operator==(const Value&, const Value&) = default;
@@ -45,5 +57,20 @@ public:
 private:
     std::variant<std::monostate, int64_t, double, std::string> m_v;
 };
+
+template <DateType T>
+T Value::ToDate() const
+{
+    if (auto p = std::get_if<std::string>(&m_v)) {
+        if (auto t = T::FromDbText(*p))
+            return *t;
+        throw Error(kErrConversion, "Type mismatch: '" + *p + "' is not a date");
+    }
+    if (auto p = std::get_if<double>(&m_v))
+        return T::FromOleDate(*p);
+    if (auto p = std::get_if<int64_t>(&m_v))
+        return T::FromOleDate(static_cast<double>(*p));
+    throw Error(kErrConversion, "Type mismatch: NULL is not a date");
+}
 
 } // namespace ado

@@ -136,7 +136,7 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_photo.jpg", "back_ground.png", "my_clip.avi", "old_deck.PPT",
                                                   "movie.swf"}));
     EXPECT_EQ(ReadAll(sched.Path() / "Data" / "my_clip.avi"), "my clip.avi");
-    EXPECT_EQ(progress.size(), 6u);
+    ASSERT_EQ(progress.size(), 6u);
     EXPECT_EQ(progress.back(), "5/6 Lobby.dcm");
     EXPECT_EQ(ReadAll(sched.Path() / "Schedule" / "Lobby.dcm"), ReadAll(base.Database("schedule/Lobby.dcm")));
 
@@ -144,7 +144,7 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_EQ(ini.ReadName(), "Lobby");
     EXPECT_TRUE(ini.ReadLogSwitch()) << "the hand-over leaves Log alone";
     EXPECT_EQ(ListColumn("Lobby", "strStatus").ToText(), "S");
-    EXPECT_EQ(ListColumn("Lobby", "dtModified").ToDate(), clock.Now());
+    EXPECT_EQ(ListColumn("Lobby", "dtModified").ToDate<DateTime>(), clock.Now());
 }
 
 TEST_F(HandoverCommandTest, SameFileNamesEndAsOneFileAndASecondHandoverOverwrites)

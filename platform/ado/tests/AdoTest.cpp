@@ -7,6 +7,24 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// A caller's date type as the layer sees one: its stored text and, for numbers, whole OLE days.
+struct Stamp {
+    std::string text;
+    std::string ToDbText() const { return text; }
+    static std::optional<Stamp> FromDbText(const std::string& t)
+    {
+        if (t.size() != 19 || t[4] != '-' || t[10] != ' ')
+            return std::nullopt;
+        return Stamp{t};
+    }
+    static Stamp FromOleDate(double ole) { return Stamp{"ole " + std::to_string(static_cast<int>(ole))}; }
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+} // namespace
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,13 +125,15 @@ TEST_F(AdoTest, SortUpdateDeleteAndIntegerWidths)
         EXPECT_EQ(rs.GetInt32("iDuration"), 40000);
         EXPECT_EQ(rs.GetInt16("iDuration"), -25536); // the 16-bit read wraps, as the old loads did
         rs.SetValue("iDuration", 5);
-        rs.SetValue("dtModified", DateTime::FromParts(2026, 12, 12, 10, 11, 12));
+        rs.SetValue("dtModified", Stamp{"2026-12-12 10:11:12"});
         rs.Update();
     }
     {
         ado::Recordset rs(c, "content", {{"strContentName", "A"}});
         EXPECT_EQ(rs.GetInt32("iDuration"), 5);
-        EXPECT_EQ(rs.GetDate("dtModified"), DateTime::FromParts(2026, 12, 12, 10, 11, 12));
+        EXPECT_EQ(rs.GetDate<Stamp>("dtModified"), Stamp{"2026-12-12 10:11:12"});
+        EXPECT_EQ(ado::Value(45000.0).ToDate<Stamp>(), Stamp{"ole 45000"});
+        EXPECT_THROW(ado::Value("soon").ToDate<Stamp>(), ado::Error);
         rs.Delete();
     }
     ado::Recordset all(c, "content");
