@@ -27,27 +27,6 @@ constexpr unsigned kIdsDeleteMany = 61643;    // "Are you sure you want to delet
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
 
-template <typename F>
-bool Guarded(F&& work)
-{
-    try {
-        work();
-        return true;
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        return false;
-    }
-}
-
-QPushButton* IconButton(const QString& text, int icon, const char* id, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(id));
-    b->setAutoDefault(false);
-    CDialogHelper().SetupIconButton(b, icon);
-    return b;
-}
-
 void RefreshContentTab()
 {
     if (CHarbeckApp* app = CHarbeckApp::Current())
@@ -68,12 +47,12 @@ CDlgContentList::CDlgContentList(QWidget* parent) : QDialog(parent)
     m_list = new StripedListCtrl(this);
     m_list->setObjectName(QStringLiteral("1009"));
     grid->addWidget(m_list, 0, 0, 1, 7);
-    auto* add = IconButton(QStringLiteral("Add"), 156, "1005", this);
-    auto* edit = IconButton(QStringLiteral("Edit"), 149, "1033", this);
-    auto* del = IconButton(QStringLiteral("Delete"), 154, "1035", this);
-    auto* exitButton = IconButton(QStringLiteral("Exit"), 194, "1119", this);
-    m_btnOk = IconButton(QStringLiteral("OK"), 147, "1038", this);
-    m_btnCancel = IconButton(QStringLiteral("Cancel"), 155, "1039", this);
+    auto* add = CDialogHelper::IconButton(QStringLiteral("Add"), 156, "1005", this);
+    auto* edit = CDialogHelper::IconButton(QStringLiteral("Edit"), 149, "1033", this);
+    auto* del = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1035", this);
+    auto* exitButton = CDialogHelper::IconButton(QStringLiteral("Exit"), 194, "1119", this);
+    m_btnOk = CDialogHelper::IconButton(QStringLiteral("OK"), 147, "1038", this);
+    m_btnCancel = CDialogHelper::IconButton(QStringLiteral("Cancel"), 155, "1039", this);
     grid->addWidget(add, 1, 0);
     grid->addWidget(edit, 1, 1);
     grid->addWidget(del, 1, 2);
@@ -139,7 +118,7 @@ void CDlgContentList::SortRows()
 void CDlgContentList::ReloadList()
 {
     m_list->DeleteAllRows();
-    Guarded([this] {
+    RunGuarded([this] {
         for (const ContentListRow& row : CDatabaseHelper().LoadContentList())
             m_list->InsertRow(-1,
                               {row.name, row.desc, std::to_string(row.duration_s), row.typeName, row.modifiedText,
@@ -184,7 +163,7 @@ void CDlgContentList::OnEdit()
     if (!editor || !editor->editStored)
         return; // a type without an editor opens nothing
     DialogResult result = DialogResult::Cancel;
-    if (!Guarded([&] { result = editor->editStored(name, code); }))
+    if (!RunGuarded([&] { result = editor->editStored(name, code); }))
         return;
     if (result != DialogResult::Cancel) {
         ReloadList();
@@ -202,7 +181,7 @@ void CDlgContentList::OnDelete()
     std::vector<std::string> names;
     for (int row : selected)
         names.push_back(m_list->ItemText(row, 0));
-    Guarded([&] {
+    RunGuarded([&] {
         for (const std::string& name : names)
             CDatabaseHelper().DeleteContent(name);
     });

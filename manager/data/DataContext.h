@@ -5,6 +5,7 @@
 #include "DateTime.h"
 #include "Prompt.h"
 
+#include <functional>
 #include <string>
 
 struct DataContext {
@@ -15,3 +16,7 @@ struct DataContext {
     static const DataContext& Current();
     static void SetCurrent(const DataContext& context);
 };
+
+// Runs the data work of a user command. A database error is shown through `prompt` (the current
+// context's prompt when none is given) and the program goes on; true when the work ran to its end.
+bool RunGuarded(const std::function<void()>& work, Prompt* prompt = nullptr);

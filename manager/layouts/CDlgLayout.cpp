@@ -23,25 +23,14 @@ constexpr unsigned kIdsDeleteZone = 61447;  // "Are you sure you want to delete 
 constexpr unsigned kIdsNoLayoutName = 61479; // "Please input Layout Name!"
 constexpr unsigned kIdsNoZone = 61616;       // "Please create the zone first!"
 constexpr const char* kSelectZoneFirst = "Please double click select the zone first!";
-constexpr const char* kBadLayoutName =
-    "A layout name becomes the name of its picture file: it cannot contain \"/\", \"\\\", control characters, "
-    "or be \".\" or \"..\".";
-constexpr const char* kBadScreenSize = "Please enter a width and a height from 1 to 2000.";
+constexpr unsigned kIdsBadLayoutName = 62001;  // a name that cannot be a file name
+constexpr unsigned kIdsBadScreenSize = 62003;  // "Please enter a width and a height from 1 to 2000."
+constexpr unsigned kIdsPictureNotWritten = 62004;
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
 
 // A leading decimal integer of a text; 0 when there is none.
 int LeadingInt(const QString& text) { return std::atoi(text.toStdString().c_str()); }
-
-QPushButton* IconButton(const QString& text, int icon, const char* id, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(id));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    CDialogHelper().SetupIconButton(b, icon);
-    return b;
-}
 
 } // namespace
 
@@ -134,13 +123,13 @@ CDlgLayout::CDlgLayout(QWidget* parent) : QDialog(parent)
     auto* update = new QPushButton(QStringLiteral("Update"), panel); // kept hidden, as the form has it
     update->setObjectName(QStringLiteral("1033"));
     update->hide();
-    m_btnCreate = IconButton(QStringLiteral("Create"), 156, "1005", panel);
-    m_btnDelete = IconButton(QStringLiteral("Delete"), 154, "1013", panel);
+    m_btnCreate = CDialogHelper::IconButton(QStringLiteral("Create"), 156, "1005", panel);
+    m_btnDelete = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1013", panel);
     m_onTop = new QCheckBox(QStringLiteral("On Top"), panel);
     m_onTop->setObjectName(QStringLiteral("1047"));
     CDialogHelper().SetupIconButton(m_onTop, 273);
-    m_btnOk = IconButton(QStringLiteral("OK"), 147, "1112", panel);
-    m_btnCancel = IconButton(QStringLiteral("Cancel"), 155, "2", panel);
+    m_btnOk = CDialogHelper::IconButton(QStringLiteral("OK"), 147, "1112", panel);
+    m_btnCancel = CDialogHelper::IconButton(QStringLiteral("Cancel"), 155, "2", panel);
 
     int row = 0;
     grid->addWidget(new QLabel(QStringLiteral("Layout Name"), panel), row, 0);
@@ -277,7 +266,7 @@ void CDlgLayout::OnSave()
         return;
     }
     if (!LayoutEditModel::IsValidLayoutName(name)) {
-        Ask().Notice(kBadLayoutName);
+        Ask().Notice(LoadResString(kIdsBadLayoutName));
         m_editName->setFocus();
         return;
     }
@@ -294,7 +283,7 @@ void CDlgLayout::OnSave()
         if (db.SaveLayout(record)) {
             std::string error;
             if (!picture.SaveBitmapFile(db.LayoutPicturePath(name), &error))
-                Ask().Show("The layout picture could not be written: " + error, PromptButtons::Ok, PromptIcon::Warning);
+                Ask().Show(LoadResString(kIdsPictureNotWritten) + error, PromptButtons::Ok, PromptIcon::Warning);
         }
     } catch (const ado::Error& e) {
         Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
@@ -448,10 +437,10 @@ CDlgScreenArea::CDlgScreenArea(QWidget* parent) : QDialog(parent)
     };
     m_width = makeEdit("1011", "1120", "Width", 1);
     m_height = makeEdit("1012", "1024", "Screen", 2);
-    auto* ok = IconButton(QStringLiteral("OK"), 147, "1112", this);
+    auto* ok = CDialogHelper::IconButton(QStringLiteral("OK"), 147, "1112", this);
     ok->setDefault(true);
     ok->setAutoDefault(true);
-    auto* cancel = IconButton(QStringLiteral("Cancel"), 155, "1121", this);
+    auto* cancel = CDialogHelper::IconButton(QStringLiteral("Cancel"), 155, "1121", this);
     grid->addWidget(ok, 3, 0, 1, 2);
     grid->addWidget(cancel, 3, 2);
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -494,7 +483,7 @@ void CDlgScreenArea::OnOK()
     const int w = m_width->text().trimmed().toInt(&okW);
     const int h = m_height->text().trimmed().toInt(&okH);
     if (!okW || !okH || !LayoutEditModel::IsValidScreenSize(w, h)) {
-        Ask().Notice(kBadScreenSize);
+        Ask().Notice(LoadResString(kIdsBadScreenSize));
         (okW && w >= 1 && w <= 2000 ? m_height : m_width)->setFocus();
         return;
     }

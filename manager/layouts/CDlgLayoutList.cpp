@@ -20,25 +20,6 @@ constexpr unsigned kIdsDeleteLayout = 61483;  // "Are you sure delete this layou
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
 
-QPushButton* IconButton(const QString& text, int icon, const char* id, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(id));
-    b->setAutoDefault(false);
-    CDialogHelper().SetupIconButton(b, icon);
-    return b;
-}
-
-// Runs a data operation of a user command; a database error is shown, not thrown on.
-template <typename F>
-void Guarded(F&& work)
-{
-    try {
-        work();
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-    }
-}
 } // namespace
 
 CDlgLayoutList::CDlgLayoutList(QWidget* parent) : QDialog(parent)
@@ -61,12 +42,12 @@ CDlgLayoutList::CDlgLayoutList(QWidget* parent) : QDialog(parent)
     // The grid's thumbnails stand for layout rows: dropped pictures would be layouts without a row.
     m_grid->SetAcceptFiles(false);
 
-    auto* add = IconButton(QStringLiteral("Add"), 156, "1005", this);
-    auto* del = IconButton(QStringLiteral("Delete"), 154, "1013", this);
-    auto* edit = IconButton(QStringLiteral("Edit"), 149, "1035", this);
-    m_btnOk = IconButton(QStringLiteral("OK"), 147, "1038", this);
-    m_btnCancel = IconButton(QStringLiteral("Cancel"), 155, "1039", this);
-    auto* exitButton = IconButton(QStringLiteral("Exit"), 194, "1122", this);
+    auto* add = CDialogHelper::IconButton(QStringLiteral("Add"), 156, "1005", this);
+    auto* del = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1013", this);
+    auto* edit = CDialogHelper::IconButton(QStringLiteral("Edit"), 149, "1035", this);
+    m_btnOk = CDialogHelper::IconButton(QStringLiteral("OK"), 147, "1038", this);
+    m_btnCancel = CDialogHelper::IconButton(QStringLiteral("Cancel"), 155, "1039", this);
+    auto* exitButton = CDialogHelper::IconButton(QStringLiteral("Exit"), 194, "1122", this);
     exitButton->hide(); // never shown; closes like Cancel
     int x = 16;
     for (QPushButton* b : {add, edit, del, m_btnOk, m_btnCancel}) {
@@ -97,7 +78,7 @@ void CDlgLayoutList::Initialise()
     m_btnCancel->setVisible(m_bPickMode != 0);
     PlaceGrid();
     setFocus();
-    Guarded([this] { CDatabaseHelper().LoadLayoutList(*m_grid); });
+    RunGuarded([this] { CDatabaseHelper().LoadLayoutList(*m_grid); });
 }
 
 int CDlgLayoutList::exec()
@@ -138,7 +119,7 @@ void CDlgLayoutList::OnEdit()
         Ask().Notice(LoadResString(kIdsSelectLayout));
         return;
     }
-    Guarded([this] {
+    RunGuarded([this] {
         CDlgLayout editor;
         CDatabaseHelper().LoadLayout(m_grid->GetItemCaption(m_grid->PressedIndex()), editor.m_preset);
         if (editor.exec() == QDialog::Accepted) {
@@ -150,7 +131,7 @@ void CDlgLayoutList::OnEdit()
 
 void CDlgLayoutList::OnAdd()
 {
-    Guarded([this] {
+    RunGuarded([this] {
         int width = 800, height = 600;
         {
             CDlgScreenArea area;
@@ -181,7 +162,7 @@ void CDlgLayoutList::OnDelete()
     const unsigned question = m_grid->GetSelectedCount() > 1 ? kIdsDeleteLayouts : kIdsDeleteLayout;
     if (Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::Question) != PromptAnswer::Yes)
         return;
-    Guarded([this] {
+    RunGuarded([this] {
         m_grid->DeleteSelectedLayouts();
         RefreshLayoutTab();
     });

@@ -37,16 +37,6 @@ constexpr const char* kPickerFormat = "yyyy/MM/dd HH:mm:ss";
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
 
-QPushButton* IconButton(const QString& text, int icon, const char* id, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(id));
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    CDialogHelper().SetupIconButton(b, icon);
-    return b;
-}
-
 QDateTime ToQDateTime(const DateTime& t)
 {
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
@@ -57,19 +47,6 @@ DateTime FromQDateTime(const QDateTime& q)
     const QDate d = q.date();
     const QTime t = q.time();
     return DateTime::FromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
-}
-
-// Runs a command's data work; a database error is shown, not thrown on.
-template <typename F>
-bool Guarded(F&& work)
-{
-    try {
-        work();
-        return true;
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        return false;
-    }
 }
 
 void SetupList(StripedListCtrl* list, const std::vector<StripedListCtrl::Column>& columns)
@@ -141,10 +118,10 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     slotSide->addWidget(new QLabel(QStringLiteral("Layout Name"), this), 4, 0);
     slotSide->addWidget(m_layoutName, 4, 1);
     auto* slotButtons = new QHBoxLayout;
-    auto* addSlot = IconButton(QStringLiteral("Add"), 156, "1033", this);
-    auto* deleteSlot = IconButton(QStringLiteral("Delete"), 154, "1035", this);
-    m_btnEditSlot = IconButton(QStringLiteral("Edit"), 149, "1038", this);
-    auto* chooseLayout = IconButton(QString(), 146, "1005", this);
+    auto* addSlot = CDialogHelper::IconButton(QStringLiteral("Add"), 156, "1033", this);
+    auto* deleteSlot = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1035", this);
+    m_btnEditSlot = CDialogHelper::IconButton(QStringLiteral("Edit"), 149, "1038", this);
+    auto* chooseLayout = CDialogHelper::IconButton(QString(), 146, "1005", this);
     chooseLayout->hide();
     slotButtons->addWidget(addSlot);
     slotButtons->addWidget(deleteSlot);
@@ -177,13 +154,13 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     m_radioSequence->setObjectName(QStringLiteral("1029"));
     m_radioContent = new QRadioButton(QStringLiteral("Content"), frame);
     m_radioContent->setObjectName(QStringLiteral("1030"));
-    auto* addItem = IconButton(QStringLiteral("Add"), 156, "1077", frame);
-    auto* deleteItem = IconButton(QStringLiteral("Delete"), 154, "1078", frame);
-    auto* editItem = IconButton(QStringLiteral("Edit"), 149, "1079", frame);
+    auto* addItem = CDialogHelper::IconButton(QStringLiteral("Add"), 156, "1077", frame);
+    auto* deleteItem = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1078", frame);
+    auto* editItem = CDialogHelper::IconButton(QStringLiteral("Edit"), 149, "1079", frame);
     // Zone items are edited by the item editors of their content types, which this build does not
     // have yet: the button stays visible and disabled.
     editItem->setEnabled(false);
-    auto* chooseSource = IconButton(QString(), 146, "1039", frame);
+    auto* chooseSource = CDialogHelper::IconButton(QString(), 146, "1039", frame);
     chooseSource->hide();
     m_pickedName = new QLabel(frame);
     m_pickedName->setObjectName(QStringLiteral("1082"));
@@ -209,10 +186,10 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     top->addWidget(frame, 2, 0, 1, 2);
 
     // ---- Buttons ----
-    auto* preview = IconButton(QStringLiteral("Preview"), 244, "1051", this);
-    auto* ok = IconButton(QStringLiteral("OK"), 147, "1112", this);
-    auto* cancel = IconButton(QStringLiteral("Cancel"), 155, "1121", this);
-    auto* apply = IconButton(QStringLiteral("Apply"), 151, "1068", this);
+    auto* preview = CDialogHelper::IconButton(QStringLiteral("Preview"), 244, "1051", this);
+    auto* ok = CDialogHelper::IconButton(QStringLiteral("OK"), 147, "1112", this);
+    auto* cancel = CDialogHelper::IconButton(QStringLiteral("Cancel"), 155, "1121", this);
+    auto* apply = CDialogHelper::IconButton(QStringLiteral("Apply"), 151, "1068", this);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(preview);
     buttons->addStretch();
@@ -329,7 +306,7 @@ int CDlgSchedule::exec()
 void CDlgSchedule::ShowMessage(unsigned id)
 {
     if (id == ScheduleDialogModel::kMsgBadScheduleName)
-        Ask().Notice(ScheduleDialogModel::kBadScheduleNameText);
+        Ask().Notice(LoadResString(ScheduleDialogModel::kIdsBadScheduleName));
     else if (id != 0)
         Ask().Notice(LoadResString(id));
 }
@@ -437,7 +414,7 @@ int CDlgSchedule::ChooseLayout()
         return 2;
     m_model.ChooseLayout(picker.m_strLayoutName, picker.m_nZoneCount);
     m_layoutName->setText(QString::fromStdString(picker.m_strLayoutName));
-    Guarded([&] { m_layoutPicture->LoadImage(CDatabaseHelper().LayoutPicturePath(picker.m_strLayoutName)); });
+    RunGuarded([&] { m_layoutPicture->LoadImage(CDatabaseHelper().LayoutPicturePath(picker.m_strLayoutName)); });
     return 1;
 }
 
@@ -452,7 +429,7 @@ void CDlgSchedule::OnAddSlot()
     if (m_model.LayoutName().empty() && ChooseLayout() != 1)
         return;
     unsigned message = 0;
-    if (!Guarded([&] { message = m_model.AddSlot(GetSlotStart(), GetSlotEnd()); }))
+    if (!RunGuarded([&] { message = m_model.AddSlot(GetSlotStart(), GetSlotEnd()); }))
         return;
     if (message) {
         ShowMessage(message);
@@ -479,7 +456,7 @@ void CDlgSchedule::OnEditSlot()
 {
     if (ChooseLayout() == 2)
         return;
-    if (!Guarded([&] { m_model.ChangeMarkedSlotLayout(); }))
+    if (!RunGuarded([&] { m_model.ChangeMarkedSlotLayout(); }))
         return;
     RefreshSlotList();
     RefreshZoneCombo();
@@ -523,7 +500,7 @@ void CDlgSchedule::OnAddItem()
     if (!m_model.HasPick() && ChooseItemSource() != 1)
         return;
     unsigned message = 0;
-    Guarded([&] { message = m_model.AddItem(GetSlotEnd()); });
+    RunGuarded([&] { message = m_model.AddItem(GetSlotEnd()); });
     m_pickedName->clear();
     RefreshItemList();
     if (message)
@@ -602,7 +579,7 @@ bool CDlgSchedule::Save()
     unsigned message = 0;
     bool mayClose = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ran = Guarded([&] {
+    const bool ran = RunGuarded([&] {
         mayClose = m_model.Save(m_editName->text().toStdString(), m_editDesc->text().toStdString(),
                                 m_chkDaily->isChecked(), &message);
     });

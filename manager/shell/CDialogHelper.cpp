@@ -99,6 +99,16 @@ void CDialogHelper::FillEffectParam2Combo(const QComboBox* effect, QComboBox* pa
     param2->setCurrentIndex(0);
 }
 
+QPushButton* CDialogHelper::IconButton(const QString& text, int iconId, const char* id, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(id));
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    CDialogHelper().SetupIconButton(b, iconId);
+    return b;
+}
+
 void CDialogHelper::SetupIconButton(QAbstractButton* button, int iconId, int size) const
 {
     if (!button)

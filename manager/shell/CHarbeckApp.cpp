@@ -173,13 +173,7 @@ void CHarbeckApp::SaveConfigRow()
 
 bool CHarbeckApp::RunGuarded(const std::function<void()>& work) const
 {
-    try {
-        work();
-        return true;
-    } catch (const ado::Error& e) {
-        m_prompt.Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        return false;
-    }
+    return ::RunGuarded(work, &m_prompt);
 }
 
 bool CHarbeckApp::IsCommandAvailable(int id) const
