@@ -78,7 +78,7 @@ public:
     static constexpr unsigned kIdsDeleteItems = 61639;    // "Are you sure you want to delete these items?"
     // Not from the string table: a name that cannot be a file name is refused before anything is written.
     static constexpr unsigned kMsgBadScheduleName = 1;
-    static const char* const kBadScheduleNameText;
+    static constexpr unsigned kIdsBadScheduleName = 62002; // a name that cannot be a file name
     static constexpr size_t kNameWidth = 50;
 
     explicit ScheduleDialogModel(ScheduleDialogData& data);

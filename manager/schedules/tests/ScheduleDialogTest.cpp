@@ -15,6 +15,7 @@
 #include "PlayerLauncher.h"
 #include "RuntimeFolder.h"
 #include "SchedulePreview.h"
+#include "StringTable.h"
 #include "StripedListCtrl.h"
 #include "TempBaseFolder.h"
 #include "WindowClasses.h"
@@ -314,7 +315,7 @@ TEST_F(ScheduleDialog, TheRulesAnswerWithTheirMessages)
     EXPECT_EQ(prompt.LastText(), "Please input schedule name!");
     modal::Child<QLineEdit>(&dlg, "1028")->setText("a/b");
     Click(&dlg, "1112");
-    EXPECT_EQ(prompt.LastText().substr(0, 40), std::string(ScheduleDialogModel::kBadScheduleNameText).substr(0, 40));
+    EXPECT_EQ(prompt.LastText(), LoadResString(ScheduleDialogModel::kIdsBadScheduleName));
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(modal::Child<QLineEdit>(&dlg, "1028")->maxLength(), 50);
 
