@@ -201,6 +201,7 @@ TEST_F(Dispatch, FeedsPausesFlashAndUnknownCodes)
     auto rss = Record(CMD_SHOW_RSS_TEXT, 1);
     rss.SetText(field::RssTextFeed, "http://127.0.0.1/feed");
     Send(rss);
+    ASSERT_FALSE(factory.started.empty());
     EXPECT_EQ(factory.started.back().text, "news of http://127.0.0.1/feed");
     EXPECT_EQ(host.pauses, (std::vector<int>{1000}));
 

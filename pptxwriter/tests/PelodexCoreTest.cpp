@@ -1,5 +1,6 @@
 // The pieces of the PPTX writer, reached directly: text splitting, the DOM layer, picture
 // sizes, text files, the slide list, the text grid and the slide writers, zip and unzip.
+#include "ScopedEnv.h"
 #include "FolderUtils.h"
 #include "PackageInspector.h"
 #include "ImageSize.h"
@@ -636,9 +637,9 @@ TEST(ZipArchive, FailedZipLeavesTheDestinationAsItWas) {
 
 TEST(FolderUtils, WorkFolderIsPrivateAndGoesAway) {
   TempDir tmp;
-  ::setenv("TMPDIR", tmp.Path().c_str(), 1);
   std::string path;
   {
+    const ScopedEnv tmpdir("TMPDIR", tmp.Path());
     WorkFolder work;
     path = work.Path();
     EXPECT_EQ(path.rfind(tmp.Path() + "/pelodex-", 0), 0u);
@@ -646,7 +647,6 @@ TEST(FolderUtils, WorkFolderIsPrivateAndGoesAway) {
               std::filesystem::perms::owner_all);
     testfiles::WriteBytes(path + "/file", "x");
   }
-  ::unsetenv("TMPDIR");
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

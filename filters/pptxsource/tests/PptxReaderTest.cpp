@@ -1,3 +1,4 @@
+#include "ScopedEnv.h"
 #include "PackageBuilder.h"
 #include "PptxDocument.h"
 #include "SlideClock.h"
@@ -131,7 +132,7 @@ TEST(PptxReader, TargetsThatLeaveThePackageAreRefusedAndNothingTouchesTheDisk)
 
     QTemporaryDir dir;
     QTemporaryDir tmp; // the reader's temporary folder must stay empty
-    qputenv("TMPDIR", tmp.path().toUtf8());
+    const ScopedEnv tmpdir("TMPDIR", tmp.path().toStdString());
     PackageBuilder b;
     TestSlide s;
     s.shapes = PackageBuilder::picture("rId1", 0, 0, 9144000, 6858000);
@@ -158,7 +159,6 @@ TEST(PptxReader, TargetsThatLeaveThePackageAreRefusedAndNothingTouchesTheDisk)
     }
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("../escape.txt")));
-    qunsetenv("TMPDIR");
 }
 
 TEST(PptxReader, UnreadablePackagesGiveOneBlankSlideAndFlagsResetEachLoad)

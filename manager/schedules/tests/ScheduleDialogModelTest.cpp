@@ -221,6 +221,7 @@ TEST_F(ScheduleDialogRules, AnItemMayStartExactlyAtTheSlotEnd)
     Slot(Jan1(8, 0, 0), Jan1(8, 0, 10));
     EXPECT_EQ(Content("A", 9, Jan1(8, 0, 10)), 0u);  // 08:00:00 - 08:00:09
     EXPECT_EQ(Content("B", 60, Jan1(8, 0, 10)), 0u); // starts at the end, lasts no time
+    ASSERT_FALSE(ItemRanges().empty());
     EXPECT_EQ(ItemRanges().back(), std::make_pair(std::string("2014/01/01 08:00:10"), std::string("2014/01/01 08:00:10")));
 }
 
@@ -266,6 +267,7 @@ TEST_F(ScheduleDialogRules, ADeletedItemsGapIsNotRefilled)
     ASSERT_EQ(m.ItemRows().size(), 2u);
     EXPECT_EQ(m.ItemRows()[1].strNameText, "C");
     Content("D", 60, Jan1(9, 0, 0));
+    ASSERT_FALSE(ItemRanges().empty());
     EXPECT_EQ(ItemRanges().back().first, "2014/01/01 08:03:03");
     // Deleting the last item moves the next start back to after the new last item.
     m.DeleteItemRows({2, 2, 1}); // each row once, whatever the order

@@ -70,6 +70,7 @@ TEST_F(Tabs, SequenceTabListsDeletesAndEdits)
     EXPECT_EQ(prompt.LastText(), "Please select sequence!");
     list->SelectRow(1);
     tab->OnCommand(ID_SEQUENCE_EDIT);
+    ASSERT_FALSE(edits.empty());
     EXPECT_EQ(edits.back(), (std::pair<std::string, std::string>{"Evening", "After six"}));
     EXPECT_EQ(list->SelectionMark(), 1); // no reload after Cancel
     answer = DialogResult::Ok;
