@@ -50,13 +50,14 @@ bool CDatabaseHelper::DeleteSequence(const std::string& name)
     if (name.empty())
         return false;
     ado::Connection c = OpenDatabase("sequence.dcm");
+    const std::string stored = CutText(name, kSequenceNameWidth);
     ado::Transaction t(c);
     {
-        ado::Recordset header(c, "seqhdr", {{"strseqname", name}});
+        ado::Recordset header(c, "seqhdr", {{"strseqname", stored}});
         if (header.RecordCount() > 0)
             header.Delete();
     }
-    ado::Recordset items(c, "seqdtl", {{"strseqname", name}});
+    ado::Recordset items(c, "seqdtl", {{"strseqname", stored}});
     for (; !items.IsEOF(); items.MoveNext())
         items.Delete();
     t.Commit();
