@@ -55,6 +55,8 @@ CThumbnailStatic* Thumbnail(QWidget* parent)
     t->setObjectName(QStringLiteral("thumbnail"));
     t->setFixedSize(200, 200);
     t->SetBoxSize(170, 160);
+    t->SetFramed(false);
+    t->SetShowCaption(false);
     return t;
 }
 
@@ -190,7 +192,7 @@ CDlgWizSchedule3::CDlgWizSchedule3(CWizardSchedule& sheet, CHarbeckApp& app) : m
     }
     m_thumbnail = Thumbnail(this);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(m_thumbnail, 0, 0);
+    grid->addWidget(m_thumbnail, 0, 0, Qt::AlignTop);
     grid->addWidget(m_tabs, 0, 1);
 }
 
