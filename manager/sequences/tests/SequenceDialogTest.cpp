@@ -134,6 +134,16 @@ TEST_F(SequenceDialogs, BuildReorderRemoveAndSave)
     EXPECT_TRUE(CDatabaseHelper().LoadSequenceList().empty());
 
     QTest::keyClicks(name, "Morning's");
+    // Inside an edit, Delete and Ctrl+A edit the text; they do not act on the list.
+    prompt.Clear();
+    name->setCursorPosition(0);
+    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(prompt.AskedList().empty());
+    EXPECT_EQ(name->text(), "orning's");
+    EXPECT_EQ(name->selectedText(), "orning's");
+    EXPECT_EQ(list->RowCount(), 1);
+    name->setText("Morning's");
     QTest::keyClicks(modal::Child<QLineEdit>(&dlg, "1011"), "for the lobby");
     PickContent({"Hello"}, &dlg);
     Click(&dlg, "1005");
@@ -221,16 +231,24 @@ TEST_F(SequenceDialogs, ListPicksSortsAndDeletes)
     EXPECT_EQ(prompt.LastText(), "The Sequence is empty,please select other record");
     EXPECT_TRUE(dlg.isVisible());
 
-    // Delete: every selected row once, the list and the tables lose them.
+    // Delete: every selected row once, the list and the tables lose them; a row that cannot be deleted
+    // (a header without a name, which this program never stores) stays and ends nothing.
+    {
+        ado::Connection c(base.Database("sequence.dcm").string());
+        c.Execute("INSERT INTO seqhdr (strSeqName, dtModified) VALUES ('', '2020-01-01 00:00:00')");
+    }
+    dlg.Reload();
+    ASSERT_EQ(Column(list, 0), (std::vector<std::string>{"beta", "Empty", "Alpha", ""}));
     list->clearSelection();
-    list->SelectRow(0);
+    list->SelectRow(1);
+    list->SelectRow(3);
     list->SelectRow(2);
     prompt.Clear();
     prompt.Queue(PromptAnswer::Yes);
     Click(&dlg, "1035");
     EXPECT_EQ(prompt.LastText(), "Are you sure you want to delete these sequences?");
-    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"beta"}));
-    EXPECT_EQ(CDatabaseHelper().LoadSequenceList().size(), 1u);
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"beta", ""}));
+    EXPECT_EQ(CDatabaseHelper().LoadSequenceList().size(), 2u);
 
     // OK with a sequence that has items hands back its name.
     list->clearSelection();
