@@ -7,7 +7,7 @@
 #include "ContentEditorTable.h"
 #include "ContentTypeCode.h"
 #include "DataContext.h"
-#include "SequenceGuard.h"
+#include "SequenceDialogSupport.h"
 #include "StringTable.h"
 #include "StripedListCtrl.h"
 
@@ -25,17 +25,6 @@ constexpr unsigned kIdsNoName = 61590;        // "Please input sequence name!"
 constexpr unsigned kIdsSelectItem = 61556;    // "Please select item first!"
 constexpr unsigned kIdsDeleteOne = 61618;     // "Are you sure you want to delete one content?"
 constexpr unsigned kIdsDeleteMany = 61643;    // "Are you sure you want to delete these contents?"
-
-QPushButton* IconButton(const QString& text, int icon, const char* id, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(id));
-    // No button is the default: Enter neither saves nor closes.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    CDialogHelper().SetupIconButton(b, icon);
-    return b;
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
@@ -63,13 +52,13 @@ CDlgSequence::CDlgSequence(QWidget* parent) : QDialog(parent)
     m_listItems = new StripedListCtrl(this);
     m_listItems->setObjectName(QStringLiteral("1113"));
 
-    auto* select = IconButton(QStringLiteral("Select Content"), 146, "1005", this);
-    auto* remove = IconButton(QStringLiteral("Delete"), 154, "1035", this);
-    auto* up = IconButton(QStringLiteral("Up"), 291, "1033", this);
-    auto* down = IconButton(QStringLiteral("Down"), 272, "1034", this);
-    auto* ok = IconButton(QStringLiteral("OK"), 147, "1112", this);
-    auto* cancel = IconButton(QStringLiteral("Cancel"), 155, "2", this);
-    auto* apply = IconButton(QStringLiteral("Apply"), 151, "1027", this);
+    auto* select = seqdlg::IconButton(QStringLiteral("Select Content"), 146, "1005", this);
+    auto* remove = seqdlg::IconButton(QStringLiteral("Delete"), 154, "1035", this);
+    auto* up = seqdlg::IconButton(QStringLiteral("Up"), 291, "1033", this);
+    auto* down = seqdlg::IconButton(QStringLiteral("Down"), 272, "1034", this);
+    auto* ok = seqdlg::IconButton(QStringLiteral("OK"), 147, "1112", this);
+    auto* cancel = seqdlg::IconButton(QStringLiteral("Cancel"), 155, "2", this);
+    auto* apply = seqdlg::IconButton(QStringLiteral("Apply"), 151, "1027", this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(fields, 0, 0, 1, 8);
@@ -113,7 +102,7 @@ void CDlgSequence::Initialise()
     if (CHarbeckApp* app = CHarbeckApp::Current())
         app->SetListFont(m_listItems);
     if (m_bNewContent == 0)
-        sequenceguard::Run([this] {
+        seqdlg::Run([this] {
             for (const SequenceItemEntry& item : CDatabaseHelper().LoadSequenceItems(m_strSeqName))
                 AppendItem(item);
         });
@@ -145,11 +134,11 @@ CDlgSequence::SaveOutcome CDlgSequence::Save()
     m_strSeqName = m_editName->text().toStdString();
     m_strSeqDesc = m_editDesc->text().toStdString();
     if (m_strSeqName.empty()) {
-        sequenceguard::Ask().Notice(LoadResString(kIdsNoName));
+        seqdlg::Ask().Notice(LoadResString(kIdsNoName));
         return SaveOutcome::Refused;
     }
     bool saved = false;
-    if (!sequenceguard::Run([&] { saved = CDatabaseHelper().SaveSequence(m_strSeqName, m_strSeqDesc, Items()); }))
+    if (!seqdlg::Run([&] { saved = CDatabaseHelper().SaveSequence(m_strSeqName, m_strSeqDesc, Items()); }))
         return SaveOutcome::Refused;
     return saved ? SaveOutcome::Saved : SaveOutcome::Declined;
 }
@@ -186,7 +175,7 @@ void CDlgSequence::OnRemove()
         return;
     const std::vector<int> selected = m_listItems->SelectedRows();
     const unsigned question = selected.size() > 1 ? kIdsDeleteMany : kIdsDeleteOne;
-    if (sequenceguard::Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::None) !=
+    if (seqdlg::Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::None) !=
         PromptAnswer::Yes)
         return;
     // Each selected row once, from the bottom so that the indexes stay right.
@@ -207,7 +196,7 @@ void CDlgSequence::OnUp()
 {
     const int mark = m_listItems->SelectionMark();
     if (mark < 0) {
-        sequenceguard::Ask().Notice(LoadResString(kIdsSelectItem));
+        seqdlg::Ask().Notice(LoadResString(kIdsSelectItem));
         return;
     }
     if (mark == 0)
@@ -220,7 +209,7 @@ void CDlgSequence::OnDown()
 {
     const int mark = m_listItems->SelectionMark();
     if (mark < 0) {
-        sequenceguard::Ask().Notice(LoadResString(kIdsSelectItem));
+        seqdlg::Ask().Notice(LoadResString(kIdsSelectItem));
         return;
     }
     if (mark >= m_listItems->RowCount() - 1)
@@ -240,7 +229,7 @@ void CDlgSequence::OnEditItem()
     const ContentEditorEntry* editor = contenteditors::ForCode(code);
     if (editor && editor->editStored) {
         DialogResult result = DialogResult::Cancel;
-        sequenceguard::Run([&] {
+        seqdlg::Run([&] {
             result = editor->editStored(name, code);
             if (result == DialogResult::Cancel)
                 return;

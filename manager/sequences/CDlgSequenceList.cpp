@@ -5,7 +5,7 @@
 #include "CDlgSequence.h"
 #include "CHarbeckApp.h"
 #include "ResourceIcons.h"
-#include "SequenceGuard.h"
+#include "SequenceDialogSupport.h"
 #include "StringTable.h"
 #include "StripedListCtrl.h"
 
@@ -21,15 +21,6 @@ namespace {
 constexpr unsigned kIdsDeleteOne = 61591;  // "Are you sure you want to delete one sequence?"
 constexpr unsigned kIdsDeleteMany = 61642; // "Are you sure you want to delete these sequences?"
 constexpr const char* kEmptySequence = "The Sequence is empty,please select other record";
-
-QPushButton* IconButton(const QString& text, int icon, const char* id, QWidget* parent)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(id));
-    b->setAutoDefault(false);
-    CDialogHelper().SetupIconButton(b, icon);
-    return b;
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -51,12 +42,12 @@ CDlgSequenceList::CDlgSequenceList(QWidget* parent) : QDialog(parent)
 
     m_listSeq = new StripedListCtrl(this);
     m_listSeq->setObjectName(QStringLiteral("1069"));
-    auto* add = IconButton(QStringLiteral("Add"), 156, "1005", this);
-    auto* edit = IconButton(QStringLiteral("Edit"), 149, "1033", this);
-    auto* del = IconButton(QStringLiteral("Delete"), 154, "1035", this);
-    auto* ok = IconButton(QStringLiteral("OK"), 147, "1038", this);
-    auto* cancel = IconButton(QStringLiteral("Cancel"), 155, "1039", this);
-    auto* exitButton = IconButton(QStringLiteral("Exit"), 194, "1119", this);
+    auto* add = seqdlg::IconButton(QStringLiteral("Add"), 156, "1005", this);
+    auto* edit = seqdlg::IconButton(QStringLiteral("Edit"), 149, "1033", this);
+    auto* del = seqdlg::IconButton(QStringLiteral("Delete"), 154, "1035", this);
+    auto* ok = seqdlg::IconButton(QStringLiteral("OK"), 147, "1038", this);
+    auto* cancel = seqdlg::IconButton(QStringLiteral("Cancel"), 155, "1039", this);
+    auto* exitButton = seqdlg::IconButton(QStringLiteral("Exit"), 194, "1119", this);
     exitButton->hide();
 
     auto* grid = new QGridLayout(this);
@@ -102,7 +93,7 @@ int CDlgSequenceList::exec()
 
 void CDlgSequenceList::Fill()
 {
-    sequenceguard::Run([this] {
+    seqdlg::Run([this] {
         int row = 0;
         for (const SequenceListRow& s : CDatabaseHelper().LoadSequenceList())
             m_listSeq->InsertRow(row++, {s.name, s.desc, s.modifiedText}, 0);
@@ -128,10 +119,10 @@ void CDlgSequenceList::OnOkButton()
     m_strSelName = MarkedName();
     if (m_bRefuseEmpty) {
         bool empty = true;
-        if (!sequenceguard::Run([&] { empty = CDatabaseHelper().IsSequenceEmpty(m_strSelName); }))
+        if (!seqdlg::Run([&] { empty = CDatabaseHelper().IsSequenceEmpty(m_strSelName); }))
             return;
         if (empty) {
-            sequenceguard::Ask().Notice(kEmptySequence);
+            seqdlg::Ask().Notice(kEmptySequence);
             return;
         }
     }
@@ -192,14 +183,14 @@ void CDlgSequenceList::OnDelete()
 {
     const std::vector<int> selected = m_listSeq->SelectedRows();
     const unsigned question = selected.size() < 2 ? kIdsDeleteOne : kIdsDeleteMany;
-    if (sequenceguard::Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::None) !=
+    if (seqdlg::Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::None) !=
         PromptAnswer::Yes)
         return;
     // Each selected row once: a row that cannot be deleted stays and the others still go.
     std::vector<std::string> names;
     for (int row : selected)
         names.push_back(m_listSeq->ItemText(row, 0));
-    sequenceguard::Run([&] {
+    seqdlg::Run([&] {
         for (const std::string& name : names)
             CDatabaseHelper().DeleteSequence(name);
     });
