@@ -78,12 +78,6 @@ void PickRow(StripedListCtrl* rows, QWidget* dialog, const std::string& name)
     Click(dialog, "1038");
 }
 
-void ProcessEventsUntil(int64_t until_ms)
-{
-    while (QDateTime::currentMSecsSinceEpoch() < until_ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 struct Arrival {
     uint32_t code;
     int zone;
@@ -165,7 +159,7 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
     EXPECT_EQ(tabs->View(1)->List()->ItemText(0, 0), "Two Colours");
 
     // ---- The wizard: a range of twelve seconds a few seconds from now, on one day ----
-    int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 8) * 1000;
+    int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 10) * 1000;
     if (QDateTime::fromMSecsSinceEpoch(t0_ms).date() != QDateTime::fromMSecsSinceEpoch(t0_ms + 13000).date())
         t0_ms += 20000; // the range would span midnight
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(t0_ms), end = start.addSecs(12);
