@@ -7,6 +7,41 @@ namespace {
 constexpr const char* kSequenceFile = "sequence.dcm";
 } // namespace
 
+std::vector<SequenceListRow> CDatabaseHelper::LoadSequenceList()
+{
+    std::vector<SequenceListRow> rows;
+    ado::Connection c = OpenDatabase(kSequenceFile);
+    ado::Recordset rs(c, "seqhdr", {}, "dtmodified DESC");
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        SequenceListRow row;
+        row.name = rs.GetText("strSeqName");
+        row.desc = rs.GetText("strSeqDesc");
+        if (const auto modified = rs.GetDate("dtModified"))
+            row.modifiedText = modified->ToDateText();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool CDatabaseHelper::DeleteSequence(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    ado::Connection c = OpenDatabase(kSequenceFile);
+    const std::string stored = CutText(name, kSequenceNameWidth);
+    ado::Transaction t(c);
+    {
+        ado::Recordset header(c, "seqhdr", {{"strseqname", stored}});
+        if (header.RecordCount() > 0)
+            header.Delete();
+    }
+    ado::Recordset items(c, "seqdtl", {{"strseqname", stored}});
+    for (; !items.IsEOF(); items.MoveNext())
+        items.Delete();
+    t.Commit();
+    return true;
+}
+
 std::string CDatabaseHelper::SequenceOrderKey(int index)
 {
     char digits[16];
