@@ -34,6 +34,24 @@ struct ZoneSource {
     int32_t duration_s = 0;
     // Passes follow each other to the end of the range; otherwise the zone gets one pass.
     bool repeat = true;
+
+    static ZoneSource Sequence(std::string sequenceName, bool repeat = true)
+    {
+        ZoneSource s;
+        s.name = std::move(sequenceName);
+        s.repeat = repeat;
+        return s;
+    }
+    static ZoneSource Content(std::string contentName, std::string code, int32_t seconds, bool repeat = true)
+    {
+        ZoneSource s;
+        s.kind = Kind::Content;
+        s.name = std::move(contentName);
+        s.typeCode = std::move(code);
+        s.duration_s = seconds;
+        s.repeat = repeat;
+        return s;
+    }
 };
 
 struct Inputs {

@@ -7,6 +7,7 @@
 #include <map>
 
 using namespace wizardslot;
+using ZS = ZoneSource;
 
 namespace {
 
@@ -98,9 +99,9 @@ TEST(WizardSlot, SequenceAndContentZonesFillTheSlot)
     lib.Add("Clock", "4");
     lib.sequences["Morning"] = {{"Poster", "d", "0", 10}, {"Hello", "", "1", 5}};
     Inputs in = TwoZones(T(8, 0, 0), T(8, 0, 40));
-    in.zones[0] = {ZoneSource::Kind::Sequence, "Morning"};
+    in.zones[0] = ZS::Sequence("Morning");
     // A single content item is laid out as a sequence of one.
-    in.zones[1] = {ZoneSource::Kind::Content, "Clock", "4", "the clock", 15};
+    in.zones[1] = ZS::Content("Clock", "4", 15);
     int passes = 0;
     const Outcome out = BuildSlot(in, lib.Sequences(), lib.Content(), [&] { ++passes; });
     ASSERT_TRUE(out.Ok());
@@ -137,8 +138,8 @@ TEST(WizardSlot, OnePassWithoutRepeatAndEmptyZones)
     lib.sequences["Empty"] = {};
     Inputs in = TwoZones(T(8, 0, 0), T(8, 1, 0));
     in.layout.iNoOfParition = 3;
-    in.zones = {{ZoneSource::Kind::Sequence, "Morning", "", "", 0, false}, {ZoneSource::Kind::Sequence, "Empty"},
-                {ZoneSource::Kind::Sequence, ""}};
+    in.zones = {ZS::Sequence("Morning", false), ZS::Sequence("Empty"),
+                ZS::Sequence("")};
     const Outcome out = BuildSlot(in, lib.Sequences(), lib.Content());
     ASSERT_TRUE(out.Ok());
     EXPECT_EQ(Ranges(out.slot->zoneItems[0]), (std::vector<std::string>{"08:00:00-08:00:10 Poster"}));
@@ -152,10 +153,10 @@ TEST(WizardSlot, MissingContentFailsItsZoneAndTheOthersStillFill)
     lib.Add("Poster", "0");
     lib.sequences["Broken"] = {{"Poster", "", "0", 5}, {"Gone", "", "1", 5}};
     Inputs in = TwoZones(T(8, 0, 0), T(8, 1, 0));
-    in.zones[0] = {ZoneSource::Kind::Sequence, "Broken"};
-    in.zones[1] = {ZoneSource::Kind::Content, "Also gone", "1", "", 5};
+    in.zones[0] = ZS::Sequence("Broken");
+    in.zones[1] = ZS::Content("Also gone", "1", 5);
     in.layout.iNoOfParition = 3;
-    in.zones.push_back({ZoneSource::Kind::Content, "Poster", "0", "", 20});
+    in.zones.push_back(ZS::Content("Poster", "0", 20));
     const Outcome out = BuildSlot(in, lib.Sequences(), lib.Content());
     EXPECT_FALSE(out.Ok());
     EXPECT_EQ(out.failedZones, (std::vector<int>{1, 2}));
@@ -175,15 +176,15 @@ TEST(WizardSlot, PassEstimateCountsEachZoneAndEndsForEmptySequences)
         int passes;
     } cases[] = {
         // 21 seconds a pass, one second apart: passes start at 0, 22 and 44.
-        {{ZoneSource::Kind::Sequence, "Two"}, {}, 3},
+        {ZS::Sequence("Two"), {}, 3},
         // The check box does not enter the estimate.
-        {{ZoneSource::Kind::Sequence, "Two", "", "", 0, false}, {}, 3},
-        {{ZoneSource::Kind::Sequence, "Two"}, {ZoneSource::Kind::Content, "C", "4", "", 30}, 3 + 2},
+        {ZS::Sequence("Two", false), {}, 3},
+        {ZS::Sequence("Two"), ZS::Content("C", "4", 30), 3 + 2},
         // An empty sequence, an unknown one and a zone without a choice count nothing and end.
-        {{ZoneSource::Kind::Sequence, "Empty"}, {ZoneSource::Kind::Sequence, "Unknown"}, 0},
-        {{ZoneSource::Kind::Sequence, ""}, {ZoneSource::Kind::Sequence, "Two"}, 3},
+        {ZS::Sequence("Empty"), ZS::Sequence("Unknown"), 0},
+        {ZS::Sequence(""), ZS::Sequence("Two"), 3},
         // A pass of no seconds still moves on by one second.
-        {{ZoneSource::Kind::Sequence, "Instant"}, {}, 60},
+        {ZS::Sequence("Instant"), {}, 60},
     };
     for (const auto& c : cases) {
         in.zones = {c.first, c.second};

@@ -10,7 +10,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using Kind = wizardslot::ZoneSource::Kind;
+using ZS = wizardslot::ZoneSource;
 
 namespace {
 
@@ -53,7 +53,7 @@ struct ScheduleWizardFinishTest : ::testing::Test {
         r.end = At(10);
         r.daily = true;
         r.layoutName = "Main and Band";
-        r.zones = {{Kind::Sequence, "Morning"}, {Kind::Content, "Clock", "4", "", 15}};
+        r.zones = {ZS::Sequence("Morning"), ZS::Content("Clock", "4", 15)};
         return r;
     }
 
@@ -115,9 +115,9 @@ TEST_F(ScheduleWizardFinishTest, MissingContentWritesNothingAndKeepsTheOldSchedu
     ASSERT_FALSE(before.empty());
     clock.Advance(3600);
 
-    for (const auto& zones : {std::vector<wizardslot::ZoneSource>{{Kind::Sequence, "Broken"}, {}},
-                              std::vector<wizardslot::ZoneSource>{{Kind::Sequence, "Morning"},
-                                                                  {Kind::Content, "Gone too", "1", "", 5}}}) {
+    for (const auto& zones : {std::vector<wizardslot::ZoneSource>{ZS::Sequence("Broken"), {}},
+                              std::vector<wizardslot::ZoneSource>{ZS::Sequence("Morning"),
+                                                                  ZS::Content("Gone too", "1", 5)}}) {
         auto r = Request("Show");
         r.desc = "second try";
         r.zones = zones;
@@ -130,7 +130,7 @@ TEST_F(ScheduleWizardFinishTest, MissingContentWritesNothingAndKeepsTheOldSchedu
 
     // A new name gets neither a file nor a row.
     auto fresh = Request("Fresh");
-    fresh.zones = {{Kind::Sequence, "Broken"}, {Kind::Sequence, "Morning"}};
+    fresh.zones = {ZS::Sequence("Broken"), ZS::Sequence("Morning")};
     EXPECT_EQ(ScheduleWizardFinish(Context()).Run(fresh), ScheduleWizardFinish::Result::ContentMissing);
     EXPECT_FALSE(fs::exists(base.Database("schedule") / "Fresh.dcm"));
     EXPECT_EQ(ListRows("Fresh"), 0);
