@@ -126,9 +126,8 @@ private:
 
 public:
 
-    // ---- Layouts and sequences (CDatabaseHelperLayout.cpp) ----
-    // Layout rows live in `layoutmst` of layout.dcm and sequences in `seqhdr`/`seqdtl` of sequence.dcm;
-    // a name is looked up as given, without regard to case.
+    // ---- Layouts (CDatabaseHelperLayout.cpp, CDatabaseHelperLayoutRecord.cpp) ----
+    // Layout rows live in `layoutmst` of layout.dcm; a name is looked up without regard to case.
 
     // Gives the grid one picture per layout, in ascending order of name: "<base>/database/photo/<name>.bmp",
     // each with its zone count as item data. Thumbnails already in the grid stay (the grid refreshes the
@@ -137,10 +136,31 @@ public:
     // Deletes the first layout row of the name; the picture file stays. False for an empty name (nothing
     // opened), true otherwise, also when no row had the name.
     bool DeleteLayout(const std::string& name);
+
+    // ---- Sequence records (CDatabaseHelperSequence.cpp) ----
+    // A sequence is its seqhdr row and its seqdtl rows, ordered by the position key strseqorder. Names
+    // are stored cut to 50 characters and looked up the same way, so a long name saved twice is one
+    // sequence.
+    static constexpr size_t kSequenceNameWidth = 50;
+    // The four-digit key has room for this many positions; a longer sequence cannot be saved.
+    static constexpr int kMaxSequenceItems = 10000;
+    // The position key of the item at a 0-based index: "0000", "0001", ... "9999".
+    static std::string SequenceOrderKey(int index);
     // Every sequence, most recent save first.
     std::vector<SequenceListRow> LoadSequenceList();
-    // Deletes the sequence's seqhdr row and all of its seqdtl rows. False for an empty name, else true.
+    // Deletes the sequence's seqhdr row and all of its seqdtl rows, in one transaction. False for an
+    // empty name, else true.
     bool DeleteSequence(const std::string& name);
+    // Writes the header (name cut to 50, description, modification time now) and replaces all of the
+    // sequence's items by `items`, keyed "0000" on, in one transaction: a failure leaves both tables as
+    // they were. An existing sequence is overwritten only after Yes to 61615; false, nothing written,
+    // on No. An empty name or more than kMaxSequenceItems items raise kErrBadArgument before anything
+    // is asked or written.
+    bool SaveSequence(const std::string& name, const std::string& desc, const std::vector<SequenceItemEntry>& items);
+    // The items of a stored sequence in their order (NULL texts read empty, a NULL duration 0).
+    std::vector<SequenceItemEntry> LoadSequenceItems(const std::string& name);
+    // True when the sequence has no item row (also when there is no such sequence).
+    bool IsSequenceEmpty(const std::string& name);
 
     // The layout row of one name, the zone editor's and the schedules' side (CDatabaseHelperLayoutRecord.cpp).
     // A name is looked up as it is stored: cut to 50 characters. Integer columns are read as 16-bit values.
@@ -156,7 +176,7 @@ public:
     bool SaveLayout(const LayoutRecord& layout);
     // "<base>/database/photo/<name>.bmp".
     std::string LayoutPicturePath(const std::string& name) const;
-    // The items of a stored sequence in their order (seqdtl by strseqorder), the name cut to 50.
+    // The schedule dialog's name for LoadSequenceItems.
     std::vector<SequenceItemEntry> LoadSequenceItemsForSchedule(const std::string& sequenceName);
 
     // ---- Schedules (CDatabaseHelperSchedule.cpp) ----

@@ -1,4 +1,4 @@
-// Layout and sequence data methods of CDatabaseHelper.
+// The layout list data methods of CDatabaseHelper.
 #include "CDatabaseHelper.h"
 
 #include "MediaPath.h"
@@ -26,39 +26,5 @@ bool CDatabaseHelper::DeleteLayout(const std::string& name)
     ado::Recordset rs(c, "layoutmst", {{"strlayoutname", name}});
     if (rs.RecordCount() > 0)
         rs.Delete();
-    return true;
-}
-
-std::vector<SequenceListRow> CDatabaseHelper::LoadSequenceList()
-{
-    std::vector<SequenceListRow> rows;
-    ado::Connection c = OpenDatabase("sequence.dcm");
-    ado::Recordset rs(c, "seqhdr", {}, "dtmodified DESC");
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        SequenceListRow row;
-        row.name = rs.GetText("strSeqName");
-        row.desc = rs.GetText("strSeqDesc");
-        if (const auto modified = rs.GetDate<DateTime>("dtModified"))
-            row.modifiedText = modified->ToDateText();
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
-bool CDatabaseHelper::DeleteSequence(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    ado::Connection c = OpenDatabase("sequence.dcm");
-    ado::Transaction t(c);
-    {
-        ado::Recordset header(c, "seqhdr", {{"strseqname", name}});
-        if (header.RecordCount() > 0)
-            header.Delete();
-    }
-    ado::Recordset items(c, "seqdtl", {{"strseqname", name}});
-    for (; !items.IsEOF(); items.MoveNext())
-        items.Delete();
-    t.Commit();
     return true;
 }

@@ -7,8 +7,6 @@
 namespace {
 
 constexpr const char* kLayoutFile = "layout.dcm";
-constexpr const char* kSequenceFile = "sequence.dcm";
-constexpr size_t kSequenceNameWidth = 50;
 
 std::string Col(const char* edge, int zone) { return "iL" + std::to_string(zone) + edge; }
 std::string FlagCol(int zone) { return "bTopMost" + std::to_string(zone); }
@@ -89,11 +87,5 @@ bool CDatabaseHelper::SaveLayout(const LayoutRecord& layout)
 
 std::vector<SequenceItemEntry> CDatabaseHelper::LoadSequenceItemsForSchedule(const std::string& sequenceName)
 {
-    std::vector<SequenceItemEntry> items;
-    ado::Connection c = OpenDatabase(kSequenceFile);
-    ado::Recordset rs(c, "seqdtl", {{"strseqname", CutText(sequenceName, kSequenceNameWidth)}}, "strseqorder");
-    for (; !rs.IsEOF(); rs.MoveNext())
-        items.push_back({rs.GetText("strcontentname"), rs.GetText("strcontentdesc"), rs.GetText("strTypeCode"),
-                         rs.GetInt32("iDuration")});
-    return items;
+    return LoadSequenceItems(sequenceName);
 }

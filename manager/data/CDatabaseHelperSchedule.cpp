@@ -5,6 +5,7 @@
 #include "MediaPath.h"
 #include "ScheduleRules.h"
 #include "StringTable.h"
+#include "WizardSlot.h"
 
 #include <array>
 #include <cerrno>
@@ -645,61 +646,60 @@ DateTime CDatabaseHelper::ExpandTimeRange(ado::Recordset& sequenceRows, ado::Con
                                           ContentRecordArray& cache, int& cached, int& mode,
                                           ContentRecordArray& replay)
 {
-    const std::string startText = slotStart.ToDateText();
-    const std::string endText = slotEnd.ToDateText();
-    const int64_t rangeEndS = rangeEnd.ToSerialSeconds();
-    DateTime cursor = passStart;
-    DateTime last; // the zero date
-    int made = 0;
-
-    auto makeItem = [&](int32_t duration, const std::string& typeCode, const std::string& name) {
-        const DateTime end = schedulerules::ItemEnd(cursor, duration, rangeEnd);
-        last = end;
-        if (BuildWizardItem(content, cursor, end, duration, typeCode, name, zoneId, slotMap, startText, endText,
-                            cached, cache, made) == -1)
-            return false;
-        ++made;
-        cursor = schedulerules::NextItemStart(end);
-        return true;
-    };
-
+    std::vector<SequenceItemEntry> items;
     if (mode == 1) {
-        for (const ContentRecord& r : replay) {
-            if (cursor.ToSerialSeconds() >= rangeEndS)
-                continue;
-            if (!makeItem(r.iDuration, r.strTypeCode, r.strContentName)) {
-                cached = 0;
-                return last;
-            }
-        }
+        for (const ContentRecord& r : replay)
+            items.push_back({r.strContentName, r.strDesc, r.strTypeCode, r.iDuration});
     } else {
-        std::string name, desc, typeCode;
-        int32_t duration = 0;
+        // A NULL column keeps the value of the row before.
+        SequenceItemEntry item;
         if (!sequenceRows.IsEOF())
             sequenceRows.MoveFirst();
         for (; !sequenceRows.IsEOF(); sequenceRows.MoveNext()) {
-            if (cursor.ToSerialSeconds() >= rangeEndS)
-                continue;
-            sequenceRows.ReadText("strcontentname", name);
-            sequenceRows.ReadText("strcontentdesc", desc);
+            sequenceRows.ReadText("strcontentname", item.contentName);
+            sequenceRows.ReadText("strcontentdesc", item.contentDesc);
             if (!sequenceRows.IsNull("iDuration"))
-                duration = sequenceRows.Get("iDuration").ToInt32();
-            sequenceRows.ReadText("strTypeCode", typeCode);
-            ContentRecord kept;
-            kept.strContentName = name;
-            kept.strDesc = desc;
-            kept.iDuration = duration;
-            kept.strTypeCode = typeCode;
-            replay.Add(kept);
-            if (!makeItem(duration, typeCode, name)) {
-                cached = 0;
-                return last;
-            }
+                item.duration_s = sequenceRows.Get("iDuration").ToInt32();
+            sequenceRows.ReadText("strTypeCode", item.typeCode);
+            items.push_back(item);
         }
+    }
+
+    const std::string key = slotStart.ToDateText() + slotEnd.ToDateText();
+    const auto slot = slotMap.find(key);
+    SortedScheduleEntryArray* list = slot != slotMap.end() && slot->second ? slot->second->ZoneList(zoneId) : nullptr;
+    // The first pass fetches the content rows into the cache; later passes take them from it by position.
+    const int fetch = cached;
+    auto row = [&](size_t i, const SequenceItemEntry& item) -> std::optional<ContentRecord> {
+        if (fetch == 0) {
+            if (LoadContentForWizard(content, item.contentName, item.typeCode, cache) == 0)
+                return std::nullopt;
+            return cache[cache.GetSize() - 1];
+        }
+        return static_cast<int>(i) < cache.GetSize() ? cache[static_cast<int>(i)] : ContentRecord{};
+    };
+    const wizardslot::PassResult pass =
+        wizardslot::ExpandPass(items, row, passStart, rangeEnd, key, ZoneNumberOfId(zoneId), list);
+
+    if (mode != 1) {
+        // Later passes replay the items this one reached.
+        const size_t reached = std::min(items.size(), static_cast<size_t>(pass.made) + (pass.ok ? 0 : 1));
+        for (size_t i = 0; i < reached; ++i) {
+            ContentRecord kept;
+            kept.strContentName = items[i].contentName;
+            kept.strDesc = items[i].contentDesc;
+            kept.iDuration = items[i].duration_s;
+            kept.strTypeCode = items[i].typeCode;
+            replay.Add(kept);
+        }
+    }
+    if (!pass.ok) {
+        cached = 0;
+        return pass.last;
     }
     cached = 1;
     mode = 1;
-    return last;
+    return pass.last;
 }
 
 int CDatabaseHelper::BuildWizardItem(ado::Connection& content, const DateTime& start, const DateTime& end,
@@ -717,16 +717,7 @@ int CDatabaseHelper::BuildWizardItem(ado::Connection& content, const DateTime& s
         record = cache[index];
     }
 
-    ScheduleEntry e;
-    e.SetStart(start);
-    e.SetEnd(end);
-    e.strContentType = typeCode;
-    e.strContentName = name;
-    e.iDuration = duration_s;
-    e.CopyContent(record);
-    if (e.strContentType == "0" && e.iImageEffect == 3)
-        e.iDelay = 1;
-
+    ScheduleEntry e = wizardslot::MakeItem(record, start, end, duration_s, typeCode, name);
     const std::string key = slotStartText + slotEndText;
     const auto it = slotMap.find(key);
     if (it == slotMap.end() || !it->second)
@@ -744,20 +735,7 @@ DateTime CDatabaseHelper::GetSequencePassEnd(const std::string& sequence, const 
                                              const DateTime& rangeEnd, int& flag)
 {
     flag = 1;
-    ado::Connection c = OpenDatabase("sequence.dcm");
-    ado::Recordset rs(c, "SeqDtl", {{"strseqname", sequence}}, "strseqorder");
-    DateTime cursor = rangeStart;
-    DateTime last;
-    int32_t duration = 0;
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        if (cursor.ToSerialSeconds() >= rangeEnd.ToSerialSeconds())
-            continue;
-        if (!rs.IsNull("iDuration"))
-            duration = rs.Get("iDuration").ToInt32();
-        last = schedulerules::ItemEnd(cursor, duration, rangeEnd);
-        cursor = schedulerules::NextItemStart(last);
-    }
-    return last;
+    return wizardslot::PassEnd(LoadSequenceItems(sequence), rangeStart, rangeEnd);
 }
 
 bool CDatabaseHelper::ExpandZoneSequence(const std::string& sequence, const std::string& zoneId,

@@ -3,6 +3,8 @@
 #include "ContentDialogs.h"
 #include "LayoutDialogs.h"
 #include "ScheduleDialogs.h"
+#include "ScheduleWizardDialogs.h"
+#include "SequenceDialogs.h"
 #include "Prompt.h"
 
 #include <QApplication>
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
     RegisterContentDialogs(app.Dialogs());
     RegisterLayoutDialogs(app.Dialogs());
     RegisterScheduleDialogs(app.Dialogs());
+    RegisterSequenceDialogs(app.Dialogs());
+    RegisterScheduleWizard(app);
     if (!app.InitInstance())
         return 1;
     const int rc = qapp.exec();
