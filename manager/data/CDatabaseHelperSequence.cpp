@@ -16,7 +16,7 @@ std::vector<SequenceListRow> CDatabaseHelper::LoadSequenceList()
         SequenceListRow row;
         row.name = rs.GetText("strSeqName");
         row.desc = rs.GetText("strSeqDesc");
-        if (const auto modified = rs.GetDate("dtModified"))
+        if (const auto modified = rs.GetDate<DateTime>("dtModified"))
             row.modifiedText = modified->ToDateText();
         rows.push_back(std::move(row));
     }

@@ -52,13 +52,13 @@ CDlgSequence::CDlgSequence(QWidget* parent) : QDialog(parent)
     m_listItems = new StripedListCtrl(this);
     m_listItems->setObjectName(QStringLiteral("1113"));
 
-    auto* select = seqdlg::IconButton(QStringLiteral("Select Content"), 146, "1005", this);
-    auto* remove = seqdlg::IconButton(QStringLiteral("Delete"), 154, "1035", this);
-    auto* up = seqdlg::IconButton(QStringLiteral("Up"), 291, "1033", this);
-    auto* down = seqdlg::IconButton(QStringLiteral("Down"), 272, "1034", this);
-    auto* ok = seqdlg::IconButton(QStringLiteral("OK"), 147, "1112", this);
-    auto* cancel = seqdlg::IconButton(QStringLiteral("Cancel"), 155, "2", this);
-    auto* apply = seqdlg::IconButton(QStringLiteral("Apply"), 151, "1027", this);
+    auto* select = CDialogHelper::IconButton(QStringLiteral("Select Content"), 146, "1005", this);
+    auto* remove = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1035", this);
+    auto* up = CDialogHelper::IconButton(QStringLiteral("Up"), 291, "1033", this);
+    auto* down = CDialogHelper::IconButton(QStringLiteral("Down"), 272, "1034", this);
+    auto* ok = CDialogHelper::IconButton(QStringLiteral("OK"), 147, "1112", this);
+    auto* cancel = CDialogHelper::IconButton(QStringLiteral("Cancel"), 155, "2", this);
+    auto* apply = CDialogHelper::IconButton(QStringLiteral("Apply"), 151, "1027", this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(fields, 0, 0, 1, 8);
@@ -102,7 +102,7 @@ void CDlgSequence::Initialise()
     if (CHarbeckApp* app = CHarbeckApp::Current())
         app->SetListFont(m_listItems);
     if (m_bNewContent == 0)
-        seqdlg::Run([this] {
+        RunGuarded([this] {
             for (const SequenceItemEntry& item : CDatabaseHelper().LoadSequenceItems(m_strSeqName))
                 AppendItem(item);
         });
@@ -138,7 +138,7 @@ CDlgSequence::SaveOutcome CDlgSequence::Save()
         return SaveOutcome::Refused;
     }
     bool saved = false;
-    if (!seqdlg::Run([&] { saved = CDatabaseHelper().SaveSequence(m_strSeqName, m_strSeqDesc, Items()); }))
+    if (!RunGuarded([&] { saved = CDatabaseHelper().SaveSequence(m_strSeqName, m_strSeqDesc, Items()); }))
         return SaveOutcome::Refused;
     return saved ? SaveOutcome::Saved : SaveOutcome::Declined;
 }
@@ -229,7 +229,7 @@ void CDlgSequence::OnEditItem()
     const ContentEditorEntry* editor = contenteditors::ForCode(code);
     if (editor && editor->editStored) {
         DialogResult result = DialogResult::Cancel;
-        seqdlg::Run([&] {
+        RunGuarded([&] {
             result = editor->editStored(name, code);
             if (result == DialogResult::Cancel)
                 return;

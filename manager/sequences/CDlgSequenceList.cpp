@@ -42,12 +42,12 @@ CDlgSequenceList::CDlgSequenceList(QWidget* parent) : QDialog(parent)
 
     m_listSeq = new StripedListCtrl(this);
     m_listSeq->setObjectName(QStringLiteral("1069"));
-    auto* add = seqdlg::IconButton(QStringLiteral("Add"), 156, "1005", this);
-    auto* edit = seqdlg::IconButton(QStringLiteral("Edit"), 149, "1033", this);
-    auto* del = seqdlg::IconButton(QStringLiteral("Delete"), 154, "1035", this);
-    auto* ok = seqdlg::IconButton(QStringLiteral("OK"), 147, "1038", this);
-    auto* cancel = seqdlg::IconButton(QStringLiteral("Cancel"), 155, "1039", this);
-    auto* exitButton = seqdlg::IconButton(QStringLiteral("Exit"), 194, "1119", this);
+    auto* add = CDialogHelper::IconButton(QStringLiteral("Add"), 156, "1005", this);
+    auto* edit = CDialogHelper::IconButton(QStringLiteral("Edit"), 149, "1033", this);
+    auto* del = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1035", this);
+    auto* ok = CDialogHelper::IconButton(QStringLiteral("OK"), 147, "1038", this);
+    auto* cancel = CDialogHelper::IconButton(QStringLiteral("Cancel"), 155, "1039", this);
+    auto* exitButton = CDialogHelper::IconButton(QStringLiteral("Exit"), 194, "1119", this);
     exitButton->hide();
 
     auto* grid = new QGridLayout(this);
@@ -93,7 +93,7 @@ int CDlgSequenceList::exec()
 
 void CDlgSequenceList::Fill()
 {
-    seqdlg::Run([this] {
+    RunGuarded([this] {
         int row = 0;
         for (const SequenceListRow& s : CDatabaseHelper().LoadSequenceList())
             m_listSeq->InsertRow(row++, {s.name, s.desc, s.modifiedText}, 0);
@@ -119,7 +119,7 @@ void CDlgSequenceList::OnOkButton()
     m_strSelName = MarkedName();
     if (m_bRefuseEmpty) {
         bool empty = true;
-        if (!seqdlg::Run([&] { empty = CDatabaseHelper().IsSequenceEmpty(m_strSelName); }))
+        if (!RunGuarded([&] { empty = CDatabaseHelper().IsSequenceEmpty(m_strSelName); }))
             return;
         if (empty) {
             seqdlg::Ask().Notice(kEmptySequence);
@@ -190,7 +190,7 @@ void CDlgSequenceList::OnDelete()
     std::vector<std::string> names;
     for (int row : selected)
         names.push_back(m_listSeq->ItemText(row, 0));
-    seqdlg::Run([&] {
+    RunGuarded([&] {
         for (const std::string& name : names)
             CDatabaseHelper().DeleteSequence(name);
     });
