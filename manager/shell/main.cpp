@@ -3,6 +3,7 @@
 #include "ContentDialogs.h"
 #include "LayoutDialogs.h"
 #include "ScheduleDialogs.h"
+#include "UnitDialogs.h"
 #include "Prompt.h"
 
 #include <QApplication>
@@ -23,8 +24,10 @@ int main(int argc, char** argv)
     RegisterContentDialogs(app.Dialogs());
     RegisterLayoutDialogs(app.Dialogs());
     RegisterScheduleDialogs(app.Dialogs());
+    UnitDialogs units(app);
     if (!app.InitInstance())
         return 1;
+    units.ConnectFrame();
     const int rc = qapp.exec();
     app.ExitInstance();
     return rc;
