@@ -371,7 +371,15 @@ TEST_F(Context, AdHocWizardSendsToARealListenerAfterTheTransfer)
     wizard.PressNext();
     ASSERT_EQ(wizard.ActiveIndex(), 2);
     // The completion notice of the last unit's transfer is closed by its own timer; answer it sooner.
-    modal::OnNext([](QWidget* w) { static_cast<QDialog*>(w)->accept(); }, nullptr, 20000);
+    std::vector<std::string> seen;
+    std::function<void(QWidget*)> answer = [&](QWidget* w) {
+        seen.push_back(w->metaObject()->className());
+        if (seen.back() == "CFTPTransferDlg")
+            modal::OnNext(answer, w, 20000); // the notice comes up over it
+        else
+            static_cast<QDialog*>(w)->accept();
+    };
+    modal::OnNext(answer, nullptr, 20000);
     wizard.PressFinish();
     EXPECT_EQ(prompt.LastText(), "AdHoc Message Operation Finish.");
     const auto got = unit.WaitForConnections(1);
@@ -379,4 +387,6 @@ TEST_F(Context, AdHocWizardSendsToARealListenerAfterTheTransfer)
     EXPECT_EQ(got[0], wizard.BuildRecord().Bytes());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(got[0].data()) + 360), (base.Path() / "bg pic.png").string());
     EXPECT_TRUE(fs::exists(root / "Data" / "bg_pic.png"));
+    ASSERT_FALSE(seen.empty()); // the transfer dialog may end before it is seen
+    EXPECT_EQ(seen.back(), "CDlgTransferCompleted");
 }
