@@ -33,6 +33,15 @@ UnitListItem ReadUnitListItem(const ado::Recordset& rs)
     return item;
 }
 
+// Deletes the first row whose key column holds the key. False for an empty key (nothing opened).
+bool DeleteFirstRow(ado::Connection c, const char* table, const char* keyColumn, const std::string& key)
+{
+    ado::Recordset rs(c, table, {{keyColumn, key}});
+    if (rs.RecordCount() > 0)
+        rs.Delete();
+    return true;
+}
+
 } // namespace
 
 std::vector<DispUnitListRow> CDatabaseHelper::LoadDispUnitList()
@@ -58,13 +67,7 @@ std::vector<DispUnitListRow> CDatabaseHelper::LoadDispUnitList()
 
 bool CDatabaseHelper::DeleteDispUnit(const std::string& name)
 {
-    if (name.empty())
-        return false;
-    ado::Connection c = OpenDatabase("computer.dcm");
-    ado::Recordset rs(c, "computermst", {{"strcomputername", name}});
-    if (rs.RecordCount() > 0)
-        rs.Delete();
-    return true;
+    return !name.empty() && DeleteFirstRow(OpenDatabase("computer.dcm"), "computermst", "strcomputername", name);
 }
 
 bool CDatabaseHelper::SaveDispUnit(const DispUnitValues& unit)
@@ -169,11 +172,5 @@ void CDatabaseHelper::SaveAnalysisCode(const std::string& code, const std::strin
 
 bool CDatabaseHelper::DeleteAnalysisCode(const std::string& code)
 {
-    if (code.empty())
-        return false;
-    ado::Connection c = OpenDatabase("ancodemst.dcm");
-    ado::Recordset rs(c, "analysiscode", {{"strancode", code}});
-    if (rs.RecordCount() > 0)
-        rs.Delete();
-    return true;
+    return !code.empty() && DeleteFirstRow(OpenDatabase("ancodemst.dcm"), "analysiscode", "strancode", code);
 }

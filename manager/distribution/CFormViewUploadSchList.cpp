@@ -7,6 +7,7 @@
 #include "UnitPrompt.h"
 #include "UploadResultList.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,7 +51,13 @@ CFormViewUploadSchList::CFormViewUploadSchList(UnitNetWorker& worker, UnitRoad r
     transfer = TransferOnGuiThread(this, m_road.ftpPort);
 }
 
-CFormViewUploadSchList::~CFormViewUploadSchList() { m_timer->stop(); }
+CFormViewUploadSchList::~CFormViewUploadSchList()
+{
+    m_timer->stop();
+    // A pass on the worker calls back into this view: let it end first.
+    while (m_passRunning)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
 
 void CFormViewUploadSchList::OnInitialUpdate()
 {

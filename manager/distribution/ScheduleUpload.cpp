@@ -8,10 +8,13 @@
 #include <set>
 
 ScheduleUpload::FileList ScheduleUpload::FilesOfUpload(CDatabaseHelper& data, const std::string& scheduleName,
-                                                       const std::string& baseFolder)
+                                                       const std::string& baseFolder, Collect collect)
 {
     CDatabaseHelper::MediaFileMap media;
-    data.CollectScheduleFilesForUpload(scheduleName, baseFolder, media);
+    if (collect == Collect::ForUpload)
+        data.CollectScheduleFilesForUpload(scheduleName, baseFolder, media);
+    else
+        data.CollectScheduleFiles(scheduleName, media);
     FileList files;
     for (const auto& [path, name] : media) {
         std::string remote = name;

@@ -31,7 +31,11 @@ public:
     // the schedule's database ("schedule//<name>.dcm" from "<base>/database/schedule/<name>.dcm"). A
     // missing schedule database is reported by CollectScheduleFilesForUpload; its pair stays, and the
     // transfer dialog reports the file it cannot open.
-    static FileList FilesOfUpload(CDatabaseHelper& data, const std::string& scheduleName, const std::string& baseFolder);
+    // The Timer Upload tab collects every file the items name (CollectScheduleFilesForUpload); the
+    // transfer sheet collects as the local hand-over does (CollectScheduleFiles).
+    enum class Collect { ForUpload, AsHandover };
+    static FileList FilesOfUpload(CDatabaseHelper& data, const std::string& scheduleName, const std::string& baseFolder,
+                                  Collect collect = Collect::ForUpload);
 
     // CMD_SCHEDULE_UPLOADED with the clock's time, taken now.
     static CommandRecord Notice(const std::string& scheduleName, const Clock& clock);

@@ -1,7 +1,8 @@
 #pragma once
-// An FTP server for tests: Debian's pyftpdlib started on 127.0.0.1 and a free port, serving one
-// folder to one user, stopped (and killed with the test if the test dies) when the object goes.
+// An FTP server for tests: Debian's pyftpdlib started on a loopback address (127.0.0.1 unless told) and a
+// free port (or the port given), serving one folder to one user, stopped (and killed with the test if the test dies) when the object goes.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,8 @@
 
 class FtpTestServer {
 public:
-    FtpTestServer(const std::string& root, const std::string& user, const std::string& password)
+    FtpTestServer(const std::string& root, const std::string& user, const std::string& password,
+                  const std::string& address = "127.0.0.1", uint16_t port = 0)
     {
         static const char* kScript = R"(
 import logging, sys
@@ -25,7 +27,7 @@ a = DummyAuthorizer()
 a.add_user(sys.argv[2], sys.argv[3], sys.argv[1], perm='elradfmwMT')
 FTPHandler.authorizer = a
 FTPHandler.banner = 'test server'
-s = FTPServer(('127.0.0.1', 0), FTPHandler)
+s = FTPServer((sys.argv[4], int(sys.argv[5])), FTPHandler)
 print(s.socket.getsockname()[1], flush=True)
 s.serve_forever(timeout=0.2)
 )";
@@ -41,15 +43,16 @@ s.serve_forever(timeout=0.2)
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
+            const std::string portText = std::to_string(port);
             ::execl("/usr/bin/python3", "python3", "-c", kScript, root.c_str(), user.c_str(), password.c_str(),
-                    static_cast<char*>(nullptr));
+                    address.c_str(), portText.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
         std::FILE* f = ::fdopen(out[0], "r");
-        int port = 0;
-        if (f && std::fscanf(f, "%d", &port) == 1)
-            m_port = static_cast<uint16_t>(port);
+        int bound = 0;
+        if (f && std::fscanf(f, "%d", &bound) == 1)
+            m_port = static_cast<uint16_t>(bound);
         if (f)
             std::fclose(f);
         else

@@ -192,6 +192,15 @@ TEST_F(Upload, FilesOfAnUploadNameTheUnitsFolders)
         {"data//logo.png", (base.Path() / "media" / "logo.png").string()},
         {"schedule//Morning.dcm", base.Str() + "/database/schedule/Morning.dcm"}};
     EXPECT_EQ(files, expected);
+
+    // The transfer sheet collects as the hand-over does: a PowerPoint file ending in .pptx is not sent.
+    {
+        ado::Connection c(base.Database("schedule/Morning.dcm").string());
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('99', ?)",
+                  {(base.Path() / "media" / "deck.pptx").string()});
+    }
+    EXPECT_EQ(ScheduleUpload::FilesOfUpload(data, "Morning", base.Str(), ScheduleUpload::Collect::AsHandover), expected);
+    EXPECT_EQ(ScheduleUpload::FilesOfUpload(data, "Morning", base.Str()).size(), 4u);
 }
 
 TEST_F(Upload, ALaterStartWritesOneHistoryRowPerUnitAndSendsNothing)

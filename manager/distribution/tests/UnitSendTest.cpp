@@ -243,6 +243,12 @@ TEST_F(Context, AdHocPageOneRefusesAndTheRecordCarriesThePage)
     put(1492, 10);
     put(1496, 1);         // ad-hoc overlay
     EXPECT_EQ(wizard.BuildRecord().Bytes(), golden);
+
+    // The preview writes the text page of the page's values into the base folder.
+    p1->OnPreview();
+    std::ifstream page(base.Path() / "temp.htm");
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("Doors close at 6"), std::string::npos);
 }
 
 TEST_F(Context, TransferDialogSequencing)
