@@ -362,3 +362,63 @@ TEST_F(Upload, TimerTabUploadsDueRowsOnceAndKeepsResultsByBatchAndUnit)
     EXPECT_EQ(view.List()->RowCount(), 0);
     EXPECT_TRUE(CDatabaseHelper().LoadUploadHistory().empty());
 }
+
+TEST_F(Upload, AtASetTimeTheTimerTabCarriesTheScheduleToTheUnit)
+{
+    MakeSchedule(base.Path() / "media");
+    AddUnit("Hall", "127.0.0.1");
+    const fs::path root = base.Path() / "unit";
+    fs::create_directories(root);
+    FtpTestServer server(root.string(), "/opt/Quillot", "pw");
+    ASSERT_NE(server.Port(), 0);
+    LoopbackListener unit;
+    ASSERT_TRUE(unit.Bound());
+    UnitNetWorker worker;
+    UnitRoad road;
+    road.ping = [](const std::string&) { return true; };
+    road.unitPort = unit.Port();
+    road.ftpPort = server.Port();
+
+    // The sheet leaves a waiting row due at 10:00:05.
+    {
+        CWizardPropertySheet sheet("Morning", worker, road, clock);
+        sheet.PressNext();
+        sheet.Page2()->MoveAll(true);
+        sheet.PressNext();
+        sheet.Page3()->m_chkUploadNow->setChecked(false);
+        sheet.Page3()->m_picker->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 5)));
+        sheet.PressFinish();
+    }
+    EXPECT_EQ(unit.Count(), 0u);
+
+    CFormViewUploadSchList view(worker, road, clock);
+    view.currentCredentials = [] { return std::make_pair(std::string("/opt/Quillot"), std::string("pw")); };
+    view.OnInitialUpdate();
+    view.Timer()->stop();
+    QSignalSpy finished(&view, &CFormViewUploadSchList::PassFinished);
+    view.RunTimedUploads(); // not due yet
+    EXPECT_FALSE(view.PassRunning());
+    EXPECT_EQ(unit.Count(), 0u);
+
+    clock.Set(DateTime::FromParts(2026, 3, 1, 10, 0, 5));
+    // The transfer dialog's completion notice is answered as the operator would.
+    std::function<void(QWidget*)> answer = [&](QWidget* w) {
+        if (std::string(w->metaObject()->className()) == "CFTPTransferDlg")
+            modal::OnNext(answer, w, 30000);
+        else
+            static_cast<QDialog*>(w)->accept();
+    };
+    modal::OnNext(answer, nullptr, 30000);
+    view.RunTimedUploads();
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_EQ(fs::file_size(root / "Data" / "my_clip.avi"), 4u);
+    EXPECT_TRUE(fs::exists(root / "Data" / "logo.png"));
+    EXPECT_TRUE(fs::exists(root / "Schedule" / "Morning.dcm"));
+    const auto got = unit.WaitForConnections(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], ScheduleUpload::Notice("Morning", clock).Bytes());
+    const auto rows = CDatabaseHelper().LoadUploadHistory();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].status, "S");
+    EXPECT_EQ(view.Row(0).status, "S");
+}
