@@ -154,9 +154,13 @@ CDlgWizAdHoc1::CDlgWizAdHoc1(const std::string& baseFolder, QWidget* parent)
     helper.SetTextEditorButtons(m_bgPicker, QColor(0, 0, 0), m_fgPicker, QColor(255, 255, 255), m_btnBrowse, preview,
                                 nullptr, nullptr, nullptr);
     QStringList faces = QFontDatabase::families();
+    // The page's font name stays choosable where fontconfig only substitutes it (Arial).
+    faces << QStringLiteral("Arial");
     faces.removeDuplicates();
     faces.sort(Qt::CaseInsensitive);
-    m_cboFont->addItems(faces);
+    for (const QString& face : faces)
+        if (!face.startsWith('@'))
+            m_cboFont->addItem(face);
     helper.FillScrollDirectionCombo(m_cboDirection);
     helper.FillTextStyleCombo(m_cboBehavior);
     m_cboDirection->setCurrentIndex(0);

@@ -21,8 +21,8 @@ QPushButton* IconButton(const char* id, int icon, QWidget* parent)
 {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(id));
-    b->setIcon(ResourceIcon(icon));
-    b->setIconSize(QSize(48, 48));
+    b->setIcon(ResourceIcon(icon, 32));
+    b->setIconSize(QSize(32, 32));
     b->setAutoDefault(false);
     return b;
 }

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -372,14 +373,18 @@ TEST_F(Context, AdHocWizardSendsToARealListenerAfterTheTransfer)
     p1->m_editText->setText(QStringLiteral("Hello"));
     p1->m_radioPicture->setChecked(true);
     p1->m_picturePath->setText(QString::fromStdString((base.Path() / "bg pic.png").string()));
+    QTest::qWaitForWindowExposed(&wizard);
+    modal::Grab(&wizard, "adhoc-page1");
     wizard.PressNext();
     wizard.Page2()->MoveAll(true);
+    modal::Grab(&wizard, "adhoc-page2");
     wizard.PressNext();
     ASSERT_EQ(wizard.ActiveIndex(), 2);
     // The completion notice of the last unit's transfer is closed by its own timer; answer it sooner.
     std::vector<std::string> seen;
     std::function<void(QWidget*)> answer = [&](QWidget* w) {
         seen.push_back(w->metaObject()->className());
+        modal::Grab(w, "adhoc-" + seen.back());
         if (seen.back() == "CFTPTransferDlg")
             modal::OnNext(answer, w, 20000); // the notice comes up over it
         else
