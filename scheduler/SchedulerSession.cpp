@@ -142,8 +142,12 @@ int64_t SchedulerSession::HandleUserMessage(uint32_t message, const CommandRecor
     std::optional<std::string> refused;
     switch (n) {
     case kRelayShowText:
-        if (!(refused = CheckRelayedShowText(record)))
-            Relay(CMD_SHOW_TEXT, BuildRelayedShowText(record));
+        if (!(refused = CheckRelayedShowText(record))) {
+            // The manager uploaded the background picture into Data and names it by its own path.
+            CommandRecord text = BuildRelayedShowText(record);
+            text.SetText(field::BgPic, m_folder.RewriteMediaPath(record.Text(field::BgPic)));
+            Relay(CMD_SHOW_TEXT, text);
+        }
         break;
     case kRelayEndOverlay:
         if (!(refused = CheckRelayedShortRecord(record)))

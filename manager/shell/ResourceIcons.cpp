@@ -62,6 +62,12 @@ const IconArt kIcons[] = {
     {210, Shape::Standard, {}, nullptr, QStyle::SP_MediaStop},
     {272, Shape::Standard, {}, nullptr, QStyle::SP_ArrowDown},
     {291, Shape::Standard, {}, nullptr, QStyle::SP_ArrowUp},
+    // the display-unit pages' move buttons and the analysis codes
+    {354, Shape::Tile, QColor(40, 110, 60), ">", {}},      // move the selected unit to the chosen list
+    {355, Shape::Tile, QColor(150, 60, 40), "<", {}},      // move it back
+    {353, Shape::Tile, QColor(40, 110, 60), ">>", {}},     // move every unit
+    {352, Shape::Tile, QColor(150, 60, 40), "<<", {}},     // move every unit back
+    {348, Shape::Tile, QColor(120, 90, 30), "A", {}},      // analysis code
     {128, Shape::Tile, QColor(30, 60, 120), "B", {}},      // the program
 };
 

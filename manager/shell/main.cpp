@@ -5,6 +5,7 @@
 #include "ScheduleDialogs.h"
 #include "ScheduleWizardDialogs.h"
 #include "SequenceDialogs.h"
+#include "UnitDialogs.h"
 #include "Prompt.h"
 
 #include <QApplication>
@@ -27,8 +28,10 @@ int main(int argc, char** argv)
     RegisterScheduleDialogs(app.Dialogs());
     RegisterSequenceDialogs(app.Dialogs());
     RegisterScheduleWizard(app);
+    UnitDialogs units(app);
     if (!app.InitInstance())
         return 1;
+    units.ConnectFrame();
     const int rc = qapp.exec();
     app.ExitInstance();
     return rc;

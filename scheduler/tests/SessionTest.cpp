@@ -191,6 +191,22 @@ TEST_F(SessionTest, RelaysReachThePlayerOnlyWhenWellFormed)
     EXPECT_TRUE(player.sent.empty());
 }
 
+TEST_F(SessionTest, AnAdHocBackgroundPictureIsReadFromTheDataFolder)
+{
+    Settings("Lobby", "N");
+    SchedulerSession s(Environment());
+    CommandRecord text(CMD_SHOW_TEXT, LongCommandRecordSize);
+    text.SetText(field::Text, "Hello");
+    text.SetText(field::BgPic, "/home/operator/pictures/evening sky.png"); // the manager's own path
+    CommandRecord colour = text;
+    colour.SetText(field::BgPic, "");
+    s.HandleUserMessage(ipc::UserMessage(kRelayShowText), text.View());
+    s.HandleUserMessage(ipc::UserMessage(kRelayShowText), colour.View());
+    ASSERT_EQ(player.sent.size(), 2u);
+    EXPECT_EQ(player.sent[0].View().Text(field::BgPic), s.Folder().DataFolder() + "/evening_sky.png");
+    EXPECT_EQ(player.sent[1].View().Text(field::BgPic), "");
+}
+
 TEST_F(SessionTest, AnUploadedScheduleReloadsEverything)
 {
     Settings("Lobby", "Y");

@@ -4,6 +4,18 @@
 // the player showing what it showed and the player's own close ends it; the player's Escape key ends
 // both. The grabs stay in the temporary folder (quillot_sorvik_e2e/) for a person to look at.
 #include "CDatabaseHelper.h"
+#include "CWizardAdHoc.h"
+#include "CWizardStopAdHoc.h"
+#include "FtpTestServer.h"
+#include "IcmpPing.h"
+#include "LoopbackListener.h"
+#include "ModalDialogs.h"
+#include "StripedListCtrl.h"
+#include "UnitSelectionPage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include "FreshProcess.h"
 #include "LastScheduleIni.h"
 #include "MessageSender.h"
@@ -521,4 +533,129 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
     EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Escape Show");
     EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
     EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+}
+
+// The display-unit road as an operator drives it: two units register (each a listener on its own
+// loopback address, the first one with this test's scheduler and player behind it, both with an FTP
+// server over their scheduler folder), an ad-hoc message with a background picture goes to both and to
+// a third address where nothing listens, the first unit's screen shows it with the picture read from
+// its own Data folder, and the stop wizard takes it off again. The listeners stand for the outside
+// component of a display unit that hands the records to its scheduler.
+TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
+{
+    IcmpPingReply reply;
+    if (!IcmpPing::Ping("127.0.0.2", reply, 2000))
+        GTEST_SKIP() << "no ICMP echo to 127.0.0.2 on this system";
+    const std::string blue = Picture("blue picture.png", kBlue);
+    const int64_t t0_ms = (NowMs() / 1000 + 4) * 1000;
+    // The schedule fills the top half: an ad-hoc overlay carries the topmost flag 0 and so stays below
+    // the zones the schedule shows; it is seen where they leave the screen free.
+    HandOver("Lobby", t0_ms, {{0, 300, "Top Half", {{0, 0, 1024, 384}}, {{1, "0", "Blue", PictureItem(blue)}}}});
+    if (HasFatalFailure())
+        return;
+    StartScheduler(t0_ms + 1000);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Expect("1-schedule", {{"picture", 512, 200, kBlue}}, t0_ms + 10000));
+
+    // Units 1 and 2 share the command port and the FTP port on their own addresses.
+    LoopbackListener unit1(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
+    ASSERT_TRUE(unit1.Bound());
+    LoopbackListener unit2(LoopbackListener::Mode::Read, 4096, "127.0.0.3", unit1.Port());
+    ASSERT_TRUE(unit2.Bound());
+    TempBaseFolder unit2Folder(false);
+    FtpTestServer ftp1(sched.Str(), "/opt/Quillot", "s3cret", "127.0.0.2");
+    ASSERT_NE(ftp1.Port(), 0);
+    FtpTestServer ftp2(unit2Folder.Str(), "/opt/Quillot", "s3cret", "127.0.0.3", ftp1.Port());
+    ASSERT_NE(ftp2.Port(), 0);
+
+    ScriptedPrompt prompt;
+    FakeClock managerClock;
+    DataContext::SetCurrent(DataContext{base.Str(), &prompt, &managerClock});
+    CDatabaseHelper manager;
+    EXPECT_TRUE(manager.RegisterDispUnit("Lobby screen", "", "127.0.0.2", unit1.Port()));
+    EXPECT_TRUE(manager.RegisterDispUnit("Cafe screen", "", "127.0.0.3", unit1.Port()));
+    EXPECT_TRUE(manager.RegisterDispUnit("Dark screen", "", "127.0.0.4", unit1.Port()));
+    unit1.WaitForConnections(1);
+    unit2.WaitForConnections(1);
+
+    // Answers the transfer dialogs' notices and the failure list as the operator would.
+    std::vector<std::string> failureRows;
+    std::function<void(QWidget*)> answer = [&](QWidget* w) {
+        const std::string kind = w->metaObject()->className();
+        if (kind == "CFTPTransferDlg") {
+            modal::OnNext(answer, w, 30000);
+            return;
+        }
+        if (auto* failures = qobject_cast<CDlgConnectFailures*>(w)) {
+            for (int r = 0; r < failures->List()->RowCount(); ++r)
+                failureRows.push_back(failures->List()->ItemText(r, 1) + " " + failures->List()->ItemText(r, 2));
+            failures->accept();
+            return;
+        }
+        static_cast<QDialog*>(w)->accept();
+        modal::OnNext(answer, nullptr, 30000);
+    };
+
+    const QRgb kSky = qRgb(255, 0, 255);
+    const std::string sky = Picture("evening sky.png", kSky);
+    UnitNetWorker worker;
+    UnitRoad road;
+    road.unitPort = unit1.Port();
+    road.ftpPort = ftp1.Port();
+    {
+        CWizardAdHoc wizard(base.Str(), manager.LoadUnitsForAdHoc(), worker, road);
+        wizard.m_strUserName = "/opt/Quillot";
+        wizard.m_strPassword = "s3cret";
+        wizard.show();
+        CDlgWizAdHoc1* p1 = wizard.Page1();
+        p1->m_editText->setText(QStringLiteral("Doors close at six"));
+        p1->m_radioPicture->setChecked(true);
+        p1->m_picturePath->setText(QString::fromStdString(sky));
+        wizard.PressNext();
+        wizard.Page2()->MoveAll(true);
+        wizard.PressNext();
+        modal::OnNext(answer, nullptr, 30000);
+        wizard.PressFinish();
+    }
+    EXPECT_EQ(failureRows, (std::vector<std::string>{"Connect not success 127.0.0.4"}));
+    EXPECT_TRUE(fs::exists(sched.Path() / "Data" / "evening_sky.png"));
+    EXPECT_TRUE(fs::exists(unit2Folder.Path() / "Data" / "evening_sky.png"));
+    auto records1 = unit1.WaitForConnections(2);
+    const auto records2 = unit2.WaitForConnections(2);
+    ASSERT_EQ(records1.size(), 2u);
+    ASSERT_EQ(records2.size(), 2u);
+    EXPECT_EQ(records1[1], records2[1]);
+    ASSERT_EQ(records1[1].size(), 1500u);
+
+    // The unit hands the text to its scheduler, which relays it to the player with the picture from Data
+    // (the manager's own copy is gone: only the uploaded one can be shown).
+    fs::remove(sky);
+    ipc::Message relay;
+    relay.message = ipc::UserMessage(0x6C); // WM_RELAY_SHOW_TEXT
+    relay.data = records1[1];
+    ASSERT_TRUE(ipc::SendMessage(kSchedulerWindowClass, relay).Delivered());
+    ASSERT_TRUE(Expect("2-ad-hoc", {{"background picture", 512, 700, kSky}, {"background picture", 20, 740, kSky},
+                                    {"schedule picture", 512, 200, kBlue}},
+                       NowMs() + 10000));
+
+    {
+        CWizardStopAdHoc wizard(manager.LoadUnitsForAdHoc(), worker, road);
+        wizard.show();
+        wizard.Page1()->MoveAll(true);
+        wizard.PressNext();
+        failureRows.clear();
+        modal::OnNext(answer, nullptr, 30000);
+        wizard.PressFinish();
+    }
+    EXPECT_EQ(failureRows, (std::vector<std::string>{"Connect not success 127.0.0.4"}));
+    records1 = unit1.WaitForConnections(3);
+    ASSERT_EQ(records1.size(), 3u);
+    ASSERT_EQ(records1[2].size(), 880u);
+    relay.message = ipc::UserMessage(0x6F); // WM_RELAY_END_OVERLAY
+    relay.data = records1[2];
+    ASSERT_TRUE(ipc::SendMessage(kSchedulerWindowClass, relay).Delivered());
+    EXPECT_TRUE(Expect("3-stopped", {{"no overlay", 512, 700, qRgb(0, 0, 0)}, {"schedule picture", 512, 200, kBlue}},
+                       NowMs() + 10000));
+    DataContext::SetCurrent(DataContext{});
 }
