@@ -151,7 +151,7 @@ std::vector<AnalysisCodeRow> CDatabaseHelper::LoadAnalysisCodes()
         AnalysisCodeRow row;
         row.code = rs.GetText("strAnCode");
         row.desc = rs.GetText("strAnDesc");
-        if (const auto modified = rs.GetDate("dtModified"))
+        if (const auto modified = rs.GetDate<DateTime>("dtModified"))
             row.modifiedText = modified->ToDateText();
         rows.push_back(std::move(row));
     }

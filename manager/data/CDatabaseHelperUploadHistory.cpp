@@ -47,7 +47,7 @@ std::vector<UploadHistoryRow> CDatabaseHelper::LoadUploadHistory()
         row.batch = rs.GetText("strBatch");
         row.unitName = rs.GetText("strSorvik");
         row.scheduleName = rs.GetText("strScheduleName");
-        if (const auto modified = rs.GetDate("dtmodified"))
+        if (const auto modified = rs.GetDate<DateTime>("dtmodified"))
             row.modifiedText = modified->ToDateText();
         rows.push_back(std::move(row));
     }
