@@ -28,6 +28,14 @@ constexpr int kChannelTimerPeriod_ms = 500;
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
 
+// Both columns of the channel list are right-aligned.
+void AlignRows(QTreeWidget* list)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        for (int column = 0; column < 2; ++column)
+            list->topLevelItem(i)->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+}
+
 QPushButton* Button(const char* id, const char* text, QWidget* parent)
 {
     auto* b = new QPushButton(QString::fromLatin1(text), parent);
@@ -301,6 +309,7 @@ void CDlgTvCapture::Initialise()
     } catch (const ado::Error& e) {
         Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
     }
+    AlignRows(m_channels);
     QTreeWidgetItem* marked = nullptr;
     for (int i = 0; i < m_channels->topLevelItemCount() && !marked; ++i)
         if (m_channels->topLevelItem(i)->text(0).toStdString() == m_strSelectChannel)
@@ -358,6 +367,7 @@ void CDlgTvCapture::OnSourceChange()
         m_inputs->setCurrentIndex(0);
     if (m_preview->m_bTunerPresent)
         m_preview->ScanChannels(m_channels);
+    AlignRows(m_channels);
 }
 
 void CDlgTvCapture::OnInputChange()
@@ -384,6 +394,7 @@ void CDlgTvCapture::OnScanTv()
 {
     m_channels->clear();
     m_preview->ScanChannels(m_channels);
+    AlignRows(m_channels);
 }
 
 void CDlgTvCapture::OnChannelClick()

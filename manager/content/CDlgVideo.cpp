@@ -214,6 +214,8 @@ void CDlgVideo::Initialise()
     m_initialised = true;
     setWindowTitle(QString::fromStdString(Res(m_strTypeCode == ContentTypeCode::Video ? kIdsVideoTitle : kIdsDvdTitle)));
     UpdateData(false);
+    // The preview shows the picture as the item will play: with the aspect flag the box shows.
+    m_preview->m_bKeepAspect = m_bAspectRatio ? 1 : 0;
     if (m_bNewContent == 1)
         UpdatePlayButtons(Stopped);
     else

@@ -99,7 +99,8 @@ TEST_F(MediaPreview, AFileOpensPausedAtItsStartWithTheKeptVolumeAndAspect)
     Of<IBasicVideo2>(window.Graph())->GetDestinationPosition(&l, &t, &w, &h);
     EXPECT_EQ((std::array<LONG, 4>{l, t, w, h}), (std::array<LONG, 4>{0, 0, 400, 300}));
 
-    // A tall picture is pillarboxed.
+    // A tall picture is pillarboxed. (Its width is no multiple of 16: the converters' last row must
+    // not run past the sample buffer.)
     window.m_bKeepAspect = 1;
     ASSERT_EQ(window.OpenFile(Clip("tall.mp4", 120, 300, 0.5)), com::S_OK);
     Of<IBasicVideo2>(window.Graph())->GetDestinationPosition(&l, &t, &w, &h);
