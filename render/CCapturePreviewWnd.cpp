@@ -2,7 +2,7 @@
 
 #include "Activation.h"
 #include "CaptureSource.h"
-#include "VideoRenderer.h"
+#include "VideoFit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -232,21 +232,7 @@ HRESULT CCapturePreviewWnd::SetupVideoWindow(bool attach)
     return window->SetWindowForeground(OATRUE);
 }
 
-void CCapturePreviewWnd::FitVideo()
-{
-    ComPtr<IBasicVideo2> video;
-    if (!m_graph || com::FAILED(m_graph->QueryInterface(IBasicVideo2::iid, video.putVoid())))
-        return;
-    video->SetDefaultDestinationPosition();
-    if (!m_bKeepAspect)
-        return;
-    LONG sl = 0, st = 0, sw = 0, sh = 0, dl = 0, dt = 0, dw = 0, dh = 0;
-    if (com::FAILED(video->GetSourcePosition(&sl, &st, &sw, &sh)) ||
-        com::FAILED(video->GetDestinationPosition(&dl, &dt, &dw, &dh)) || sw <= 0 || sh <= 0)
-        return;
-    const RECT fit = KeepAspect(sw, sh, RECT{dl, dt, dl + dw, dt + dh});
-    video->SetDestinationPosition(fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top);
-}
+void CCapturePreviewWnd::FitVideo() { previewvideo::FitVideo(m_graph.get(), m_bKeepAspect != 0); }
 
 void CCapturePreviewWnd::TearDown()
 {

@@ -1,7 +1,7 @@
 #include "CMediaPreviewWnd.h"
 
 #include "Activation.h"
-#include "VideoRenderer.h"
+#include "VideoFit.h"
 
 #if SUITE_HAVE_GLENVAR
 #include "IGlenvar.h"
@@ -233,22 +233,7 @@ HRESULT CMediaPreviewWnd::SetupVideoWindow(bool attach)
     return window->SetWindowForeground(OATRUE);
 }
 
-void CMediaPreviewWnd::FitVideo()
-{
-    auto video = Query<IBasicVideo2>(m_graph.get());
-    if (!video)
-        return;
-    // The whole window first, so that turning keep aspect off gives the stretched picture back.
-    video->SetDefaultDestinationPosition();
-    if (!m_bKeepAspect)
-        return;
-    LONG sl = 0, st = 0, sw = 0, sh = 0, dl = 0, dt = 0, dw = 0, dh = 0;
-    if (com::FAILED(video->GetSourcePosition(&sl, &st, &sw, &sh)) ||
-        com::FAILED(video->GetDestinationPosition(&dl, &dt, &dw, &dh)) || sw <= 0 || sh <= 0)
-        return;
-    const RECT fit = KeepAspect(sw, sh, RECT{dl, dt, dl + dw, dt + dh});
-    video->SetDestinationPosition(fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top);
-}
+void CMediaPreviewWnd::FitVideo() { previewvideo::FitVideo(m_graph.get(), m_bKeepAspect != 0); }
 
 void CMediaPreviewWnd::OnGraphNotify()
 {

@@ -2,12 +2,12 @@
 
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
+#include "CListFormView.h"
 #include "CMediaPreviewWnd.h"
 #include "CMediaSlider.h"
 #include "EditorFiles.h"
 #include "Prompt.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,11 +27,6 @@ constexpr unsigned kIdsVideoFilter = 61461;
 constexpr unsigned kIdsDvdFilter = 61648;
 constexpr int kVolumeSilent = -10000;
 constexpr int kVolumeFull = 0;
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QPushButton* Button(const char* id, QWidget* parent)
 {
