@@ -6,6 +6,7 @@
 #include "CHarbeckApp.h"
 #include "DataContext.h"
 #include "Prompt.h"
+#include "ResourceIcons.h"
 #include "StringTable.h"
 
 #include <QCheckBox>
@@ -28,12 +29,16 @@ constexpr int kChannelTimerPeriod_ms = 500;
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
 
-// Both columns of the channel list are right-aligned.
-void AlignRows(QTreeWidget* list)
+// The channel rows: the channel icon, both columns right-aligned.
+void DecorateRows(QTreeWidget* list)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
+    const QIcon icon = ResourceIcon(362);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        row->setIcon(0, icon);
         for (int column = 0; column < 2; ++column)
-            list->topLevelItem(i)->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 QPushButton* Button(const char* id, const char* text, QWidget* parent)
@@ -309,7 +314,7 @@ void CDlgTvCapture::Initialise()
     } catch (const ado::Error& e) {
         Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
     }
-    AlignRows(m_channels);
+    DecorateRows(m_channels);
     QTreeWidgetItem* marked = nullptr;
     for (int i = 0; i < m_channels->topLevelItemCount() && !marked; ++i)
         if (m_channels->topLevelItem(i)->text(0).toStdString() == m_strSelectChannel)
@@ -367,7 +372,7 @@ void CDlgTvCapture::OnSourceChange()
         m_inputs->setCurrentIndex(0);
     if (m_preview->m_bTunerPresent)
         m_preview->ScanChannels(m_channels);
-    AlignRows(m_channels);
+    DecorateRows(m_channels);
 }
 
 void CDlgTvCapture::OnInputChange()
@@ -394,7 +399,7 @@ void CDlgTvCapture::OnScanTv()
 {
     m_channels->clear();
     m_preview->ScanChannels(m_channels);
-    AlignRows(m_channels);
+    DecorateRows(m_channels);
 }
 
 void CDlgTvCapture::OnChannelClick()
