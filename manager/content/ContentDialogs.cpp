@@ -5,6 +5,8 @@
 #include "CDlgContentList.h"
 #include "CDlgImage.h"
 #include "CDlgTextMessage.h"
+#include "CDlgTvCapture.h"
+#include "CDlgVideo.h"
 #include "ContentEditorTable.h"
 #include "DialogRunners.h"
 
@@ -51,6 +53,27 @@ void RegisterEditors()
          [](const std::string& name, const std::string& code) {
              return RunStored<CDlgTextMessage, TextContent>(name, code, &CDatabaseHelper::LoadTextContent);
          }});
+    // Video and DVD: one editor, its mode the type code of the entry or of the row.
+    contenteditors::Register(
+        ContentEditor::Video,
+        {[](const std::string& name, const std::string& desc, const std::string& code) {
+             CDlgVideo editor;
+             editor.m_strContentName = name;
+             editor.m_strDesc = desc;
+             editor.m_strTypeCode = code;
+             return ResultOf(editor.exec());
+         },
+         [](const std::string& name, const std::string& code) {
+             return RunStored<CDlgVideo, VideoContent>(name, code, &CDatabaseHelper::LoadVideoContent);
+         }});
+    contenteditors::Register(
+        ContentEditor::TvCapture,
+        {[](const std::string& name, const std::string& desc, const std::string&) {
+             return RunNew<CDlgTvCapture>(name, desc);
+         },
+         [](const std::string& name, const std::string& code) {
+             return RunStored<CDlgTvCapture, TvCaptureContent>(name, code, &CDatabaseHelper::LoadTvCaptureContent);
+         }});
 }
 
 // The shell's editor command of a kind: a new item for an empty name, else the stored one.
@@ -75,6 +98,9 @@ void RegisterContentDialogs(DialogRunners& runners)
     };
     runners.contentEditors[EditorKind::Image] = EditorCommand(ContentEditor::Image, "0");
     runners.contentEditors[EditorKind::TextMessage] = EditorCommand(ContentEditor::TextMessage, "1");
+    runners.contentEditors[EditorKind::Video] = EditorCommand(ContentEditor::Video, "2");
+    runners.contentEditors[EditorKind::Dvd] = EditorCommand(ContentEditor::Video, "3");
+    runners.contentEditors[EditorKind::TvCapture] = EditorCommand(ContentEditor::TvCapture, "6");
     runners.pickContent = []() -> std::optional<PickedContent> {
         CDlgContentList list;
         list.m_bPickMode = 1;

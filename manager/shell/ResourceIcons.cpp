@@ -57,6 +57,7 @@ const IconArt kIcons[] = {
     {149, Shape::Standard, {}, nullptr, QStyle::SP_FileDialogDetailedView},
     {156, Shape::Standard, {}, nullptr, QStyle::SP_FileIcon},
     {194, Shape::Standard, {}, nullptr, QStyle::SP_DialogCloseButton},
+    {363, Shape::Standard, {}, nullptr, QStyle::SP_BrowserReload},       // scan TV
     {206, Shape::Standard, {}, nullptr, QStyle::SP_MediaPlay},
     {209, Shape::Standard, {}, nullptr, QStyle::SP_MediaPause},
     {210, Shape::Standard, {}, nullptr, QStyle::SP_MediaStop},

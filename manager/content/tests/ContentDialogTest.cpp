@@ -439,8 +439,9 @@ TEST_F(ContentDialogs, AddContentListsTypesByNameAndOpensTheChosenEditor)
     for (int i = 0; i < types->count(); ++i)
         if (model->item(i)->isEnabled())
             enabled.push_back(types->itemText(i).toStdString());
-    EXPECT_EQ(enabled, (std::vector<std::string>{"Image", "Text"})); // the editors this build has
-    EXPECT_EQ(types->currentText(), "Image");
+    // the editors this build has
+    EXPECT_EQ(enabled, (std::vector<std::string>{"DVD", "Image", "Text", "TV Capture", "Video"}));
+    EXPECT_EQ(types->currentText(), "DVD");
     modal::Grab(&add, "add_content");
 
     Type(&add, "1011", "kept");
