@@ -4,6 +4,7 @@
 #include "LayoutDialogs.h"
 #include "ScheduleDialogs.h"
 #include "Prompt.h"
+#include "PptxWizardDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     RegisterContentDialogs(app.Dialogs());
     RegisterLayoutDialogs(app.Dialogs());
     RegisterScheduleDialogs(app.Dialogs());
+    RegisterPptxWizard(app.Dialogs());
     if (!app.InitInstance())
         return 1;
     const int rc = qapp.exec();
