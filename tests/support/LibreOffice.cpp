@@ -25,16 +25,37 @@ std::string Quoted(const std::string& s)
 
 bool Available() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
+namespace {
+
+std::vector<std::string> ConvertAll(const std::string& folder, const std::vector<std::string>& packages,
+                                    const std::string& format, const std::string& extension)
+{
+    std::string command = "timeout 240 soffice --headless --norestore -env:UserInstallation=file://" + folder +
+                          "/lo-profile --convert-to " + Quoted(format) + " --outdir " + Quoted(folder);
+    for (const std::string& package : packages)
+        command += " " + Quoted(package);
+    command += " >" + Quoted(folder + "/soffice.log") + " 2>&1";
+    const bool ran = std::system(command.c_str()) == 0;
+    std::vector<std::string> outputs;
+    for (const std::string& package : packages) {
+        const std::string out = folder + "/" + fs::path(package).stem().string() + "." + extension;
+        outputs.push_back(ran && fs::exists(out) ? out : std::string());
+    }
+    return outputs;
+}
+
+std::string PngFormat(int width_px, int height_px)
+{
+    return "png:impress_png_Export:{\"PixelWidth\":{\"type\":\"long\",\"value\":\"" + std::to_string(width_px) +
+           "\"},\"PixelHeight\":{\"type\":\"long\",\"value\":\"" + std::to_string(height_px) + "\"}}";
+}
+
+} // namespace
+
 std::string Convert(const std::string& folder, const std::string& package, const std::string& format,
                     const std::string& extension)
 {
-    const std::string command = "timeout 240 soffice --headless --norestore -env:UserInstallation=file://" + folder +
-                                "/lo-profile --convert-to " + Quoted(format) + " --outdir " + Quoted(folder) + " " +
-                                Quoted(package) + " >" + Quoted(folder + "/soffice.log") + " 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return std::string();
-    const std::string out = folder + "/" + fs::path(package).stem().string() + "." + extension;
-    return fs::exists(out) ? out : std::string();
+    return ConvertAll(folder, {package}, format, extension).front();
 }
 
 std::string ConvertToPdf(const std::string& folder, const std::string& package)
@@ -44,10 +65,13 @@ std::string ConvertToPdf(const std::string& folder, const std::string& package)
 
 std::string RenderFirstSlide(const std::string& folder, const std::string& package, int width_px, int height_px)
 {
-    const std::string format = "png:impress_png_Export:{\"PixelWidth\":{\"type\":\"long\",\"value\":\"" +
-                               std::to_string(width_px) + "\"},\"PixelHeight\":{\"type\":\"long\",\"value\":\"" +
-                               std::to_string(height_px) + "\"}}";
-    return Convert(folder, package, format, "png");
+    return Convert(folder, package, PngFormat(width_px, height_px), "png");
+}
+
+std::vector<std::string> RenderFirstSlides(const std::string& folder, const std::vector<std::string>& packages,
+                                           int width_px, int height_px)
+{
+    return ConvertAll(folder, packages, PngFormat(width_px, height_px), "png");
 }
 
 int PdfPageCount(const std::string& pdf)

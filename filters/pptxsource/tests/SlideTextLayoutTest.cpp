@@ -91,8 +91,6 @@ struct Case {
     std::function<void(const TempDir&)> build; // library calls for slide 0, in a child process
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
-
 std::vector<Case> Cases()
 {
     return {
@@ -139,48 +137,51 @@ std::vector<Case> Cases()
     };
 }
 
-class SlideTextLayout : public ::testing::TestWithParam<Case> {};
-
-TEST_P(SlideTextLayout, LinesMatchLibreOffice)
+// Every package is built (each in a fresh process, as the library keeps one presentation per
+// process), then LibreOffice renders them all in one run, then each is compared.
+TEST(SlideTextLayout, LinesMatchLibreOffice)
 {
     if (!libreoffice::Available())
         GTEST_SKIP() << "soffice is not installed";
-    const Case& c = GetParam();
     TempDir dir;
-    if (c.fixtures)
-        c.fixtures(dir);
-    const std::string package = dir / (std::string(c.name) + ".pptx");
-    const auto codes = RunFresh([&](std::vector<int>& r) {
-        c.build(dir);
-        r.push_back(CreatePptx(package.c_str()));
-    });
-    ASSERT_TRUE(codes.has_value());
-    ASSERT_EQ(*codes, std::vector<int>{PELODEX_OK});
-
-    const QImage ours = OurSlide(package);
-    const std::string png = libreoffice::RenderFirstSlide(dir.Path(), package, kWidth, kHeight);
-    ASSERT_FALSE(png.empty()) << testfiles::ReadBytes(dir / "soffice.log");
-    QImage reference(QString::fromStdString(png));
-    ASSERT_EQ(reference.size(), QSize(kWidth, kHeight));
-
-    const QByteArray grabs = qgetenv("SUITE_GRAB_DIR");
-    if (!grabs.isEmpty()) {
-        ours.save(QString::fromLocal8Bit(grabs) + "/slidetext-" + c.name + "-ours.png");
-        reference.save(QString::fromLocal8Bit(grabs) + "/slidetext-" + c.name + "-libreoffice.png");
+    const std::vector<Case> cases = Cases();
+    std::vector<std::string> packages;
+    for (const Case& c : cases) {
+        if (c.fixtures)
+            c.fixtures(dir);
+        const std::string package = dir / (std::string(c.name) + ".pptx");
+        const auto codes = RunFresh([&](std::vector<int>& r) {
+            c.build(dir);
+            r.push_back(CreatePptx(package.c_str()));
+        });
+        ASSERT_TRUE(codes.has_value()) << c.name;
+        ASSERT_EQ(*codes, std::vector<int>{PELODEX_OK}) << c.name;
+        packages.push_back(package);
     }
+    const std::vector<std::string> pngs = libreoffice::RenderFirstSlides(dir.Path(), packages, kWidth, kHeight);
+    const QByteArray grabs = qgetenv("SUITE_GRAB_DIR");
 
-    const std::vector<LineBox> expected = Lines(reference), actual = Lines(ours);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const LineBox &e = expected[i], &a = actual[i];
-        EXPECT_NEAR(a.left, e.left, kTolerance_px) << "line " << i << ": " << a << " vs " << e;
-        EXPECT_NEAR(a.right, e.right, kTolerance_px) << "line " << i << ": " << a << " vs " << e;
-        EXPECT_NEAR(a.top, e.top, kTolerance_px) << "line " << i << ": " << a << " vs " << e;
-        EXPECT_NEAR(a.bottom, e.bottom, kTolerance_px) << "line " << i << ": " << a << " vs " << e;
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(pngs[k].empty()) << testfiles::ReadBytes(dir / "soffice.log");
+        const QImage ours = OurSlide(packages[k]);
+        const QImage reference(QString::fromStdString(pngs[k]));
+        ASSERT_EQ(reference.size(), QSize(kWidth, kHeight));
+        if (!grabs.isEmpty()) {
+            ours.save(QString::fromLocal8Bit(grabs) + "/slidetext-" + c.name + "-ours.png");
+            reference.save(QString::fromLocal8Bit(grabs) + "/slidetext-" + c.name + "-libreoffice.png");
+        }
+        const std::vector<LineBox> expected = Lines(reference), actual = Lines(ours);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const LineBox &e = expected[i], &a = actual[i];
+            EXPECT_NEAR(a.left, e.left, kTolerance_px) << "line " << i << ": " << a << " vs " << e;
+            EXPECT_NEAR(a.right, e.right, kTolerance_px) << "line " << i << ": " << a << " vs " << e;
+            EXPECT_NEAR(a.top, e.top, kTolerance_px) << "line " << i << ": " << a << " vs " << e;
+            EXPECT_NEAR(a.bottom, e.bottom, kTolerance_px) << "line " << i << ": " << a << " vs " << e;
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(WriterPackages, SlideTextLayout, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
