@@ -493,7 +493,12 @@ void CDlgSetFontStyle::FillFonts()
     m_font->setCurrentIndex(std::max(0, m_font->findText(QString::fromLatin1(kDefaultFont))));
 }
 
-void CDlgSetFontStyle::ShowCurrentColour() { m_picker->SetColor(ToQColor(m_colour)); }
+void CDlgSetFontStyle::ShowCurrentColour()
+{
+    m_filling = true;
+    m_picker->SetColor(ToQColor(m_colour));
+    m_filling = false;
+}
 
 int CDlgSetFontStyle::Page() const
 {
@@ -531,8 +536,8 @@ void CDlgSetFontStyle::OnSetActive()
         m_list->addTopLevelItem(new QTreeWidgetItem(QStringList(Label(i))));
     for (int i = 0; i < int(State().PageCount()); ++i)
         WriteRow(i);
-    m_filling = false;
     m_picker->SetColor(ToQColor(m_colour));
+    m_filling = false;
     SelectRow(m_list, std::max(0, Page()));
     OnRowChanged();
 }

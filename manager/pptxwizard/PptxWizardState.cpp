@@ -31,6 +31,16 @@ void AppendTextStyle(PptxWizardState& s, int size)
     s.underline.push_back(0);
 }
 
+void EraseTextStyle(PptxWizardState& s, size_t i)
+{
+    EraseAt(s.fontNames, i);
+    EraseAt(s.fontSizes, i);
+    EraseAt(s.textColours, i);
+    EraseAt(s.bold, i);
+    EraseAt(s.italic, i);
+    EraseAt(s.underline, i);
+}
+
 void AppendTextPage(PptxWizardState& s, const std::string& text)
 {
     s.pageNumbers.push_back(std::string());
@@ -77,16 +87,11 @@ int DeletePicture(PptxWizardState& s, PptxWizardMode mode, int row)
     if (mode == PptxWizardMode::ImageAndText) {
         // A title the operator has not touched reads "Title:" and the page's old number; it follows
         // the page to its new number. Typed titles stay as typed.
-        for (size_t k = i; k < s.pageTexts.size(); ++k)
-            if (k > i && s.pageTexts[k] == DefaultTitle(int(k) + 1))
+        for (size_t k = i + 1; k < s.pageTexts.size(); ++k)
+            if (s.pageTexts[k] == DefaultTitle(int(k) + 1))
                 s.pageTexts[k] = DefaultTitle(int(k));
         EraseAt(s.pageTexts, i);
-        EraseAt(s.fontNames, i);
-        EraseAt(s.fontSizes, i);
-        EraseAt(s.textColours, i);
-        EraseAt(s.bold, i);
-        EraseAt(s.italic, i);
-        EraseAt(s.underline, i);
+        EraseTextStyle(s, i);
     }
     Renumber(s);
     return RowAfterDelete(s, row);
@@ -110,13 +115,8 @@ int DeleteTextPage(PptxWizardState& s, int row)
     EraseAt(s.pageNumbers, i);
     EraseAt(s.pageTexts, i);
     EraseAt(s.delays, i);
-    EraseAt(s.fontNames, i);
-    EraseAt(s.fontSizes, i);
-    EraseAt(s.textColours, i);
+    EraseTextStyle(s, i);
     EraseAt(s.backgrounds, i);
-    EraseAt(s.bold, i);
-    EraseAt(s.italic, i);
-    EraseAt(s.underline, i);
     EraseAt(s.left, i);
     EraseAt(s.top, i);
     Renumber(s);
