@@ -3,8 +3,11 @@
 // and what Finish hands to the library and under which name it saves.
 #include "CDlgCreateNewPPTX.h"
 #include "ColorPickerButton.h"
+#include "DataContext.h"
+#include "DialogRunners.h"
 #include "EditorFiles.h"
 #include "ModalDialogs.h"
+#include "PptxWizardDialogs.h"
 #include "Prompt.h"
 #include "RecordingLibrary.h"
 
@@ -332,6 +335,28 @@ TEST_F(PptxWizard, TextFilePageShowsThePreviewOfTheLastFileAdded)
     EXPECT_EQ(library.calls[1], "ImportFromText(0, \"" + (dir + "/small.txt").toStdString() +
                                     "\", \"Arial\", 25, 127, 0, 127, 0, 0, 0)");
     QDir(dir).removeRecursively();
+}
+
+} // namespace
+
+namespace {
+
+// The shell's Create Power Point command runs the wizard once this part registers it.
+TEST(PptxWizardCommand, RegisteredWizardOpensOnTheTypePage)
+{
+    ScriptedPrompt prompt;
+    DataContext::SetCurrent(DataContext{QDir::tempPath().toStdString(), &prompt});
+    DialogRunners runners;
+    EXPECT_FALSE(runners.createPowerPoint);
+    RegisterPptxWizard(runners);
+    ASSERT_TRUE(runners.createPowerPoint);
+    QString caption;
+    modal::OnNext([&](QWidget* w) {
+        caption = w->windowTitle();
+        modal::Child<QPushButton>(w, "2")->click();
+    });
+    EXPECT_EQ(runners.createPowerPoint(), DialogResult::Cancel);
+    EXPECT_EQ(caption, "Type of Power Point");
 }
 
 } // namespace
