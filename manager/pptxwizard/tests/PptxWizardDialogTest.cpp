@@ -95,6 +95,7 @@ TEST_F(PptxWizard, ImageOnlyPicturesAndDelaysToAPackage)
 {
     EXPECT_EQ(wizard->windowTitle(), "Type of Power Point");
     EXPECT_TRUE(C<QCheckBox>("1047")->isChecked());
+    modal::Grab(wizard.get(), "pptxwizard-type");
     Next();
     EXPECT_EQ(wizard->windowTitle(), "Select an Image");
     EXPECT_TRUE(Offered("12324"));
@@ -203,6 +204,7 @@ TEST_F(PptxWizard, TextOnlyStylesPositionsAndBackgrounds)
     EXPECT_EQ(wizard->windowTitle(), "Text Properties");
     EXPECT_EQ(List()->headerItem()->text(1), "Left");
     EXPECT_EQ(C<QComboBox>("1031")->currentText(), "Arial");
+    modal::Grab(wizard.get(), "pptxwizard-text-properties");
     Select(0);
     QLineEdit* left = C<QLineEdit>("1028");
     left->selectAll();
@@ -231,6 +233,7 @@ TEST_F(PptxWizard, TextOnlyStylesPositionsAndBackgrounds)
     Select(1);
     C<ColorPickerButton>("1173")->SetColor(QColor(0, 0, 255));
     EXPECT_EQ(Column(2), (QStringList{"0,0,0", "0,0,255"}));
+    modal::Grab(wizard.get(), "pptxwizard-background");
 
     savePath = "/out/deck.PPTX";
     Click("12325");
@@ -296,6 +299,7 @@ TEST_F(PptxWizard, ImageAndTextTitlesAndTextFilePreview)
     C<QLineEdit>("1043")->selectAll();
     QTest::keyClicks(C<QLineEdit>("1043"), "Closing");
     EXPECT_EQ(Column(1), (QStringList{"Title:1", "Title:2", "Closing"}));
+    modal::Grab(wizard.get(), "pptxwizard-titles");
     Back();
     Select(0);
     Click("1033");
