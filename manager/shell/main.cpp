@@ -7,6 +7,7 @@
 #include "SequenceDialogs.h"
 #include "UnitDialogs.h"
 #include "Prompt.h"
+#include "PptxWizardDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
     RegisterSequenceDialogs(app.Dialogs());
     RegisterScheduleWizard(app);
     UnitDialogs units(app);
+    RegisterPptxWizard(app.Dialogs());
     if (!app.InitInstance())
         return 1;
     units.ConnectFrame();
