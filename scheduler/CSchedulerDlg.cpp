@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 
-Q_LOGGING_CATEGORY(lcSchedulerDlg, "quillot.window")
+Q_LOGGING_CATEGORY(lcSchedulerDlg, "quillot.window", QtInfoMsg)
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcScheduler, "quillot")
+Q_LOGGING_CATEGORY(lcScheduler, "quillot", QtInfoMsg)
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcUnregister, "quillot.unregister")
+Q_LOGGING_CATEGORY(lcUnregister, "quillot.unregister", QtInfoMsg)
 
 UnregisterOutcome RunUnregistration(Prompt& prompt, const ScheduleHandover& folder, const UnregisterRequest& request)
 {
