@@ -9,6 +9,7 @@
 #include "CWebZoneDlg.h"
 #include "CommandCodes.h"
 #include "MessageSender.h"
+#include "TerminationSignal.h"
 #include "WindowClasses.h"
 
 #include <QApplication>
@@ -63,6 +64,10 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
     m_receiver->AcceptUserMessage(kQuitZoneThread, 0, CommandReceiver::MagicCheck::None);
     m_receiver->AcceptUserMessage(kQuitAllZones, 0, CommandReceiver::MagicCheck::None);
     m_receiver->AcceptUserMessage(kOverlayTextDone, 4, CommandReceiver::MagicCheck::None);
+
+    // SIGTERM and SIGINT close the player as its own close does: the zones end, the private
+    // temporary folder and the endpoint go.
+    termination::Watch(this, [this] { close(); });
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::ApplicationShortcut);

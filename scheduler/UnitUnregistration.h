@@ -22,6 +22,10 @@ struct UnregisterRequest {
 
 UnregisterOutcome RunUnregistration(Prompt& prompt, const ScheduleHandover& folder, const UnregisterRequest& request);
 
+// Removes the player program of the start folder when it is a regular file or a symbolic link (the link
+// itself is removed, never what it points at) and no player runs; true when it went.
+bool RemovePlayerProgram(const std::string& program);
+
 inline constexpr const char* kUnregisterQuestion =
     "If execute unregistration, the Felquin player will remove the data, Are you sure?";
 inline constexpr const char* kConnectFailure = "Connect to Brivane failure!";
