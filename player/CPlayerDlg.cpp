@@ -238,7 +238,7 @@ bool CPlayerDlg::event(QEvent* event)
     // again when its native window is made anew (the first web view in a zone does that), also where no
     // window manager would give it (a display computer's bare X session).
     const bool newWindow = event->type() == QEvent::WinIdChange && internalWinId() != 0;
-    if (event->type() == QEvent::Show || newWindow)
+    if (event->type() == QEvent::Show)
         HidePointer();
     if ((event->type() == QEvent::Show || newWindow) && isWindow() && isVisible()) {
         qCDebug(lcPlayer) << "taking the keyboard on" << (event->type() == QEvent::Show ? "show" : "a new native window");
