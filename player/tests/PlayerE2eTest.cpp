@@ -259,7 +259,8 @@ private:
     Display* m_display;
 };
 
-// The web engine's renderer processes below a process.
+// The web engine's page processes below a process: those its zygote forked (a web-engine process whose
+// parent is a web-engine process too).
 int RendererProcessesOf(qint64 root)
 {
     auto parentOf = [](qint64 pid) -> qint64 {
@@ -277,8 +278,11 @@ int RendererProcessesOf(qint64 root)
         const qint64 pid = entry.toLongLong(&number);
         if (!number)
             continue;
-        QFile cmdline(QString("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains("--type=renderer"))
+        auto engine = [](qint64 p) {
+            QFile cmdline(QString("/proc/%1/cmdline").arg(p));
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("QtWebEngineProcess");
+        };
+        if (!engine(pid) || !engine(parentOf(pid)))
             continue;
         for (qint64 p = parentOf(pid); p > 1; p = parentOf(p))
             if (p == root) {
@@ -484,6 +488,7 @@ TEST_F(PlayerE2e, LoopingPagesAndFeedsKeepTheRenderersBounded)
     int renderers = 0;
     EXPECT_TRUE(waitUntil([&] { return (renderers = RendererProcessesOf(player.processId())) <= 4; }, 20000))
         << renderers << " renderer processes for two web zones";
+    EXPECT_GE(renderers, 1) << "the page on screen has a renderer: the count sees them";
 }
 
 // SIGTERM closes the player as its own close does: no temporary folder and no endpoint stay behind.
