@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcUnregister, "quillot.unregister", QtInfoMsg)
 
@@ -34,6 +35,21 @@ bool ProgramIsRunning(const std::string& program)
             return true;
     }
     return false;
+}
+
+// The unit leaves the system: the player this scheduler started is closed first, so that its program
+// file can go. Waits a few seconds at most for it to end.
+void ClosePlayer(const std::string& program)
+{
+    if (!ipc::FindWindow(kPlayerWindowClass))
+        return;
+    const ipc::SendResult r = ipc::SendClose(kPlayerWindowClass);
+    if (!r.Delivered()) {
+        qCInfo(lcUnregister) << "the player did not take the close:" << r.error.c_str();
+        return;
+    }
+    for (int i = 0; i < 50 && ProgramIsRunning(program); ++i)
+        ::usleep(100 * 1000);
 }
 
 } // namespace
@@ -79,6 +95,7 @@ UnregisterOutcome RunUnregistration(Prompt& prompt, const ScheduleHandover& fold
 
     if (std::remove(folder.SettingsFile().c_str()) != 0)
         qCInfo(lcUnregister) << "not removed:" << folder.SettingsFile().c_str();
+    ClosePlayer(folder.PlayerProgram());
     RemovePlayerProgram(folder.PlayerProgram());
     return UnregisterOutcome::Sent;
 }
