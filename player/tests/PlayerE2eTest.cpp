@@ -508,3 +508,29 @@ TEST_F(PlayerE2e, SigtermLeavesNoFolderOrSocket)
     EXPECT_EQ(QDir(ipcDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{});
     EXPECT_FALSE(ipc::FindWindow(kPlayerWindowClass));
 }
+
+// The player writes no line per record unless asked for: a display runs for months between slots.
+TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
+{
+    // The fixture's player forwards its output; this one's is read.
+    ipc::SendClose(kPlayerWindowClass);
+    ASSERT_TRUE(player.waitForFinished(15000));
+    for (const bool asked : {false, true}) {
+        QProcess quiet;
+        QProcessEnvironment env = player.processEnvironment();
+        env.remove("QT_LOGGING_RULES");
+        if (asked)
+            env.insert("QT_LOGGING_RULES", "sorvik.*.debug=true");
+        quiet.setProcessEnvironment(env);
+        quiet.setProcessChannelMode(QProcess::MergedChannels);
+        quiet.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
+        ASSERT_TRUE(quiet.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
+        for (int i = 0; i < 20; ++i)
+            Stop(1 + i % 12);
+        ipc::SendClose(kPlayerWindowClass);
+        ASSERT_TRUE(quiet.waitForFinished(15000));
+        const QString output = QString::fromUtf8(quiet.readAll());
+        EXPECT_EQ(output.count("CMD_STOP_ZONE"), asked ? 20 : 0) << output.toStdString();
+    }
+}
