@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 
-Q_LOGGING_CATEGORY(lcCaptureWnd, "sorvik.capture")
+Q_LOGGING_CATEGORY(lcCaptureWnd, "sorvik.capture", QtInfoMsg)
 
 using namespace media;
 using com::ComPtr;

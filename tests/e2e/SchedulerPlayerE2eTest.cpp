@@ -659,3 +659,67 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
                        NowMs() + 10000));
     DataContext::SetCurrent(DataContext{});
 }
+
+// A settings file that names a schedule whose file is no database: the scheduler's message shows above
+// the full-screen player, and the player's Escape ends both programs while the message is up.
+TEST_F(SchedulerPlayerE2e, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayer)
+{
+    fs::create_directories(sched.Path() / "Schedule");
+    std::ofstream(ScheduleHandover(sched.Str()).ScheduleDatabase("Broken Show")) << "this is no database";
+    ASSERT_TRUE(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).WriteName("Broken Show"));
+    StartScheduler(NowMs() + 20000);
+    if (HasFatalFailure())
+        return;
+    XClient x(screen.Display());
+    ASSERT_TRUE(x.Ok());
+    xcb_window_t window = XCB_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE; }, 20000));
+    // The player's black covers the screen; the message box's light face shows in the middle of it.
+    const QString path = QDir(shots).filePath(TestName() + "-1-message.png");
+    const QRect middle(kWidth / 2 - 100, kHeight / 2 - 40, 200, 80);
+    EXPECT_TRUE(screen.WaitForGrab(path, [&](const QImage& shot) {
+        return CountColour(shot, QRect(0, 0, 100, 100), qRgb(0, 0, 0), 10) == 100 * 100 &&
+               CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
+    }, 20000)) << "the message is not above the player: " << path.toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return x.Focus() == window; }, 10000)) << "the player does not have the keyboard";
+    ASSERT_TRUE(x.PressKey(window, kEscapeKey));
+    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    ASSERT_TRUE(status) << "Sorvik did not end on Escape";
+    sorvik = 0;
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000))
+        << "the scheduler stayed behind its message";
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+}
+
+// SIGTERM to the scheduler (a display computer shutting down) is a normal close of both programs:
+// nothing of either stays behind, no temporary folder and no endpoint.
+TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
+{
+    const std::string red = Picture("red.png", kRed);
+    const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
+    HandOver("Term Show", t0_ms, {{0, 60, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    if (HasFatalFailure())
+        return;
+    StartScheduler(t0_ms + 20000);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 30000));
+    ASSERT_FALSE(TempFolders("Quillot-").isEmpty());
+    ASSERT_FALSE(TempFolders("sorvik-").isEmpty());
+
+    ::kill(static_cast<pid_t>(quillot.processId()), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000)) << "Quillot did not end";
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    ASSERT_TRUE(status) << "the player stayed behind the scheduler";
+    sorvik = 0;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+    EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+    EXPECT_EQ(QDir(work.filePath("ipc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Term Show");
+}
