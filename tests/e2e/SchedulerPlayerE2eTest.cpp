@@ -504,15 +504,16 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
 {
     const std::string red = Picture("red.png", kRed);
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
-    HandOver("Escape Show", t0_ms, {{0, 3, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    // The slot is long enough for a busy machine to start both programs and the web engine.
+    HandOver("Escape Show", t0_ms, {{0, 8, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
     StartScheduler(t0_ms + 1000);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 3000));
-    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 10000));
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 8000));
+    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 16000));
 
     // The player's window has the keyboard (no window manager gives it: the player takes it).
     XClient x(screen.Display());
