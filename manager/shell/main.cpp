@@ -1,15 +1,19 @@
 // Brivane, the digital-signage manager.
 #include "CHarbeckApp.h"
 #include "ContentDialogs.h"
+#include "HandoverDialogs.h"
 #include "LayoutDialogs.h"
 #include "ScheduleDialogs.h"
 #include "Prompt.h"
+#include "WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char** argv)
 {
+    // The editors' previews are web views: as root the web engine runs without its sandbox.
+    webengine::PrepareSandbox();
     QApplication qapp(argc, argv);
     // The profile lives under these names (QSettings).
     QCoreApplication::setOrganizationName(QStringLiteral("Xtreme Toolkit AppWizard-Generated Applications"));
@@ -23,6 +27,7 @@ int main(int argc, char** argv)
     RegisterContentDialogs(app.Dialogs());
     RegisterLayoutDialogs(app.Dialogs());
     RegisterScheduleDialogs(app.Dialogs());
+    RegisterHandoverDialogs(app.Dialogs());
     if (!app.InitInstance())
         return 1;
     const int rc = qapp.exec();
