@@ -28,6 +28,7 @@ namespace screentest {
 // below `privateRoot` ("tmp", "home", "config", "data", "cache", "runtime", made by the caller), and
 // without any of the test harness's own settings: no web-engine switch (a program that needs one sets
 // it itself), no registry or build folders (a program finds its plug-ins from where it is installed).
+// The web engine is only told that there is no graphics processor.
 inline QProcessEnvironment ProgramEnvironment(const QString& display, const QString& ipcFolder,
                                               const QString& privateRoot)
 {
@@ -45,6 +46,9 @@ inline QProcessEnvironment ProgramEnvironment(const QString& display, const QStr
     for (const char* harness : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "SUITE_COMPONENT_REGISTRY",
                                 "SUITE_BIN_DIR", "SUITE_SOURCE_DIR", "SUITE_DATABASE_DIR"})
         env.remove(harness);
+    // The virtual screen has no graphics processor: the web engine draws in software from the start
+    // instead of trying one first. (Nothing about its sandbox: that is the programs' own business.)
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     return env;
 }
 
