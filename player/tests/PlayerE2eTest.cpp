@@ -60,6 +60,10 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("SUITE_IPC_DIR", ipcDir);
         env.insert("TMPDIR", work.path());
+        // The player switches the web engine's sandbox off itself when it runs as root; the virtual
+        // screen has no graphics processor.
+        env.remove("QTWEBENGINE_DISABLE_SANDBOX");
+        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
         player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::ForwardedChannels);
         player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});

@@ -26,6 +26,7 @@
 #include "TempBaseFolder.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
+#include "ProgramProcesses.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -75,133 +76,6 @@ std::string ReadAll(const fs::path& path)
     return s.str();
 }
 
-// The process running the program file `program` (none: 0).
-pid_t FindProcess(const fs::path& program)
-{
-    std::error_code ec;
-    const fs::path wanted = fs::canonical(program, ec);
-    for (const auto& e : fs::directory_iterator("/proc", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        std::error_code linkError;
-        if (fs::read_symlink(e.path() / "exe", linkError) == wanted && !linkError)
-            return static_cast<pid_t>(std::stol(name));
-    }
-    return 0;
-}
-
-// Waits for a child process to end; its wait status, or nothing when it still runs after `timeoutMs`.
-std::optional<int> WaitForChild(pid_t pid, int timeoutMs)
-{
-    std::optional<int> status;
-    waitUntil([&] {
-        int s = 0;
-        if (::waitpid(pid, &s, WNOHANG) == pid)
-            status = s;
-        return status.has_value();
-    }, timeoutMs);
-    return status;
-}
-
-// A client of the X server for what a test does as the person at the screen: find a program's window,
-// see which window has the keyboard, and press a key in a window.
-class XClient {
-public:
-    explicit XClient(const QString& display)
-    {
-        m_c = xcb_connect(display.toUtf8().constData(), nullptr);
-        if (!xcb_connection_has_error(m_c)) {
-            m_setup = xcb_get_setup(m_c);
-            m_root = xcb_setup_roots_iterator(m_setup).data->root;
-        }
-    }
-    ~XClient() { xcb_disconnect(m_c); }
-    XClient(const XClient&) = delete;
-    XClient& operator=(const XClient&) = delete;
-
-    bool Ok() const { return m_setup != nullptr; }
-
-    // The mapped top-level window titled `title`; XCB_NONE when there is none.
-    xcb_window_t TopLevel(const std::string& title) const
-    {
-        xcb_window_t found = XCB_NONE;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
-        if (!tree)
-            return found;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
-            xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
-            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(attributes);
-            if (!viewable)
-                continue;
-            xcb_get_property_reply_t* name = xcb_get_property_reply(
-                m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                nullptr);
-            if (name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                                    size_t(xcb_get_property_value_length(name))) == title)
-                found = children[i];
-            free(name);
-        }
-        free(tree);
-        return found;
-    }
-
-    // The window that has the keyboard.
-    xcb_window_t Focus() const
-    {
-        xcb_window_t focus = XCB_NONE;
-        if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)) {
-            focus = reply->focus;
-            free(reply);
-        }
-        return focus;
-    }
-
-    // A press and release of the key with that key symbol, delivered to the window as the keyboard would
-    // deliver them; false when the keyboard has no such key.
-    bool PressKey(xcb_window_t window, xcb_keysym_t symbol) const
-    {
-        xcb_keycode_t code = 0;
-        const int count = m_setup->max_keycode - m_setup->min_keycode + 1;
-        if (xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-                m_c, xcb_get_keyboard_mapping(m_c, m_setup->min_keycode, uint8_t(count)), nullptr)) {
-            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
-            for (int k = 0; k < count && !code; ++k)
-                for (int j = 0; j < map->keysyms_per_keycode; ++j)
-                    if (symbols[k * map->keysyms_per_keycode + j] == symbol)
-                        code = xcb_keycode_t(m_setup->min_keycode + k);
-            free(map);
-        }
-        if (!code)
-            return false;
-        for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-            xcb_key_press_event_t event{};
-            event.response_type = type;
-            event.detail = code;
-            event.time = XCB_CURRENT_TIME;
-            event.root = m_root;
-            event.event = window;
-            event.child = XCB_NONE;
-            event.event_x = event.root_x = 10;
-            event.event_y = event.root_y = 10;
-            event.same_screen = 1;
-            xcb_send_event(m_c, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                           reinterpret_cast<const char*>(&event));
-        }
-        xcb_flush(m_c);
-        return true;
-    }
-
-private:
-    xcb_connection_t* m_c = nullptr;
-    const xcb_setup_t* m_setup = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-};
-
-constexpr xcb_keysym_t kEscapeKey = 0xff1b;
 
 // One zone item of a slot, shown for the whole slot.
 struct SlotItem {
@@ -238,13 +112,12 @@ protected:
         }
         ::setenv(ipc::kRuntimeFolderVariable, work.filePath("ipc").toUtf8().constData(), 1);
 
-        // The scheduler folder as installed: both programs, the Flash player's files beside the player,
-        // the configured scheduler database and a settings file that switches the play log on.
+        // The scheduler folder as the manager's first start sets it up: both programs linked from where
+        // they are built (beside them their plug-ins, registry and the Flash player's files), the
+        // configured scheduler database and a settings file that switches the play log on.
         const fs::path bin = suitepaths::BinDir();
-        fs::copy_file(bin / "Quillot", sched.Path() / "Quillot");
-        fs::copy_file(bin / "Sorvik", sched.Path() / "Sorvik");
-        if (fs::exists(bin / "ruffle"))
-            fs::create_directory_symlink(bin / "ruffle", sched.Path() / "ruffle");
+        fs::create_symlink(bin / "Quillot", sched.Path() / "Quillot");
+        fs::create_symlink(bin / "Sorvik", sched.Path() / "Sorvik");
         fs::create_directories(sched.Path() / "database");
         fs::copy_file(TempBaseFolder::ShippedDatabases() / "scheduler" / "sysconfig.dcm",
                       sched.Path() / "database" / "sysconfig.dcm");
@@ -342,16 +215,10 @@ protected:
     // until `deadline_ms` at the latest.
     void StartScheduler(int64_t deadline_ms)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", screen.Display());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert(ipc::kRuntimeFolderVariable, work.filePath("ipc"));
-        env.insert("TMPDIR", work.filePath("tmp"));
-        env.insert("HOME", work.filePath("home"));
-        env.insert("XDG_CONFIG_HOME", work.filePath("config"));
-        env.insert("XDG_DATA_HOME", work.filePath("data"));
-        env.insert("XDG_CACHE_HOME", work.filePath("cache"));
-        env.insert("XDG_RUNTIME_DIR", work.filePath("runtime"));
+        // The programs run as they would for a person: no web-engine switch set for them (as root the
+        // player switches the sandbox off itself), the plug-ins found through the build's registry
+        // beside the programs.
+        const QProcessEnvironment env = ProgramEnvironment(screen.Display(), work.filePath("ipc"), work.path());
         quillot.setProgram(QString::fromStdString((sched.Path() / "Quillot").string()));
         quillot.setWorkingDirectory(QString::fromStdString(sched.Str()));
         quillot.setProcessEnvironment(env);
