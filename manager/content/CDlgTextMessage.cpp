@@ -4,6 +4,8 @@
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
+#include "ContentEditorRules.h"
+#include "EditorControls.h"
 #include "DataContext.h"
 #include "EditorFiles.h"
 #include "MediaPath.h"
@@ -35,9 +37,6 @@ constexpr unsigned kIdsPictureFilter = 61452;
 QColor ToQColor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
 Rgb ToRgb(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
 
-// The faces the stored items name: the system's own three (fontconfig gives their stand-ins).
-const char* const kClassicFaces[] = {"Arial", "Times New Roman", "Courier New"};
-
 QSpinBox* Spin(const char* id, int low, int high, QWidget* parent)
 {
     auto* s = new QSpinBox(parent);
@@ -53,12 +52,7 @@ QComboBox* Combo(const char* id, QWidget* parent)
     return c;
 }
 
-// Selects the first entry that begins with the text (CB_FINDSTRING), else entry 0.
-void SelectPrefix(QComboBox* combo, const std::string& text)
-{
-    const int at = combo->findText(QString::fromStdString(text), Qt::MatchStartsWith);
-    combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
-}
+using editorcontrols::SelectPrefix;
 } // namespace
 
 CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
@@ -214,18 +208,7 @@ CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
 
 CDlgTextMessage::~CDlgTextMessage() = default;
 
-std::vector<std::string> CDlgTextMessage::FontSizes()
-{
-    std::vector<std::string> sizes;
-    for (int s = 8; s <= 12; ++s)
-        sizes.push_back(std::to_string(s));
-    for (int s = 14; s <= 98; s += 2)
-        sizes.push_back(std::to_string(s));
-    sizes.push_back("99");
-    for (int s = 110; s <= 150; s += 10)
-        sizes.push_back(std::to_string(s));
-    return sizes;
-}
+std::vector<std::string> CDlgTextMessage::FontSizes() { return editorrules::FontSizes(true); }
 
 void CDlgTextMessage::SetItem(const TextContent& item)
 {
@@ -354,20 +337,7 @@ int CDlgTextMessage::exec()
     return CDlgContentBase::exec();
 }
 
-void CDlgTextMessage::FillFontList()
-{
-    QStringList faces = QFontDatabase::families();
-    for (const char* classic : kClassicFaces)
-        faces << QString::fromLatin1(classic);
-    // A stored face that this computer lacks stays choosable, so a save keeps it.
-    if (!m_strFontName.empty())
-        faces << QString::fromStdString(m_strFontName);
-    faces.removeDuplicates();
-    faces.sort(Qt::CaseInsensitive);
-    for (const QString& face : faces)
-        if (!face.startsWith('@'))
-            m_cboFont->addItem(face);
-}
+void CDlgTextMessage::FillFontList() { editorcontrols::FillFontList(m_cboFont, m_strFontName); }
 
 void CDlgTextMessage::FillFontSizes()
 {
@@ -430,43 +400,12 @@ void CDlgTextMessage::OnPreview()
         s.fontFace = face;
     }
     s.fontSize = std::atoi(m_cboSize->currentText().toStdString().c_str());
-    int style = 0;
-    if (m_bBold)
-        style = 1;
-    if (m_bItalic)
-        style = m_bBold ? 3 : 2;
-    if (m_bUnderline)
-        style = 4; // underline wins
-    s.fontStyle = style;
+    s.fontStyle = editorrules::BannerFontStyle(m_bBold, m_bItalic, m_bUnderline);
     s.picture = m_strPicture;
     m_lastPreview = s;
     ++m_previewCount;
 
-    CBannerPreviewWnd& w = *m_wndPreview;
-    w.m_nWidth = s.width;
-    w.m_nHeight = s.height;
-    w.m_pVideoOwner = &w;
-    w.m_strText = s.text;
-    w.m_nSpeed = s.speed;
-    w.m_nStatic = s.behaviour;
-    w.m_nFade = s.fade;
-    w.m_nX = s.left;
-    w.m_nY = s.top;
-    w.m_nTextRed = s.textRed;
-    w.m_nTextGreen = s.textGreen;
-    w.m_nTextBlue = s.textBlue;
-    w.m_nTextAlpha = 255;
-    w.m_nBackRed = s.backRed;
-    w.m_nBackGreen = s.backGreen;
-    w.m_nBackBlue = s.backBlue;
-    w.m_nBackAlpha = 255;
-    w.m_nDirection = s.direction;
-    if (!s.fontFace.empty())
-        w.m_strFontName = s.fontFace;
-    w.m_nFontSize = s.fontSize;
-    w.m_nFontStyle = s.fontStyle;
-    w.OpenImage(m_strPicture);
-    w.Run();
+    editorcontrols::ShowBanner(*m_wndPreview, s);
 }
 
 int CDlgTextMessage::SaveContent(bool write)
