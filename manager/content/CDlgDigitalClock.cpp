@@ -28,18 +28,7 @@
 
 using namespace editorrules;
 
-namespace {
-QColor ToQColor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
-Rgb ToRgb(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
-QSpinBox* Spin(const char* id, int low, int high, QWidget* parent)
-{
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(id));
-    s->setRange(low, high);
-    s->setGroupSeparatorShown(false);
-    return s;
-}
-} // namespace
+using namespace editorcontrols;
 
 CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
 {
@@ -48,58 +37,28 @@ CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
     m_crFgColor = Rgb{255, 255, 255};
     m_iDuration = 90;
 
-    setWindowTitle(QStringLiteral("Digital Clock"));
-    setObjectName(QStringLiteral("CDlgDigitalClock"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "Digital Clock", "CDlgDigitalClock");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1011"));
-    m_editDesc->setMaxLength(kDescWidth);
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1011");
 
-    auto* background = new QGroupBox(QStringLiteral("Background"), this);
-    auto* bl = new QGridLayout(background);
-    m_radioColor = new QRadioButton(QStringLiteral("Color"), background);
-    m_radioColor->setObjectName(QStringLiteral("1015"));
-    m_radioPicture = new QRadioButton(QStringLiteral("Picture"), background);
-    m_radioPicture->setObjectName(QStringLiteral("1014"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_radioColor, 0);
-    group->addButton(m_radioPicture, 1);
-    m_bgPicker = new ColorPickerButton(background);
-    m_bgPicker->setObjectName(QStringLiteral("1019"));
-    m_picturePath = new QLabel(background);
-    m_picturePath->setObjectName(QStringLiteral("1016"));
-    m_picturePath->setFrameShape(QFrame::Panel);
-    m_picturePath->setFrameShadow(QFrame::Sunken);
-    m_picturePath->setMinimumWidth(220);
-    m_btnBrowse = new QPushButton(background);
-    m_btnBrowse->setObjectName(QStringLiteral("1017"));
-    m_btnBrowse->setEnabled(false);
-    bl->addWidget(m_radioColor, 0, 0);
-    bl->addWidget(new QLabel(QStringLiteral("Background Color"), background), 0, 1);
-    bl->addWidget(m_bgPicker, 0, 2);
-    bl->addWidget(m_radioPicture, 1, 0);
-    bl->addWidget(new QLabel(QStringLiteral("Background Picture"), background), 1, 1);
-    bl->addWidget(m_picturePath, 2, 0, 1, 3);
-    bl->addWidget(m_btnBrowse, 2, 3);
+    const BackgroundGroup background = MakeBackgroundGroup(this);
+    m_radioColor = background.color;
+    m_radioPicture = background.picture;
+    m_bgPicker = background.picker;
+    m_picturePath = background.path;
+    m_btnBrowse = background.browse;
 
     auto* font = new QGroupBox(QStringLiteral("Font"), this);
     auto* fl = new QGridLayout(font);
     m_fgPicker = new ColorPickerButton(font);
     m_fgPicker->setObjectName(QStringLiteral("1053"));
-    m_cboFont = new QComboBox(font);
-    m_cboFont->setObjectName(QStringLiteral("1054"));
+    m_cboFont = Combo(font, "1054");
     m_cboFont->setMinimumWidth(150);
-    m_cboSize = new QComboBox(font);
-    m_cboSize->setObjectName(QStringLiteral("1055"));
-    m_spinLeft = Spin("1009", 1, 99, font);
-    m_spinTop = Spin("1067", 1, 99, font);
+    m_cboSize = Combo(font, "1055");
+    m_spinLeft = Spin(font, "1009", 1, 99);
+    m_spinTop = Spin(font, "1067", 1, 99);
     fl->addWidget(new QLabel(QStringLiteral("Foreground Color"), font), 0, 0);
     fl->addWidget(m_fgPicker, 0, 1, Qt::AlignLeft);
     fl->addWidget(new QLabel(QStringLiteral("Font"), font), 1, 0);
@@ -122,30 +81,22 @@ CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
     sl->addWidget(m_chkDate);
     sl->addWidget(m_chkTime);
     sl->addWidget(m_chkWeek);
-    m_spinDuration = Spin("1033", 0, 9999, this);
+    m_spinDuration = Spin(this, "1033", 0, 9999);
 
     m_previewArea = new QFrame(this);
     m_previewArea->setObjectName(QStringLiteral("1061"));
     m_previewArea->setFrameShape(QFrame::StyledPanel);
     m_previewArea->setFixedSize(340, 250);
 
-    auto* preview = new QPushButton(QStringLiteral("Preview"), this);
-    preview->setObjectName(QStringLiteral("1051"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1112"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1027"));
-    CDialogHelper().SetTextEditorButtons(m_bgPicker, ToQColor(m_crBgColor), m_fgPicker, ToQColor(m_crFgColor),
-                                         m_btnBrowse, preview, ok, cancel, apply);
+    auto* preview = Button(this, "1051", "Preview");
+    const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027", preview);
 
     int r = 0;
     top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
     top->addWidget(m_editName, r++, 1);
     top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
     top->addWidget(m_editDesc, r++, 1);
-    top->addWidget(background, r++, 0, 1, 2);
+    top->addWidget(background.box, r++, 0, 1, 2);
     top->addWidget(font, r++, 0, 1, 2);
     top->addWidget(style, r++, 0, 1, 2);
     auto* duration = new QHBoxLayout;
@@ -154,18 +105,12 @@ CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
     duration->addStretch();
     top->addLayout(duration, r++, 0, 1, 2);
     top->addWidget(m_previewArea, 0, 2, r, 1, Qt::AlignTop);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(preview);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    top->addLayout(buttons, r, 0, 1, 3);
+    top->addLayout(buttons.row, r, 0, 1, 3);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_radioColor, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
     connect(m_radioPicture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
@@ -252,18 +197,13 @@ void CDlgDigitalClock::Initialise()
     if (m_initialised)
         return;
     m_initialised = true;
-    m_bgPicker->SetColor(ToQColor(m_crBgColor));
-    m_fgPicker->SetColor(ToQColor(m_crFgColor));
+    CDialogHelper().SetupColorPicker(m_bgPicker, ToQColor(m_crBgColor));
+    CDialogHelper().SetupColorPicker(m_fgPicker, ToQColor(m_crFgColor));
     editorcontrols::FillFontList(m_cboFont, m_strFontName);
     UpdateData(false);
     editorcontrols::SelectExact(m_cboFont, m_strFontName);
     m_strPagePath = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
-    m_view = new CInternetView(m_previewArea);
-    m_view->setObjectName(QStringLiteral("9999"));
-    auto* fill = new QVBoxLayout(m_previewArea);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(m_view);
-    m_view->setEnabled(false);
+    m_view = FillWithView<CInternetView>(m_previewArea, "9999");
     editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), std::string());
     editorcontrols::SelectExact(m_cboSize, m_strFontSize);
     CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, m_nBgMode == 1);
@@ -328,13 +268,8 @@ bool CDlgDigitalClock::SaveContent()
         return false;
     }
     WritePage();
-    try {
-        CDatabaseHelper().SaveClockContent(Item()); // asks before overwriting an existing name
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        return false;
-    }
-    return true;
+    // The save asks before overwriting an existing name.
+    return Guarded([this] { CDatabaseHelper().SaveClockContent(Item()); });
 }
 
 void CDlgDigitalClock::OnOkButton()

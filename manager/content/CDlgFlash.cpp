@@ -5,6 +5,7 @@
 #include "CShockwaveFlash.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
+#include "EditorControls.h"
 #include "EditorFiles.h"
 #include "Prompt.h"
 
@@ -20,32 +21,20 @@
 #include <QVBoxLayout>
 
 using namespace editorrules;
+using namespace editorcontrols;
 
 CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent)
 {
     m_iDuration = 300;
     m_strTypeCode = std::string(ContentTypeCode::Flash);
 
-    setWindowTitle(QStringLiteral("Flash"));
-    setObjectName(QStringLiteral("CDlgFlash"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "Flash", "CDlgFlash");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1034"));
-    m_editDesc->setMaxLength(kDescWidth);
-    m_filePath = new QLabel(this);
-    m_filePath->setObjectName(QStringLiteral("1155"));
-    m_filePath->setFrameShape(QFrame::Panel);
-    m_filePath->setFrameShadow(QFrame::Sunken);
-    m_filePath->setMinimumWidth(380);
-    m_btnBrowse = new QPushButton(this);
-    m_btnBrowse->setObjectName(QStringLiteral("1156"));
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1034");
+    m_filePath = PathStatic(this, "1155", 380);
+    m_btnBrowse = Button(this, "1156");
     m_btnBrowse->setFixedWidth(32);
     m_colourLabel = new QLabel(QStringLiteral("Background Color"), this);
     m_colourLabel->setObjectName(QStringLiteral("1165"));
@@ -62,10 +51,8 @@ CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent)
     m_presentationArea->setObjectName(QStringLiteral("1181"));
     m_presentationArea->setStyleSheet(QStringLiteral("QFrame#1181 { background: black; }"));
     m_presentationArea->setMinimumSize(530, 366);
-    m_spinDuration = new QSpinBox(this);
+    m_spinDuration = new UpDownEdit(0, 9999, this); // any number typed is kept; the arrows stay in range
     m_spinDuration->setObjectName(QStringLiteral("1033"));
-    m_spinDuration->setRange(0, 9999);
-    m_spinDuration->setGroupSeparatorShown(false);
 
     int r = 0;
     top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
@@ -84,31 +71,17 @@ CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent)
     top->addWidget(new QLabel(QStringLiteral("Duration"), this), r, 0);
     top->addWidget(m_spinDuration, r++, 1, Qt::AlignLeft);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1112"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("1121"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1027"));
-    const CDialogHelper helper;
-    helper.SetupIconButton(m_btnBrowse, 146);
-    helper.SetupIconButton(ok, 147);
-    helper.SetupIconButton(cancel, 155);
-    helper.SetupIconButton(apply, 151);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    top->addLayout(buttons, r, 0, 1, 4);
+    const DialogButtons buttons = MakeDialogButtons(this, "1112", "1121", "1027");
+    CDialogHelper().SetupIconButton(m_btnBrowse, 146);
+    top->addLayout(buttons.row, r, 0, 1, 4);
 
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_picker, &ColorPickerButton::ColorChanged, this, [this](const QColor& c) {
         if (m_flash)
-            m_flash->SetBackgroundColor(FlashBackground(Rgb{c.red(), c.green(), c.blue()}));
+            m_flash->SetBackgroundColor(FlashBackground(ToRgb(c)));
     });
     connect(m_chkAspect, &QCheckBox::clicked, this, [this] {
         if (m_flash)
@@ -188,7 +161,7 @@ void CDlgFlash::Initialise()
                        static_cast<QWidget*>(m_colourLabel), static_cast<QWidget*>(m_aspectLabel)})
         w->setVisible(flashMode);
     if (flashMode) {
-        CDialogHelper().SetupColorPicker(m_picker, QColor(m_crBgColor.red, m_crBgColor.green, m_crBgColor.blue));
+        CDialogHelper().SetupColorPicker(m_picker, ToQColor(m_crBgColor));
         // The Flash control takes the placeholder's place.
         m_flash = new CShockwaveFlash(m_placeholder);
         m_flash->setObjectName(QStringLiteral("989"));
@@ -240,8 +213,7 @@ void CDlgFlash::OnBrowse()
         m_presentation.Close();
         ShowPresentationArea(false);
         m_flash->SetQuality(1);
-        m_flash->SetBackgroundColor(FlashBackground(Rgb{m_picker->Color().red(), m_picker->Color().green(),
-                                                        m_picker->Color().blue()}));
+        m_flash->SetBackgroundColor(FlashBackground(ToRgb(m_picker->Color())));
         m_flash->SetScaleMode(FlashScaleMode(m_chkAspect->isChecked()));
         m_flash->LoadMovie(0, path);
         break;
@@ -281,20 +253,17 @@ bool CDlgFlash::SaveContent(bool okButton)
         Ask().Notice(Res(refusal.id));
         return false;
     }
-    try {
-        if (m_bPowerPoint) {
-            CDatabaseHelper().SavePowerPointContent(PowerPointItem());
-        } else {
-            const QColor c = m_picker->Color();
-            m_crBgColor = Rgb{c.red(), c.green(), c.blue()};
-            m_bKeepAspect = m_chkAspect->isChecked() ? 1 : 0;
-            CDatabaseHelper().SaveFlashContent(FlashItem());
-        }
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        return false;
+    if (!m_bPowerPoint) {
+        m_crBgColor = ToRgb(m_picker->Color());
+        m_bKeepAspect = m_chkAspect->isChecked() ? 1 : 0;
     }
-    return true; // also when the operator declined to overwrite
+    // The saves ask before overwriting an existing name; a No still counts as done.
+    return Guarded([this] {
+        if (m_bPowerPoint)
+            CDatabaseHelper().SavePowerPointContent(PowerPointItem());
+        else
+            CDatabaseHelper().SaveFlashContent(FlashItem());
+    });
 }
 
 void CDlgFlash::OnOkButton()

@@ -3,6 +3,7 @@
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
 #include "ContentEditorRules.h"
+#include "EditorControls.h"
 #include "Prompt.h"
 
 #include <QGridLayout>
@@ -14,29 +15,19 @@
 #include <QSpinBox>
 
 using namespace editorrules;
+using namespace editorcontrols;
 
 CDlgOnlineInfo::CDlgOnlineInfo(QWidget* parent) : CDlgContentBase(parent)
 {
     m_strTypeCode = std::string(ContentTypeCode::OnlineInfo);
     m_iDuration = 9999;
 
-    setWindowTitle(QStringLiteral("Online Information"));
-    setObjectName(QStringLiteral("CDlgOnlineInfo"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "Online Information", "CDlgOnlineInfo");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1034"));
-    m_editDesc->setMaxLength(kDescWidth);
-    m_spinDuration = new QSpinBox(this);
-    m_spinDuration->setObjectName(QStringLiteral("1033"));
-    m_spinDuration->setRange(0, 9999);
-    m_spinDuration->setGroupSeparatorShown(false);
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1034");
+    m_spinDuration = Spin(this, "1033", 0, 9999);
     // The address control: four fields of 0 to 255.
     auto* address = new QWidget(this);
     address->setObjectName(QStringLiteral("1092"));
@@ -55,16 +46,7 @@ CDlgOnlineInfo::CDlgOnlineInfo(QWidget* parent) : CDlgContentBase(parent)
     }
     al->addStretch();
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1112"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1027"));
-    const CDialogHelper helper;
-    helper.SetupIconButton(ok, 147);
-    helper.SetupIconButton(cancel, 155);
-    helper.SetupIconButton(apply, 151);
+    const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027");
 
     int r = 0;
     top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
@@ -75,16 +57,11 @@ CDlgOnlineInfo::CDlgOnlineInfo(QWidget* parent) : CDlgContentBase(parent)
     top->addWidget(m_spinDuration, r++, 1, Qt::AlignLeft);
     top->addWidget(new QLabel(QStringLiteral("Encoder IP Address"), this), r, 0);
     top->addWidget(address, r++, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    top->addLayout(buttons, r, 0, 1, 2);
+    top->addLayout(buttons.row, r, 0, 1, 2);
 
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
 }
 
 CDlgOnlineInfo::~CDlgOnlineInfo() = default;
@@ -140,13 +117,8 @@ bool CDlgOnlineInfo::SaveContent()
         Ask().Notice(Res(kIdsNoContentName));
         return false;
     }
-    try {
-        CDatabaseHelper().SaveOnlineInfoContent(Item()); // asks before overwriting an existing name
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        return false;
-    }
-    return true;
+    // The save asks before overwriting an existing name.
+    return Guarded([this] { CDatabaseHelper().SaveOnlineInfoContent(Item()); });
 }
 
 void CDlgOnlineInfo::OnOkButton()

@@ -26,18 +26,10 @@
 
 using namespace editorrules;
 
+using namespace editorcontrols;
+
 namespace {
-QColor ToQColor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
-Rgb ToRgb(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
 uint32_t ColorRefOf(const QColor& c) { return ToColorRef(ToRgb(c)); }
-QSpinBox* Spin(const char* id, int low, int high, QWidget* parent)
-{
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(id));
-    s->setRange(low, high);
-    s->setGroupSeparatorShown(false);
-    return s;
-}
 } // namespace
 
 CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
@@ -46,71 +38,33 @@ CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
     m_crBgColor = Rgb{0, 0, 0};
     m_iDuration = 50400;
 
-    setWindowTitle(QStringLiteral("Queue"));
-    setObjectName(QStringLiteral("CDlgQueue"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "Queue", "CDlgQueue");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1011"));
-    m_editDesc->setMaxLength(kDescWidth);
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1011");
 
-    auto* background = new QGroupBox(QStringLiteral("Background"), this);
-    auto* bl = new QGridLayout(background);
-    m_radioPicture = new QRadioButton(QStringLiteral("Picture"), background);
-    m_radioPicture->setObjectName(QStringLiteral("1014"));
-    m_radioColor = new QRadioButton(QStringLiteral("Color"), background);
-    m_radioColor->setObjectName(QStringLiteral("1015"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_radioPicture, 0);
-    group->addButton(m_radioColor, 1);
-    m_picturePath = new QLabel(background);
-    m_picturePath->setObjectName(QStringLiteral("1016"));
-    m_picturePath->setFrameShape(QFrame::Panel);
-    m_picturePath->setFrameShadow(QFrame::Sunken);
-    m_picturePath->setMinimumWidth(200);
-    m_btnBrowse = new QPushButton(background);
-    m_btnBrowse->setObjectName(QStringLiteral("1017"));
-    m_bgPicker = new ColorPickerButton(background);
-    m_bgPicker->setObjectName(QStringLiteral("1019"));
-    bl->addWidget(m_radioPicture, 0, 0);
-    bl->addWidget(m_picturePath, 0, 1);
-    bl->addWidget(m_btnBrowse, 0, 2);
-    bl->addWidget(m_radioColor, 1, 0);
-    bl->addWidget(m_bgPicker, 1, 1, Qt::AlignLeft);
+    const BackgroundGroup background = MakeBackgroundGroup(this);
+    m_radioPicture = background.picture;
+    m_radioColor = background.color;
+    m_picturePath = background.path;
+    m_btnBrowse = background.browse;
+    m_bgPicker = background.picker;
 
     auto* font = new QGroupBox(QStringLiteral("Font Name and Size"), this);
     auto* fl = new QGridLayout(font);
-    m_cboFont = new QComboBox(font);
-    m_cboFont->setObjectName(QStringLiteral("1054"));
+    m_cboFont = Combo(font, "1054");
     m_cboFont->setMinimumWidth(150);
-    m_cboSize = new QComboBox(font);
-    m_cboSize->setObjectName(QStringLiteral("1055"));
-    m_chkBold = new QPushButton(QStringLiteral("B"), font);
-    m_chkBold->setObjectName(QStringLiteral("1062"));
-    m_chkItalic = new QPushButton(QStringLiteral("I"), font);
-    m_chkItalic->setObjectName(QStringLiteral("1063"));
-    m_chkUnderline = new QPushButton(QStringLiteral("U"), font);
-    m_chkUnderline->setObjectName(QStringLiteral("1064"));
-    for (QPushButton* b : {m_chkBold, m_chkItalic, m_chkUnderline}) {
-        b->setCheckable(true);
-        b->setFixedWidth(26);
-    }
+    m_cboSize = Combo(font, "1055");
+    const StyleButtons style = MakeStyleButtons(font);
+    m_chkBold = style.bold;
+    m_chkItalic = style.italic;
+    m_chkUnderline = style.underline;
     fl->addWidget(new QLabel(QStringLiteral("Font"), font), 0, 0);
     fl->addWidget(m_cboFont, 0, 1);
     fl->addWidget(new QLabel(QStringLiteral("Size"), font), 0, 2);
     fl->addWidget(m_cboSize, 0, 3);
-    auto* styles = new QHBoxLayout;
-    styles->addWidget(m_chkBold);
-    styles->addWidget(m_chkItalic);
-    styles->addWidget(m_chkUnderline);
-    styles->addStretch();
-    fl->addLayout(styles, 1, 1, 1, 3);
+    fl->addLayout(style.row, 1, 1, 1, 3);
 
     auto* ticket = new QGroupBox(QStringLiteral("Ticket (% = Service Type, # = Ticket No.)"), this);
     auto* tl = new QHBoxLayout(ticket);
@@ -136,13 +90,13 @@ CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
 
     auto* general = new QGroupBox(QStringLiteral("General"), this);
     auto* gl = new QGridLayout(general);
-    m_spinLines = Spin("1158", 1, 50, general);
-    m_spinX = Spin("1159", 0, 999, general);
-    m_spinY = Spin("1160", 0, 999, general);
-    m_spinLineSpace = Spin("1162", 0, 999, general);
+    m_spinLines = Spin(general, "1158", 1, 50);
+    m_spinX = Spin(general, "1159", 0, 999);
+    m_spinY = Spin(general, "1160", 0, 999);
+    m_spinLineSpace = Spin(general, "1162", 0, 999);
     m_chkIcon = new QCheckBox(QStringLiteral("Show Icon"), general);
     m_chkIcon->setObjectName(QStringLiteral("1047"));
-    m_spinDuration = new editorcontrols::UpDownEdit(0, 20864, general);
+    m_spinDuration = new UpDownEdit(0, 20864, general);
     m_spinDuration->setObjectName(QStringLiteral("1033"));
     gl->addWidget(new QLabel(QStringLiteral("No. of line"), general), 0, 0);
     gl->addWidget(m_spinLines, 0, 1);
@@ -161,40 +115,25 @@ CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
     m_previewArea->setFrameShape(QFrame::Box);
     m_previewArea->setMinimumSize(366, 268);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1112"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("1121"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1027"));
-    const CDialogHelper helper;
-    helper.SetupIconButton(m_btnBrowse, 146);
-    helper.SetupIconButton(ok, 147);
-    helper.SetupIconButton(cancel, 155);
-    helper.SetupIconButton(apply, 151);
+    const DialogButtons buttons = MakeDialogButtons(this, "1112", "1121", "1027");
 
     int r = 0;
     top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
     top->addWidget(m_editName, r++, 1);
     top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
     top->addWidget(m_editDesc, r++, 1);
-    top->addWidget(background, r++, 0, 1, 2);
+    top->addWidget(background.box, r++, 0, 1, 2);
     top->addWidget(font, r++, 0, 1, 2);
     top->addWidget(ticket, r++, 0, 1, 2);
     top->addWidget(counter, r++, 0, 1, 2);
     top->addWidget(colours, 0, 2, 2, 1);
     top->addWidget(general, 2, 2, 4, 1);
     top->addWidget(m_previewArea, 0, 3, r, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    top->addLayout(buttons, r, 0, 1, 4);
+    top->addLayout(buttons.row, r, 0, 1, 4);
 
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_radioPicture, &QRadioButton::clicked, this, [this] { CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, true); });
     connect(m_radioColor, &QRadioButton::clicked, this, [this] { CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, false); });
@@ -371,13 +310,8 @@ bool CDlgQueue::SaveContent()
         Ask().Notice(Res(refusal.id));
         return false;
     }
-    try {
-        CDatabaseHelper().SaveQueueContent(Item()); // asks before overwriting an existing name
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        return false;
-    }
-    return true;
+    // The save asks before overwriting an existing name.
+    return Guarded([this] { CDatabaseHelper().SaveQueueContent(Item()); });
 }
 
 void CDlgQueue::OnOkButton()

@@ -31,18 +31,7 @@
 
 using namespace editorrules;
 
-namespace {
-QColor ToQColor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
-Rgb ToRgb(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
-QSpinBox* Spin(const char* id, int low, int high, QWidget* parent)
-{
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(id));
-    s->setRange(low, high);
-    s->setGroupSeparatorShown(false);
-    return s;
-}
-} // namespace
+using namespace editorcontrols;
 
 CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
 {
@@ -50,30 +39,20 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     m_iDuration = 300;
     m_loader = new RssFeedLoader(this);
 
-    setWindowTitle(QStringLiteral("RSS Feeder"));
-    setObjectName(QStringLiteral("CDlgRssFeeder"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "RSS Feeder", "CDlgRssFeeder");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1034"));
-    m_editDesc->setMaxLength(kDescWidth);
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1034");
     m_address = new HistoryComboBox(this);
     m_address->setObjectName(QStringLiteral("1116"));
     m_address->setMinimumWidth(360);
     m_editHeader = new QPlainTextEdit(this);
     m_editHeader->setObjectName(QStringLiteral("1028"));
     m_editHeader->setFixedHeight(60);
-    m_cboFont = new QComboBox(this);
-    m_cboFont->setObjectName(QStringLiteral("1054"));
+    m_cboFont = Combo(this, "1054");
     m_cboFont->setMinimumWidth(150);
-    m_cboSize = new QComboBox(this);
-    m_cboSize->setObjectName(QStringLiteral("1055"));
+    m_cboSize = Combo(this, "1055");
     m_textPicker = new ColorPickerButton(this);
     m_textPicker->setObjectName(QStringLiteral("1007"));
     m_headerPicker = new ColorPickerButton(this);
@@ -82,32 +61,15 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     m_previewArea->setObjectName(QStringLiteral("1083"));
     m_previewArea->setFrameShape(QFrame::StyledPanel);
     m_previewArea->setMinimumSize(420, 320);
-    auto* scroll = new QGroupBox(QStringLiteral("Scroll Type"), this);
-    auto* sl = new QHBoxLayout(scroll);
-    auto* group = new QButtonGroup(this);
-    const char* ids[3] = {"1087", "1088", "1089"};
-    const char* texts[3] = {"None", "Scroll Down", "Scroll Right"};
-    for (int i = 0; i < 3; ++i) {
-        m_radio[i] = new QRadioButton(QString::fromLatin1(texts[i]), scroll);
-        m_radio[i]->setObjectName(QString::fromLatin1(ids[i]));
-        group->addButton(m_radio[i], i);
-        sl->addWidget(m_radio[i]);
-    }
+    QGroupBox* scroll = MakeScrollTypeGroup(this, m_radio);
     m_radio[2]->hide();
-    m_spinDuration = Spin("1033", 0, 9999, this);
-    m_spinItems = Spin("1046", 0, 9999, this);
-    m_spinRefresh = Spin("1044", 0, 9999, this);
+    m_spinDuration = Spin(this, "1033", 0, 9999);
+    m_spinItems = Spin(this, "1046", 0, 9999);
+    m_spinRefresh = Spin(this, "1044", 0, 9999);
     m_spinRefresh->hide();
 
-    auto* preview = new QPushButton(QStringLiteral("Preview"), this);
-    preview->setObjectName(QStringLiteral("1005"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1068"));
-    CDialogHelper().SetFeedEditorButtons(ok, cancel, apply, preview);
+    auto* preview = Button(this, "1005", "Preview");
+    const DialogButtons buttons = MakeDialogButtons(this, "1", "2", "1068", preview);
 
     int r = 0;
     top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
@@ -132,18 +94,12 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     top->addWidget(new QLabel(QStringLiteral("Feed Items"), this), r, 2);
     top->addWidget(m_spinItems, r++, 3);
     top->addWidget(m_previewArea, 0, 4, r, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(preview);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    top->addLayout(buttons, r, 0, 1, 5);
+    top->addLayout(buttons.row, r, 0, 1, 5);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_cboFont, &QComboBox::activated, this, [this](int) {
         editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), m_cboSize->currentText().toStdString());
     });
@@ -189,9 +145,7 @@ RssFeederContent CDlgRssFeeder::Item() const
 void CDlgRssFeeder::UpdateData(bool save)
 {
     if (save) {
-        for (int i = 0; i < 3; ++i)
-            if (m_radio[i]->isChecked())
-                m_nScrollType = i;
+        m_nScrollType = CheckedIndex(m_radio, m_nScrollType);
         m_nFeedItems = m_spinItems->value();
         m_iDuration = m_spinDuration->value();
         m_nRefresh_s = m_spinRefresh->value();
@@ -216,16 +170,11 @@ void CDlgRssFeeder::Initialise()
         return;
     m_initialised = true;
     UpdateData(false);
-    m_headerPicker->SetColor(ToQColor(m_crHeader));
-    m_textPicker->SetColor(ToQColor(m_crText));
+    CDialogHelper().SetupColorPicker(m_headerPicker, ToQColor(m_crHeader));
+    CDialogHelper().SetupColorPicker(m_textPicker, ToQColor(m_crText));
     // The RSS addresses are read from their own history list, which no editor writes.
     m_address->LoadEntries(QStringLiteral("Addresses2"), QStringLiteral("HistoryComboEx"), true);
-    m_view = new CInternetView(m_previewArea);
-    m_view->setObjectName(QStringLiteral("9978"));
-    auto* fill = new QVBoxLayout(m_previewArea);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(m_view);
-    m_view->setEnabled(false);
+    m_view = FillWithView<CInternetView>(m_previewArea, "9978");
     editorcontrols::FillFontList(m_cboFont, m_strFontName);
     editorcontrols::SelectPrefix(m_cboFont, m_strFontName);
     editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), m_strFontSize);
@@ -293,15 +242,8 @@ bool CDlgRssFeeder::SaveContent(bool writeDatabase)
     }
     m_strFontName = m_cboFont->currentText().toStdString();
     m_strFontSize = m_cboSize->currentText().toStdString();
-    if (writeDatabase) {
-        try {
-            CDatabaseHelper().SaveRssFeederContent(Item()); // asks before overwriting an existing name
-        } catch (const ado::Error& e) {
-            Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-            return false;
-        }
-    }
-    return true;
+    // The save asks before overwriting an existing name.
+    return !writeDatabase || Guarded([this] { CDatabaseHelper().SaveRssFeederContent(Item()); });
 }
 
 void CDlgRssFeeder::OnOkButton()

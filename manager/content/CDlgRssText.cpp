@@ -29,24 +29,7 @@
 
 using namespace editorrules;
 
-namespace {
-QColor ToQColor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
-Rgb ToRgb(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
-QSpinBox* Spin(const char* id, int low, int high, QWidget* parent)
-{
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(id));
-    s->setRange(low, high);
-    s->setGroupSeparatorShown(false);
-    return s;
-}
-QComboBox* Combo(const char* id, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(id));
-    return c;
-}
-} // namespace
+using namespace editorcontrols;
 
 CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(parent)
 {
@@ -56,20 +39,11 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     m_iDuration = 300;
     m_iDelay = 100;
     m_loader = new RssFeedLoader(this);
-
-    setWindowTitle(QStringLiteral("RSS Text"));
-    setObjectName(QStringLiteral("CDlgRssText"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "RSS Text", "CDlgRssText");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1011"));
-    m_editDesc->setMaxLength(kDescWidth);
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1011");
     top->addWidget(new QLabel(QStringLiteral("Content Name"), this), 0, 0);
     top->addWidget(m_editName, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("Description"), this), 1, 0);
@@ -84,11 +58,11 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     const char* showIds[3] = {"1030", "1167", "1168"};
     const char* showTexts[3] = {"Show Title && Description", "Show Title Only", "Show Description Only"};
     for (int i = 0; i < 3; ++i) {
-        m_radioShow[i] = new QRadioButton(QString::fromLatin1(showTexts[i]).replace("&&", "&&"), feed);
+        m_radioShow[i] = new QRadioButton(QString::fromLatin1(showTexts[i]), feed);
         m_radioShow[i]->setObjectName(QString::fromLatin1(showIds[i]));
         showGroup->addButton(m_radioShow[i], i);
     }
-    m_spinItems = Spin("1046", 0, 100, feed);
+    m_spinItems = Spin(feed, "1046", 0, 100);
     m_editPrefix = new QLineEdit(feed);
     m_editPrefix->setObjectName(QStringLiteral("1028"));
     m_editSuffix = new QLineEdit(feed);
@@ -105,124 +79,75 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     fdl->addWidget(new QLabel(QStringLiteral("Title Suffix "), feed), 3, 2);
     fdl->addWidget(m_editSuffix, 3, 3);
 
-    auto* background = new QGroupBox(QStringLiteral("Background"), this);
-    auto* bl = new QGridLayout(background);
-    m_radioColor = new QRadioButton(QStringLiteral("Color"), background);
-    m_radioColor->setObjectName(QStringLiteral("1015"));
-    m_radioPicture = new QRadioButton(QStringLiteral("Picture"), background);
-    m_radioPicture->setObjectName(QStringLiteral("1014"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_radioColor, 0);
-    group->addButton(m_radioPicture, 1);
-    m_bgPicker = new ColorPickerButton(background);
-    m_bgPicker->setObjectName(QStringLiteral("1019"));
-    m_picturePath = new QLabel(background);
-    m_picturePath->setObjectName(QStringLiteral("1016"));
-    m_picturePath->setFrameShape(QFrame::Panel);
-    m_picturePath->setFrameShadow(QFrame::Sunken);
-    m_picturePath->setMinimumWidth(220);
-    m_btnBrowse = new QPushButton(background);
-    m_btnBrowse->setObjectName(QStringLiteral("1017"));
-    m_btnBrowse->setEnabled(false);
-    bl->addWidget(m_radioColor, 0, 0);
-    bl->addWidget(new QLabel(QStringLiteral("Background Color"), background), 0, 1);
-    bl->addWidget(m_bgPicker, 0, 2);
-    bl->addWidget(m_radioPicture, 1, 0);
-    bl->addWidget(m_picturePath, 1, 1, 1, 2);
-    bl->addWidget(m_btnBrowse, 1, 3);
+    const BackgroundGroup background = MakeBackgroundGroup(this);
+    m_radioColor = background.color;
+    m_radioPicture = background.picture;
+    m_bgPicker = background.picker;
+    m_picturePath = background.path;
+    m_btnBrowse = background.browse;
 
     auto* font = new QGroupBox(QStringLiteral("Font"), this);
     auto* fl = new QGridLayout(font);
     m_fgPicker = new ColorPickerButton(font);
     m_fgPicker->setObjectName(QStringLiteral("1053"));
-    m_cboFont = Combo("1054", font);
+    m_cboFont = Combo(font, "1054");
     m_cboFont->setMinimumWidth(150);
-    m_cboSize = Combo("1055", font);
-    m_chkBold = new QPushButton(QStringLiteral("B"), font);
-    m_chkBold->setObjectName(QStringLiteral("1062"));
-    m_chkItalic = new QPushButton(QStringLiteral("I"), font);
-    m_chkItalic->setObjectName(QStringLiteral("1063"));
-    m_chkUnderline = new QPushButton(QStringLiteral("U"), font);
-    m_chkUnderline->setObjectName(QStringLiteral("1064"));
-    for (QPushButton* b : {m_chkBold, m_chkItalic, m_chkUnderline}) {
-        b->setCheckable(true);
-        b->setFixedWidth(26);
-    }
+    m_cboSize = Combo(font, "1055");
+    const StyleButtons style = MakeStyleButtons(font);
+    m_chkBold = style.bold;
+    m_chkItalic = style.italic;
+    m_chkUnderline = style.underline;
     fl->addWidget(new QLabel(QStringLiteral("Foreground Color"), font), 0, 0);
     fl->addWidget(m_fgPicker, 0, 1, Qt::AlignLeft);
     fl->addWidget(new QLabel(QStringLiteral("Font"), font), 1, 0);
     fl->addWidget(m_cboFont, 1, 1);
     fl->addWidget(new QLabel(QStringLiteral("Size"), font), 1, 2);
     fl->addWidget(m_cboSize, 1, 3);
-    auto* styles = new QHBoxLayout;
-    styles->addWidget(m_chkBold);
-    styles->addWidget(m_chkItalic);
-    styles->addWidget(m_chkUnderline);
-    styles->addStretch();
-    fl->addLayout(styles, 2, 1, 1, 3);
+    fl->addLayout(style.row, 2, 1, 1, 3);
 
     auto* effect = new QGroupBox(QStringLiteral("Effect"), this);
     auto* el = new QGridLayout(effect);
-    m_cboBehavior = Combo("1057", effect);
-    m_cboFadeEdge = Combo("1032", effect);
-    m_cboDirection = Combo("1031", effect);
-    m_spinLeft = Spin("1069", 1, 1000, effect);
-    m_spinTop = Spin("1067", 1, 1000, effect);
-    m_spinSpeed = Spin("1068", 1, 10, effect);
-    m_spinDuration = Spin("1024", 0, 9999, effect);
-    m_spinDelay = Spin("1059", 0, 9999, effect);
+    m_cboBehavior = Combo(effect, "1057");
+    m_cboFadeEdge = Combo(effect, "1032");
+    m_cboDirection = Combo(effect, "1031");
+    m_spinLeft = Spin(effect, "1069", 1, 1000);
+    m_spinTop = Spin(effect, "1067", 1, 1000);
+    m_spinSpeed = Spin(effect, "1068", 1, 10);
+    m_spinDuration = Spin(effect, "1024", 0, 9999);
+    m_spinDelay = Spin(effect, "1059", 0, 9999);
     m_spinDelay->hide();
     m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), effect);
     m_chkRepeat->setObjectName(QStringLiteral("1066"));
     m_chkRepeat->hide();
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Behavior", m_cboBehavior},         {"Fade Edge", m_cboFadeEdge},       {"Direction", m_cboDirection},
+        {"Left Position (pixel)", m_spinLeft}, {"Top Position (pixel)", m_spinTop}, {"Scrolls Speed ", m_spinSpeed},
+        {"Duration", m_spinDuration},
+    };
     int r = 0;
-    el->addWidget(new QLabel(QStringLiteral("Behavior"), effect), r, 0);
-    el->addWidget(m_cboBehavior, r++, 1);
-    el->addWidget(new QLabel(QStringLiteral("Fade Edge"), effect), r, 0);
-    el->addWidget(m_cboFadeEdge, r++, 1);
-    el->addWidget(new QLabel(QStringLiteral("Direction"), effect), r, 0);
-    el->addWidget(m_cboDirection, r++, 1);
-    el->addWidget(new QLabel(QStringLiteral("Left Position (pixel)"), effect), r, 0);
-    el->addWidget(m_spinLeft, r++, 1);
-    el->addWidget(new QLabel(QStringLiteral("Top Position (pixel)"), effect), r, 0);
-    el->addWidget(m_spinTop, r++, 1);
-    el->addWidget(new QLabel(QStringLiteral("Scrolls Speed "), effect), r, 0);
-    el->addWidget(m_spinSpeed, r++, 1);
-    el->addWidget(new QLabel(QStringLiteral("Duration"), effect), r, 0);
-    el->addWidget(m_spinDuration, r++, 1);
+    for (const auto& [label, control] : rows) {
+        el->addWidget(new QLabel(QString::fromLatin1(label), effect), r, 0);
+        el->addWidget(control, r++, 1);
+    }
 
     m_wndPreview = new CBannerPreviewWnd(this);
     m_wndPreview->setObjectName(QStringLiteral("1157"));
     m_wndPreview->setMinimumSize(320, 180);
 
-    auto* preview = new QPushButton(QStringLiteral("Preview"), this);
-    preview->setObjectName(QStringLiteral("1051"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1112"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1027"));
-    CDialogHelper().SetTextEditorButtons(m_bgPicker, ToQColor(m_crBgColor), m_fgPicker, ToQColor(m_crFgColor),
-                                         m_btnBrowse, preview, ok, cancel, apply);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(preview);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
+    auto* preview = Button(this, "1051", "Preview");
+    const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027", preview);
 
     top->addWidget(feed, 2, 0, 1, 2);
     top->addWidget(font, 3, 0, 1, 2);
-    top->addWidget(background, 4, 0, 1, 2);
+    top->addWidget(background.box, 4, 0, 1, 2);
     top->addWidget(effect, 0, 2, 4, 1);
     top->addWidget(m_wndPreview, 4, 2, 1, 1);
-    top->addLayout(buttons, 5, 0, 1, 3);
+    top->addLayout(buttons.row, 5, 0, 1, 3);
 
     connect(preview, &QPushButton::clicked, this, [this] { Preview(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowsePicture(); });
     connect(m_radioColor, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
     connect(m_radioPicture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
@@ -348,8 +273,8 @@ void CDlgRssText::Initialise()
     // The RSS addresses are read from their own history list, which no editor writes.
     m_address->LoadEntries(QStringLiteral("Addresses2"), QStringLiteral("HistoryComboEx"), true);
     m_cboBehavior->addItem(QString::fromStdString(Res(61695)));
-    m_bgPicker->SetColor(ToQColor(m_crBgColor));
-    m_fgPicker->SetColor(ToQColor(m_crFgColor));
+    CDialogHelper().SetupColorPicker(m_bgPicker, ToQColor(m_crBgColor));
+    CDialogHelper().SetupColorPicker(m_fgPicker, ToQColor(m_crFgColor));
     UpdateData(false);
     editorcontrols::FillFontList(m_cboFont, m_strFontName);
     CDialogHelper().FillScrollDirectionCombo(m_cboDirection);
@@ -398,33 +323,14 @@ void CDlgRssText::Preview()
         Ask().Notice(Res(kIdsNoRssAddress));
         return;
     }
-    BannerPreviewSettings s;
-    s.width = m_wndPreview->width();
-    s.height = m_wndPreview->height();
-    s.speed = m_iScrollSpeed;
-    m_nBehavior = m_cboBehavior->currentIndex();
-    s.behaviour = m_nBehavior;
-    m_nTextStyle = m_cboFadeEdge->currentIndex();
-    s.fade = m_nTextStyle;
-    s.top = m_iTopPos;
-    s.left = m_iLeftPos;
-    const QColor fg = m_fgPicker->Color();
-    const QColor bg = m_bgPicker->Color();
-    s.textRed = fg.red();
-    s.textGreen = fg.green();
-    s.textBlue = fg.blue();
-    s.backRed = bg.red();
-    s.backGreen = bg.green();
-    s.backBlue = bg.blue();
-    m_nDirection = m_cboDirection->currentIndex();
-    s.direction = m_nDirection;
-    const std::string face = m_cboFont->currentText().toStdString();
-    if (!face.empty()) {
-        m_strFontName = face;
-        s.fontFace = face;
-    }
-    s.fontSize = std::atoi(m_cboSize->currentText().toStdString().c_str());
-    s.fontStyle = BannerFontStyle(m_bBold, m_bItalic, m_bUnderline);
+    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview, m_spinSpeed, m_cboBehavior, m_cboFadeEdge, m_spinLeft,
+                                                        m_spinTop, m_fgPicker, m_bgPicker, m_cboDirection, m_cboFont,
+                                                        m_cboSize, {m_chkBold, m_chkItalic, m_chkUnderline, nullptr}});
+    m_nBehavior = s.behaviour;
+    m_nTextStyle = s.fade;
+    m_nDirection = s.direction;
+    if (!s.fontFace.empty())
+        m_strFontName = s.fontFace;
     s.picture = m_strBgPic; // whatever the background mode; choosing Color empties it
     RssTextContent item = Item();
     QPointer<CDlgRssText> self(this);
@@ -466,15 +372,8 @@ bool CDlgRssText::SaveContent(bool writeDatabase)
     m_bAutoCycle = m_chkRepeat->isChecked() ? 1 : 0;
     m_nTextStyle = m_cboFadeEdge->currentIndex();
     m_nDirection = m_cboDirection->currentIndex();
-    if (writeDatabase) {
-        try {
-            CDatabaseHelper().SaveRssTextContent(Item()); // asks before overwriting an existing name
-        } catch (const ado::Error& e) {
-            Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-            return false;
-        }
-    }
-    return true;
+    // The save asks before overwriting an existing name.
+    return !writeDatabase || Guarded([this] { CDatabaseHelper().SaveRssTextContent(Item()); });
 }
 
 void CDlgRssText::OnOkButton()

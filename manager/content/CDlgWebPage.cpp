@@ -4,6 +4,7 @@
 #include "CDialogHelper.h"
 #include "CTestHtmlView.h"
 #include "ContentEditorRules.h"
+#include "EditorControls.h"
 #include "EditorFiles.h"
 #include "HistoryComboBox.h"
 #include "Prompt.h"
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace editorrules;
+using namespace editorcontrols;
 
 namespace {
 constexpr const char* kPageFilter = "Html file(*.htm *.html)|*.htm;*.html|ALL files(*.*)|*.*||";
@@ -36,60 +38,31 @@ CDlgWebPage::CDlgWebPage(QWidget* parent) : CDlgContentBase(parent)
     m_iDelay = 10;
     m_bAutoCycle = 1;
 
-    setWindowTitle(QStringLiteral("Web Page"));
-    setObjectName(QStringLiteral("CDlgWebPage"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "Web Page", "CDlgWebPage");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1034"));
-    m_editDesc->setMaxLength(kDescWidth);
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1034");
     m_address = new HistoryComboBox(this);
     m_address->setObjectName(QStringLiteral("1116"));
     m_address->setMinimumWidth(520);
-    m_btnBrowse = new QPushButton(this);
-    m_btnBrowse->setObjectName(QStringLiteral("1156"));
+    m_btnBrowse = Button(this, "1156");
     m_btnBrowse->hide();
     m_placeholder = new QFrame(this);
     m_placeholder->setObjectName(QStringLiteral("1083"));
     m_placeholder->setMinimumSize(1000, 280);
-    auto* scroll = new QGroupBox(QStringLiteral("Scroll Type"), this);
-    auto* sl = new QHBoxLayout(scroll);
-    auto* group = new QButtonGroup(this);
-    const char* ids[3] = {"1087", "1088", "1089"};
-    const char* texts[3] = {"None", "Scroll Down", "Scroll Right"};
-    for (int i = 0; i < 3; ++i) {
-        m_radio[i] = new QRadioButton(QString::fromLatin1(texts[i]), scroll);
-        m_radio[i]->setObjectName(QString::fromLatin1(ids[i]));
-        group->addButton(m_radio[i], i);
-        sl->addWidget(m_radio[i]);
-    }
-    m_spinDuration = new QSpinBox(this);
-    m_spinDuration->setObjectName(QStringLiteral("1033"));
-    m_spinDuration->setGroupSeparatorShown(false);
-    m_spinDelay = new QSpinBox(this);
-    m_spinDelay->setObjectName(QStringLiteral("1022"));
+    QGroupBox* scroll = MakeScrollTypeGroup(this, m_radio);
+    m_spinDuration = Spin(this, "1033", 0, 9999);
+    m_spinDelay = Spin(this, "1022", 1, 999);
     m_spinDelay->hide();
     m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), this);
     m_chkRepeat->setObjectName(QStringLiteral("1047"));
     m_chkRepeat->hide();
-    auto* preview = new QPushButton(QStringLiteral("Preview"), this);
-    preview->setObjectName(QStringLiteral("1005"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1112"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1068"));
+    auto* preview = Button(this, "1005", "Preview");
+    const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1068");
     CDialogHelper().SetupIconButton(m_btnBrowse, 146);
-    CDialogHelper().SetupScrollSpeedControls(m_spinDelay, ok, cancel, apply, preview);
-    m_spinDuration->setRange(0, 9999);
-    m_spinDelay->setRange(1, 999);
+    CDialogHelper().SetupScrollSpeedControls(m_spinDelay, buttons.ok, buttons.cancel, buttons.apply, preview);
+    m_spinDelay->setRange(1, 999); // the later range holds
 
     int r = 0;
     top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
@@ -105,17 +78,12 @@ CDlgWebPage::CDlgWebPage(QWidget* parent) : CDlgContentBase(parent)
     duration->addWidget(new QLabel(QStringLiteral("Duration"), this));
     duration->addWidget(m_spinDuration);
     top->addLayout(duration, r++, 2, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
-    top->addLayout(buttons, r, 0, 1, 4);
+    top->addLayout(buttons.row, r, 0, 1, 4);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_address, &QComboBox::activated, this, [this](int) { OnEnter(); });
 }
@@ -152,9 +120,7 @@ void CDlgWebPage::UpdateData(bool save)
     if (save) {
         m_strContentName = m_editName->text().toStdString();
         m_strDesc = m_editDesc->text().toStdString();
-        for (int i = 0; i < 3; ++i)
-            if (m_radio[i]->isChecked())
-                m_nScrollType = i;
+        m_nScrollType = CheckedIndex(m_radio, m_nScrollType);
         m_iDelay = m_spinDelay->value();
         m_iDuration = m_spinDuration->value();
         m_bAutoCycle = m_chkRepeat->isChecked() ? 1 : 0;
@@ -178,12 +144,7 @@ void CDlgWebPage::Initialise()
     m_address->LoadEntries(QStringLiteral("Addresses"), QStringLiteral("HistoryComboEx"), true,
                            QStringLiteral("HistoryComboEx"));
     // The browser view fills the placeholder and takes no input.
-    m_view = new CTestHtmlView(m_placeholder);
-    m_view->setObjectName(QStringLiteral("9999"));
-    auto* fill = new QVBoxLayout(m_placeholder);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(m_view);
-    m_view->setEnabled(false);
+    m_view = FillWithView<CTestHtmlView>(m_placeholder, "9999");
     m_view->SetNoScrollBars(1);
     m_view->SetNo3DBorder(1);
     m_view->SetOpenNewWindow(1);
@@ -268,13 +229,8 @@ bool CDlgWebPage::SaveContent()
         Ask().Notice(refusal.id ? Res(refusal.id) : refusal.text);
         return false;
     }
-    try {
-        CDatabaseHelper().SaveWebPageContent(Item()); // asks before overwriting an existing name
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        return false;
-    }
-    return true;
+    // The save asks before overwriting an existing name.
+    return Guarded([this] { CDatabaseHelper().SaveWebPageContent(Item()); });
 }
 
 void CDlgWebPage::OnOkButton()

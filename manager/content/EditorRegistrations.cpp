@@ -7,7 +7,6 @@
 #include "CDlgWebPage.h"
 #include "ContentEditorTable.h"
 #include "EditorRunners.h"
-#include "Prompt.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ DialogResult RunFlash(bool powerPoint, const std::string& name, const std::strin
     editor.m_strContentName = name;
     editor.m_strDesc = desc;
     if (stored) {
-        try {
+        editorcontrols::Guarded([&] {
             if (powerPoint) {
                 PowerPointContent item;
                 if (CDatabaseHelper().LoadPowerPointContent(name, item))
@@ -32,9 +31,7 @@ DialogResult RunFlash(bool powerPoint, const std::string& name, const std::strin
                 if (CDatabaseHelper().LoadFlashContent(name, item))
                     editor.SetItem(item);
             }
-        } catch (const ado::Error& e) {
-            DataContext::Current().prompt->Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-        }
+        });
     }
     editor.m_bPowerPoint = powerPoint ? 1 : 0;
     if (stored)

@@ -4,6 +4,7 @@
 // cleared) before it runs. Each editor part registers its editors with these.
 #include "CDatabaseHelper.h"
 #include "DialogRunners.h"
+#include "EditorControls.h"
 
 #include <QDialog>
 
@@ -29,12 +30,10 @@ DialogResult RunStored(const std::string& name, const std::string& code, Load lo
     Record item;
     item.typeCode = code;
     Editor editor;
-    try {
+    editorcontrols::Guarded([&] {
         if ((CDatabaseHelper().*load)(name, item))
             editor.SetItem(item);
-    } catch (const ado::Error& e) {
-        DataContext::Current().prompt->Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-    }
+    });
     editor.m_bNewContent = 0;
     return ResultOf(editor.exec());
 }
