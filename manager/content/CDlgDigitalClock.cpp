@@ -116,7 +116,11 @@ CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
     connect(m_radioPicture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
 }
 
-CDlgDigitalClock::~CDlgDigitalClock() = default;
+CDlgDigitalClock::~CDlgDigitalClock()
+{
+    if (!m_strPagePath.empty())
+        QFile::remove(QString::fromStdString(m_strPagePath));
+}
 
 void CDlgDigitalClock::SetItem(const ClockContent& item)
 {

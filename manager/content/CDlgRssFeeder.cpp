@@ -105,7 +105,11 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     });
 }
 
-CDlgRssFeeder::~CDlgRssFeeder() = default;
+CDlgRssFeeder::~CDlgRssFeeder()
+{
+    if (!m_strPagePath.empty())
+        QFile::remove(QString::fromStdString(m_strPagePath));
+}
 
 void CDlgRssFeeder::SetItem(const RssFeederContent& item)
 {

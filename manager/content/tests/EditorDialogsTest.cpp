@@ -663,18 +663,22 @@ TEST_F(Editors, OnlineInformationStoresItsAddressAsRssFeed)
     EXPECT_EQ(prompt.LastText(), "Please input Content Name.");
     Type(&dlg, "1010", "Encoder");
     modal::Grab(&dlg, "online_info_editor");
-    Click(&dlg, "1027"); // Apply with a blank address
-    EXPECT_TRUE(dlg.isVisible() || dlg.result() != QDialog::Accepted);
+    Click(&dlg, "1027"); // Apply with a blank address: saved as 0.0.0.0, the dialog stays
+    EXPECT_NE(dlg.result(), QDialog::Accepted);
+    auto column = [&](const char* name) {
+        ado::Connection c(base.Database("content.dcm").string());
+        ado::Recordset rs(c, "content");
+        rs.SetFilter({{"strContentName", std::string("Encoder")}});
+        return rs.IsEOF() ? std::string("(none)") : rs.GetText(name);
+    };
+    EXPECT_EQ(column("strVideoFile"), "0.0.0.0");
     dlg.SetAddressFields({192, 168, 10, 7});
     prompt.Queue(PromptAnswer::Yes);
     Click(&dlg, "1112");
     ASSERT_EQ(dlg.result(), QDialog::Accepted);
-    ado::Connection c(base.Database("content.dcm").string());
-    ado::Recordset rs(c, "content");
-    rs.SetFilter({{"strContentName", std::string("Encoder")}});
-    ASSERT_FALSE(rs.IsEOF());
-    EXPECT_EQ(rs.GetText("strVideoFile"), "192.168.10.7");
-    EXPECT_EQ(rs.GetText("strTypeCode"), "8");
+    EXPECT_EQ(prompt.LastText(), "Record already exist, do you want to overwrite the existing record?");
+    EXPECT_EQ(column("strVideoFile"), "192.168.10.7");
+    EXPECT_EQ(column("strTypeCode"), "8");
     // An existing address, and one with parts missing, go back into the fields.
     CDlgOnlineInfo stored;
     stored.m_bNewContent = 0;
