@@ -20,7 +20,7 @@ foreach(plugin IN ITEMS glenvar lettrane rollquist tsavrin movandel)
   endif()
 endforeach()
 
-if(TARGET sorvik_ruffle)
+if(TARGET suite_ruffle)
   install(DIRECTORY ${SUITE_BIN_DIR}/ruffle DESTINATION bin)
 endif()
 install(DIRECTORY ${CMAKE_BINARY_DIR}/shipped/database DESTINATION ${SUITE_INSTALL_DATABASES})
