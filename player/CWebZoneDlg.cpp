@@ -13,6 +13,7 @@ bool CWebZoneDlg::OnInitDialog()
     else
         m_view->lower();
     m_view->show();
+    m_view->SetOutsideContent(m_settings.outsideContent);
     if (!m_settings.url.empty()) {
         m_view->SetNoScrollBars(1);
         m_view->SetNo3DBorder(1);

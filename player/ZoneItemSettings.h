@@ -68,6 +68,8 @@ struct ZoneItemSettings {
     // web page and RSS feed page
     std::string url;
     int32_t scrollType = 0;
+    // The page is built from outside content (a feed page): its view runs none of its script.
+    bool outsideContent = false;
 
     // clock
     int32_t clockLeft = 0;
