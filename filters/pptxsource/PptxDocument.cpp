@@ -15,7 +15,8 @@ struct PackageReader::Index {
     std::map<std::string, unz64_file_pos> entries;
 };
 
-PackageReader::PackageReader(const std::string& path) : m_index(std::make_unique<Index>())
+PackageReader::PackageReader(const std::string& path, uint64_t totalLimit)
+    : m_index(std::make_unique<Index>()), m_limit(totalLimit)
 {
     m_zip = unzOpen64(path.c_str());
     if (!m_zip)
@@ -52,7 +53,7 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
         qWarning("pptx source: the part %s is too large", name.c_str());
         return std::nullopt;
     }
-    if (m_exhausted || m_total + info.uncompressed_size > MaxTotalSize) {
+    if (m_exhausted || m_total + info.uncompressed_size > m_limit) {
         m_exhausted = true;
         return std::nullopt;
     }
@@ -75,7 +76,7 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
         }
         // The size an entry claims is not trusted: what it decompresses to counts.
         m_total += uint64_t(n);
-        if (m_total > MaxTotalSize) {
+        if (m_total > m_limit) {
             m_exhausted = true;
             unzCloseCurrentFile(m_zip);
             return std::nullopt;
@@ -189,15 +190,14 @@ void PptxDocument::Load(const std::u16string& packagePath, SlideList& slides)
     // Every show flag starts afresh with each package.
     slides.SetKiosk(false);
     slides.SetLoop(false);
-    PackageReader package(com::toUtf8(packagePath));
+    PackageReader package(com::toUtf8(packagePath), m_limit);
     if (!package.isOpen())
         qWarning("pptx source: %s is not a readable package", com::toUtf8(packagePath).c_str());
     m_error.clear();
     ReadShowSettings(package, slides);
     ParseSlides(package, slides);
     if (package.exhausted()) {
-        m_error = "the package decompresses to more than " + std::to_string(PackageReader::MaxTotalSize >> 20)
-            + " MB; it is not shown";
+        m_error = "the package decompresses to more than " + std::to_string(m_limit) + " bytes; it is not shown";
         qWarning("pptx source: %s: %s", com::toUtf8(packagePath).c_str(), m_error.c_str());
         slides.Clear();
         slides.Append(BlankSlide());

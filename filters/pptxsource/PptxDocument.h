@@ -23,7 +23,7 @@ public:
     // All the parts read from one package, decompressed.
     static constexpr uint64_t MaxTotalSize = 512ull << 20;
 
-    explicit PackageReader(const std::string& path);
+    explicit PackageReader(const std::string& path, uint64_t totalLimit = MaxTotalSize);
     ~PackageReader();
     PackageReader(const PackageReader&) = delete;
     PackageReader& operator=(const PackageReader&) = delete;
@@ -41,6 +41,7 @@ private:
     void* m_zip = nullptr;
     std::unique_ptr<Index> m_index;
     uint64_t m_total = 0;
+    uint64_t m_limit = MaxTotalSize;
     bool m_exhausted = false;
     std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> m_shared;
 };
@@ -59,6 +60,8 @@ public:
     // Never fails: on return the list holds at least one slide.
     void Load(const std::u16string& packagePath, SlideList& slides);
     const std::u16string& PackagePath() const { return m_path; }
+    // The cap on what one package may decompress to (MaxTotalSize unless changed).
+    void SetTotalSizeLimit(uint64_t bytes) { m_limit = bytes; }
     // Why the last package was not read (empty when it was).
     const std::string& Error() const { return m_error; }
 
@@ -71,4 +74,5 @@ private:
 
     std::u16string m_path;
     std::string m_error;
+    uint64_t m_limit = PackageReader::MaxTotalSize;
 };
