@@ -29,12 +29,14 @@ CommandReceiver& Receiver()
             fuzzsupport::Broken("cannot open the receiver: " + error);
         const auto readAll = [](const CommandRecordView& v) {
             using namespace field;
-            size_t sum = v.Zone().left + v.Zone().right + size_t(v.PartitionId()) + v.Magic() + v.Code();
+            // Unsigned sums: the fields are any values a peer sends.
+            uint64_t sum = uint64_t(v.Zone().left) + uint64_t(v.Zone().right) + uint64_t(v.PartitionId()) + v.Magic()
+                + v.Code();
             for (TextField f : {Picture, CounterText, BgPic, UnitName, ScheduleName, UnitAddress, FontName, VideoPath,
                                 FeedHeader, TicketText, Text, RssTextFeed, WebSite, DeviceSource, FlashSite})
                 sum += v.Text(f).size();
             for (IntField f : {QueX, BgColor, FgColor, Delay, FontSize, ImageEffect, ScrollType, OverlayDuration})
-                sum += size_t(v.Int(f));
+                sum += uint64_t(v.Int(f));
             return sum;
         };
         r->SetCommandHandler([readAll](uint32_t, const CommandRecordView& v) { (void)readAll(v); });

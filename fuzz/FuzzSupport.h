@@ -13,10 +13,11 @@ namespace fuzzsupport {
 // A folder of this process's own below the temporary folder, made once, removed at exit.
 inline const std::string& WorkFolder()
 {
-    static const std::string folder = [] {
+    // Never destroyed: the clean-up at exit runs after static objects have gone.
+    static const std::string* folder = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/suite-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
+        auto* pattern = new std::string(std::string(tmp && *tmp ? tmp : "/tmp") + "/suite-fuzz-XXXXXX");
+        if (!::mkdtemp(pattern->data()))
             std::abort();
         std::atexit([] {
             std::error_code ec;
@@ -24,7 +25,7 @@ inline const std::string& WorkFolder()
         });
         return pattern;
     }();
-    return folder;
+    return *folder;
 }
 
 inline void WriteFile(const std::string& path, const uint8_t* data, size_t size)

@@ -82,6 +82,16 @@ std::string ElementName(const GumboElement& element)
     return name;
 }
 
+// Text without the control characters a page never shows (tabs and line ends stay).
+std::string PlainText(const char* text)
+{
+    std::string out;
+    for (const char* c = text; *c; ++c)
+        if (static_cast<unsigned char>(*c) >= 0x20 ? *c != 0x7F : (*c == '\t' || *c == '\n'))
+            out += *c;
+    return out;
+}
+
 class Writer {
 public:
     explicit Writer(const std::string& feedAddress)
@@ -116,7 +126,7 @@ public:
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_WHITESPACE:
             case GUMBO_NODE_CDATA:
-                m_out += pagetext::EscapeText(child->v.text.text);
+                m_out += pagetext::EscapeText(PlainText(child->v.text.text));
                 break;
             case GUMBO_NODE_ELEMENT:
             case GUMBO_NODE_TEMPLATE: {
@@ -184,7 +194,7 @@ private:
             return false;
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-            return true;
+            return !url.host().isEmpty();
         if (scheme == QLatin1String("mailto"))
             return name == "href";
         if (scheme == QLatin1String("data"))

@@ -82,7 +82,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "kept text"},
         FilterCase{"QuotesInsideValues", "<a title='say \"hi\" > there' href=https://a.example/>t</a>",
                    "<a title=\"say &quot;hi&quot; &gt; there\" href=\"https://a.example/\">t</a>"},
-        FilterCase{"PlainTextElementGoes", "<plaintext><b>x</b>", ""}),
+        FilterCase{"PlainTextElementGoes", "<plaintext><b>x</b>", ""},
+        // Found by fuzzing: the filter's output must read back as itself.
+        // A control character by reference goes; one in the text is the parser's replacement character.
+        FilterCase{"ControlCharactersGo", "a&#x0e;b\x01" "c\td", "ab\xEF\xBF\xBD" "c\td"},
+        FilterCase{"WebAddressesNeedAHost", "<a href=\"https:?/e>example/\">x</a><img src=\"http:pic.png\">",
+                   "<a>x</a><img>"}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 TEST(FeedHtmlLocal, AFeedReadFromAFileKeepsItsLocalPictures)
