@@ -172,6 +172,19 @@ bool ExtractCurrent(unzFile archive, const std::string& path) {
   return ok;
 }
 
+enum class EntryName { Safe, Unsafe, Unreadable };
+
+// The current entry's name as stored and the relative path it may be extracted under.
+EntryName ReadEntryName(unzFile archive, std::string& entryName, std::string& relative) {
+  unz_file_info64 info{};
+  std::vector<char> name(65536);
+  if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()),
+                              nullptr, 0, nullptr, 0) != UNZ_OK)
+    return EntryName::Unreadable;
+  entryName.assign(name.data(), std::min<size_t>(info.size_filename, name.size() - 1));
+  return SafeEntryPath(entryName, relative) ? EntryName::Safe : EntryName::Unsafe;
+}
+
 UnzipReport ExtractAll(unzFile archive, const std::string& folder) {
   UnzipReport report;
   if (!archive) return report;
@@ -185,18 +198,10 @@ UnzipReport ExtractAll(unzFile archive, const std::string& folder) {
   int status = unzGoToFirstFile(archive);
   for (ZPOS64_T i = 0; i < global.number_entry && status == UNZ_OK;
        ++i, status = unzGoToNextFile(archive)) {
-    unz_file_info64 info{};
-    std::vector<char> name(65536);
-    if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()),
-                                nullptr, 0, nullptr, 0) != UNZ_OK) {
-      ++report.failed;
-      continue;
-    }
-    const std::string entryName(name.data(),
-                                std::min<size_t>(info.size_filename, name.size() - 1));
-    std::string relative;
-    if (!SafeEntryPath(entryName, relative)) {
-      ++report.refused;
+    std::string entryName, relative;
+    const EntryName named = ReadEntryName(archive, entryName, relative);
+    if (named != EntryName::Safe) {
+      ++(named == EntryName::Unreadable ? report.failed : report.refused);
       continue;
     }
     const bool isFolder = entryName.back() == '/' || entryName.back() == '\\';
@@ -323,18 +328,11 @@ UnzipReport ExtractFolderFiles(const std::string& archivePath, const std::string
   int files = 0;
   std::vector<char> buffer(1 << 16);
   for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
-    unz_file_info64 info{};
-    std::vector<char> name(65536);
-    if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()),
-                                nullptr, 0, nullptr, 0) != UNZ_OK) {
-      ++report.failed;
-      continue;
-    }
-    const std::string entryName(name.data(),
-                                std::min<size_t>(info.size_filename, name.size() - 1));
-    std::string relative;
-    if (!SafeEntryPath(entryName, relative)) {
-      ++report.refused;  // a name that would lead elsewhere is never one of the folder's files
+    std::string entryName, relative;
+    const EntryName named = ReadEntryName(archive, entryName, relative);
+    if (named != EntryName::Safe) {
+      // A name that would lead elsewhere is never one of the folder's files.
+      ++(named == EntryName::Unreadable ? report.failed : report.refused);
       continue;
     }
     if (relative.compare(0, prefix.size(), prefix) != 0) continue;
