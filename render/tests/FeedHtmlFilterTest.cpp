@@ -126,3 +126,11 @@ TEST(FeedHtmlLinks, OnlyWebAddressesAreLinks)
     EXPECT_FALSE(feedhtml::IsWebLink("/relative/path"));
     EXPECT_FALSE(feedhtml::IsWebLink(""));
 }
+
+TEST(FeedHtmlOracle, CatchesWhatMustNotPass)
+{
+    for (const char* bad : {"<script>", "<img onerror=\"x\">", "<a href=\"javascript:x\">", "<p style=\"x\">",
+                            "<img src=\"data:image/svg+xml,x\">", "<b", "<b title=x>", "a < b"})
+        EXPECT_NE(feedhtmloracle::Check(bad), "") << bad;
+    EXPECT_EQ(feedhtmloracle::Check("<p title=\"a &gt; b\">x</p><img src=\"https://e.example/p.png\">"), "");
+}
