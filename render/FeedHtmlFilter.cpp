@@ -9,6 +9,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <vector>
@@ -82,13 +83,24 @@ std::string ElementName(const GumboElement& element)
     return name;
 }
 
-// Text without the control characters a page never shows (tabs and line ends stay).
-std::string PlainText(const char* text)
+// Text without the characters a page never shows and a parser would replace on reading it again:
+// control characters (tabs and line ends stay) and noncharacters. The parser's output is UTF-8.
+std::string PlainText(const std::string& text)
 {
     std::string out;
-    for (const char* c = text; *c; ++c)
-        if (static_cast<unsigned char>(*c) >= 0x20 ? *c != 0x7F : (*c == '\t' || *c == '\n'))
-            out += *c;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        uint32_t cp = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        const bool control = (cp < 0x20 && cp != '\t' && cp != '\n') || (cp >= 0x7F && cp <= 0x9F);
+        const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+        if (!control && !nonCharacter)
+            out.append(text, i, length);
+        i += length;
+    }
     return out;
 }
 
@@ -185,7 +197,7 @@ private:
             return;
         }
         if (IsKeptAttribute(name))
-            m_out += " " + name + "=\"" + pagetext::EscapeAttribute(value) + "\"";
+            m_out += " " + name + "=\"" + pagetext::EscapeAttribute(PlainText(value)) + "\"";
     }
 
     bool Allowed(const std::string& element, const std::string& name, const QUrl& url) const

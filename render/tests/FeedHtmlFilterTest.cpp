@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"PlainTextElementGoes", "<plaintext><b>x</b>", ""},
         // Found by fuzzing: the filter's output must read back as itself.
         // A control character by reference goes; one in the text is the parser's replacement character.
-        FilterCase{"ControlCharactersGo", "a&#x0e;b\x01" "c\td", "ab\xEF\xBF\xBD" "c\td"},
+        FilterCase{"ControlCharactersGo", "a&#x0e;b\x01" "c\td&#x90;e<b title=\"&#x90;t&#xFDD0;\">f</b>",
+                   "ab\xEF\xBF\xBD" "c\tde<b title=\"t\">f</b>"},
         FilterCase{"WebAddressesNeedAHost", "<a href=\"https:?/e>example/\">x</a><img src=\"http:pic.png\">",
                    "<a>x</a><img>"}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
