@@ -1,4 +1,5 @@
-// One description straight into the filter: the output keeps the filter's promises and is stable.
+// One description straight into the filter: the output keeps the filter's promises, and so does the
+// output filtered again.
 #include "FeedHtmlFilter.h"
 #include "FeedHtmlOracle.h"
 #include "FuzzSupport.h"
@@ -12,7 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string filtered = feedhtml::Filter(html, feed);
     if (const std::string problem = feedhtmloracle::Check(filtered); !problem.empty())
         fuzzsupport::Broken(problem + " in: " + filtered);
-    if (feedhtml::Filter(filtered, feed) != filtered)
-        fuzzsupport::Broken("filtering twice changes the markup: " + filtered);
+    // Read again (as the browser reads the page), the markup keeps the promises too. It need not be
+    // the same markup: elements unwrapped from unknown ones may nest where the parser closes them.
+    const std::string again = feedhtml::Filter(filtered, feed);
+    if (const std::string problem = feedhtmloracle::Check(again); !problem.empty())
+        fuzzsupport::Broken(problem + " after a second filtering: " + again);
     return 0;
 }

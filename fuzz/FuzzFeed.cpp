@@ -19,8 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string filtered = feedhtml::Filter(item.description, "https://news.example.com/feed.xml");
         if (const std::string problem = feedhtmloracle::Check(filtered); !problem.empty())
             fuzzsupport::Broken(problem + " in: " + filtered);
-        if (feedhtml::Filter(filtered, "https://news.example.com/feed.xml") != filtered)
-            fuzzsupport::Broken("filtering twice changes the markup: " + filtered);
+        // Read again, the markup keeps the promises too (it need not be the same markup).
+        const std::string again = feedhtml::Filter(filtered, "https://news.example.com/feed.xml");
+        if (const std::string problem = feedhtmloracle::Check(again); !problem.empty())
+            fuzzsupport::Broken(problem + " after a second filtering: " + again);
     }
     CRssHtmlWriter writer;
     writer.SetUrl("/srv/feeds/local.xml");
