@@ -9,14 +9,16 @@ extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/macros.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
-#include <atomic>
+#include <climits>
 #include <cstdio>
+#include <system_error>
 
 namespace decoder {
 
@@ -42,6 +44,13 @@ VideoConverter::~VideoConverter()
         m_changed.notify_all();
         m_worker.join();
     }
+    {
+        std::lock_guard lock(m_jobMutex);
+        m_jobQuit = true;
+    }
+    m_jobChanged.notify_all();
+    for (std::thread& t : m_helpers)
+        t.join();
 }
 
 bool VideoConverter::prepare(AVPixelFormat source, int width, int height, AVPixelFormat output, int outWidth,
@@ -97,6 +106,8 @@ void VideoConverter::freeGraph()
     for (Stripe& s : m_stripes)
         freeChain(s.chain);
     m_stripes.clear();
+    // Pictures still out keep their buffers; the pool goes with the last of them.
+    av_buffer_pool_uninit(&m_pool);
     m_graphWidth = m_graphHeight = 0;
     m_graphFormat = -1;
 }
@@ -174,6 +185,7 @@ bool VideoConverter::buildStripes(const AVFrame* like)
         }
         m_stripes.push_back(s);
     }
+    startHelpers();
     return true;
 }
 
@@ -289,57 +301,154 @@ void VideoConverter::deinterlace(AVFrame* picture)
     }
 }
 
-// On the worker: the stripes of one picture filtered side by side, their kept lines put together.
-// On success the picture is consumed; on failure it stays the caller's.
-bool VideoConverter::deinterlaceInStripes(AVFrame* picture)
+AVFrame* VideoConverter::pooledPicture(const AVFrame* like)
+{
+    constexpr int Align = 64;
+    const AVPixelFormat format = AVPixelFormat(like->format);
+    const int planes = av_pix_fmt_count_planes(format);
+    if (planes <= 0 || planes > 4)
+        return nullptr;
+    if (!m_pool) {
+        int linesize[4] = {};
+        if (av_image_fill_linesizes(linesize, format, FFALIGN(like->width, Align)) < 0)
+            return nullptr;
+        ptrdiff_t widths[4] = {};
+        for (int p = 0; p < 4; ++p)
+            widths[p] = FFALIGN(linesize[p], Align);
+        size_t sizes[4] = {};
+        if (av_image_fill_plane_sizes(sizes, format, like->height, widths) < 0)
+            return nullptr;
+        size_t total = 0;
+        for (int p = 0; p < planes; ++p) {
+            m_poolLinesize[p] = int(widths[p]);
+            m_poolOffset[p] = total;
+            total += FFALIGN(sizes[p], size_t(Align));
+        }
+        if (total == 0 || total > size_t(INT_MAX) - Align)
+            return nullptr;
+        m_pool = av_buffer_pool_init(total + Align, av_buffer_alloc);
+        if (!m_pool)
+            return nullptr;
+    }
+    AVFrame* f = av_frame_alloc();
+    if (!f)
+        return nullptr;
+    f->buf[0] = av_buffer_pool_get(m_pool);
+    if (!f->buf[0] || av_frame_copy_props(f, like) < 0) {
+        av_frame_free(&f);
+        return nullptr;
+    }
+    f->format = like->format;
+    f->width = like->width;
+    f->height = like->height;
+    for (int p = 0; p < planes; ++p) {
+        f->data[p] = f->buf[0]->data + m_poolOffset[p];
+        f->linesize[p] = m_poolLinesize[p];
+    }
+    return f;
+}
+
+void VideoConverter::startHelpers()
+{
+    while (m_helpers.size() + 1 < size_t(StripeCount)) {
+        try {
+            const size_t index = m_helpers.size();
+            m_helpers.emplace_back([this, index] { helperLoop(index); });
+        } catch (const std::system_error&) {
+            break; // the stripes the helpers cannot take are filtered on the worker
+        }
+    }
+}
+
+void VideoConverter::helperLoop(size_t index)
+{
+    uint64_t seen = 0;
+    std::unique_lock lock(m_jobMutex);
+    for (;;) {
+        m_jobChanged.wait(lock, [&] { return m_jobQuit || m_jobGeneration != seen; });
+        if (m_jobQuit)
+            return;
+        seen = m_jobGeneration;
+        const AVFrame* picture = m_jobPicture;
+        AVFrame* whole = m_jobWhole;
+        lock.unlock();
+        bool ok = true;
+        // The stripes belong to the worker, which changes them only while no job is out.
+        if (index + 1 < m_stripes.size())
+            filterStripe(m_stripes[index + 1], picture, whole, &ok);
+        lock.lock();
+        if (!ok)
+            m_jobOk = false;
+        if (--m_jobPending == 0)
+            m_jobChanged.notify_all();
+    }
+}
+
+// One stripe through its de-interlacer, its kept lines copied into `whole`; `ok` becomes false
+// when that fails.
+void VideoConverter::filterStripe(Stripe& s, const AVFrame* picture, AVFrame* whole, bool* ok)
 {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
     const int planes = av_pix_fmt_count_planes(AVPixelFormat(picture->format));
-    AVFrame* whole = av_frame_alloc();
+    auto shiftOf = [&](int plane) { return (plane == 1 || plane == 2) ? desc->log2_chroma_h : 0; };
+    AVFrame* in = av_frame_clone(picture);
+    AVFrame* done = av_frame_alloc();
+    bool good = in && done;
+    if (good) {
+        for (int p = 0; p < planes; ++p)
+            in->data[p] += ptrdiff_t(s.top >> shiftOf(p)) * in->linesize[p];
+        in->height = s.height;
+        good = av_buffersrc_add_frame(s.chain.source, in) >= 0 && av_buffersink_get_frame(s.chain.sink, done) >= 0;
+    }
+    if (good) {
+        for (int p = 0; p < planes; ++p) {
+            const int shift = shiftOf(p);
+            const int from = s.keepFrom >> shift;
+            const int to = -((-s.keepTo) >> shift); // rounded up
+            const int rows = to - from;
+            const int offset = from - (s.top >> shift);
+            av_image_copy_plane(whole->data[p] + ptrdiff_t(from) * whole->linesize[p], whole->linesize[p],
+                                done->data[p] + ptrdiff_t(offset) * done->linesize[p], done->linesize[p],
+                                av_image_get_linesize(AVPixelFormat(picture->format), picture->width, p), rows);
+        }
+    }
+    av_frame_free(&in);
+    av_frame_free(&done);
+    if (!good)
+        *ok = false;
+}
+
+// On the worker: the stripes of one picture filtered side by side by the worker and the helpers,
+// their kept lines put together. On success the picture is consumed; on failure it stays the
+// caller's.
+bool VideoConverter::deinterlaceInStripes(AVFrame* picture)
+{
+    AVFrame* whole = pooledPicture(picture);
     if (!whole)
         return false;
-    whole->format = picture->format;
-    whole->width = picture->width;
-    whole->height = picture->height;
-    if (av_frame_get_buffer(whole, 0) < 0 || av_frame_copy_props(whole, picture) < 0) {
-        av_frame_free(&whole);
-        return false;
+    const size_t helped = std::min(m_helpers.size(), m_stripes.size() - 1);
+    if (helped > 0) {
+        {
+            std::lock_guard lock(m_jobMutex);
+            m_jobPicture = picture;
+            m_jobWhole = whole;
+            m_jobOk = true;
+            m_jobPending = m_helpers.size();
+            ++m_jobGeneration;
+        }
+        m_jobChanged.notify_all();
     }
-    auto shiftOf = [&](int plane) { return (plane == 1 || plane == 2) ? desc->log2_chroma_h : 0; };
-    std::atomic<bool> ok{true};
-    auto filterStripe = [&](Stripe& s) {
-        AVFrame* in = av_frame_clone(picture);
-        AVFrame* done = av_frame_alloc();
-        bool good = in && done;
-        if (good) {
-            for (int p = 0; p < planes; ++p)
-                in->data[p] += ptrdiff_t(s.top >> shiftOf(p)) * in->linesize[p];
-            in->height = s.height;
-            good = av_buffersrc_add_frame(s.chain.source, in) >= 0 && av_buffersink_get_frame(s.chain.sink, done) >= 0;
-        }
-        if (good) {
-            for (int p = 0; p < planes; ++p) {
-                const int shift = shiftOf(p);
-                const int from = s.keepFrom >> shift;
-                const int to = -((-s.keepTo) >> shift); // rounded up
-                const int rows = to - from;
-                const int offset = from - (s.top >> shift);
-                av_image_copy_plane(whole->data[p] + ptrdiff_t(from) * whole->linesize[p], whole->linesize[p],
-                                    done->data[p] + ptrdiff_t(offset) * done->linesize[p], done->linesize[p],
-                                    av_image_get_linesize(AVPixelFormat(picture->format), picture->width, p), rows);
-            }
-        }
-        av_frame_free(&in);
-        av_frame_free(&done);
-        if (!good)
-            ok = false;
-    };
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < m_stripes.size(); ++i)
-        helpers.emplace_back([&, i] { filterStripe(m_stripes[i]); });
-    filterStripe(m_stripes[0]);
-    for (std::thread& t : helpers)
-        t.join();
+    bool ok = true;
+    filterStripe(m_stripes[0], picture, whole, &ok);
+    for (size_t i = helped + 1; i < m_stripes.size(); ++i)
+        filterStripe(m_stripes[i], picture, whole, &ok);
+    if (helped > 0) {
+        std::unique_lock lock(m_jobMutex);
+        m_jobChanged.wait(lock, [&] { return m_jobPending == 0; });
+        ok = ok && m_jobOk;
+        m_jobPicture = nullptr;
+        m_jobWhole = nullptr;
+    }
     if (!ok) {
         av_frame_free(&whole);
         return false;
