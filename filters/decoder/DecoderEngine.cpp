@@ -33,7 +33,7 @@ bool isMpegVideo(int codecId)
 } // namespace
 
 DecoderEngine::DecoderEngine(const DecoderVariant& variant)
-    : m_variant(variant), m_video(variant.deinterlaceFilter, variant.deinterlaceLineLocal)
+    : m_variant(variant), m_video(variant.deinterlaceFilter)
 {
     m_signals.set(Signal::AudioSpace);
     m_signals.set(Signal::VideoSpace);

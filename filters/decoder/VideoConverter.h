@@ -2,8 +2,7 @@
 // a worker thread of its own so that it works on one picture while the pin decodes the next, then
 // the scaler (slice-threaded) that writes the picture into the downstream buffer in the connected
 // pixel format. A picture keeps its sample times in pts (start) and pkt_duration (stop - start),
-// 100-ns units. Threads and picture buffers live as long as the converter (or its picture
-// format): nothing is started or allocated per picture.
+// 100-ns units. The worker lives as long as the converter: nothing is started per picture.
 #pragma once
 
 #include <condition_variable>
@@ -19,9 +18,6 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include <vector>
-
-struct AVBufferPool;
 struct AVFilterGraph;
 struct AVFilterContext;
 struct AVFrame;
@@ -32,12 +28,9 @@ namespace decoder {
 class VideoConverter {
 public:
     static constexpr int ScalerThreads = 4;
-    static constexpr int StripeCount = 4;
     static constexpr size_t MaxWaiting = 2;
 
-    // `inStripes`: the filter works on each line from its neighbours alone, so a picture may be
-    // cut into horizontal stripes (with overlapping margins) that are filtered side by side.
-    VideoConverter(std::string_view deinterlaceFilter, bool inStripes);
+    explicit VideoConverter(std::string_view deinterlaceFilter);
     ~VideoConverter();
     VideoConverter(const VideoConverter&) = delete;
     VideoConverter& operator=(const VideoConverter&) = delete;
@@ -76,51 +69,20 @@ private:
         AVFilterContext* source = nullptr;
         AVFilterContext* sink = nullptr;
     };
-    // A stripe filters lines [top, top + height) and keeps [keepFrom, keepTo) of its result.
-    struct Stripe {
-        Chain chain;
-        int top = 0, height = 0, keepFrom = 0, keepTo = 0;
-    };
-    bool buildChain(Chain& chain, const AVFrame* like, int height);
+    bool buildChain(Chain& chain, const AVFrame* like);
     static void freeChain(Chain& chain);
     bool buildGraph(const AVFrame* like);
-    bool buildStripes(const AVFrame* like);
     void freeGraph();
     void workerLoop();
     void deinterlace(AVFrame* picture);
-    bool deinterlaceInStripes(AVFrame* picture);
     void endGraph();
-    // A picture of the de-interlacer's format and size, its planes from a pool.
-    AVFrame* pooledPicture(const AVFrame* like);
-    // The stripe helpers: each filters its own stripe of the picture in m_job.
-    void startHelpers();
-    void helperLoop(size_t index);
-    void filterStripe(Stripe& s, const AVFrame* picture, AVFrame* whole, bool* ok);
     bool makeScaler(int width, int height, AVPixelFormat source);
 
     std::string m_filter;
-    bool m_inStripes;
     // The de-interlacer, used by the worker only (and by reset() while the worker is idle).
     Chain m_whole;
-    std::vector<Stripe> m_stripes;
     int m_graphWidth = 0, m_graphHeight = 0, m_graphFormat = -1;
     bool m_graphFailed = false;
-    // Buffers of the pictures put together from stripes: a pool per format and size.
-    AVBufferPool* m_pool = nullptr;
-    int m_poolLinesize[4] = {};
-    size_t m_poolOffset[4] = {};
-
-    // One job at a time for the helpers: the worker hands out a generation, each helper filters
-    // stripe index + 1 and counts itself done.
-    std::mutex m_jobMutex;
-    std::condition_variable m_jobChanged;
-    std::vector<std::thread> m_helpers;
-    uint64_t m_jobGeneration = 0;
-    size_t m_jobPending = 0;
-    bool m_jobQuit = false;
-    const AVFrame* m_jobPicture = nullptr;
-    AVFrame* m_jobWhole = nullptr;
-    bool m_jobOk = true;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
