@@ -115,6 +115,7 @@ struct Case {
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each case shows as it ends
     int duration = 60, runs = 5;
     std::string only, clipDir;
     for (int i = 1; i < argc; ++i) {

@@ -1,6 +1,6 @@
 // The video pin's picture road after the decoder: an optional libavfilter de-interlacer, run on
 // a worker thread of its own so that it works on one picture while the pin decodes the next, then
-// the scaler (slice-threaded) that writes the picture into the downstream buffer in the connected
+// the scaler (on the pin's thread, as ffmpeg scales on its own) that writes the picture into the downstream buffer in the connected
 // pixel format. A picture keeps its sample times in pts (start) and pkt_duration (stop - start),
 // 100-ns units. The worker lives as long as the converter: nothing is started per picture.
 #pragma once
@@ -27,7 +27,7 @@ namespace decoder {
 
 class VideoConverter {
 public:
-    static constexpr int ScalerThreads = 4;
+    static constexpr int ScalerThreads = 1;
     static constexpr size_t MaxWaiting = 2;
 
     explicit VideoConverter(std::string_view deinterlaceFilter);
