@@ -1,8 +1,9 @@
 // The video pin's picture road after the decoder: an optional libavfilter de-interlacer, run on
 // a worker thread of its own so that it works on one picture while the pin decodes the next, then
-// the scaler (on the pin's thread, as ffmpeg scales on its own) that writes the picture into the downstream buffer in the connected
-// pixel format. A picture keeps its sample times in pts (start) and pkt_duration (stop - start),
-// 100-ns units. The worker lives as long as the converter: nothing is started per picture.
+// the scaler (on the pin's thread, as ffmpeg scales on its own) that writes the picture into the
+// downstream buffer in the connected pixel format. A picture keeps its sample times in pts (start)
+// and pkt_duration (stop - start), 100-ns units. The worker lives as long as the converter:
+// nothing is started per picture.
 #pragma once
 
 #include <condition_variable>
