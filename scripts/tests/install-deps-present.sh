@@ -12,7 +12,7 @@ for tool in apt-get apt aptitude apt-cache dpkg sudo npm pip pip3; do
   chmod +x "$work/stubs/$tool"
 done
 # The Flash player's web build is already in its cache folder.
-ruffle_version=$(tr -d '[:space:]' < "$top/player/RUFFLE_VERSION")
+ruffle_version=$(tr -d '[:space:]' < "$top/render/RUFFLE_VERSION")
 mkdir -p "$work/deps/ruffle-$ruffle_version/node_modules/@ruffle-rs/ruffle"
 touch "$work/deps/ruffle-$ruffle_version/node_modules/@ruffle-rs/ruffle/ruffle.js"
 

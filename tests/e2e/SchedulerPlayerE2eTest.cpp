@@ -227,7 +227,7 @@ protected:
         ASSERT_TRUE(quillot.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, int(deadline_ms - NowMs())))
             << "the scheduler did not start the player in time";
-        sorvik = FindProcess(sched.Path() / "Sorvik");
+        sorvik = FindProcess(sched.Path() / "Sorvik", static_cast<pid_t>(quillot.processId()));
         ASSERT_GT(sorvik, 0) << "the player is not the one of the scheduler folder";
     }
 
@@ -416,8 +416,7 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
         GTEST_SKIP() << "no ICMP echo to 127.0.0.2 on this system";
     const std::string blue = Picture("blue picture.png", kBlue);
     const int64_t t0_ms = (NowMs() / 1000 + 4) * 1000;
-    // The schedule fills the top half: an ad-hoc overlay carries the topmost flag 0 and so stays below
-    // the zones the schedule shows; it is seen where they leave the screen free.
+    // The schedule fills the top half; the ad-hoc message, shown over everything, then covers it too.
     HandOver("Lobby", t0_ms, {{0, 300, "Top Half", {{0, 0, 1024, 384}}, {{1, "0", "Blue", PictureItem(blue)}}}});
     if (HasFatalFailure())
         return;
@@ -503,8 +502,9 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
     relay.message = ipc::UserMessage(0x6C); // WM_RELAY_SHOW_TEXT
     relay.data = records1[1];
     ASSERT_TRUE(ipc::SendMessage(kSchedulerWindowClass, relay).Delivered());
+    // An ad-hoc message is shown over the schedule's zones, whatever topmost flag its record carries.
     ASSERT_TRUE(Expect("2-ad-hoc", {{"background picture", 512, 700, kSky}, {"background picture", 20, 740, kSky},
-                                    {"schedule picture", 512, 200, kBlue}},
+                                    {"background picture over the schedule", 512, 200, kSky}},
                        NowMs() + 10000));
 
     {

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,8 +73,20 @@ inline std::vector<std::string> ProcessEnvironment(pid_t pid)
     return vars;
 }
 
-// The process running the program file `program` (none: 0).
-inline pid_t FindProcess(const std::filesystem::path& program)
+// The parent of a process (none: 0).
+inline pid_t ParentOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("PPid:", 0) == 0)
+            return static_cast<pid_t>(std::stol(line.substr(5)));
+    return 0;
+}
+
+// The process running the program file `program` (none: 0); with `parent`, only a child of that process,
+// so tests that run the same programs side by side each find their own.
+inline pid_t FindProcess(const std::filesystem::path& program, pid_t parent = 0)
 {
     std::error_code ec;
     const std::filesystem::path wanted = std::filesystem::canonical(program, ec);
@@ -82,8 +95,11 @@ inline pid_t FindProcess(const std::filesystem::path& program)
         if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         std::error_code linkError;
-        if (std::filesystem::read_symlink(e.path() / "exe", linkError) == wanted && !linkError)
-            return static_cast<pid_t>(std::stol(name));
+        if (std::filesystem::read_symlink(e.path() / "exe", linkError) != wanted || linkError)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (parent == 0 || ParentOf(pid) == parent)
+            return pid;
     }
     return 0;
 }
