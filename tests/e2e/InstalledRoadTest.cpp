@@ -360,7 +360,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
     ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
     const pid_t quillot = FindProcess(prefix / "bin" / "Quillot");
-    const pid_t sorvik = FindProcess(prefix / "bin" / "Sorvik", quillot);
+    const pid_t sorvik = FindProcess(prefix / "bin" / "Sorvik");
     ASSERT_GT(quillot, 0);
     ASSERT_GT(sorvik, 0);
     // The player runs as this test does (root on CI) and without any web-engine switch from outside.

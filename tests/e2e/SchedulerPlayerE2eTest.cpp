@@ -227,7 +227,8 @@ protected:
         ASSERT_TRUE(quillot.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, int(deadline_ms - NowMs())))
             << "the scheduler did not start the player in time";
-        sorvik = FindProcess(sched.Path() / "Sorvik", static_cast<pid_t>(quillot.processId()));
+        sorvik = FindProcess(sched.Path() / "Sorvik",
+                             std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString());
         ASSERT_GT(sorvik, 0) << "the player is not the one of the scheduler folder";
     }
 

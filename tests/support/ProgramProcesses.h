@@ -73,20 +73,9 @@ inline std::vector<std::string> ProcessEnvironment(pid_t pid)
     return vars;
 }
 
-// The parent of a process (none: 0).
-inline pid_t ParentOf(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("PPid:", 0) == 0)
-            return static_cast<pid_t>(std::stol(line.substr(5)));
-    return 0;
-}
-
-// The process running the program file `program` (none: 0); with `parent`, only a child of that process,
-// so tests that run the same programs side by side each find their own.
-inline pid_t FindProcess(const std::filesystem::path& program, pid_t parent = 0)
+// The process running the program file `program` (none: 0); with `environmentEntry` ("NAME=value"), only
+// one whose environment holds it, so tests that run the same programs side by side each find their own.
+inline pid_t FindProcess(const std::filesystem::path& program, const std::string& environmentEntry = {})
 {
     std::error_code ec;
     const std::filesystem::path wanted = std::filesystem::canonical(program, ec);
@@ -98,7 +87,10 @@ inline pid_t FindProcess(const std::filesystem::path& program, pid_t parent = 0)
         if (std::filesystem::read_symlink(e.path() / "exe", linkError) != wanted || linkError)
             continue;
         const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (parent == 0 || ParentOf(pid) == parent)
+        if (environmentEntry.empty())
+            return pid;
+        const std::vector<std::string> environment = ProcessEnvironment(pid);
+        if (std::find(environment.begin(), environment.end(), environmentEntry) != environment.end())
             return pid;
     }
     return 0;
