@@ -1,5 +1,7 @@
 #include "ColorText.h"
 
+#include "TextRules.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -11,25 +13,8 @@ int Clamp(int v) { return std::clamp(v, 0, 255); }
 // built from it always did ("300" reads as 44); texts the suite writes never hold such numbers.
 int Channel(int v) { return static_cast<uint8_t>(v); }
 
-// Decimal value of the leading digits of text[pos, pos+3) (like atoi: optional blanks and sign).
-int DecimalPart(const std::string& text, size_t pos)
-{
-    if (pos >= text.size())
-        return 0;
-    std::string part = text.substr(pos, 3);
-    size_t i = 0;
-    while (i < part.size() && (part[i] == ' ' || part[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < part.size() && (part[i] == '+' || part[i] == '-')) {
-        negative = part[i] == '-';
-        ++i;
-    }
-    int value = 0;
-    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i)
-        value = value * 10 + (part[i] - '0');
-    return negative ? -value : value;
-}
+// Decimal value of the leading digits of text[pos, pos+3), read like atoi.
+int DecimalPart(const std::string& text, size_t pos) { return pos < text.size() ? LeadingDecimal(text.substr(pos, 3)) : 0; }
 
 } // namespace
 

@@ -18,7 +18,8 @@ std::string ColorToString(Rgb colour);
 // reads as black. Each part is a plain decimal conversion (leading digits; anything else gives 0).
 Rgb StringToColor(const std::string& text);
 
-// The configuration row's reading: each present part of three characters converts, a missing part gives 0.
+// The configuration row's and the scheduler's reading: each present part of three characters converts,
+// a missing part gives 0.
 Rgb ConfigStringToColor(const std::string& text);
 
 // The 32-bit colour value the records carry: red in the low byte, then green, then blue.

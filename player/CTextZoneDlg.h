@@ -19,14 +19,14 @@ public:
     void AfterShow() override;
     Stacking PlacementStacking() const override { return m_settings.overlay ? Stacking::Top : Stacking::Bottom; }
 
-    sorvik::CBannerPreviewWnd& Banner() { return m_banner; }
+    CBannerPreviewWnd& Banner() { return m_banner; }
     // The marquee's font style for the item's flags: underline wins over bold and italic.
     static int32_t FontStyle(int32_t bold, int32_t italic, int32_t underline);
     // The overlay's display timer (timer 10 of the old design).
     void OnTimer();
 
 private:
-    sorvik::CBannerPreviewWnd m_banner;
+    CBannerPreviewWnd m_banner{nullptr, BannerHost::PlayerZone()}; // no window of its own is shown
     QTimer m_overlayTimer;
     std::function<void(int)> m_overlayDone;
 };

@@ -5,7 +5,10 @@
 #include "IImageSourceControl.h"
 #include "IMarqueeControl.h"
 
+#include <QLoggingCategory>
 #include <QPainter>
+
+Q_LOGGING_CATEGORY(lcBanner, "suite.banner", QtInfoMsg)
 
 using namespace media;
 using com::ComPtr;
@@ -13,9 +16,8 @@ using com::HRESULT;
 
 namespace {
 
-constexpr double kDuration_s = 99999.0;
-constexpr int32_t kFrameWidth = 800;
-constexpr int32_t kFrameHeight = 768;
+constexpr int32_t kPreviewFrameWidth = 800;
+constexpr int32_t kPreviewFrameHeight = 768;
 constexpr int32_t kFramesPerSecond = 25;
 
 std::u16string Wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
@@ -29,7 +31,7 @@ std::string TrimRight(std::string text)
 
 } // namespace
 
-CBannerPreviewWnd::CBannerPreviewWnd(QWidget* parent) : QWidget(parent)
+CBannerPreviewWnd::CBannerPreviewWnd(QWidget* parent, BannerHost host) : QWidget(parent), m_host(host)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_pVideoOwner = this;
@@ -49,6 +51,25 @@ int32_t CBannerPreviewWnd::FilterDirection(int32_t setting)
 }
 
 int32_t CBannerPreviewWnd::FilterSpeed(int32_t setting) { return setting >= 1 && setting <= 9 ? setting : 5; }
+
+std::optional<CBannerPreviewWnd::FadeSetting> CBannerPreviewWnd::FilterFade(int32_t setting)
+{
+    switch (setting) {
+    case 0: return FadeSetting{0.0, 0.0, true};
+    case 1: return FadeSetting{0.01, 0.4, true};
+    case 2: return FadeSetting{0.1, 0.4, true};
+    case 3: return FadeSetting{0.2, 0.4, true};
+    case 4: return FadeSetting{0.0, 0.0, false}; // the text without a box
+    default: return std::nullopt;
+    }
+}
+
+QSize CBannerPreviewWnd::FrameSize() const
+{
+    if (m_host.frames == BannerHost::Frames::OwnerSize)
+        return QSize(m_nWidth, m_nHeight);
+    return QSize(kPreviewFrameWidth, kPreviewFrameHeight);
+}
 
 HRESULT CBannerPreviewWnd::FindPin(IBaseFilter* filter, PIN_DIRECTION direction, int index, ComPtr<IPin>& pin)
 {
@@ -87,14 +108,16 @@ HRESULT CBannerPreviewWnd::OpenImage(const std::string& picturePath)
 
     // The picture source: an endless stream of the picture (or the back colour).
     if (!m_pictureSource)
-        com::CreateInstance(CLSID_ImageSourceFilter, m_pictureSource);
+        if (com::CreateInstance(CLSID_ImageSourceFilter, m_pictureSource) != com::S_OK)
+            qCWarning(lcBanner) << "the picture source filter is not available";
     if (m_pictureSource) {
         m_graph->AddFilter(m_pictureSource.get(), u"My Image Source");
         ComPtr<IImageSourceControl> settings;
         if (m_pictureSource.as(settings) == com::S_OK) {
-            settings->SetDuration(kDuration_s);
+            const QSize frame = FrameSize();
+            settings->SetDuration(m_host.duration_s);
             settings->SetFrameRate(kFramesPerSecond);
-            settings->SetSize(kFrameWidth, kFrameHeight);
+            settings->SetSize(frame.width(), frame.height());
             settings->SetFillColor(m_nBackRed & 0xFF, m_nBackGreen & 0xFF, m_nBackBlue & 0xFF);
         }
         ComPtr<IFileSourceFilter> file;
@@ -112,6 +135,11 @@ HRESULT CBannerPreviewWnd::OpenImage(const std::string& picturePath)
     FindPin(m_banner.get(), PINDIR_INPUT, 0, in);
     if (out && in)
         m_graph->Connect(out.get(), in.get());
+    if (m_host.renderer == BannerHost::Renderer::OwnAdded) {
+        ComPtr<IBaseFilter> renderer;
+        if (com::CreateInstance(CLSID_VideoMixingRenderer, renderer) == com::S_OK)
+            m_graph->AddFilter(renderer.get(), u"My Video Renderer9");
+    }
     FindPin(m_banner.get(), PINDIR_OUTPUT, 0, bannerOut);
     if (bannerOut)
         m_graph->Render(bannerOut.get());
@@ -121,8 +149,10 @@ HRESULT CBannerPreviewWnd::OpenImage(const std::string& picturePath)
 HRESULT CBannerPreviewWnd::AddBannerFilter()
 {
     HRESULT hr = com::CreateInstance(CLSID_MarqueeFilter, m_banner);
-    if (hr != com::S_OK)
+    if (hr != com::S_OK) {
+        qCWarning(lcBanner) << "the marquee filter is not available";
         return hr;
+    }
     hr = m_graph->AddFilter(m_banner.get(), u"Banner Filter");
     ComPtr<IMarqueeControl> marquee;
     if (m_banner.as(marquee) != com::S_OK)
@@ -132,16 +162,10 @@ HRESULT CBannerPreviewWnd::AddBannerFilter()
         marquee->SetDirection(direction);
     marquee->SetStatic(m_nStatic == 0 ? 0 : 1);
     marquee->SetTextBackground(1);
-    switch (m_nFade) {
-    case 0: marquee->SetFadeZones(0.0, 0.0); break;
-    case 1: marquee->SetFadeZones(0.01, 0.4); break;
-    case 2: marquee->SetFadeZones(0.1, 0.4); break;
-    case 3: marquee->SetFadeZones(0.2, 0.4); break;
-    case 4:
-        marquee->SetFadeZones(0.0, 0.0);
-        marquee->SetTextBackground(0); // the text without a box
-        break;
-    default: break;
+    if (const std::optional<FadeSetting> fade = FilterFade(m_nFade)) {
+        marquee->SetFadeZones(fade->outer, fade->inner);
+        if (!fade->textBox)
+            marquee->SetTextBackground(0);
     }
     const std::u16string face = Wide(m_strFontName);
     marquee->SetFont(face.c_str(), m_nFontSize, m_nFontStyle);
@@ -149,7 +173,7 @@ HRESULT CBannerPreviewWnd::AddBannerFilter()
     marquee->SetBackColor(m_nBackRed & 0xFF, m_nBackGreen & 0xFF, m_nBackBlue & 0xFF, m_nBackAlpha & 0xFF);
     m_strText = TrimRight(m_strText);
     const std::u16string text = Wide(m_strText);
-    marquee->AddText(text.c_str(), 0.0, kDuration_s);
+    marquee->AddText(text.c_str(), 0.0, m_host.duration_s);
     marquee->SetSpeed(FilterSpeed(m_nSpeed));
     if (m_nX > 2000)
         m_nX = 0;
@@ -163,7 +187,7 @@ HRESULT CBannerPreviewWnd::Run()
         return com::E_POINTER;
     ComPtr<IMediaPosition> position;
     if (m_graph.as(position) == com::S_OK)
-        position->put_Rate(kRate);
+        position->put_Rate(m_dRate);
     ComPtr<IMediaControl> control;
     if (m_graph.as(control) != com::S_OK)
         return com::E_NOINTERFACE;
@@ -192,7 +216,9 @@ HRESULT CBannerPreviewWnd::SetupVideoWindow(bool attach)
             return hr;
         if ((hr = video->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS)) < 0)
             return hr;
-        if ((hr = video->SetWindowPosition(0, 0, width(), height())) < 0)
+        // The preview's video fills this window; a zone's fills the zone (this window is never shown).
+        const QSize area = m_host.frames == BannerHost::Frames::OwnerSize ? FrameSize() : size();
+        if ((hr = video->SetWindowPosition(0, 0, area.width(), area.height())) < 0)
             return hr;
         video->put_Visible(OATRUE);
         if ((hr = video->put_BorderColor(0)) < 0)

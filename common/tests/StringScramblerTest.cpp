@@ -24,7 +24,9 @@ TEST(StringScrambler, RoundTripsEveryAlphabetCharacterAndPassesOthers)
     EXPECT_NE(*scrambled, text);
     EXPECT_EQ(scrambled->substr(kAlphabetSize), text.substr(kAlphabetSize));
     EXPECT_EQ(UnscrambleText(*scrambled), text);
-    EXPECT_EQ(ScrambleText("192.168.0.10"), ScrambleText("192.168.0.10")); // results are values
+    // A unit address as the settings file stores it, and back.
+    EXPECT_EQ(ScrambleText("192.168.0.10"), "wvkRw.JR4Rw4");
+    EXPECT_EQ(UnscrambleText("wvkRw.JR4Rw4"), "192.168.0.10");
 }
 
 TEST(StringScrambler, RefusesEmptyAndTooLongTexts)

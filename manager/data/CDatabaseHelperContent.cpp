@@ -64,6 +64,62 @@ void ReadBackgroundChoice(const ado::Recordset& rs, bool& selectBgColor, bool& s
     selectBgPic = !selectBgColor;
 }
 
+// The columns that a Text row and an RSS Text row share (name, description, the banner's look and
+// timing): one writer and one reader for both kinds.
+template <class Banner>
+void WriteBannerColumns(ado::Recordset& rs, const Banner& item, const std::string& typeName, const DateTime& modified)
+{
+    rs.SetValue("iLang", item.behaviour);
+    rs.SetValue("strContentName", CDatabaseHelper::CutOrNull(item.name, kNameWidth));
+    rs.SetValue("strTypeCode", Text(item.typeCode));
+    rs.SetValue("strTypeName", Text(typeName));
+    rs.SetValue("strBgColor", Colour(item.bgColor));
+    rs.SetValue("strFgColor", Colour(item.fgColor));
+    rs.SetValue("strDesc", CDatabaseHelper::CutOrNull(item.desc, kDescWidth));
+    rs.SetValue("strFgPic", Text(item.fgPic));
+    rs.SetValue("strBgPic", Text(item.bgPic));
+    rs.SetValue("strFontName", Text(item.fontName));
+    rs.SetValue("strFontSize", Text(item.fontSize));
+    rs.SetValue("bSelectBgColor", item.selectBgColor);
+    rs.SetValue("bSelectBgPic", item.selectBgPic);
+    rs.SetValue("bAutoCycle", item.repeat);
+    rs.SetValue("bFontBold", item.bold);
+    rs.SetValue("bFontItalic", item.italic);
+    rs.SetValue("bFontUnderLine", item.underline);
+    rs.SetValue("iDelay", item.delay);
+    rs.SetValue("iDuration", item.duration_s);
+    rs.SetValue("iTextBehavior", item.fadeEdge);
+    rs.SetValue("iTextDirection", item.direction);
+    rs.SetValue("iTextTopPos", item.top_px);
+    rs.SetValue("iQueX", item.left_px);
+    rs.SetValue("iTextScrollpixel", item.scrollSpeed);
+    rs.SetValue("dtModified", modified);
+}
+
+template <class Banner>
+void ReadBannerColumns(const ado::Recordset& rs, Banner& item)
+{
+    rs.ReadText("strDesc", item.desc);
+    ReadBackgroundChoice(rs, item.selectBgColor, item.selectBgPic);
+    ReadColour(rs, "strBgColor", item.bgColor);
+    ReadColour(rs, "strFgColor", item.fgColor);
+    rs.ReadText("strFontName", item.fontName);
+    rs.ReadText("strFontSize", item.fontSize);
+    ReadBool(rs, "bFontBold", item.bold);
+    ReadBool(rs, "bFontItalic", item.italic);
+    ReadBool(rs, "bFontUnderLine", item.underline);
+    ReadInt16(rs, "iTextBehavior", item.fadeEdge);
+    ReadInt16(rs, "iTextDirection", item.direction);
+    ReadInt16(rs, "iTextTopPos", item.top_px);
+    ReadInt16(rs, "iQueX", item.left_px);
+    ReadInt16(rs, "iTextScrollpixel", item.scrollSpeed);
+    ReadInt32(rs, "iDuration", item.duration_s);
+    ReadInt16(rs, "iDelay", item.delay);
+    ReadBool(rs, "bAutoCycle", item.repeat);
+    rs.ReadText("strBgPic", item.bgPic);
+    ReadInt16(rs, "iLang", item.behaviour);
+}
+
 } // namespace
 
 // ---- Shared steps ----
@@ -262,32 +318,8 @@ bool CDatabaseHelper::LoadVideoContent(const std::string& name, VideoContent& it
 bool CDatabaseHelper::SaveTextContent(const TextContent& item)
 {
     return SaveContentRow(item.name, [&](ado::Recordset& rs) {
-        rs.SetValue("iLang", item.behaviour);
         rs.SetValue("strText", CutOrNull(item.text, kLongTextWidth));
-        rs.SetValue("strContentName", CutOrNull(item.name, kNameWidth));
-        rs.SetValue("strTypeCode", Text(item.typeCode));
-        rs.SetValue("strTypeName", Text(GetContentTypeName(item.typeCode)));
-        rs.SetValue("strBgColor", Colour(item.bgColor));
-        rs.SetValue("strFgColor", Colour(item.fgColor));
-        rs.SetValue("strDesc", CutOrNull(item.desc, kDescWidth));
-        rs.SetValue("strFgPic", Text(item.fgPic));
-        rs.SetValue("strBgPic", Text(item.bgPic));
-        rs.SetValue("strFontName", Text(item.fontName));
-        rs.SetValue("strFontSize", Text(item.fontSize));
-        rs.SetValue("bSelectBgColor", item.selectBgColor);
-        rs.SetValue("bSelectBgPic", item.selectBgPic);
-        rs.SetValue("bAutoCycle", item.repeat);
-        rs.SetValue("bFontBold", item.bold);
-        rs.SetValue("bFontItalic", item.italic);
-        rs.SetValue("bFontUnderLine", item.underline);
-        rs.SetValue("iDelay", item.delay);
-        rs.SetValue("iDuration", item.duration_s);
-        rs.SetValue("iTextBehavior", item.fadeEdge);
-        rs.SetValue("iTextDirection", item.direction);
-        rs.SetValue("iTextTopPos", item.top_px);
-        rs.SetValue("iQueX", item.left_px);
-        rs.SetValue("iTextScrollpixel", item.scrollSpeed);
-        rs.SetValue("dtModified", Now());
+        WriteBannerColumns(rs, item, GetContentTypeName(item.typeCode), Now());
     });
 }
 
@@ -295,26 +327,8 @@ bool CDatabaseHelper::LoadTextContent(const std::string& name, TextContent& item
 {
     return LoadContentRow(name, [&](const ado::Recordset& rs) {
         item.name = name;
-        rs.ReadText("strDesc", item.desc);
         rs.ReadText("strText", item.text);
-        ReadBackgroundChoice(rs, item.selectBgColor, item.selectBgPic);
-        ReadColour(rs, "strBgColor", item.bgColor);
-        ReadColour(rs, "strFgColor", item.fgColor);
-        rs.ReadText("strFontName", item.fontName);
-        rs.ReadText("strFontSize", item.fontSize);
-        ReadBool(rs, "bFontBold", item.bold);
-        ReadBool(rs, "bFontItalic", item.italic);
-        ReadBool(rs, "bFontUnderLine", item.underline);
-        ReadInt16(rs, "iTextBehavior", item.fadeEdge);
-        ReadInt16(rs, "iTextDirection", item.direction);
-        ReadInt16(rs, "iTextTopPos", item.top_px);
-        ReadInt16(rs, "iQueX", item.left_px);
-        ReadInt16(rs, "iTextScrollpixel", item.scrollSpeed);
-        ReadInt32(rs, "iDuration", item.duration_s);
-        ReadInt16(rs, "iDelay", item.delay);
-        ReadBool(rs, "bAutoCycle", item.repeat);
-        rs.ReadText("strBgPic", item.bgPic);
-        ReadInt16(rs, "iLang", item.behaviour);
+        ReadBannerColumns(rs, item);
     });
 }
 
@@ -324,36 +338,12 @@ bool CDatabaseHelper::SaveRssTextContent(const RssTextContent& item)
 {
     // The row is selected by a bound condition on the name, like every other save.
     return SaveContentRow(item.name, [&](ado::Recordset& rs) {
-        rs.SetValue("iLang", item.behaviour);
         rs.SetValue("strWebSite", CutOrNull(item.feedAddress, kLongTextWidth));
-        rs.SetValue("strContentName", CutOrNull(item.name, kNameWidth));
-        rs.SetValue("strTypeCode", Text(item.typeCode));
-        rs.SetValue("strTypeName", Text(GetContentTypeName(item.typeCode)));
-        rs.SetValue("strBgColor", Colour(item.bgColor));
-        rs.SetValue("strFgColor", Colour(item.fgColor));
-        rs.SetValue("strDesc", CutOrNull(item.desc, kDescWidth));
-        rs.SetValue("strFgPic", Text(item.fgPic));
-        rs.SetValue("strBgPic", Text(item.bgPic));
-        rs.SetValue("strFontName", Text(item.fontName));
-        rs.SetValue("strFontSize", Text(item.fontSize));
         rs.SetValue("strCounterText", CutOrNull(item.titlePrefix, kTitleAffixWidth));
         rs.SetValue("strtickettext", CutOrNull(item.titleSuffix, kTitleAffixWidth));
         rs.SetValue("iImageEffect", item.itemCount);
         rs.SetValue("iQueY", item.showMode);
-        rs.SetValue("bSelectBgColor", item.selectBgColor);
-        rs.SetValue("bSelectBgPic", item.selectBgPic);
-        rs.SetValue("bAutoCycle", item.repeat);
-        rs.SetValue("bFontBold", item.bold);
-        rs.SetValue("bFontItalic", item.italic);
-        rs.SetValue("bFontUnderLine", item.underline);
-        rs.SetValue("iDelay", item.delay);
-        rs.SetValue("iDuration", item.duration_s);
-        rs.SetValue("iTextBehavior", item.fadeEdge);
-        rs.SetValue("iTextDirection", item.direction);
-        rs.SetValue("iTextTopPos", item.top_px);
-        rs.SetValue("iQueX", item.left_px);
-        rs.SetValue("iTextScrollpixel", item.scrollSpeed);
-        rs.SetValue("dtModified", Now());
+        WriteBannerColumns(rs, item, GetContentTypeName(item.typeCode), Now());
     });
 }
 
@@ -361,30 +351,12 @@ bool CDatabaseHelper::LoadRssTextContent(const std::string& name, RssTextContent
 {
     return LoadContentRow(name, [&](const ado::Recordset& rs) {
         item.name = name;
-        rs.ReadText("strDesc", item.desc);
         rs.ReadText("strWebSite", item.feedAddress);
         rs.ReadText("strCounterText", item.titlePrefix);
         rs.ReadText("strtickettext", item.titleSuffix);
-        ReadBackgroundChoice(rs, item.selectBgColor, item.selectBgPic);
-        ReadColour(rs, "strBgColor", item.bgColor);
-        ReadColour(rs, "strFgColor", item.fgColor);
-        rs.ReadText("strFontName", item.fontName);
-        rs.ReadText("strFontSize", item.fontSize);
-        ReadBool(rs, "bFontBold", item.bold);
-        ReadBool(rs, "bFontItalic", item.italic);
-        ReadBool(rs, "bFontUnderLine", item.underline);
         ReadInt16(rs, "iQueY", item.showMode);
-        ReadInt16(rs, "iTextBehavior", item.fadeEdge);
-        ReadInt16(rs, "iTextDirection", item.direction);
-        ReadInt16(rs, "iTextTopPos", item.top_px);
         ReadInt16(rs, "iImageEffect", item.itemCount);
-        ReadInt16(rs, "iQueX", item.left_px);
-        ReadInt16(rs, "iTextScrollpixel", item.scrollSpeed);
-        ReadInt32(rs, "iDuration", item.duration_s);
-        ReadInt16(rs, "iDelay", item.delay);
-        ReadBool(rs, "bAutoCycle", item.repeat);
-        rs.ReadText("strBgPic", item.bgPic);
-        ReadInt16(rs, "iLang", item.behaviour);
+        ReadBannerColumns(rs, item);
     });
 }
 

@@ -19,20 +19,20 @@ TEST(TextZone, FontStyleUnderlineWinsOverBoldAndItalic)
 
 TEST(TextZone, DirectionsAndFadeModes)
 {
-    EXPECT_EQ(sorvik::CBannerPreviewWnd::MarqueeDirection(0), 2); // left
-    EXPECT_EQ(sorvik::CBannerPreviewWnd::MarqueeDirection(1), 3); // right
-    EXPECT_EQ(sorvik::CBannerPreviewWnd::MarqueeDirection(2), 1); // down
-    EXPECT_EQ(sorvik::CBannerPreviewWnd::MarqueeDirection(3), 0); // up
-    EXPECT_EQ(sorvik::CBannerPreviewWnd::MarqueeDirection(9), -1);
-    double outer, inner;
-    bool box;
-    ASSERT_TRUE(sorvik::CBannerPreviewWnd::FadeZones(2, &outer, &inner, &box));
-    EXPECT_DOUBLE_EQ(outer, 0.1);
-    EXPECT_DOUBLE_EQ(inner, 0.4);
-    EXPECT_TRUE(box);
-    ASSERT_TRUE(sorvik::CBannerPreviewWnd::FadeZones(4, &outer, &inner, &box));
-    EXPECT_FALSE(box);
-    EXPECT_FALSE(sorvik::CBannerPreviewWnd::FadeZones(5, &outer, &inner, &box));
+    EXPECT_EQ(CBannerPreviewWnd::FilterDirection(0), 2); // left
+    EXPECT_EQ(CBannerPreviewWnd::FilterDirection(1), 3); // right
+    EXPECT_EQ(CBannerPreviewWnd::FilterDirection(2), 1); // down
+    EXPECT_EQ(CBannerPreviewWnd::FilterDirection(3), 0); // up
+    EXPECT_EQ(CBannerPreviewWnd::FilterDirection(9), -1);
+    const auto fade2 = CBannerPreviewWnd::FilterFade(2);
+    ASSERT_TRUE(fade2);
+    EXPECT_DOUBLE_EQ(fade2->outer, 0.1);
+    EXPECT_DOUBLE_EQ(fade2->inner, 0.4);
+    EXPECT_TRUE(fade2->textBox);
+    const auto fade4 = CBannerPreviewWnd::FilterFade(4);
+    ASSERT_TRUE(fade4);
+    EXPECT_FALSE(fade4->textBox);
+    EXPECT_FALSE(CBannerPreviewWnd::FilterFade(5));
 }
 
 TEST(TextZone, OverlayReportsItsZoneOnceAfterItsDisplayTime)
@@ -50,10 +50,42 @@ TEST(TextZone, OverlayReportsItsZoneOnceAfterItsDisplayTime)
     CDlgThread item(s);
     auto* dlg = new CTextZoneDlg(s, &player, [&](int zone) { done.push_back(zone); });
     item.InitInstance(dlg);
-    EXPECT_EQ(dlg->Banner().text, "Overlay"); // trailing blanks cut
+    EXPECT_EQ(dlg->Banner().m_strText, "Overlay"); // trailing blanks cut
     turn(500);
     EXPECT_TRUE(done.empty());
     ASSERT_TRUE(waitUntil([&] { return !done.empty(); }, 5000));
     turn(1200);
     EXPECT_EQ(done, std::vector<int>{13});
+}
+
+TEST(TextZone, TheBannerFillsTheZoneWithItsOwnRendererAndTheBackColour)
+{
+    QWidget player;
+    player.resize(320, 240);
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Text;
+    s.zone = 3;
+    s.rect = {10, 20, 330, 140};
+    s.text = "Zone text";
+    s.textBgColor = 0x00285AC8; // 0x00BBGGRR: red 200, green 90, blue 40
+    CDlgThread item(s);
+    auto* dlg = new CTextZoneDlg(s, &player);
+    item.InitInstance(dlg);
+    CBannerPreviewWnd& banner = dlg->Banner();
+    ASSERT_NE(banner.Graph(), nullptr);
+    EXPECT_EQ(banner.FrameSize(), QSize(320, 120)); // the zone's size, not the manager's 800 x 768
+    EXPECT_EQ(banner.m_nBackRed, 200);
+    EXPECT_EQ(banner.m_nBackGreen, 90);
+    EXPECT_EQ(banner.m_nBackBlue, 40);
+    com::ComPtr<media::IBaseFilter> renderer;
+    EXPECT_EQ(banner.Graph()->FindFilterByName(u"My Video Renderer9", renderer.put()), com::S_OK);
+    // What the zone shows: the back colour over the zone's whole width (a corner stays clear of the text).
+    player.show();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = dlg->grab().toImage();
+            return !shot.isNull() && IsColour(shot.pixel(2, shot.height() - 3), 200, 90, 40, 30) &&
+                   IsColour(shot.pixel(shot.width() - 3, shot.height() - 3), 200, 90, 40, 30);
+        },
+        10000));
 }
