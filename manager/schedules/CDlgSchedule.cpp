@@ -121,6 +121,10 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     auto* addSlot = CDialogHelper::IconButton(QStringLiteral("Add"), 156, "1033", this);
     auto* deleteSlot = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1035", this);
     m_btnEditSlot = CDialogHelper::IconButton(QStringLiteral("Edit"), 149, "1038", this);
+    // A changed slot time hides Edit; its place stays, so Add and Delete never move under the pointer.
+    QSizePolicy keepPlace = m_btnEditSlot->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_btnEditSlot->setSizePolicy(keepPlace);
     auto* chooseLayout = CDialogHelper::IconButton(QString(), 146, "1005", this);
     chooseLayout->hide();
     slotButtons->addWidget(addSlot);

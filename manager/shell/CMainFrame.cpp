@@ -179,7 +179,13 @@ bool CMainFrame::Create()
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolBar->setIconSize(QSize(16, 16));
 
-    statusBar()->showMessage(QString::fromStdString(m_app.LoadResString(57345)));
+    // The idle prompt comes back whenever a menu or a button has cleared the message it showed.
+    const QString idlePrompt = QString::fromStdString(m_app.LoadResString(57345));
+    statusBar()->showMessage(idlePrompt);
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this, idlePrompt](const QString& message) {
+        if (message.isEmpty())
+            statusBar()->showMessage(idlePrompt);
+    });
     for (unsigned id : {59137u, 59138u, 59139u})
         statusBar()->addPermanentWidget(new QLabel(QString::fromStdString(m_app.LoadResString(id)), this));
 

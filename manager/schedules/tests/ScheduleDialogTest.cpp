@@ -20,7 +20,9 @@
 #include "TempBaseFolder.h"
 #include "WindowClasses.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -338,6 +340,29 @@ TEST_F(ScheduleDialog, EnterAndEscapeDoNotCloseIt)
     QTest::keyClick(&dlg, Qt::Key_Return);
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(ScheduleDialog, AChangedSlotTimeHidesEditWithoutMovingAddOrDelete)
+{
+    CDlgSchedule dlg;
+    BuildWeek(dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    auto* edit = modal::Child<QPushButton>(&dlg, "1038");
+    auto* add = modal::Child<QPushButton>(&dlg, "1033");
+    auto* remove = modal::Child<QPushButton>(&dlg, "1035");
+    ASSERT_TRUE(edit->isVisible());
+    const QRect addBefore = add->geometry();
+    const QRect removeBefore = remove->geometry();
+    const QRect slotsBefore = dlg.SlotList()->geometry();
+    auto* end = modal::Child<QDateTimeEdit>(&dlg, "1072");
+    end->setDateTime(end->dateTime().addSecs(3600));
+    QApplication::processEvents();
+    ASSERT_FALSE(edit->isVisible());
+    // A press where Edit was must not land on Delete.
+    EXPECT_EQ(add->geometry(), addBefore);
+    EXPECT_EQ(remove->geometry(), removeBefore);
+    EXPECT_EQ(dlg.SlotList()->geometry(), slotsBefore);
 }
 
 TEST_F(ScheduleDialog, PreviewSendsTheMarkedItemOfEveryZoneToThePlayer)

@@ -8,6 +8,8 @@
 #include "TempBaseFolder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStatusTipEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -76,6 +78,19 @@ TEST_F(Manager, StartsWithFourTabsMenusAndTheContentToolbar)
     EXPECT_TRUE(frame->Action(ID_LIST_LAYOUT)->isEnabled());
     frame->Action(ID_LIST_LAYOUT)->trigger();
     EXPECT_EQ(view->currentIndex(), 2);
+}
+
+TEST_F(Manager, TheStatusBarSaysReadyAgainAfterAMenuClearedIt)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Ready");
+    // What a menu sends as the pointer moves over an entry and then leaves it.
+    for (const QString& tip : {QStringLiteral("Opens the list"), QString()}) {
+        QStatusTipEvent event(tip);
+        QApplication::sendEvent(frame, &event);
+    }
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Ready");
 }
 
 TEST_F(Manager, ConfigurationRowIsLoadedOnFirstShowAndWrittenOnClose)
