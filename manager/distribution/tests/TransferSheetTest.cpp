@@ -168,7 +168,8 @@ TEST_F(TransferSheet, FinishHandsThePickedScheduleOverAndTheCompletionBoxClosesI
     EXPECT_TRUE(completionShown);
     EXPECT_FALSE(sheet.CompletedDialog().isVisible());
     EXPECT_EQ(sheet.ScheduleName(), "Morning");
-    EXPECT_EQ(w.HandedOver(), (std::vector<std::string>{"Data/morning_clip.avi", "Schedule/Morning.dcm", "Tomlire.avf"}));
+    EXPECT_EQ(w.HandedOver(),
+              (std::vector<std::string>{"Data/morning_clip.avi", "Schedule/Morning.dcm", "Tomlire.avf"}));
     EXPECT_EQ(w.NameHandedOver(), "Morning");
     EXPECT_EQ(w.Status("Morning"), "S");
     EXPECT_EQ(w.Status("Noon"), "R");
@@ -187,8 +188,8 @@ TEST(TransferSheetRefusals, ARefusedStartSaysWhyKeepsTheSheetOpenAndHandsNothing
         {"no schedule chosen", "", {}, "Please Select Schedule!"},
         {"no scheduler in the folder", "Noon", [](World& w) { fs::remove(w.sched.Path() / "Quillot"); },
          "Cannot found Quillot, Do you installed Quillot?"},
-        {"the schedule's database is gone", "Noon",
-         [](World& w) { fs::remove(w.base.Database("schedule/Noon.dcm")); }, "The schedule Noon cannot be read"},
+        {"the schedule's database is gone", "Noon", [](World& w) { fs::remove(w.base.Database("schedule/Noon.dcm")); },
+         "The schedule Noon cannot be read"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
