@@ -2,6 +2,7 @@
 
 #include "CDatabaseHelper.h"
 #include "CDlgTransferCompleted.h"
+#include "CDlgWizUpload1.h"
 #include "ScheduleUpload.h"
 #include "StringTable.h"
 #include "StripedListCtrl.h"
@@ -21,52 +22,7 @@ namespace {
 constexpr unsigned kIdsSelectSchedule = 61497;
 constexpr unsigned kIdsSelectUnit = 61557;
 
-QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
-
 } // namespace
-
-CDlgUploadSchedulePage::CDlgUploadSchedulePage(QWidget* parent) : QWidget(parent)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Please select one of the following schedule names"), this));
-    m_list = new StripedListCtrl(this);
-    m_list->setObjectName(QStringLiteral("1069"));
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->SetColumns({{Res(61668), 160}, {Res(61658), 320}, {Res(61669), 120}, {Res(61670), 120},
-                        {Res(61663), 150}, {QString(), 0}});
-    layout->addWidget(m_list);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Schedule Name"), this));
-    m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("1100"));
-    row->addWidget(m_name, 1);
-    layout->addLayout(row);
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item)
-            m_name->setText(item->text(0));
-    });
-}
-
-void CDlgUploadSchedulePage::Fill(const std::string& preselected)
-{
-    m_list->DeleteAllRows();
-    UnitGuarded([&] {
-        for (const ScheduleListRowData& r : CDatabaseHelper().LoadScheduleList())
-            m_list->InsertRow(-1, {r.strScheduleName, r.strDesc, r.strMasterStart, r.strMasterEnd, r.strModified,
-                                   r.strStatus});
-    });
-    for (int r = 0; r < m_list->RowCount() && !preselected.empty(); ++r) {
-        if (m_list->ItemText(r, 0) == preselected) {
-            m_list->setFocus();
-            m_list->SelectRow(r);
-            m_list->SetSelectionMark(r);
-            m_name->setText(QString::fromStdString(preselected));
-            break;
-        }
-    }
-}
-
-std::string CDlgUploadSchedulePage::ScheduleName() const { return m_name->text().toStdString(); }
 
 CDlgWizUpload3::CDlgWizUpload3(QWidget* parent) : QWidget(parent)
 {
@@ -94,14 +50,15 @@ CWizardPropertySheet::CWizardPropertySheet(const std::string& scheduleName, Unit
 {
     setObjectName(QStringLiteral("CWizardPropertySheet"));
     setWindowTitle(QStringLiteral("Transfer Schedule"));
-    m_page1 = new CDlgUploadSchedulePage(this);
+    m_page1 = new CDlgWizUpload1(this);
+    m_page1->m_strScheduleName = scheduleName;
     m_page2 = new UnitSelectionPage(QString(), UnitSelectionPage::Zone::None, this);
     UnitSelectionPage::SetupUnitColumns(m_page2->Available(), 61651);
     UnitSelectionPage::SetupUnitColumns(m_page2->Chosen(), 61651);
     connect(m_page2->Available(), &StripedListCtrl::RowDoubleClicked, m_page2, [this] { m_page2->MoveOne(true); });
     connect(m_page2->Chosen(), &StripedListCtrl::RowDoubleClicked, m_page2, [this] { m_page2->MoveOne(false); });
     m_page3 = new CDlgWizUpload3(this);
-    m_page1->Fill(scheduleName);
+    m_page1->OnInitDialog(DataContext::Current());
     AddPage(m_page1);
     AddPage(m_page2);
     AddPage(m_page3);

@@ -13,26 +13,11 @@
 #include <string>
 #include <vector>
 
+class CDlgWizUpload1;
 class QCheckBox;
 class QDateTimeEdit;
-class QLabel;
-class StripedListCtrl;
 class UnitSelectionPage;
 class UnitSummaryPage;
-
-// Page 1: every schedule; the row chosen names the schedule.
-class CDlgUploadSchedulePage : public QWidget {
-    Q_OBJECT
-public:
-    explicit CDlgUploadSchedulePage(QWidget* parent = nullptr);
-    void Fill(const std::string& preselected);
-    std::string ScheduleName() const;
-    StripedListCtrl* List() const { return m_list; }
-
-private:
-    StripedListCtrl* m_list;
-    QLabel* m_name;
-};
 
 class CDlgWizUpload3 : public QWidget {
     Q_OBJECT
@@ -55,7 +40,7 @@ public:
     // Called after the history rows of a timed upload were added (the Timer Upload tab reloads).
     std::function<void()> refreshUploadTab;
 
-    CDlgUploadSchedulePage* Page1() const { return m_page1; }
+    CDlgWizUpload1* Page1() const { return m_page1; }
     UnitSelectionPage* Page2() const { return m_page2; }
     CDlgWizUpload3* Page3() const { return m_page3; }
     const std::vector<UnitListItem>& AllUnits() const { return m_allUnits; }
@@ -74,7 +59,7 @@ private:
     std::vector<ConnectFailure> m_failures;
     std::string m_strScheduleName;
     bool m_unitsLoaded = false;
-    CDlgUploadSchedulePage* m_page1;
+    CDlgWizUpload1* m_page1;
     UnitSelectionPage* m_page2;
     CDlgWizUpload3* m_page3;
     UnitNetWorker& m_worker;

@@ -334,10 +334,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     schedules->SelectRow(opening);
     schedules->SetSelectionMark(opening);
     bool completed = false;
-    modal::OnNext([&](QWidget* done) {
-        completed = modal::Child<QWidget>(done, "message") != nullptr;
-        done->close();
-    });
+    FinishTransferSheet("Opening", completed);
     command(ID_TRANSFER_SCHEDULE);
     EXPECT_TRUE(completed) << prompt.LastText();
     EXPECT_TRUE(fs::is_regular_file(sched / "Schedule" / "Opening.dcm"));

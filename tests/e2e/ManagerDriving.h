@@ -4,6 +4,7 @@
 #include "ModalDialogs.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +37,25 @@ inline void Choose(QWidget* w, const char* id, const QString& text)
     ASSERT_GE(at, 0) << text.toStdString();
     c->setCurrentIndex(at);
     emit c->activated(at);
+}
+
+// Answers the Transfer Schedule sheet that the next action opens: the page must show `expected` as the
+// chosen schedule; Finish hands it over, and the completion box is closed as soon as it shows.
+// `completed` tells whether that box came.
+inline void FinishTransferSheet(const QString& expected, bool& completed)
+{
+    completed = false;
+    modal::OnNext([expected, &completed](QWidget* sheet) {
+        QLabel* chosen = C<QLabel>(sheet, "1100");
+        EXPECT_EQ(chosen ? chosen->text() : QString(), expected);
+        modal::OnNext(
+            [&completed](QWidget* done) {
+                completed = modal::Child<QWidget>(done, "message") != nullptr;
+                done->close();
+            },
+            sheet);
+        Click(sheet, "12325");
+    });
 }
 
 } // namespace managerdrive

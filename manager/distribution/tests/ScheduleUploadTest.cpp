@@ -1,3 +1,4 @@
+#include "CDlgWizUpload1.h"
 #include "CFormViewUploadSchList.h"
 #include "DataContext.h"
 #include "Prompt.h"

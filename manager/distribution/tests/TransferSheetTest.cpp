@@ -1,0 +1,241 @@
+// The Transfer Schedule sheet as the operator uses it: the page lists every schedule with the one
+// marked in the schedule tab chosen, a click chooses another, Finish hands the chosen schedule over to
+// the scheduler folder and closes the sheet only after a complete hand-over.
+#include "CDatabaseHelper.h"
+#include "CDlgWizUpload1.h"
+#include "CMyPropertySheet.h"
+#include "LastScheduleIni.h"
+#include "ModalDialogs.h"
+#include "ScheduleStatusList.h"
+#include "TempBaseFolder.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A base folder with three schedules, each naming one media file, and a scheduler folder.
+struct World {
+    TempBaseFolder base;
+    TempBaseFolder sched{false};
+    ScriptedPrompt prompt;
+    FakeClock clock{DateTime::FromParts(2026, 3, 1, 10, 0, 0)};
+    DataContext context{base.Str(), &prompt, &clock};
+
+    World()
+    {
+        DataContext::SetCurrent(context);
+        std::ofstream(sched.Path() / "Quillot") << "program";
+        fs::create_directories(base.Path() / "media");
+        MakeSchedule("Morning", "Hall in the morning", "morning clip.avi");
+        MakeSchedule("evening", "Hall at night", "night.png");
+        MakeSchedule("Noon", "Lunch", "lunch.png");
+    }
+    ~World() { DataContext::SetCurrent(DataContext{}); }
+
+    // A schedule whose one item names one media file, and its row in the schedule list.
+    void MakeSchedule(const std::string& name, const std::string& desc, const std::string& file)
+    {
+        const fs::path media = base.Path() / "media" / file;
+        std::ofstream(media) << file;
+        fs::copy_file(base.Database("schedule.dcm"), base.Database("schedule/" + name + ".dcm"));
+        ado::Connection c(base.Database("schedule/" + name + ".dcm").string());
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strFgPic) VALUES ('0', ?)", {media.string()});
+        ado::Connection l(base.Database("schedulelist.dcm").string());
+        l.Execute("INSERT INTO schedulelist (strScheduleName, strDesc, strStatus) VALUES (?, ?, 'R')", {name, desc});
+    }
+    std::string Status(const std::string& name)
+    {
+        ado::Connection l(base.Database("schedulelist.dcm").string());
+        return ado::Recordset(l, "schedulelist", {{"strScheduleName", name}}).GetText("strStatus");
+    }
+    // Everything below the scheduler folder but the scheduler program.
+    std::vector<std::string> HandedOver()
+    {
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(sched.Path()))
+            if (e.is_regular_file() && e.path().filename() != "Quillot")
+                files.push_back(fs::relative(e.path(), sched.Path()).string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    std::string NameHandedOver() { return LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(); }
+};
+
+int RowOf(const ScheduleStatusList* list, const std::string& name)
+{
+    for (int r = 0; r < list->RowCount(); ++r)
+        if (list->ItemText(r, 0) == name)
+            return r;
+    return -1;
+}
+
+void ClickRow(ScheduleStatusList* list, int row)
+{
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+QPushButton* Button(QWidget* sheet, const char* id) { return modal::Child<QPushButton>(sheet, id); }
+
+struct TransferSheet : ::testing::Test {
+    World w;
+};
+
+} // namespace
+
+TEST_F(TransferSheet, ListsEverySchedulePreselectsTheMarkedOneAndShowsTheRowChosen)
+{
+    CMyPropertySheet sheet(w.context, w.sched.Str(), "Noon");
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ScheduleStatusList* list = modal::Child<ScheduleStatusList>(&sheet, "1069");
+    QLabel* name = modal::Child<QLabel>(&sheet, "1100");
+    ASSERT_TRUE(list && name);
+    modal::Grab(&sheet, "transfer_sheet");
+
+    // Finish and Cancel; Back is there but disabled, Next is not shown.
+    EXPECT_TRUE(Button(&sheet, "12325")->isVisible());
+    EXPECT_TRUE(Button(&sheet, "2")->isVisible());
+    EXPECT_FALSE(Button(&sheet, "12323")->isEnabled());
+    EXPECT_FALSE(Button(&sheet, "12324")->isVisible());
+
+    ASSERT_EQ(list->RowCount(), 3);
+    const int noon = RowOf(list, "Noon");
+    ASSERT_GE(noon, 0);
+    EXPECT_EQ(list->SelectionMark(), noon);
+    EXPECT_EQ(list->SelectedRows(), std::vector<int>{noon});
+    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(name->text(), "Noon");
+    EXPECT_EQ(list->ItemText(noon, 1), "Lunch");
+    // Five visible columns; the status column is hidden and shows no icon.
+    int visible = 0;
+    for (int c = 0; c < list->columnCount(); ++c)
+        visible += list->isColumnHidden(c) ? 0 : 1;
+    EXPECT_EQ(visible, 5);
+    EXPECT_TRUE(list->topLevelItem(noon)->icon(ScheduleStatusList::kStatusColumn).isNull());
+
+    ClickRow(list, RowOf(list, "evening"));
+    EXPECT_EQ(name->text(), "evening");
+    EXPECT_EQ(list->SelectedRows(), std::vector<int>{RowOf(list, "evening")});
+
+    // A click on the name column's header sorts without regard to case, a second one reverses.
+    QHeaderView* header = list->header();
+    const auto clickHeader = [&] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2));
+    };
+    clickHeader();
+    EXPECT_EQ(list->ItemText(0, 0), "evening");
+    EXPECT_EQ(list->ItemText(2, 0), "Noon");
+    clickHeader();
+    EXPECT_EQ(list->ItemText(0, 0), "Noon");
+    EXPECT_EQ(list->ItemText(2, 0), "evening");
+    EXPECT_EQ(name->text(), "evening"); // sorting leaves the choice alone
+    EXPECT_TRUE(w.prompt.AskedList().empty()) << w.prompt.LastText();
+}
+
+TEST_F(TransferSheet, FinishHandsThePickedScheduleOverAndTheCompletionBoxClosesItself)
+{
+    CMyPropertySheet sheet(w.context, w.sched.Str(), "Noon");
+    sheet.m_nCompletedShown_ms = 100;
+    bool completionShown = false;
+    modal::OnNext([&](QWidget* shown) {
+        ScheduleStatusList* list = modal::Child<ScheduleStatusList>(shown, "1069");
+        ClickRow(list, RowOf(list, "Morning"));
+        // The completion box is left to the sheet's timer.
+        modal::OnNext(
+            [&](QWidget* done) {
+                const QLabel* text = modal::Child<QLabel>(done, "message");
+                completionShown = text && text->text() == "Transfer Schedule Completed";
+                modal::Grab(done, "transfer_completed");
+            },
+            shown);
+        QTest::mouseClick(Button(shown, "12325"), Qt::LeftButton);
+    });
+    EXPECT_EQ(sheet.exec(), QDialog::Accepted);
+    EXPECT_TRUE(completionShown);
+    EXPECT_FALSE(sheet.CompletedDialog().isVisible());
+    EXPECT_EQ(sheet.ScheduleName(), "Morning");
+    EXPECT_EQ(w.HandedOver(),
+              (std::vector<std::string>{"Data/morning_clip.avi", "Schedule/Morning.dcm", "Tomlire.avf"}));
+    EXPECT_EQ(w.NameHandedOver(), "Morning");
+    EXPECT_EQ(w.Status("Morning"), "S");
+    EXPECT_EQ(w.Status("Noon"), "R");
+    EXPECT_TRUE(w.prompt.AskedList().empty()) << w.prompt.LastText();
+}
+
+TEST(TransferSheetRefusals, ARefusedStartSaysWhyKeepsTheSheetOpenAndHandsNothingOver)
+{
+    struct Case {
+        const char* what;
+        std::string preselected;
+        std::function<void(World&)> arrange;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no schedule chosen", "", {}, "Please Select Schedule!"},
+        {"no scheduler in the folder", "Noon", [](World& w) { fs::remove(w.sched.Path() / "Quillot"); },
+         "Cannot found Quillot, Do you installed Quillot?"},
+        {"the schedule's database is gone", "Noon", [](World& w) { fs::remove(w.base.Database("schedule/Noon.dcm")); },
+         "The schedule Noon cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        if (c.arrange)
+            c.arrange(w);
+        CMyPropertySheet sheet(w.context, w.sched.Str(), c.preselected);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        QTest::mouseClick(Button(&sheet, "12325"), Qt::LeftButton);
+        EXPECT_TRUE(sheet.isVisible());
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        ASSERT_EQ(w.prompt.AskedList().size(), 1u);
+        EXPECT_EQ(w.prompt.LastText().rfind(c.message, 0), 0u) << w.prompt.LastText();
+        EXPECT_EQ(w.HandedOver(), std::vector<std::string>{});
+        EXPECT_EQ(w.Status("Noon"), "R");
+    }
+}
+
+TEST_F(TransferSheet, AfterFinishWithNoRowChosenChoosingOneAndFinishingAgainWorks)
+{
+    CMyPropertySheet sheet(w.context, w.sched.Str(), "");
+    sheet.m_nCompletedShown_ms = 10;
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    ScheduleStatusList* list = modal::Child<ScheduleStatusList>(&sheet, "1069");
+    EXPECT_EQ(list->SelectionMark(), -1);
+    EXPECT_EQ(modal::Child<QLabel>(&sheet, "1100")->text(), "");
+    QTest::mouseClick(Button(&sheet, "12325"), Qt::LeftButton);
+    EXPECT_EQ(w.prompt.LastText(), "Please Select Schedule!");
+    ASSERT_TRUE(sheet.isVisible());
+
+    ClickRow(list, RowOf(list, "evening"));
+    QTest::mouseClick(Button(&sheet, "12325"), Qt::LeftButton);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(w.HandedOver(), (std::vector<std::string>{"Data/night.png", "Schedule/evening.dcm", "Tomlire.avf"}));
+    EXPECT_EQ(w.NameHandedOver(), "evening");
+}
+
+TEST_F(TransferSheet, CancelHandsNothingOver)
+{
+    CMyPropertySheet sheet(w.context, w.sched.Str(), "Noon");
+    modal::OnNext([](QWidget* shown) { QTest::mouseClick(Button(shown, "2"), Qt::LeftButton); });
+    EXPECT_EQ(sheet.exec(), QDialog::Rejected);
+    EXPECT_EQ(w.HandedOver(), std::vector<std::string>{});
+    EXPECT_EQ(w.Status("Noon"), "R");
+    EXPECT_TRUE(w.prompt.AskedList().empty()) << w.prompt.LastText();
+}
