@@ -19,6 +19,9 @@ bool CWebZoneDlg::OnInitDialog()
 
 void CWebZoneDlg::Navigate()
 {
+    // A reused zone may go from a feed page (built from outside content: no script of its own) to a web
+    // page (shown as the site is) and back, so the setting follows every item.
+    m_view->SetOutsideContent(m_settings.outsideContent);
     if (m_settings.url.empty())
         return;
     m_view->SetNoScrollBars(1);

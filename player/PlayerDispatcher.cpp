@@ -221,6 +221,7 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         s.delay_s = 60;
         s.autoCycle = 1;
         s.scrollType = r.Int(field::ScrollType);
+        s.outsideContent = true;
         RssPageRequest req;
         req.zone = r.PartitionId();
         req.feedUrl = r.Text(field::WebSite);

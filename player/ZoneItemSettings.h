@@ -68,6 +68,8 @@ struct ZoneItemSettings {
     // web page and RSS feed page
     std::string url;
     int32_t scrollType = 0;
+    // The page is built from outside content (a feed page): its view runs none of its script.
+    bool outsideContent = false;
 
     // the feed read whose result this item waits for (an RSS page or text; 0: none)
     uint64_t feedRequest = 0;

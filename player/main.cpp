@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
 
 int main(int argc, char** argv)
 {
@@ -19,5 +22,11 @@ int main(int argc, char** argv)
         return 1;
     }
     player.showFullScreen();
+    // The web engine starts with the player rather than with the first page of a slot: a blank page
+    // keeps its processes up for the player's life, so the first web, picture or clock page is not late.
+    QTimer::singleShot(0, &player, [&player] {
+        auto* warm = new QWebEnginePage(&player);
+        warm->load(QUrl(QStringLiteral("about:blank")));
+    });
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "FolderUtils.h"
 
+#include "AtomicFile.h"
+
 #include "PresentationState.h"
 #include "Utf8Text.h"
 
@@ -58,6 +60,8 @@ int CreateSiblingTempFile(const std::string& destination, std::string& tempPath)
 
 bool CopyFileReplacing(const std::string& source, const std::string& destination,
                        Durability durability) {
+  // Files that outlast the call go through the suite's one atomic-write helper.
+  if (durability == Durability::Sync) return atomicfile::CopyFile(source, destination);
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   struct stat st {};

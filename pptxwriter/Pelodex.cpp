@@ -194,11 +194,10 @@ PELODEX_API int ExtractImages(const char* packagePath, const char* outputFolder)
           return PELODEX_E_ARGUMENT;
         std::error_code ec;
         if (!std::filesystem::is_directory(outputFolder, ec)) return PELODEX_E_ARGUMENT;
-        WorkFolder work;
-        const UnzipReport report = UnzipFileToFolder(packagePath, work.Path());
+        // Only the pictures are read, straight into the output folder, within the limits.
+        const UnzipReport report = ExtractFolderFiles(packagePath, "ppt/media", outputFolder);
         if (!report.opened) return PELODEX_E_FILE;
-        const int notCopied = CopyFolderFiles(work.Path() + "/ppt/media", outputFolder);
-        return (report.refused || report.failed || notCopied) ? PELODEX_W_INCOMPLETE : PELODEX_OK;
+        return (report.refused || report.failed) ? PELODEX_W_INCOMPLETE : PELODEX_OK;
       },
       PELODEX_E_FILE);
 }

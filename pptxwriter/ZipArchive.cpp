@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "AtomicFile.h"
+
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
@@ -20,6 +22,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The process's file-creation mask, read without changing it (umask() would, for every thread).
+mode_t CurrentUmask() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  unsigned mask = 022;
+  if (status) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
+    std::fclose(status);
+  }
+  return static_cast<mode_t>(mask);
+}
 
 // ---- minizip streams over a FILE* and over a memory buffer ---------------------------------
 // The "file name" that minizip hands to the open callback is the stream object itself.
@@ -157,6 +172,19 @@ bool ExtractCurrent(unzFile archive, const std::string& path) {
   return ok;
 }
 
+enum class EntryName { Safe, Unsafe, Unreadable };
+
+// The current entry's name as stored and the relative path it may be extracted under.
+EntryName ReadEntryName(unzFile archive, std::string& entryName, std::string& relative) {
+  unz_file_info64 info{};
+  std::vector<char> name(65536);
+  if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()),
+                              nullptr, 0, nullptr, 0) != UNZ_OK)
+    return EntryName::Unreadable;
+  entryName.assign(name.data(), std::min<size_t>(info.size_filename, name.size() - 1));
+  return SafeEntryPath(entryName, relative) ? EntryName::Safe : EntryName::Unsafe;
+}
+
 UnzipReport ExtractAll(unzFile archive, const std::string& folder) {
   UnzipReport report;
   if (!archive) return report;
@@ -170,18 +198,10 @@ UnzipReport ExtractAll(unzFile archive, const std::string& folder) {
   int status = unzGoToFirstFile(archive);
   for (ZPOS64_T i = 0; i < global.number_entry && status == UNZ_OK;
        ++i, status = unzGoToNextFile(archive)) {
-    unz_file_info64 info{};
-    std::vector<char> name(65536);
-    if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()),
-                                nullptr, 0, nullptr, 0) != UNZ_OK) {
-      ++report.failed;
-      continue;
-    }
-    const std::string entryName(name.data(),
-                                std::min<size_t>(info.size_filename, name.size() - 1));
-    std::string relative;
-    if (!SafeEntryPath(entryName, relative)) {
-      ++report.refused;
+    std::string entryName, relative;
+    const EntryName named = ReadEntryName(archive, entryName, relative);
+    if (named != EntryName::Safe) {
+      ++(named == EntryName::Unreadable ? report.failed : report.refused);
       continue;
     }
     const bool isFolder = entryName.back() == '/' || entryName.back() == '\\';
@@ -291,6 +311,71 @@ UnzipReport UnzipFileToFolder(const std::string& archivePath, const std::string&
   return report;
 }
 
+UnzipReport ExtractFolderFiles(const std::string& archivePath, const std::string& archiveFolder,
+                               const std::string& destinationFolder, const ExtractLimits& limits) {
+  UnzipReport report;
+  FILE* in = std::fopen(archivePath.c_str(), "rb");
+  if (!in) return report;
+  zlib_filefunc64_def functions = FileFunctions();
+  unzFile archive = unzOpen2_64(in, &functions);
+  if (!archive) {
+    std::fclose(in);
+    return report;
+  }
+  report.opened = true;
+  const std::string prefix = archiveFolder + "/";
+  unsigned long long written = 0;
+  int files = 0;
+  std::vector<char> buffer(1 << 16);
+  for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+    std::string entryName, relative;
+    const EntryName named = ReadEntryName(archive, entryName, relative);
+    if (named != EntryName::Safe) {
+      // A name that would lead elsewhere is never one of the folder's files.
+      ++(named == EntryName::Unreadable ? report.failed : report.refused);
+      continue;
+    }
+    if (relative.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string fileName = relative.substr(prefix.size());
+    const bool isFolder = entryName.back() == '/' || entryName.back() == '\\';
+    if (isFolder || fileName.find('/') != std::string::npos) continue;  // sub-folders stay out
+    if (files >= limits.maxFiles || written >= limits.maxTotalBytes) {
+      ++report.refused;
+      continue;
+    }
+    ++files;
+    atomicfile::Replacement out(destinationFolder + "/" + fileName, 0666 & ~CurrentUmask());
+    bool ok = out.IsOpen() && unzOpenCurrentFile(archive) == UNZ_OK;
+    bool opened = ok;
+    bool tooLarge = false;
+    while (ok) {
+      const int n = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      written += static_cast<unsigned long long>(n);
+      if (written > limits.maxTotalBytes) {
+        tooLarge = true;
+        ok = false;
+        break;
+      }
+      ok = out.Write(buffer.data(), static_cast<size_t>(n));
+    }
+    if (opened) ok = (unzCloseCurrentFile(archive) == UNZ_OK) && ok;  // also a CRC mismatch
+    if (ok) ok = out.Commit();
+    if (tooLarge)
+      ++report.refused;
+    else if (ok)
+      ++report.extracted;
+    else
+      ++report.failed;
+  }
+  unzClose(archive);
+  std::fclose(in);
+  return report;
+}
+
 void ZipFolder(const std::string& folder, const std::string& archivePath) {
   std::error_code ec;
   const fs::path archiveAbsolute = fs::absolute(archivePath, ec);
@@ -309,15 +394,13 @@ void ZipFolder(const std::string& folder, const std::string& archivePath) {
     return a < b;
   });
 
-  std::string tempPath;
-  const int fd = CreateSiblingTempFile(archivePath, tempPath);
-  if (fd < 0)
-    throw std::runtime_error("cannot create " + archivePath + ": " + std::strerror(errno));
-  FILE* out = ::fdopen(fd, "w+b");
+  atomicfile::Replacement file(archivePath, 0666 & ~CurrentUmask());
+  if (!file.IsOpen()) throw std::runtime_error("cannot create " + archivePath + ": " + file.Error());
+  const int fd = ::dup(file.Descriptor());
+  FILE* out = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
   if (!out) {
-    ::close(fd);
-    ::unlink(tempPath.c_str());
-    throw std::runtime_error("cannot open " + tempPath);
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error("cannot open " + file.TemporaryPath());
   }
   zlib_filefunc64_def functions = FileFunctions();
   zipFile archive = zipOpen2_64(out, APPEND_STATUS_CREATE, nullptr, &functions);
@@ -337,17 +420,14 @@ void ZipFolder(const std::string& folder, const std::string& archivePath) {
     const int closed = zipClose(archive, nullptr);
     archive = nullptr;
     if (closed != ZIP_OK) throw std::runtime_error("cannot finish the archive " + archivePath);
-    if (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0)
-      throw std::runtime_error("cannot write " + archivePath + ": " + std::strerror(errno));
     const int closeResult = std::fclose(out);
     out = nullptr;
     if (closeResult != 0) throw std::runtime_error("cannot write " + archivePath);
-    if (::rename(tempPath.c_str(), archivePath.c_str()) != 0)
-      throw std::runtime_error("cannot replace " + archivePath + ": " + std::strerror(errno));
+    // Synced, renamed over the old archive, the folder synced; the temporary file goes on failure.
+    if (!file.Commit()) throw std::runtime_error("cannot replace " + archivePath + ": " + file.Error());
   } catch (...) {
     if (archive) zipClose(archive, nullptr);
     if (out) std::fclose(out);
-    ::unlink(tempPath.c_str());
     throw;
   }
 }

@@ -24,6 +24,19 @@ UnzipReport UnzipBufferToFolder(const unsigned char* data, std::size_t length,
                                 const std::string& folder);
 UnzipReport UnzipFileToFolder(const std::string& archivePath, const std::string& folder);
 
+// Limits of ExtractFolderFiles: no package holds more pictures than this, nor larger ones.
+struct ExtractLimits {
+  int maxFiles = 4096;
+  unsigned long long maxTotalBytes = 1ull << 30;
+};
+
+// Copies the files directly inside one folder of the archive ("ppt/media") into the destination
+// folder, each replacing a file of the same name as a whole; nothing else of the archive is read
+// or written. Entries past the limits are not copied (counted as refused): the file count, and the
+// bytes written in all, counted as they are decompressed (a size the archive claims is not trusted).
+UnzipReport ExtractFolderFiles(const std::string& archivePath, const std::string& archiveFolder,
+                               const std::string& destinationFolder, const ExtractLimits& limits = {});
+
 // Writes every file below the folder into a new archive at archivePath, under its path
 // relative to the folder (forward slashes, no folder entries): "[Content_Types].xml" first,
 // then the rest in name order. The archive itself and files named "template.docx" are left

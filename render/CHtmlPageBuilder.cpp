@@ -1,5 +1,7 @@
 #include "CHtmlPageBuilder.h"
 
+#include "AtomicFile.h"
+
 #include "PageCharset.h"
 #include "PageText.h"
 
@@ -46,21 +48,6 @@ std::string WithPageLineEnds(const std::string& text)
             out += text[i];
     }
     return out;
-}
-
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -211,13 +198,10 @@ int CHtmlPageBuilder::OpenPage(const std::string& path, const std::string& chars
     struct stat info {};
     if (path.empty() || (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)))
         return 0;
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    auto file = std::make_unique<atomicfile::Replacement>(path, 0644);
+    if (!file->IsOpen())
         return 0;
-    ::fchmod(fd, 0644);
-    m_tempFd = fd;
-    m_tempPath = temp;
+    m_file = std::move(file);
     m_pagePath = path;
     m_charset = charset;
     m_pageBytes.clear();
@@ -244,16 +228,11 @@ void CHtmlPageBuilder::WriteLine(const std::string& text)
 
 bool CHtmlPageBuilder::ClosePage()
 {
-    if (m_tempFd < 0)
+    if (!m_file)
         return true;
-    bool ok = WriteAll(m_tempFd, m_pageBytes) && ::fsync(m_tempFd) == 0;
-    ok = ::close(m_tempFd) == 0 && ok;
-    m_tempFd = -1;
-    if (ok)
-        ok = ::rename(m_tempPath.c_str(), m_pagePath.c_str()) == 0;
-    if (!ok)
-        ::unlink(m_tempPath.c_str());
-    m_tempPath.clear();
+    // Synced, renamed over the old page and the folder synced; on failure the old page stays.
+    const bool ok = m_file->Write(m_pageBytes.data(), m_pageBytes.size()) && m_file->Commit();
+    m_file.reset();
     m_pageBytes.clear();
     delete m_encoder;
     m_encoder = nullptr;

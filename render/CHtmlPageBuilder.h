@@ -8,7 +8,10 @@
 // are converted to it, and characters it cannot hold become numeric character references. Every text,
 // path and font name is escaped where it is pasted, so content cannot change the page's markup. The page
 // appears whole when it is closed: it is written to a temporary file beside it and renamed over it.
+#include "AtomicFile.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class PageCharsetEncoder;
@@ -89,8 +92,7 @@ private:
 
     std::string m_transition = "RandomBars(orientation='horizontal');";
     std::string m_pagePath;
-    int m_tempFd = -1;
-    std::string m_tempPath;
+    std::unique_ptr<atomicfile::Replacement> m_file; // the page being written
     std::string m_pageBytes;
     PageCharsetEncoder* m_encoder = nullptr;
 

@@ -5,7 +5,8 @@
 #include "PageText.h"
 #include "RssFeedLoader.h"
 
-#include <QPointer>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -64,14 +65,24 @@ void CPlayerRssPages::BuildRssPage(int zone, const std::string& feedUrl, const s
             done({});
             return;
         }
-        if (!writer->BuildHtml(loaded.document)) {
-            m_lastError = writer->ErrorText();
-            done({});
-            return;
-        }
-        if (!writer->WriteFile(path))
-            m_lastError = writer->ErrorText() + ": " + path;
-        done(path);
+        OffThread(
+            [writer, path, document = loaded.document] {
+                if (!writer->BuildHtml(document))
+                    return std::string();
+                if (!writer->WriteFile(path))
+                    return writer->ErrorText() + ": " + path;
+                return std::string("written");
+            },
+            [this, writer, path, done](const std::string& outcome) {
+                if (outcome.empty()) {
+                    m_lastError = writer->ErrorText();
+                    done({});
+                    return;
+                }
+                if (outcome != "written")
+                    m_lastError = outcome;
+                done(path);
+            });
     });
 }
 
@@ -89,11 +100,26 @@ void CPlayerRssPages::BuildRssText(int /*zone*/, const std::string& feedUrl, int
             done({});
             return;
         }
-        if (!writer->BuildText(loaded.document)) {
-            m_lastError = writer->ErrorText();
-            done({});
-            return;
-        }
-        done(writer->GetText());
+        OffThread([writer, document = loaded.document] { return writer->BuildText(document) ? writer->GetText() : std::string(); },
+                  [this, writer, done](const std::string& text) {
+                      if (text.empty() && !writer->ErrorText().empty())
+                          m_lastError = writer->ErrorText();
+                      done(text);
+                  });
     });
+}
+
+void CPlayerRssPages::OffThread(std::function<std::string()> work, std::function<void(const std::string&)> then)
+{
+    // The feed is parsed and the page written on a pool thread; the answer comes back on this object's
+    // thread through a watcher it owns, so none comes once the object has gone.
+    ++m_working;
+    auto* watcher = new QFutureWatcher<std::string>(this);
+    connect(watcher, &QFutureWatcher<std::string>::finished, this, [this, watcher, then = std::move(then)] {
+        --m_working;
+        const std::string result = watcher->result();
+        watcher->deleteLater();
+        then(result);
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The player's RSS pages: an RSS feed shown as a page in a web zone, or as one running text in a text
 // zone. The feed is fetched asynchronously (RssFeedLoader, with a time-out), so the GUI thread never
-// waits for the network; the result arrives through a callback on the GUI thread.
+// waits for the network; the feed is parsed and the page written on a pool thread, so a large feed
+// never holds the screen either. The result arrives through a callback on the GUI thread.
 //
 // The page of zone n is "<n>.htm" in the player's temporary folder; a later feed for the same zone
 // replaces it whole.
@@ -42,8 +43,14 @@ public:
     // The error text of the last feed that failed (for the log).
     const std::string& LastError() const { return m_lastError; }
 
+    // Feeds being parsed on a pool thread.
+    int Working() const { return m_working; }
+
 private:
+    void OffThread(std::function<std::string()> work, std::function<void(const std::string&)> then);
+
     std::string m_tempFolder;
+    int m_working = 0;
     RssFeedLoader* m_loader;
     std::string m_lastError;
 };

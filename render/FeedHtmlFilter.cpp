@@ -6,9 +6,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <gumbo.h>
+
 #include <algorithm>
-#include <cctype>
-#include <map>
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -16,327 +18,186 @@ namespace feedhtml {
 
 namespace {
 
-bool IsSpace(char c)
+// Elements written again (HTML namespace only). Everything else either goes with its content or is
+// unwrapped (its content stays).
+const std::set<std::string>& KeptElements()
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool IsAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool StartsWithNoCase(const std::string& s, size_t at, const std::string& prefix)
-{
-    if (at + prefix.size() > s.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[at + i])) != prefix[i])
-            return false;
-    return true;
-}
-
-struct Attribute {
-    std::string name;
-    std::string value; // as written, references not resolved
-};
-
-struct Tag {
-    std::string name;
-    std::vector<Attribute> attributes;
-};
-
-// Reads a tag's name and attributes from `i` (just after "<" or "</"), the way the browser's tokenizer
-// does, up to and including the closing ">". False when the text ends first.
-bool ReadTag(const std::string& s, size_t& i, Tag& tag)
-{
-    const size_t n = s.size();
-    while (i < n && !IsSpace(s[i]) && s[i] != '/' && s[i] != '>')
-        tag.name += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++])));
-    while (true) {
-        while (i < n && (IsSpace(s[i]) || s[i] == '/'))
-            ++i;
-        if (i >= n)
-            return false;
-        if (s[i] == '>') {
-            ++i;
-            return true;
-        }
-        Attribute attribute;
-        attribute.name += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++])));
-        while (i < n && !IsSpace(s[i]) && s[i] != '/' && s[i] != '>' && s[i] != '=')
-            attribute.name += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i++])));
-        size_t j = i;
-        while (j < n && IsSpace(s[j]))
-            ++j;
-        if (j < n && s[j] == '=') {
-            i = j + 1;
-            while (i < n && IsSpace(s[i]))
-                ++i;
-            if (i >= n)
-                return false;
-            if (s[i] == '"' || s[i] == '\'') {
-                const char quote = s[i];
-                const size_t close = s.find(quote, i + 1);
-                if (close == std::string::npos)
-                    return false;
-                attribute.value = s.substr(i + 1, close - i - 1);
-                i = close + 1;
-            } else {
-                while (i < n && !IsSpace(s[i]) && s[i] != '>')
-                    attribute.value += s[i++];
-            }
-        }
-        const bool seen = std::any_of(tag.attributes.begin(), tag.attributes.end(),
-                                      [&](const Attribute& a) { return a.name == attribute.name; });
-        if (!seen)
-            tag.attributes.push_back(std::move(attribute));
-    }
-}
-
-// Character references in an attribute value: numeric ones and the named ones that addresses use.
-std::string ResolveReferences(const std::string& value)
-{
-    static const std::map<std::string, std::string> named = {
-        {"amp", "&"},     {"lt", "<"},       {"gt", ">"},      {"quot", "\""},  {"apos", "'"},
-        {"nbsp", "\xC2\xA0"}, {"colon", ":"}, {"tab", "\t"},   {"newline", "\n"}, {"sol", "/"},
-        {"period", "."},  {"lpar", "("},     {"rpar", ")"},    {"num", "#"},    {"percnt", "%"},
-        {"quest", "?"},   {"equals", "="},   {"plus", "+"},    {"comma", ","},  {"semi", ";"},
+    static const std::set<std::string> kept = {
+        "a",      "abbr",    "address", "article", "aside",  "b",      "bdi",    "bdo",        "big",
+        "blockquote", "br",  "caption", "center",  "cite",   "code",   "col",    "colgroup",   "dd",
+        "del",    "details", "dfn",     "div",     "dl",     "dt",     "em",     "figcaption", "figure",
+        "font",   "footer",  "h1",      "h2",      "h3",     "h4",     "h5",     "h6",         "header",
+        "hr",     "i",       "img",     "ins",     "kbd",    "li",     "main",   "mark",       "nav",
+        "ol",     "p",       "pre",     "q",       "rp",     "rt",     "ruby",   "s",          "samp",
+        "section", "small",  "span",    "strike",  "strong", "sub",    "summary", "sup",       "table",
+        "tbody",  "td",      "tfoot",   "th",      "thead",  "time",   "tr",     "tt",         "u",
+        "ul",     "var",     "wbr",
     };
+    return kept;
+}
+
+// Elements that go with everything inside them.
+const std::set<std::string>& DroppedWithContent()
+{
+    static const std::set<std::string> dropped = {
+        "script", "style",  "template", "noscript", "noembed", "noframes", "iframe", "frame",   "frameset",
+        "object", "embed",  "applet",   "param",    "select",  "option",   "optgroup", "datalist", "textarea",
+        "title",  "xmp",    "head",     "meta",     "link",    "base",     "svg",    "math",    "canvas",
+        "audio",  "video",  "source",   "track",    "input",   "button",   "keygen", "portal",  "dialog",
+        "slot",   "plaintext",
+    };
+    return dropped;
+}
+
+// Attributes kept on every kept element; addresses are checked on their own.
+bool IsKeptAttribute(const std::string& name)
+{
+    static const std::set<std::string> kept = {
+        "title",  "lang",        "dir",         "align",   "valign", "width",   "height",  "border",
+        "cellpadding", "cellspacing", "colspan", "rowspan", "alt",   "color",   "face",    "size",
+        "start",  "type",        "reversed",    "datetime", "hspace", "vspace", "abbr",    "scope",
+        "span",   "nowrap",      "bgcolor",     "headers", "class",  "open",    "value",
+    };
+    return kept.count(name) != 0;
+}
+
+bool IsAddressAttribute(const std::string& element, const std::string& name)
+{
+    return (element == "a" && name == "href") || (element == "img" && name == "src")
+        || ((element == "q" || element == "blockquote" || element == "del" || element == "ins") && name == "cite");
+}
+
+bool IsVoid(const std::string& element)
+{
+    return element == "br" || element == "hr" || element == "img" || element == "col" || element == "wbr";
+}
+
+std::string ElementName(const GumboElement& element)
+{
+    if (element.tag != GUMBO_TAG_UNKNOWN)
+        return gumbo_normalized_tagname(element.tag);
+    GumboStringPiece original = element.original_tag;
+    gumbo_tag_from_original_text(&original);
+    std::string name(original.data ? original.data : "", original.length);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return name;
+}
+
+// Text without the characters a page never shows and a parser would replace on reading it again:
+// control characters (tabs and line ends stay) and noncharacters. The parser's output is UTF-8.
+std::string PlainText(const std::string& text)
+{
     std::string out;
-    for (size_t i = 0; i < value.size();) {
-        if (value[i] != '&') {
-            out += value[i++];
-            continue;
-        }
-        size_t j = i + 1;
-        if (j < value.size() && value[j] == '#') {
-            ++j;
-            const bool hex = j < value.size() && (value[j] == 'x' || value[j] == 'X');
-            if (hex)
-                ++j;
-            const size_t digitsStart = j;
-            uint32_t cp = 0;
-            while (j < value.size() && (hex ? std::isxdigit(static_cast<unsigned char>(value[j]))
-                                            : std::isdigit(static_cast<unsigned char>(value[j])))) {
-                cp = std::min<uint32_t>(cp * (hex ? 16 : 10)
-                                            + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(value[j]))
-                                                                        ? value[j] - '0'
-                                                                        : std::tolower(value[j]) - 'a' + 10),
-                                        0x110000);
-                ++j;
-            }
-            if (j == digitsStart) {
-                out += value[i++];
-                continue;
-            }
-            if (j < value.size() && value[j] == ';')
-                ++j;
-            if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                cp = 0xFFFD;
-            out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1).toStdString();
-            i = j;
-            continue;
-        }
-        while (j < value.size() && std::isalnum(static_cast<unsigned char>(value[j])))
-            ++j;
-        const std::string name = Lower(value.substr(i + 1, j - i - 1));
-        const auto found = named.find(name);
-        const bool terminated = j < value.size() && value[j] == ';';
-        if (found != named.end() && (terminated || name == "amp" || name == "lt" || name == "gt" || name == "quot")) {
-            out += found->second;
-            i = terminated ? j + 1 : j;
-        } else {
-            out += value[i++];
-        }
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+        uint32_t cp = length == 1 ? c : length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; k < length && i + k < text.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        const bool control = (cp < 0x20 && cp != '\t' && cp != '\n') || (cp >= 0x7F && cp <= 0x9F);
+        const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+        if (!control && !nonCharacter)
+            out.append(text, i, length);
+        i += length;
     }
     return out;
 }
 
-enum class Drop { Nothing, Tag, TagAndContent };
-
-Drop DropOf(const std::string& element)
-{
-    static const std::set<std::string> withContent = {"script", "noscript", "noembed", "noframes"};
-    static const std::set<std::string> tagOnly = {"object", "embed", "applet", "param", "meta", "base", "link",
-                                                  "frame", "frameset", "svg", "math", "plaintext"};
-    if (withContent.count(element))
-        return Drop::TagAndContent;
-    if (tagOnly.count(element))
-        return Drop::Tag;
-    return Drop::Nothing;
-}
-
-// Elements whose content the browser reads as plain text up to their end tag.
-bool IsRawText(const std::string& element)
-{
-    static const std::set<std::string> raw = {"style", "xmp", "textarea", "title", "iframe", "script",
-                                              "noscript", "noembed", "noframes"};
-    return raw.count(element) != 0;
-}
-
-bool IsAddressAttribute(const std::string& name)
-{
-    static const std::set<std::string> names = {"href", "src", "action", "formaction", "data", "codebase", "cite",
-                                                "background", "poster", "longdesc", "lowsrc", "dynsrc",
-                                                "xlink:href", "ping", "manifest"};
-    return names.count(name) != 0;
-}
-
-class Filterer {
+class Writer {
 public:
-    Filterer(const std::string& html, const std::string& feedAddress) : m_s(html)
+    explicit Writer(const std::string& feedAddress)
     {
-        if (mediapath::IsFilePath(feedAddress) && !mediapath::IsAddress(feedAddress)) {
+        if (mediapath::IsFilePath(feedAddress) && !mediapath::IsAddress(feedAddress))
             m_base = QUrl::fromLocalFile(QString::fromStdString(feedAddress));
-        } else {
+        else
             m_base = QUrl(QString::fromStdString(feedAddress));
-        }
         m_localFeed = m_base.isLocalFile();
     }
 
-    std::string Run()
+    // Writes the children of `root` without recursion: a deep tree needs no deep stack.
+    std::string Write(const GumboNode* root)
     {
-        const size_t n = m_s.size();
-        size_t i = 0;
-        while (i < n) {
-            if (m_s[i] != '<') {
-                const size_t next = std::min(m_s.find('<', i), n);
-                m_out.append(m_s, i, next - i);
-                i = next;
+        struct Step {
+            const GumboNode* node;
+            unsigned next; // index of the next child to visit
+            std::string close; // the end tag written after the children
+        };
+        std::vector<Step> stack;
+        stack.push_back({root, 0, {}});
+        while (!stack.empty()) {
+            Step& top = stack.back();
+            const GumboVector& children = top.node->v.element.children;
+            if (top.next >= children.length) {
+                m_out += top.close;
+                stack.pop_back();
                 continue;
             }
-            if (m_s.compare(i, 4, "<!--") == 0) {
-                i = CommentEnd(i + 4);
-            } else if (i + 1 < n && (m_s[i + 1] == '!' || m_s[i + 1] == '?')) {
-                i = BogusCommentEnd(i + 2);
-            } else if (i + 1 < n && m_s[i + 1] == '/') {
-                if (i + 2 >= n) {
-                    m_out += "&lt;/";
-                    i = n;
-                } else if (m_s[i + 2] == '>') {
-                    i += 3;
-                } else if (IsAlpha(m_s[i + 2])) {
-                    size_t j = i + 2;
-                    Tag tag;
-                    if (!ReadTag(m_s, j, tag))
-                        break;
-                    if (DropOf(tag.name) == Drop::Nothing)
-                        m_out += "</" + tag.name + ">";
-                    i = j;
-                } else {
-                    i = BogusCommentEnd(i + 2);
-                }
-            } else if (i + 1 < n && IsAlpha(m_s[i + 1])) {
-                size_t j = i + 1;
-                Tag tag;
-                if (!ReadTag(m_s, j, tag))
-                    break;
-                i = StartTag(tag, j);
-            } else {
-                m_out += "&lt;";
-                ++i;
+            const auto* child = static_cast<const GumboNode*>(children.data[top.next++]);
+            switch (child->type) {
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_WHITESPACE:
+            case GUMBO_NODE_CDATA:
+                m_out += pagetext::EscapeText(PlainText(child->v.text.text));
+                break;
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: {
+                std::string close;
+                if (Enter(*child, close))
+                    stack.push_back({child, 0, std::move(close)});
+                break;
+            }
+            default: // comments, the document
+                break;
             }
         }
         return m_out;
     }
 
 private:
-    size_t CommentEnd(size_t from) const
+    // Writes the start tag of a kept element; false when its content is not visited.
+    bool Enter(const GumboNode& node, std::string& close)
     {
-        if (m_s.compare(from, 1, ">") == 0)
-            return from + 1;
-        if (m_s.compare(from, 2, "->") == 0)
-            return from + 2;
-        const size_t a = m_s.find("-->", from);
-        const size_t b = m_s.find("--!>", from);
-        if (a == std::string::npos && b == std::string::npos)
-            return m_s.size();
-        return a <= b ? a + 3 : b + 4;
-    }
-
-    size_t BogusCommentEnd(size_t from) const
-    {
-        const size_t close = m_s.find('>', from);
-        return close == std::string::npos ? m_s.size() : close + 1;
-    }
-
-    // Where the raw text of `element` that starts at `from` ends: its end tag, or the end of the text.
-    size_t RawTextEnd(const std::string& element, size_t from) const
-    {
-        for (size_t at = m_s.find("</", from); at != std::string::npos; at = m_s.find("</", at + 1)) {
-            const size_t after = at + 2 + element.size();
-            if (StartsWithNoCase(m_s, at + 2, element) && (after >= m_s.size() || IsSpace(m_s[after])
-                                                           || m_s[after] == '/' || m_s[after] == '>'))
-                return at;
-        }
-        return m_s.size();
-    }
-
-    // Past the end tag that starts at `at` (or the end of the text).
-    size_t SkipEndTag(size_t at) const
-    {
-        if (at >= m_s.size())
-            return at;
-        size_t j = at + 2;
-        Tag ignored;
-        if (!ReadTag(m_s, j, ignored))
-            return m_s.size();
-        return j;
-    }
-
-    size_t StartTag(const Tag& tag, size_t after)
-    {
-        const Drop drop = DropOf(tag.name);
-        if (drop == Drop::TagAndContent)
-            return SkipEndTag(RawTextEnd(tag.name, after));
-        if (drop == Drop::Tag)
-            return after;
-
-        m_out += "<" + tag.name;
-        for (const Attribute& attribute : tag.attributes)
-            WriteAttribute(tag.name, attribute);
+        const GumboElement& element = node.v.element;
+        if (node.type == GUMBO_NODE_TEMPLATE || element.tag_namespace != GUMBO_NAMESPACE_HTML)
+            return false;
+        const std::string name = ElementName(element);
+        if (DroppedWithContent().count(name))
+            return false;
+        if (!KeptElements().count(name))
+            return true; // unwrapped
+        m_out += "<" + name;
+        for (unsigned i = 0; i < element.attributes.length; ++i)
+            WriteAttribute(name, *static_cast<const GumboAttribute*>(element.attributes.data[i]));
         m_out += ">";
-        if (!IsRawText(tag.name))
-            return after;
-
-        const size_t end = RawTextEnd(tag.name, after);
-        if (tag.name != "iframe")
-            m_out.append(m_s, after, end - after);
-        m_out += "</" + tag.name + ">";
-        return SkipEndTag(end);
+        if (!IsVoid(name))
+            close = "</" + name + ">";
+        return true;
     }
 
-    void WriteAttribute(const std::string& element, const Attribute& attribute)
+    void WriteAttribute(const std::string& element, const GumboAttribute& attribute)
     {
-        const std::string& name = attribute.name;
-        if (name.rfind("on", 0) == 0 || name == "srcdoc" || name == "srcset" || name == "imagesrcset")
+        if (attribute.attr_namespace != GUMBO_ATTR_NAMESPACE_NONE)
             return;
-        if (!IsAddressAttribute(name)) {
-            std::string value;
-            for (char c : attribute.value)
-                value += c == '"' ? std::string("&quot;") : std::string(1, c);
-            m_out += " " + name + "=\"" + value + "\"";
+        const std::string name = attribute.name;
+        const std::string value = attribute.value;
+        if (IsAddressAttribute(element, name)) {
+            // The browser ignores blanks around an address and tabs and line ends inside it.
+            std::string address = value;
+            address.erase(std::remove_if(address.begin(), address.end(),
+                                         [](char c) { return c == '\t' || c == '\n' || c == '\r'; }),
+                          address.end());
+            const QString trimmed = QString::fromStdString(address).trimmed();
+            QUrl url(trimmed);
+            if (url.isRelative() && !trimmed.isEmpty())
+                url = m_base.resolved(url);
+            if (Allowed(element, name, url))
+                m_out += " " + name + "=\"" + pagetext::EscapeAttribute(url.toString(QUrl::FullyEncoded).toStdString())
+                    + "\"";
             return;
         }
-        std::string address = ResolveReferences(attribute.value);
-        // The browser ignores blanks around an address and tabs and line ends inside it.
-        address.erase(std::remove_if(address.begin(), address.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }),
-                      address.end());
-        const QString trimmed = QString::fromStdString(address).trimmed();
-        QUrl url(trimmed);
-        if (url.isRelative() && !trimmed.isEmpty())
-            url = m_base.resolved(url);
-        if (!Allowed(element, name, url))
-            return;
-        m_out += " " + name + "=\"" + pagetext::EscapeAttribute(url.toString(QUrl::FullyEncoded).toStdString()) + "\"";
+        if (IsKeptAttribute(name))
+            m_out += " " + name + "=\"" + pagetext::EscapeAttribute(PlainText(value)) + "\"";
     }
 
     bool Allowed(const std::string& element, const std::string& name, const QUrl& url) const
@@ -345,29 +206,44 @@ private:
             return false;
         const QString scheme = url.scheme().toLower();
         if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-            return true;
+            return !url.host().isEmpty();
         if (scheme == QLatin1String("mailto"))
             return name == "href";
         if (scheme == QLatin1String("data"))
-            return (name == "src" || name == "poster" || name == "background") && element != "iframe"
-                && url.path().startsWith(QLatin1String("image/"), Qt::CaseInsensitive)
+            return element == "img" && url.path().startsWith(QLatin1String("image/"), Qt::CaseInsensitive)
                 && !url.path().startsWith(QLatin1String("image/svg"), Qt::CaseInsensitive);
         if (scheme == QLatin1String("file"))
-            return m_localFeed && element != "iframe" && name != "href" && name != "action" && name != "formaction";
+            return m_localFeed && element == "img";
         return false;
     }
 
-    const std::string& m_s;
     std::string m_out;
     QUrl m_base;
     bool m_localFeed = false;
+};
+
+struct OutputDeleter {
+    const GumboOptions* options;
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(options, output); }
 };
 
 } // namespace
 
 std::string Filter(const std::string& html, const std::string& feedAddress)
 {
-    return Filterer(html, feedAddress).Run();
+    if (static_cast<size_t>(std::count(html.begin(), html.end(), '<')) > kMaxTags) {
+        // No page needs that much markup in one item; its text is shown as text.
+        return pagetext::EscapeText(html);
+    }
+    GumboOptions options = kGumboDefaultOptions;
+    options.fragment_context = GUMBO_TAG_DIV;
+    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    options.max_errors = 0;
+    std::unique_ptr<GumboOutput, OutputDeleter> output(
+        gumbo_parse_with_options(&options, html.data(), html.size()), OutputDeleter{&options});
+    if (!output || !output->root || output->root->type != GUMBO_NODE_ELEMENT)
+        return pagetext::EscapeText(html);
+    return Writer(feedAddress).Write(output->root);
 }
 
 bool IsWebLink(const std::string& address)

@@ -12,6 +12,8 @@
 
 #include <string>
 
+class OutsidePageGuard;
+
 class RHtmlView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -43,6 +45,15 @@ public:
     void NavigateUrl(const std::string& address, int flags = 0, const std::string& targetFrame = {},
                      const std::string& headers = {}, const QByteArray& postData = {});
 
+    // A page built from outside content (a feed page) loads with its own script off: scripts of its
+    // own, inline or in handlers, never run, while the view's probes (scrolling) run in an isolated
+    // world as before. It reaches no file address but its own and the pictures and media it shows.
+    // Takes effect with the next navigation; web page items, shown as the sites are, stay off.
+    void SetOutsideContent(bool on);
+    bool OutsideContent() const { return m_outside; }
+    // Requests the guard refused while the view showed outside content.
+    int RefusedRequests() const;
+
     LegacyWebPage* Page() const { return m_page; }
     // Navigations started by the view (initial ones and the repeats after a flag change).
     int Navigations() const { return m_navigations; }
@@ -59,6 +70,8 @@ private:
     void NavigateAgain();
 
     LegacyWebPage* m_page;
+    OutsidePageGuard* m_guard;
+    bool m_outside = false;
     int m_hostFlags = 0;
     bool m_silent = false;
     int m_navigations = 0;

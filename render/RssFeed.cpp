@@ -7,7 +7,7 @@
 #include <QString>
 #include <QXmlStreamReader>
 
-#include <memory>
+#include <vector>
 
 namespace rssfeed {
 
@@ -47,10 +47,16 @@ bool DecodeDocument(const QByteArray& bytes, QString& text)
     return true;
 }
 
-struct Element {
-    QString name;
-    QString text; // everything inside, in order
-    std::vector<Element*> children;
+// A range of the document's character data: the text of an element is everything between its start
+// and its end, so one buffer holds the texts of all elements, each a slice of it.
+struct Slice {
+    qsizetype begin = 0;
+    qsizetype end = -1; // -1 while the element is open
+};
+
+struct ItemTexts {
+    Slice title, link, description;
+    bool hasTitle = false, hasLink = false, hasDescription = false;
 };
 
 } // namespace
@@ -62,33 +68,73 @@ bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& 
     if (!DecodeDocument(document, text))
         return false;
 
-    // A small tree: the texts of an element's descendants are added to every open ancestor.
-    std::vector<std::unique_ptr<Element>> all;
-    std::vector<Element*> open;
-    std::vector<Element*> itemElements;
+    // For each open element: the item it belongs to as a child (-1 for none) and which child it is.
+    enum class Role { None, Item, Title, Link, Description };
+    struct Open {
+        Role role = Role::None;
+        size_t item = 0;
+    };
+    const size_t limit = maxItems > 0 ? static_cast<size_t>(maxItems) : 0;
+    std::vector<Open> open;
+    std::vector<ItemTexts> found;
+    QString buffer; // character data inside the elements whose text is kept
+    int capturing = 0;
     QXmlStreamReader reader(text);
     bool sawRoot = false;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            auto element = std::make_unique<Element>();
-            element->name = reader.qualifiedName().toString();
-            if (!open.empty())
-                open.back()->children.push_back(element.get());
-            if (element->name == QLatin1String("item"))
-                itemElements.push_back(element.get());
-            open.push_back(element.get());
-            all.push_back(std::move(element));
+            if (open.size() >= static_cast<size_t>(kMaxDepth))
+                return false;
             sawRoot = true;
+            Open entry;
+            const QStringView name = reader.qualifiedName();
+            const Open* parent = open.empty() ? nullptr : &open.back();
+            if (name == QLatin1String("item")) {
+                if (found.size() < limit) {
+                    found.emplace_back();
+                    entry.role = Role::Item;
+                    entry.item = found.size() - 1;
+                }
+            } else if (parent && parent->role == Role::Item) {
+                ItemTexts& item = found[parent->item];
+                const auto take = [&](bool& has, Slice& slice, Role role) {
+                    if (has)
+                        return;
+                    has = true;
+                    slice.begin = buffer.size();
+                    entry.role = role;
+                    entry.item = parent->item;
+                    ++capturing;
+                };
+                if (name == QLatin1String("title"))
+                    take(item.hasTitle, item.title, Role::Title);
+                else if (name == QLatin1String("link"))
+                    take(item.hasLink, item.link, Role::Link);
+                else if (name == QLatin1String("description"))
+                    take(item.hasDescription, item.description, Role::Description);
+            }
+            open.push_back(entry);
             break;
         }
-        case QXmlStreamReader::EndElement:
-            if (!open.empty())
-                open.pop_back();
+        case QXmlStreamReader::EndElement: {
+            if (open.empty())
+                break;
+            const Open entry = open.back();
+            open.pop_back();
+            if (entry.role == Role::Title || entry.role == Role::Link || entry.role == Role::Description) {
+                ItemTexts& item = found[entry.item];
+                Slice& slice = entry.role == Role::Title ? item.title
+                    : entry.role == Role::Link           ? item.link
+                                                         : item.description;
+                slice.end = buffer.size();
+                --capturing;
+            }
             break;
+        }
         case QXmlStreamReader::Characters:
-            for (Element* e : open)
-                e->text += reader.text();
+            if (capturing > 0)
+                buffer += reader.text();
             break;
         default:
             break;
@@ -97,17 +143,14 @@ bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& 
     if (reader.hasError() || !sawRoot)
         return false;
 
-    const auto childText = [](const Element* item, const char* name) {
-        for (const Element* child : item->children)
-            if (child->name == QLatin1String(name))
-                return child->text.trimmed().toStdString();
-        return std::string();
+    const auto textOf = [&](bool has, const Slice& slice) {
+        if (!has || slice.end < slice.begin)
+            return std::string();
+        return QStringView(buffer).mid(slice.begin, slice.end - slice.begin).trimmed().toString().toStdString();
     };
-    const size_t count = maxItems > 0 ? std::min(itemElements.size(), static_cast<size_t>(maxItems)) : 0;
-    for (size_t i = 0; i < count; ++i) {
-        const Element* item = itemElements[i];
-        items.push_back({childText(item, "title"), childText(item, "link"), childText(item, "description")});
-    }
+    for (const ItemTexts& item : found)
+        items.push_back({textOf(item.hasTitle, item.title), textOf(item.hasLink, item.link),
+                         textOf(item.hasDescription, item.description)});
     return true;
 }
 

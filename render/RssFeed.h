@@ -3,6 +3,7 @@
 // document order, with the text of its first "title", "link" and "description" children (a missing
 // child gives the empty text). The text of an element is the text of everything inside it, with
 // entities and CDATA sections resolved, trimmed at both ends. No external entity or DTD is fetched.
+// Time and memory grow linearly with the document; a document nested deeper than kMaxDepth is refused.
 #include <string>
 #include <vector>
 
@@ -20,8 +21,11 @@ namespace rssfeed {
 inline constexpr const char* kLoadFailed = "Could not load RSS feed. Connectivity or URL problem.";
 inline constexpr const char* kParseFailed = "Could not parse RSS feed. Rss Format Problem.";
 
+// No feed nests its elements this deep; a deeper document is not read.
+inline constexpr int kMaxDepth = 256;
+
 // At most `maxItems` items (none for 0 or less). False when the bytes are not a well-formed XML
-// document (in any charset its declaration names that iconv knows).
+// document (in any charset its declaration names that iconv knows) or nest deeper than kMaxDepth.
 bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& items);
 
 } // namespace rssfeed

@@ -33,7 +33,7 @@ bool isMpegVideo(int codecId)
 } // namespace
 
 DecoderEngine::DecoderEngine(const DecoderVariant& variant)
-    : m_variant(variant), m_video(variant.deinterlaceFilter, variant.deinterlaceLineLocal)
+    : m_variant(variant), m_video(variant.deinterlaceFilter)
 {
     m_signals.set(Signal::AudioSpace);
     m_signals.set(Signal::VideoSpace);
@@ -304,12 +304,18 @@ bool DecoderEngine::WaitForFlushEnd(PinKind pin, int timeout_ms)
 void DecoderEngine::DemuxThreadProc()
 {
     for (;;) {
-        int w = m_signals.waitAny({Signal::Stop, Signal::EndOfStream}, 10);
+        int w = m_signals.waitAny({Signal::Stop, Signal::EndOfStream}, 0);
         if (w == 0)
             break;
         if (w == 1) {
-            { std::lock_guard demux(m_demuxLock); }
-            sleepMs(5);
+            // Reading has ended: the thread sleeps until a seek or a pause clears the end, or a
+            // stop ends it.
+            m_signals.waitClearedOr(Signal::EndOfStream, Signal::Stop);
+            continue;
+        }
+        if (m_signals.isSet(Signal::Flush)) {
+            // A seek is under way: reading goes on once it is done.
+            m_signals.waitClearedOr(Signal::Flush, Signal::Stop);
             continue;
         }
         // Reading phase: one packet per pass, until the end, a stop or a flush.

@@ -47,7 +47,6 @@ struct DecoderVariant {
     bool tuneDecoders;                // skip the loop filter in every decoder
     int decoderThreads;
     std::string_view deinterlaceFilter; // libavfilter description, empty for none
-    bool deinterlaceLineLocal;        // the filter works on each line from its neighbours alone
     int videoMediaTypeCount;          // 6: VIDEOINFOHEADER2 and VIDEOINFOHEADER per format; 3: VIDEOINFOHEADER only
     bool audioFirstOfferCbSize18;     // the first offer for each channel count carries cbSize 18
     bool subtractFirstTimeStamp;      // sample times restart at 0 after a (re)start

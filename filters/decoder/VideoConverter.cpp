@@ -15,7 +15,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 namespace decoder {
@@ -24,8 +23,8 @@ namespace {
 void keepBuffer(void*, uint8_t*) {}
 } // namespace
 
-VideoConverter::VideoConverter(std::string_view deinterlaceFilter, bool inStripes)
-    : m_filter(deinterlaceFilter), m_inStripes(inStripes)
+VideoConverter::VideoConverter(std::string_view deinterlaceFilter)
+    : m_filter(deinterlaceFilter)
 {
     if (!m_filter.empty())
         m_worker = std::thread([this] { workerLoop(); });
@@ -94,14 +93,11 @@ void VideoConverter::freeChain(Chain& chain)
 void VideoConverter::freeGraph()
 {
     freeChain(m_whole);
-    for (Stripe& s : m_stripes)
-        freeChain(s.chain);
-    m_stripes.clear();
     m_graphWidth = m_graphHeight = 0;
     m_graphFormat = -1;
 }
 
-bool VideoConverter::buildChain(Chain& chain, const AVFrame* like, int height)
+bool VideoConverter::buildChain(Chain& chain, const AVFrame* like)
 {
     chain.graph = avfilter_graph_alloc();
     if (!chain.graph)
@@ -110,7 +106,7 @@ bool VideoConverter::buildChain(Chain& chain, const AVFrame* like, int height)
     char args[256];
     AVRational sar = like->sample_aspect_ratio.num > 0 ? like->sample_aspect_ratio : AVRational{1, 1};
     std::snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/%lld:pixel_aspect=%d/%d", like->width,
-                  height, like->format, static_cast<long long>(UnitsPerSecond), sar.num, sar.den);
+                  like->height, like->format, static_cast<long long>(UnitsPerSecond), sar.num, sar.den);
     AVFilterInOut* outputs = nullptr;
     AVFilterInOut* inputs = nullptr;
     bool ok = avfilter_graph_create_filter(&chain.source, avfilter_get_by_name("buffer"), "in", args, nullptr,
@@ -140,40 +136,11 @@ bool VideoConverter::buildChain(Chain& chain, const AVFrame* like, int height)
 bool VideoConverter::buildGraph(const AVFrame* like)
 {
     freeGraph();
-    if (!(m_inStripes && buildStripes(like)) && !buildChain(m_whole, like, like->height))
+    if (!buildChain(m_whole, like))
         return false;
     m_graphWidth = like->width;
     m_graphHeight = like->height;
     m_graphFormat = like->format;
-    return true;
-}
-
-bool VideoConverter::buildStripes(const AVFrame* like)
-{
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(like->format));
-    if (!desc || !(desc->flags & AV_PIX_FMT_FLAG_PLANAR) || (desc->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_PAL)))
-        return false;
-    // Stripes begin on lines that keep the parity and the block grid of every plane, and reach a
-    // block row past their kept lines on each side, so that a stripe's edges are filtered away.
-    const int align = 16 << desc->log2_chroma_h;
-    const int count = std::min(StripeCount, like->height / (4 * align));
-    if (count < 2)
-        return false;
-    const int step = (like->height / count + align - 1) / align * align;
-    for (int keepFrom = 0; keepFrom < like->height; keepFrom += step) {
-        Stripe s;
-        s.keepFrom = keepFrom;
-        s.keepTo = std::min(like->height, keepFrom + step);
-        s.top = std::max(0, keepFrom - align);
-        s.height = std::min(like->height, s.keepTo + align) - s.top;
-        if (!buildChain(s.chain, like, s.height)) {
-            for (Stripe& built : m_stripes)
-                freeChain(built.chain);
-            m_stripes.clear();
-            return false;
-        }
-        m_stripes.push_back(s);
-    }
     return true;
 }
 
@@ -259,7 +226,7 @@ void VideoConverter::deinterlace(AVFrame* picture)
         passThrough();
         return;
     }
-    if ((!m_whole.graph && m_stripes.empty()) || picture->width != m_graphWidth || picture->height != m_graphHeight
+    if (!m_whole.graph || picture->width != m_graphWidth || picture->height != m_graphHeight
         || picture->format != m_graphFormat) {
         // A change of picture format restarts the de-interlacer; pictures it still holds are lost.
         if (!buildGraph(picture)) {
@@ -267,11 +234,6 @@ void VideoConverter::deinterlace(AVFrame* picture)
             passThrough();
             return;
         }
-    }
-    if (!m_stripes.empty()) {
-        if (!deinterlaceInStripes(picture))
-            passThrough();
-        return;
     }
     if (av_buffersrc_write_frame(m_whole.source, picture) < 0) {
         passThrough();
@@ -287,67 +249,6 @@ void VideoConverter::deinterlace(AVFrame* picture)
         std::lock_guard lock(m_mutex);
         m_out.push_back(done);
     }
-}
-
-// On the worker: the stripes of one picture filtered side by side, their kept lines put together.
-// On success the picture is consumed; on failure it stays the caller's.
-bool VideoConverter::deinterlaceInStripes(AVFrame* picture)
-{
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
-    const int planes = av_pix_fmt_count_planes(AVPixelFormat(picture->format));
-    AVFrame* whole = av_frame_alloc();
-    if (!whole)
-        return false;
-    whole->format = picture->format;
-    whole->width = picture->width;
-    whole->height = picture->height;
-    if (av_frame_get_buffer(whole, 0) < 0 || av_frame_copy_props(whole, picture) < 0) {
-        av_frame_free(&whole);
-        return false;
-    }
-    auto shiftOf = [&](int plane) { return (plane == 1 || plane == 2) ? desc->log2_chroma_h : 0; };
-    std::atomic<bool> ok{true};
-    auto filterStripe = [&](Stripe& s) {
-        AVFrame* in = av_frame_clone(picture);
-        AVFrame* done = av_frame_alloc();
-        bool good = in && done;
-        if (good) {
-            for (int p = 0; p < planes; ++p)
-                in->data[p] += ptrdiff_t(s.top >> shiftOf(p)) * in->linesize[p];
-            in->height = s.height;
-            good = av_buffersrc_add_frame(s.chain.source, in) >= 0 && av_buffersink_get_frame(s.chain.sink, done) >= 0;
-        }
-        if (good) {
-            for (int p = 0; p < planes; ++p) {
-                const int shift = shiftOf(p);
-                const int from = s.keepFrom >> shift;
-                const int to = -((-s.keepTo) >> shift); // rounded up
-                const int rows = to - from;
-                const int offset = from - (s.top >> shift);
-                av_image_copy_plane(whole->data[p] + ptrdiff_t(from) * whole->linesize[p], whole->linesize[p],
-                                    done->data[p] + ptrdiff_t(offset) * done->linesize[p], done->linesize[p],
-                                    av_image_get_linesize(AVPixelFormat(picture->format), picture->width, p), rows);
-            }
-        }
-        av_frame_free(&in);
-        av_frame_free(&done);
-        if (!good)
-            ok = false;
-    };
-    std::vector<std::thread> helpers;
-    for (size_t i = 1; i < m_stripes.size(); ++i)
-        helpers.emplace_back([&, i] { filterStripe(m_stripes[i]); });
-    filterStripe(m_stripes[0]);
-    for (std::thread& t : helpers)
-        t.join();
-    if (!ok) {
-        av_frame_free(&whole);
-        return false;
-    }
-    av_frame_free(&picture);
-    std::lock_guard lock(m_mutex);
-    m_out.push_back(whole);
-    return true;
 }
 
 // On the worker: the end of the stream lets delayed pictures out.

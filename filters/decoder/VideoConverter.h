@@ -1,8 +1,9 @@
 // The video pin's picture road after the decoder: an optional libavfilter de-interlacer, run on
 // a worker thread of its own so that it works on one picture while the pin decodes the next, then
-// the scaler (slice-threaded) that writes the picture into the downstream buffer in the connected
-// pixel format. A picture keeps its sample times in pts (start) and pkt_duration (stop - start),
-// 100-ns units.
+// the scaler (on the pin's thread, as ffmpeg scales on its own) that writes the picture into the
+// downstream buffer in the connected pixel format. A picture keeps its sample times in pts (start)
+// and pkt_duration (stop - start), 100-ns units. The worker lives as long as the converter:
+// nothing is started per picture.
 #pragma once
 
 #include <condition_variable>
@@ -18,8 +19,6 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include <vector>
-
 struct AVFilterGraph;
 struct AVFilterContext;
 struct AVFrame;
@@ -29,13 +28,10 @@ namespace decoder {
 
 class VideoConverter {
 public:
-    static constexpr int ScalerThreads = 4;
-    static constexpr int StripeCount = 4;
+    static constexpr int ScalerThreads = 1;
     static constexpr size_t MaxWaiting = 2;
 
-    // `inStripes`: the filter works on each line from its neighbours alone, so a picture may be
-    // cut into horizontal stripes (with overlapping margins) that are filtered side by side.
-    VideoConverter(std::string_view deinterlaceFilter, bool inStripes);
+    explicit VideoConverter(std::string_view deinterlaceFilter);
     ~VideoConverter();
     VideoConverter(const VideoConverter&) = delete;
     VideoConverter& operator=(const VideoConverter&) = delete;
@@ -74,27 +70,18 @@ private:
         AVFilterContext* source = nullptr;
         AVFilterContext* sink = nullptr;
     };
-    // A stripe filters lines [top, top + height) and keeps [keepFrom, keepTo) of its result.
-    struct Stripe {
-        Chain chain;
-        int top = 0, height = 0, keepFrom = 0, keepTo = 0;
-    };
-    bool buildChain(Chain& chain, const AVFrame* like, int height);
+    bool buildChain(Chain& chain, const AVFrame* like);
     static void freeChain(Chain& chain);
     bool buildGraph(const AVFrame* like);
-    bool buildStripes(const AVFrame* like);
     void freeGraph();
     void workerLoop();
     void deinterlace(AVFrame* picture);
-    bool deinterlaceInStripes(AVFrame* picture);
     void endGraph();
     bool makeScaler(int width, int height, AVPixelFormat source);
 
     std::string m_filter;
-    bool m_inStripes;
     // The de-interlacer, used by the worker only (and by reset() while the worker is idle).
     Chain m_whole;
-    std::vector<Stripe> m_stripes;
     int m_graphWidth = 0, m_graphHeight = 0, m_graphFormat = -1;
     bool m_graphFailed = false;
 

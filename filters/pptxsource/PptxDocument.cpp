@@ -11,9 +11,26 @@
 
 // ---- package ----------------------------------------------------------------------------
 
-PackageReader::PackageReader(const std::string& path)
+struct PackageReader::Index {
+    std::map<std::string, unz64_file_pos> entries;
+};
+
+PackageReader::PackageReader(const std::string& path, uint64_t totalLimit)
+    : m_index(std::make_unique<Index>()), m_limit(totalLimit)
 {
     m_zip = unzOpen64(path.c_str());
+    if (!m_zip)
+        return;
+    // One pass over the central directory: finding a part later costs a look-up, not a scan.
+    char name[4096];
+    for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
+        unz_file_info64 info{};
+        unz64_file_pos position{};
+        if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || info.size_filename >= sizeof name || unzGetFilePos64(m_zip, &position) != UNZ_OK)
+            continue;
+        m_index->entries.emplace(std::string(name, info.size_filename), position); // the first one counts
+    }
 }
 
 PackageReader::~PackageReader()
@@ -26,13 +43,18 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
 {
     if (!m_zip || name.empty())
         return std::nullopt;
-    if (unzLocateFile(m_zip, name.c_str(), 1) != UNZ_OK)
+    const auto found = m_index->entries.find(name);
+    if (found == m_index->entries.end() || unzGoToFilePos64(m_zip, &found->second) != UNZ_OK)
         return std::nullopt;
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return std::nullopt;
     if (info.uncompressed_size > MaxEntrySize) {
         qWarning("pptx source: the part %s is too large", name.c_str());
+        return std::nullopt;
+    }
+    if (m_exhausted || m_total + info.uncompressed_size > m_limit) {
+        m_exhausted = true;
         return std::nullopt;
     }
     if (unzOpenCurrentFile(m_zip) != UNZ_OK)
@@ -52,11 +74,30 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
             unzCloseCurrentFile(m_zip);
             return std::nullopt;
         }
+        // The size an entry claims is not trusted: what it decompresses to counts.
+        m_total += uint64_t(n);
+        if (m_total > m_limit) {
+            m_exhausted = true;
+            unzCloseCurrentFile(m_zip);
+            return std::nullopt;
+        }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     if (unzCloseCurrentFile(m_zip) != UNZ_OK) // a CRC mismatch: damaged data
         return std::nullopt;
     return bytes;
+}
+
+std::shared_ptr<const std::vector<uint8_t>> PackageReader::readShared(const std::string& name)
+{
+    if (auto found = m_shared.find(name); found != m_shared.end())
+        return found->second;
+    auto bytes = read(name);
+    std::shared_ptr<const std::vector<uint8_t>> shared;
+    if (bytes)
+        shared = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));
+    m_shared.emplace(name, shared);
+    return shared;
 }
 
 std::optional<std::string> ResolvePartTarget(const std::string& baseFolder, const std::u16string& target)
@@ -149,11 +190,18 @@ void PptxDocument::Load(const std::u16string& packagePath, SlideList& slides)
     // Every show flag starts afresh with each package.
     slides.SetKiosk(false);
     slides.SetLoop(false);
-    PackageReader package(com::toUtf8(packagePath));
+    PackageReader package(com::toUtf8(packagePath), m_limit);
     if (!package.isOpen())
         qWarning("pptx source: %s is not a readable package", com::toUtf8(packagePath).c_str());
+    m_error.clear();
     ReadShowSettings(package, slides);
     ParseSlides(package, slides);
+    if (package.exhausted()) {
+        m_error = "the package decompresses to more than " + std::to_string(m_limit) + " bytes; it is not shown";
+        qWarning("pptx source: %s: %s", com::toUtf8(packagePath).c_str(), m_error.c_str());
+        slides.Clear();
+        slides.Append(BlankSlide());
+    }
 }
 
 void PptxDocument::ReadShowSettings(PackageReader& package, SlideList& slides)
@@ -221,8 +269,7 @@ void PptxDocument::ReadPicture(PackageReader& package, Slide& slide, Xml::Node p
     if (!relsBytes || !rels.Load(*relsBytes))
         return;
     Xml::Node root = rels.DocumentElement();
-    for (size_t i = 0; i < Xml::ChildCount(root); ++i) {
-        Xml::Node rel = Xml::ChildAt(root, i);
+    for (Xml::Node rel = root.first_child(); rel; rel = rel.next_sibling()) {
         if (Xml::GetAttribute(rel, "Id") != embed)
             continue;
         auto image = std::make_unique<CSldImage>();
@@ -230,8 +277,8 @@ void PptxDocument::ReadPicture(PackageReader& package, Slide& slide, Xml::Node p
         auto entry = external ? std::nullopt : ResolvePartTarget("ppt/slides", Xml::GetAttribute(rel, "Target"));
         if (!entry) {
             qWarning("pptx source: slide %d refers to a picture outside the package; it is not shown", slide.index + 1);
-        } else if (auto bytes = package.read(*entry)) {
-            image->LoadData(std::move(*bytes));
+        } else if (auto bytes = package.readShared(*entry)) {
+            image->ShareData(std::move(bytes));
         }
         readPlacement(pic, *image);
         slide.objects.push_back(std::move(image));
@@ -244,14 +291,12 @@ void PptxDocument::ReadShape(Slide& slide, Xml::Node sp)
     auto text = std::make_unique<CSldText>();
     readPlacement(sp, *text);
     Xml::Node txBody = Xml::SelectChild(sp, "p:txBody");
-    for (size_t i = 0; i < Xml::ChildCount(txBody); ++i) {
-        Xml::Node p = Xml::ChildAt(txBody, i);
+    for (Xml::Node p = txBody.first_child(); p; p = p.next_sibling()) {
         if (Xml::BaseName(p) != u"p")
             continue;
         TextParagraph paragraph;
         int32_t alignment = 0;
-        for (size_t j = 0; j < Xml::ChildCount(p); ++j) {
-            Xml::Node child = Xml::ChildAt(p, j);
+        for (Xml::Node child = p.first_child(); child; child = child.next_sibling()) {
             std::u16string name = Xml::BaseName(child);
             if (name == u"pPr") {
                 alignment = Xml::GetAttribute(child, "algn") == u"ctr" ? 1 : 0;

@@ -1,9 +1,17 @@
 #include "SlideModel.h"
 
+#include <algorithm>
+#include <cstdint>
+
 bool CSldImage::LoadData(std::vector<uint8_t> bytes)
 {
-    data = std::move(bytes);
-    size = int32_t(data.size());
+    return ShareData(std::make_shared<const std::vector<uint8_t>>(std::move(bytes)));
+}
+
+bool CSldImage::ShareData(std::shared_ptr<const std::vector<uint8_t>> bytes)
+{
+    data = PictureBytes(std::move(bytes));
+    size = int32_t(std::min<size_t>(data.size(), INT32_MAX));
     return size != 0;
 }
 

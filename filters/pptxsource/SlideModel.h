@@ -17,13 +17,30 @@ public:
     int32_t cx = 0, cy = 0; // size, EMU
 };
 
+// The bytes of a picture file, shared by every slide that shows the same picture.
+class PictureBytes {
+public:
+    PictureBytes() = default;
+    explicit PictureBytes(std::shared_ptr<const std::vector<uint8_t>> bytes) : m_bytes(std::move(bytes)) {}
+    const uint8_t* data() const { return m_bytes ? m_bytes->data() : nullptr; }
+    size_t size() const { return m_bytes ? m_bytes->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + size(); }
+    const std::shared_ptr<const std::vector<uint8_t>>& Shared() const { return m_bytes; }
+
+private:
+    std::shared_ptr<const std::vector<uint8_t>> m_bytes;
+};
+
 class CSldImage final : public CSldObject {
 public:
     CSldImage() : CSldObject(Picture) {}
     // The picture file's bytes; false (and no data) when there is none.
     bool LoadData(std::vector<uint8_t> bytes);
+    bool ShareData(std::shared_ptr<const std::vector<uint8_t>> bytes);
     int32_t size = 0;
-    std::vector<uint8_t> data;
+    PictureBytes data;
 };
 
 struct TextRun {

@@ -2,6 +2,7 @@
 // the full content fetch and the wizard's expansion of sequences into zone items.
 #include "CDatabaseHelper.h"
 
+#include "AtomicFile.h"
 #include "MediaPath.h"
 #include "ScheduleRules.h"
 #include "StringTable.h"
@@ -52,17 +53,6 @@ Rgb ReadColour(const ado::Recordset& rs, const char* column) { return StringToCo
 [[noreturn]] void RaiseErrno(const std::string& what)
 {
     throw ado::Error(ado::kErrFail, what + ": " + std::strerror(errno));
-}
-
-void SyncPath(const std::string& path, int flags)
-{
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0)
-        RaiseErrno("cannot open " + path);
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0)
-        RaiseErrno("cannot sync " + path);
 }
 
 // A private copy of the template in the schedule folder; removed again unless it was put in place.
@@ -117,13 +107,14 @@ public:
     const std::string& Path() const { return m_path; }
 
     // Puts the draft in place of `target`, durably.
-    void Commit(const std::string& target, const std::string& folder)
+    void Commit(const std::string& target)
     {
-        SyncPath(m_path, O_RDONLY);
-        if (std::rename(m_path.c_str(), target.c_str()) != 0)
-            RaiseErrno("cannot replace " + target);
+        std::string error;
+        const bool placed = atomicfile::CommitFile(m_path, target, &error);
+        ::unlink((m_path + "-journal").c_str());
         m_path.clear();
-        SyncPath(folder, O_RDONLY | O_DIRECTORY);
+        if (!placed)
+            throw ado::Error(ado::kErrFail, error);
     }
 
 private:
@@ -297,7 +288,7 @@ bool CDatabaseHelper::WriteScheduleHeaders(const std::string& name, const Schedu
         }
         transaction.Commit();
     }
-    draft.Commit(target, folder);
+    draft.Commit(target);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "ScheduleHandoverCommand.h"
 
+#include "AtomicFile.h"
+
 #include "LastScheduleIni.h"
 #include "MediaPath.h"
 #include "StringTable.h"
@@ -36,61 +38,8 @@ ScheduleHandoverCommand::Report Refuse(ScheduleHandoverCommand::Result result, s
 // target: a scheduler that reads the target sees the old file or the new one, never half of one.
 bool CopyWhole(const std::string& from, const std::string& to, std::string& error)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    ::fstat(in, &st);
-    std::string temp = to + ScheduleHandover::kPartialSuffix + "XXXXXX";
-    const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) {
-        error = std::string("cannot write below ") + fs::path(to).parent_path().string() + ": " + std::strerror(errno);
-        ::close(in);
-        return false;
-    }
-    std::vector<char> buffer(1 << 20);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w < 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
-            break;
-    }
-    if (!ok)
-        error = std::strerror(errno);
-    ::fchmod(out, S_ISREG(st.st_mode) ? (st.st_mode & 0777) : 0644);
-    if (ok && ::fsync(out) != 0) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    ::close(out);
-    ::close(in);
-    if (ok && ::rename(temp.c_str(), to.c_str()) != 0) {
-        error = std::strerror(errno);
-        ok = false;
-    }
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    // The partial file carries the hand-over's own suffix, so the next hand-over knows it for one of ours.
+    return atomicfile::CopyFile(from, to, &error, ScheduleHandover::kPartialSuffix);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ComponentRegistry.h"
 
+#include "AtomicFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -268,27 +270,8 @@ HRESULT ComponentRegistry::modify(const std::function<bool(Contents&)>& change)
     Contents contents = load();
     if (!change(contents))
         return S_FALSE;
-    std::string text = format(contents);
-    fs::path tmp = m_file.string() + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (!atomicfile::WriteFile(m_file.string(), format(contents)))
         return REGDB_E_WRITEREGDB;
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return REGDB_E_WRITEREGDB;
-        }
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), m_file.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return REGDB_E_WRITEREGDB;
-    }
     return S_OK;
 }
 

@@ -1,8 +1,12 @@
 #include "RuntimeFolder.h"
 
+#include "AtomicFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -45,13 +49,68 @@ bool CheckPrivate(const std::string& path, std::string* error)
     return true;
 }
 
+// The user's cache folder, or empty.
+std::string CacheFolder()
+{
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && x[0] == '/')
+        return x;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return std::string(home) + "/.cache";
+    return {};
+}
+
+// The fallback folder: the one the note names while it is still private, else a new one made with an
+// unguessable name (mkdtemp gives mode 0700 and never takes a folder that exists), then noted.
+std::string FallbackFolder(std::string* error)
+{
+    const std::string cache = CacheFolder();
+    if (cache.empty()) {
+        SetError(error, "no runtime folder: neither XDG_RUNTIME_DIR nor HOME is usable");
+        return {};
+    }
+    const std::string note = cache + "/" + kRuntimeFolderNote;
+    const std::string noteFolder = note.substr(0, note.rfind('/'));
+    if (!MakeFolders(noteFolder, error) || !CheckPrivate(noteFolder, error))
+        return {};
+    const int lock = ::open((note + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+        SetError(error, "cannot lock " + note + ".lock: " + std::strerror(errno));
+        if (lock >= 0)
+            ::close(lock);
+        return {};
+    }
+    std::string folder;
+    if (atomicfile::ReadFile(note, folder)) {
+        while (!folder.empty() && (folder.back() == '\n' || folder.back() == '/'))
+            folder.pop_back();
+        if (folder.empty() || folder[0] != '/' || !CheckPrivate(folder, nullptr))
+            folder.clear();
+    }
+    if (folder.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        std::string name = base + "/suite-runtime-" + std::to_string(::getuid()) + "-XXXXXX";
+        if (::mkdtemp(name.data()) == nullptr) {
+            SetError(error, "cannot create a runtime folder in " + base + ": " + std::strerror(errno));
+        } else if (std::string why; !atomicfile::WriteFile(note, name + "\n", &why, 0600)) {
+            SetError(error, "cannot note the runtime folder: " + why);
+            ::rmdir(name.c_str());
+        } else {
+            folder = name;
+        }
+    }
+    ::close(lock); // releases the lock
+    return folder;
+}
+
 } // namespace
 
 std::string RuntimeFolder(std::string* error)
 {
     std::string folder;
     bool create = false;
-    const std::string fallback = "/tmp/suite-runtime-" + std::to_string(::getuid());
     if (const char* v = std::getenv(kRuntimeFolderVariable); v && *v) {
         folder = v;
         create = true;
@@ -59,9 +118,10 @@ std::string RuntimeFolder(std::string* error)
         folder = x;
     } else {
         // No usable session folder (none set, missing, or open to others): every program of the user
-        // comes to the same private folder.
-        folder = fallback;
-        create = true;
+        // comes to the same private folder, one that no other user could have made first.
+        folder = FallbackFolder(error);
+        if (folder.empty())
+            return {};
     }
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();

@@ -1,14 +1,18 @@
 #pragma once
 // Where window endpoints live: the folder named by SUITE_IPC_DIR when set (tests give each run a
 // private one), else $XDG_RUNTIME_DIR when it is a private folder of the user, else a private folder
-// under /tmp ("/tmp/suite-runtime-<uid>"). The folder must be a directory
-// owned by the user with no access for group or others; a missing SUITE_IPC_DIR or /tmp folder is
-// created with mode 0700.
+// made under a name nobody can guess in the temporary folder ($TMPDIR, else /tmp). Every program of
+// the user finds that last one through a note in the user's own cache folder
+// (${XDG_CACHE_HOME:-~/.cache}/signage-suite/runtime-folder), written under a lock; a noted folder that
+// is gone or no longer private is replaced by a new one. The folder must be a directory owned by the
+// user with no access for group or others; a missing SUITE_IPC_DIR is created with mode 0700.
 #include <string>
 
 namespace ipc {
 
 inline constexpr const char* kRuntimeFolderVariable = "SUITE_IPC_DIR";
+// The note that names the fallback folder, in the user's cache folder.
+inline constexpr const char* kRuntimeFolderNote = "signage-suite/runtime-folder";
 
 // The folder, or an empty text with the reason in `error`.
 std::string RuntimeFolder(std::string* error = nullptr);

@@ -25,7 +25,9 @@ namespace {
 
 // A peer that does not complete its frame in this time is dropped.
 constexpr int kIdleLimit_ms = 10000;
-// More simultaneous connections than this are refused at once.
+// At most this many connections are open at once. A new one beyond it takes the place of the idle
+// connection that has sent least (the oldest of those); only when every connection has a whole frame
+// waiting to be handled is the new one refused.
 constexpr size_t kMaxConnections = 32;
 
 std::mutex& RegistryMutex()
@@ -71,6 +73,7 @@ bool SomeoneListens(const std::string& path)
 
 struct WindowEndpoint::Connection {
     int fd = -1;
+    uint64_t order = 0; // when it was accepted
     FrameReader reader;
     QSocketNotifier* notifier = nullptr;
     QTimer* idle = nullptr;
@@ -192,7 +195,7 @@ void WindowEndpoint::AcceptPending()
             ::close(fd);
             continue;
         }
-        if (m_connections.size() >= kMaxConnections) {
+        if (m_connections.size() >= kMaxConnections && !DropMostIdle()) {
             ++m_dropped;
             qCWarning(lcIpc) << m_className.c_str() << ": too many connections, one refused";
             ::close(fd);
@@ -200,6 +203,7 @@ void WindowEndpoint::AcceptPending()
         }
         auto conn = std::make_unique<Connection>();
         conn->fd = fd;
+        conn->order = m_accepted++;
         conn->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(conn->notifier, &QSocketNotifier::activated, this, [this, fd] { ReadFrom(fd); });
         conn->idle = new QTimer(this);
@@ -208,6 +212,22 @@ void WindowEndpoint::AcceptPending()
         conn->idle->start(kIdleLimit_ms);
         m_connections[fd] = std::move(conn);
     }
+}
+
+bool WindowEndpoint::DropMostIdle()
+{
+    const Connection* idlest = nullptr;
+    for (const auto& [fd, c] : m_connections) {
+        if (c->reader.GetState() != FrameReader::State::NeedMore)
+            continue; // a whole frame, waiting for or in the handler
+        if (!idlest || c->reader.BytesReceived() < idlest->reader.BytesReceived()
+            || (c->reader.BytesReceived() == idlest->reader.BytesReceived() && c->order < idlest->order))
+            idlest = c.get();
+    }
+    if (!idlest)
+        return false;
+    Drop(idlest->fd, "idle connection given up for a new one");
+    return true;
 }
 
 void WindowEndpoint::ReadFrom(int fd)

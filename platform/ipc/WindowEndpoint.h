@@ -2,7 +2,8 @@
 // The receiving side of a window class: a Unix-domain socket named after the class in the runtime
 // folder (mode 0600). Each message is handled on the thread that owns the endpoint (the GUI thread),
 // from its event loop; the sender's call returns only after the handler has returned, with the
-// handler's result. Malformed, oversized or truncated frames are dropped and logged.
+// handler's result. Malformed, oversized or truncated frames are dropped and logged. Peers that connect
+// and send nothing cannot keep real senders out: when the connections run out, the idlest one goes.
 #include "Message.h"
 
 #include <QObject>
@@ -49,6 +50,8 @@ private:
     struct Connection;
 
     void AcceptPending();
+    // Drops the connection that has sent least of an unfinished frame; false when there is none.
+    bool DropMostIdle();
     void ReadFrom(int fd);
     void HandleFrame(int fd);
     void Finish(int fd);
@@ -64,6 +67,7 @@ private:
     std::map<int, std::unique_ptr<Connection>> m_connections;
     uint64_t m_dropped = 0;
     uint64_t m_handled = 0;
+    uint64_t m_accepted = 0;
     bool m_delivering = false;
     std::deque<int> m_waiting; // connections whose frame waits for the running handler
 };

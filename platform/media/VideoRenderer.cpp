@@ -104,7 +104,11 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample)
     if (int64_t(sample->GetActualDataLength()) < int64_t(stride) * rows)
         return S_OK; // a short sample (a flush under way) shows nothing
     bool bottomUp = h->biHeight > 0;
-    QImage image(w, rows, QImage::Format_RGB32);
+    // The image last shown is reused unless the widget still holds it (a paint under way) or the
+    // size changed.
+    if (m_back.width() != w || m_back.height() != rows || !m_back.isDetached())
+        m_back = QImage(w, rows, QImage::Format_RGB32);
+    QImage& image = m_back;
     for (LONG y = 0; y < rows; ++y) {
         const BYTE* src = data + size_t(bottomUp ? rows - 1 - y : y) * size_t(stride);
         auto* dst = reinterpret_cast<uint32_t*>(image.scanLine(y));
@@ -117,7 +121,7 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample)
     }
     {
         std::lock_guard lock(m_store->mutex);
-        m_store->frame = std::move(image);
+        std::swap(m_store->frame, m_back);
     }
     m_store->requestRepaint();
     return S_OK;

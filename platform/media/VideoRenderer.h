@@ -65,6 +65,9 @@ private:
     void applyWindow();
 
     std::shared_ptr<VideoFrameStore> m_store;
+    // The image the next frame is written into (streaming thread); it trades places with the
+    // shown one, so frames reuse two images instead of allocating one each.
+    QImage m_back;
     QPointer<VideoWidget> m_widget;
     QPointer<QWidget> m_owner;
     QPointer<QWidget> m_drain;

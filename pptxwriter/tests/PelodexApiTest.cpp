@@ -516,3 +516,20 @@ TEST(PelodexExports, ExactlyTheThirteenFunctions) {
     EXPECT_EQ(::dlsym(library, name), nullptr) << name;
   ::dlclose(library);
 }
+
+TEST_F(PelodexApi, ExtractImagesReadsOnlyTheMedia) {
+  fs::create_directories(dir / "out");
+  // Large parts outside the media folder are never written anywhere.
+  const std::string big(8 << 20, 'x');
+  testfiles::WriteZip(dir / "parts.pptx", {{"ppt/slides/slide1.xml", big},
+                                           {"docProps/huge.bin", big},
+                                           {"ppt/media/image1.png", "picture"}});
+  TempDir tmp;
+  const auto codes = Fresh([&](auto& r) {
+    r.push_back(ExtractImages((dir / "parts.pptx").c_str(), (dir / "out").c_str()));
+  }, tmp.Path());
+  EXPECT_EQ(codes, (std::vector<int>{PELODEX_OK}));
+  EXPECT_EQ(testfiles::ListFiles(dir / "out"), (std::vector<std::string>{"image1.png"}));
+  EXPECT_TRUE(testfiles::ListFiles(tmp.Path()).empty());
+
+}

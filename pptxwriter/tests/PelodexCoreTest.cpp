@@ -771,3 +771,28 @@ TEST(TemplatePackage, HoldsWhatTheBuildReliesOn) {
     EXPECT_TRUE(core.attribute(prefix)) << prefix;
   EXPECT_FALSE(core.first_child());
 }
+
+TEST(ZipArchive, FolderExtractionStopsAtItsLimits) {
+  testfiles::TempDir dir;
+  const std::string root = dir.Path();
+
+  // Past the count or the size: what fits is copied whole, the rest refused, nothing half-written.
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < 5; ++i) many.push_back({"ppt/media/p" + std::to_string(i) + ".png", std::string(1000, 'p')});
+  testfiles::WriteZip(root + "/many.pptx", many);
+  std::filesystem::create_directories(root + "/few");
+  ExtractLimits limits;
+  limits.maxFiles = 3;
+  UnzipReport report = ExtractFolderFiles(root + "/many.pptx", "ppt/media", root + "/few", limits);
+  EXPECT_EQ(report.extracted, 3);
+  EXPECT_EQ(report.refused, 2);
+  EXPECT_EQ(testfiles::ListFiles(root + "/few").size(), 3u);
+
+  std::filesystem::create_directories(root + "/small");
+  limits = ExtractLimits{};
+  limits.maxTotalBytes = 2500;
+  report = ExtractFolderFiles(root + "/many.pptx", "ppt/media", root + "/small", limits);
+  EXPECT_EQ(report.extracted, 2);
+  EXPECT_EQ(report.refused, 3);
+  EXPECT_EQ(testfiles::ListFiles(root + "/small"), (std::vector<std::string>{"p0.png", "p1.png"}));
+}

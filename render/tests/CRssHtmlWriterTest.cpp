@@ -166,3 +166,40 @@ TEST(PlayerRssPages, StyleBlockWithValidColours)
     EXPECT_EQ(style.rfind("<style type=\"text/css\">", 0), 0u);
     EXPECT_EQ(CPlayerRssPages::RssPagePath("/tmp/sorvik", 4), "/tmp/sorvik/4.htm");
 }
+
+// Feeds made to exhaust the parser: deep nesting is refused, long nested texts are read in one pass.
+TEST(RssFeedLimits, DeepNestingIsRefusedAndNestedTextsAreReadOnce)
+{
+    std::vector<RssItem> items;
+    std::string deep;
+    for (int i = 0; i < 3000; ++i)
+        deep += "<x>";
+    deep += "text";
+    for (int i = 0; i < 3000; ++i)
+        deep += "</x>";
+    EXPECT_FALSE(rssfeed::ParseItems(Feed(Item("t", "l", deep)), 10, items));
+
+    // Just inside the limit, with much text at every level: each text once in the description.
+    std::string nested, expected;
+    const int levels = rssfeed::kMaxDepth - 8;
+    const std::string chunk(1000, 'a');
+    for (int i = 0; i < levels; ++i)
+        nested += "<x>" + chunk;
+    for (int i = 0; i < levels; ++i)
+        nested += "</x>";
+    for (int i = 0; i < levels; ++i)
+        expected += chunk;
+    ASSERT_TRUE(rssfeed::ParseItems(Feed(Item("t", "l", nested)), 10, items));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].description, expected);
+
+    // An item inside an item's description is an item of its own; the outer text holds the inner one.
+    ASSERT_TRUE(rssfeed::ParseItems(Feed("<item><title>outer</title><description>a" + Item("inner", "il", "b")
+                                         + "</description><title>second title</title></item>"),
+                                    10, items));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].title, "outer");
+    EXPECT_EQ(items[0].description, "ainnerilb");
+    EXPECT_EQ(items[1].title, "inner");
+    EXPECT_EQ(items[1].description, "b");
+}

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
@@ -248,6 +250,65 @@ TEST_F(WebViews, FeedPageShowsItsItemsWithoutScripts)
         return Share(shown, Qt::yellow) > 0.5;
     }));
     SaveForALook(shown, "feed");
+}
+
+// The second wall behind the feed filter: a page of outside content that still carried script (written
+// here without the filter) runs none of it and reaches no file but itself and its pictures, while the
+// view's own probes and scrolling keep working.
+TEST_F(WebViews, OutsideContentRunsNoScriptAndReadsNoFiles)
+{
+    const std::string picture = SolidPicture("green.png", Qt::green);
+    QFile secret(m_dir.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("SECRET-TEXT");
+    secret.close();
+    QFile file(m_dir.filePath("outside.htm"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("<HTML><HEAD><link rel=stylesheet href='secret.txt'></HEAD>"
+                "<BODY style='margin:0' onload=\"document.title='onload ran'\">"
+                "<img src='" + QUrl::fromLocalFile(QString::fromStdString(picture)).toString().toStdString()
+                + "' style='width:400px;height:300px;display:block'>"
+                  "<script>document.title='script ran';fetch('secret.txt').then(r=>r.text()).then(t=>document.title=t)"
+                  "</script><img src=x onerror=\"document.title='handler ran'\">"
+                  "<iframe id=f src='secret.txt'></iframe><div style='height:3000px'>tall</div></BODY></HTML>")
+                   .c_str());
+    file.close();
+
+    CTestHtmlView view(&m_window);
+    view.setGeometry(0, 0, 400, 300);
+    view.show();
+    view.SetOutsideContent(true);
+    view.SetUrl(Path("outside.htm"));
+    ASSERT_TRUE(Load(&view, [&] { view.OnInitialUpdate(); }));
+    QImage shown;
+    ASSERT_TRUE(WaitFor([&] {
+        shown = Grab(&view);
+        return Share(shown, Qt::green) > 0.5;
+    })) << "the page's own picture is not shown";
+    SaveForALook(shown, "outside");
+    EXPECT_EQ(Eval(view.page(), "document.title").toString(), QString());
+    EXPECT_EQ(Eval(view.page(), "(function(){var d=document.getElementById('f').contentDocument;"
+                                "return d&&d.body?d.body.textContent:'';})()")
+                  .toString(),
+              QString());
+    EXPECT_GE(view.RefusedRequests(), 1) << "the frame and the style sheet of a file were not refused";
+
+    // Scrolling: the probes of the view run in their own world.
+    view.SetTickInterval(50);
+    view.SetScrollSteps(10);
+    view.SetLoop(1);
+    view.SetScrollMode(kScrollVertical);
+    ASSERT_TRUE(Load(&view, [&] { view.OnInitialUpdate(); }));
+    EXPECT_TRUE(WaitFor([&] { return Eval(view.page(), "window.scrollY").toInt() > 0; })) << "the page did not scroll";
+    EXPECT_EQ(Eval(view.page(), "document.title").toString(), QString());
+
+    // The same page as an ordinary page runs its script: the wall is the view's setting.
+    CTestHtmlView ordinary(&m_window);
+    ordinary.setGeometry(0, 0, 400, 300);
+    ordinary.show();
+    ordinary.SetUrl(Path("outside.htm"));
+    ASSERT_TRUE(Load(&ordinary, [&] { ordinary.OnInitialUpdate(); }));
+    EXPECT_TRUE(WaitFor([&] { return !Eval(ordinary.page(), "document.title").toString().isEmpty(); }));
 }
 
 TEST_F(WebViews, PagesScrollByThemselves)

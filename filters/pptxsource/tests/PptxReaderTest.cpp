@@ -6,6 +6,7 @@
 #include "Strings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -265,4 +266,64 @@ TEST(SlideRenderer, InformationLineAndScaling)
     EXPECT_EQ(SlideRenderer::ScaleY(571500, 768), 64);
     EXPECT_EQ(SlideRenderer::ScaleX(7620000, 1024), 853);
     EXPECT_EQ(SlideRenderer::ScaleY(5715000, 768), 640);
+}
+
+// Packages made to exhaust the reader: each is read in time and memory in line with its size.
+TEST(PptxReaderLimits, ManyParagraphsAndSharedPicturesStayLinear)
+{
+    QTemporaryDir dir;
+    PackageBuilder b;
+    std::string paragraphs;
+    for (int i = 0; i < 50000; ++i)
+        paragraphs += "<a:p/>";
+    const int slides = 200;
+    for (int n = 1; n <= slides; ++n) {
+        TestSlide s;
+        s.shapes = PackageBuilder::picture("rId2", 0, 0, 100, 100)
+            + PackageBuilder::textBox(n == 1 ? paragraphs : "<a:p><a:r><a:t>t</a:t></a:r></a:p>");
+        s.rels = PackageBuilder::relationship("rId2", "../media/image1.png");
+        b.addSlide(n, s);
+    }
+    b.add("ppt/media/image1.png", PackageBuilder::png(300, 200, 0x00FF00));
+    const QString path = dir.filePath("big.pptx");
+    ASSERT_TRUE(b.write(path));
+
+    SlideList list;
+    PptxDocument doc;
+    doc.Load(u16(path), list);
+    EXPECT_EQ(doc.Error(), "");
+    ASSERT_EQ(list.Count(), size_t(slides));
+    EXPECT_EQ(textOf(list.SlideAt(0))->paragraphs.size(), 50000u);
+    // One picture in memory, whichever slide shows it.
+    const CSldImage* first = pictureOf(list.SlideAt(0));
+    const CSldImage* last = pictureOf(list.SlideAt(slides - 1));
+    ASSERT_TRUE(first && last);
+    EXPECT_GT(first->size, 0);
+    EXPECT_EQ(first->data.Shared().get(), last->data.Shared().get());
+}
+
+TEST(PptxReaderLimits, APackageThatDecompressesPastTheCapIsRefusedWithAnError)
+{
+    QTemporaryDir dir;
+    PackageBuilder b;
+    // Slides of nothing but blanks: they compress to almost nothing and together pass the cap (made
+    // small here; the real one is PackageReader::MaxTotalSize).
+    const int limit = 1 << 20;
+    for (int n = 1; n <= 3; ++n) {
+        QByteArray xml = "<?xml version=\"1.0\"?><p:sld xmlns:p=\"p\"><p:cSld/>";
+        xml += QByteArray(limit / 2, ' ');
+        xml += "</p:sld>";
+        b.add("ppt/slides/slide" + std::to_string(n) + ".xml", xml);
+    }
+    const QString path = dir.filePath("bomb.pptx");
+    ASSERT_TRUE(b.write(path));
+    ASSERT_LT(QFileInfo(path).size(), limit / 50);
+
+    SlideList list;
+    PptxDocument doc;
+    doc.SetTotalSizeLimit(limit);
+    doc.Load(u16(path), list);
+    EXPECT_NE(doc.Error().find("more than 1048576 bytes"), std::string::npos) << doc.Error();
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_TRUE(list.SlideAt(0)->objects.empty());
 }

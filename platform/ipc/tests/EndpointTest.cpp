@@ -319,3 +319,43 @@ TEST_F(EndpointTest, RecordsOverTheLimitAreNotSent)
 }
 
 } // namespace
+
+TEST_F(EndpointTest, IdlePeersDoNotKeepRealSendersOut)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    int handled = 0;
+    receiver.SetHandler([&](const ipc::Message&) -> int64_t { return ++handled; });
+    ASSERT_TRUE(receiver.Open());
+
+    // Far more peers of the same user than the endpoint keeps, each connected and silent; one has sent
+    // half a frame.
+    ipc::Message m;
+    m.message = ipc::kWmCopyData;
+    m.data.assign(100, 1);
+    const std::vector<uint8_t> frame = ipc::EncodeFrame(m, false);
+    std::vector<int> idle;
+    for (int i = 0; i < 64; ++i) {
+        idle.push_back(RawConnect(receiver.Path()));
+        if (i == 5)
+            ASSERT_EQ(::send(idle[5], frame.data(), 40, MSG_NOSIGNAL), 40);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // the endpoint accepts and reads
+    }
+    ASSERT_TRUE(PumpUntil([&] { return receiver.DroppedFrames() >= 32; }));
+
+    // Real senders are served, without waiting for the idle peers to give up.
+    const auto results = OffThread([] {
+        std::vector<ipc::SendResult> r;
+        for (int i = 0; i < 3; ++i)
+            r.push_back(ipc::SendClose("VantrelClass"));
+        return r;
+    });
+    for (const auto& r : results)
+        EXPECT_TRUE(r.Delivered()) << r.error;
+    EXPECT_EQ(handled, 3);
+    // The peer that had started a frame outlived the silent ones.
+    char byte;
+    EXPECT_EQ(::recv(idle[5], &byte, 1, MSG_DONTWAIT), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    for (int fd : idle)
+        ::close(fd);
+}

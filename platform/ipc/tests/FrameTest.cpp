@@ -6,10 +6,36 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Sets (or, with null, removes) an environment variable for the scope and puts it back afterwards.
+struct ScopedEnv {
+    ScopedEnv(const char* name, const char* value) : name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            had = true;
+            saved = old;
+        }
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (had)
+            ::setenv(name, saved.c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    const char* name;
+    bool had = false;
+    std::string saved;
+};
 
 using ipc::FrameReader;
 
@@ -139,22 +165,44 @@ TEST(RuntimeFolderTest, OverrideIsCreatedPrivateAndAFolderOpenToOthersIsRefused)
 
 namespace {
 
-TEST(RuntimeFolderTest, UnusableSessionFolderFallsBackToThePrivateTmpFolder)
+// Without a usable session folder every program of the user meets in one private folder with a name
+// nobody can guess: another user who made the old fixed-name folder first keeps nobody from starting.
+TEST(RuntimeFolderTest, FallbackFolderIsPrivateUnguessableAndShared)
 {
-    ::unsetenv(ipc::kRuntimeFolderVariable);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_RUNTIME_DIR", "/nonexistent/run/user", 1);
+    QTemporaryDir home, tmp;
+    ASSERT_TRUE(home.isValid() && tmp.isValid());
+    ScopedEnv ipcDir(ipc::kRuntimeFolderVariable, nullptr), runtime("XDG_RUNTIME_DIR", "/nonexistent/run/user"),
+        homeVar("HOME", home.path().toStdString().c_str()), cache("XDG_CACHE_HOME", nullptr),
+        tmpVar("TMPDIR", tmp.path().toStdString().c_str());
+
+    // The fixed name of old, taken by another user (this test runs as root, as CI does, or as a user who
+    // cannot give it away: then it is merely open to others).
+    const std::string squatted = tmp.path().toStdString() + "/suite-runtime-" + std::to_string(::getuid());
+    ASSERT_EQ(::mkdir(squatted.c_str(), 0777), 0);
+    ::chmod(squatted.c_str(), 0777);
+    if (::getuid() == 0)
+        ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+
     std::string error;
     const std::string folder = ipc::RuntimeFolder(&error);
-    EXPECT_EQ(folder, "/tmp/suite-runtime-" + std::to_string(::getuid())) << error;
+    ASSERT_FALSE(folder.empty()) << error;
+    EXPECT_NE(folder, squatted);
+    EXPECT_EQ(folder.rfind(tmp.path().toStdString() + "/suite-runtime-", 0), 0u) << folder;
     struct stat st {};
-    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(st.st_mode & 077, 0u);
-    if (old)
-        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
+    // Every later program comes to the same folder.
+    EXPECT_EQ(ipc::RuntimeFolder(&error), folder);
+
+    // A noted folder that was opened to others is not used again.
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    const std::string next = ipc::RuntimeFolder(&error);
+    ASSERT_FALSE(next.empty()) << error;
+    EXPECT_NE(next, folder);
+    EXPECT_EQ(ipc::RuntimeFolder(&error), next);
+    ::rmdir(squatted.c_str());
 }
 
 } // namespace

@@ -1,0 +1,33 @@
+// Feeds: any document is parsed (in time and memory linear in its size), every description filtered,
+// and the page written; the filtered markup keeps the filter's promises (FeedHtmlOracle.h) and the
+// page holds no tag of the feed's own outside the descriptions.
+#include "CRssHtmlWriter.h"
+#include "FeedHtmlFilter.h"
+#include "FeedHtmlOracle.h"
+#include "FuzzSupport.h"
+#include "RssFeed.h"
+
+#include <QByteArray>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray document(reinterpret_cast<const char*>(data), qsizetype(size));
+    std::vector<RssItem> items;
+    if (!rssfeed::ParseItems(document, 20, items))
+        return 0;
+    for (const RssItem& item : items) {
+        const std::string filtered = feedhtml::Filter(item.description, "https://news.example.com/feed.xml");
+        if (const std::string problem = feedhtmloracle::Check(filtered); !problem.empty())
+            fuzzsupport::Broken(problem + " in: " + filtered);
+        // Read again, the markup keeps the promises too (it need not be the same markup).
+        const std::string again = feedhtml::Filter(filtered, "https://news.example.com/feed.xml");
+        if (const std::string problem = feedhtmloracle::Check(again); !problem.empty())
+            fuzzsupport::Broken(problem + " after a second filtering: " + again);
+    }
+    CRssHtmlWriter writer;
+    writer.SetUrl("/srv/feeds/local.xml");
+    writer.m_maxItems = 20;
+    if (!writer.BuildHtml(document))
+        fuzzsupport::Broken("a feed that parsed gave no page");
+    return 0;
+}
