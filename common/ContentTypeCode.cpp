@@ -1,5 +1,7 @@
 #include "ContentTypeCode.h"
 
+#include "TextRules.h"
+
 #include <limits>
 
 namespace ContentTypeCode {
@@ -77,10 +79,7 @@ std::optional<int> NumberOf(std::string_view code)
 
 ContentEditor EditorOf(std::string_view code)
 {
-    const std::optional<int> number = NumberOf(code);
-    if (!number)
-        return ContentEditor::None;
-    switch (*number) {
+    switch (LeadingDecimal(std::string(code))) {
     case 0:
         return ContentEditor::Image;
     case 1:

@@ -23,12 +23,12 @@ enum class ContentType {
     PowerPoint, // "99"
 };
 
-// The editor that opens a stored item.
+// The content editors: the one a type code opens, and the two that only their own commands open.
 enum class ContentEditor {
     None,         // a code outside the table opens nothing
     Image,        // CDlgImage
     TextMessage,  // CDlgTextMessage
-    Video,        // CDlgVideo, for video ("2") and DVD ("3"); the caller sets the editor's code
+    Video,        // CDlgVideo, for video ("2") and DVD ("3"); the editor takes the code it is opened with
     DigitalClock, // CDlgDigitalClock
     WebPage,      // CDlgWebPage
     TvCapture,    // CDlgTvCapture
@@ -36,6 +36,8 @@ enum class ContentEditor {
     PowerPoint,   // CDlgFlash in Power Point mode
     RssFeeder,    // CDlgRssFeeder
     RssText,      // CDlgRssText
+    Queue,        // CDlgQueue: its rows carry "9" and open as RSS text
+    OnlineInfo,   // CDlgOnlineInfo: its rows carry "8" and open as RSS feeds
 };
 
 namespace ContentTypeCode {
@@ -68,8 +70,9 @@ std::optional<ContentType> TypeOf(std::string_view code);
 // leading digits ("09" is 9, "99 " is 99); nothing when there is no digit ("", "x").
 std::optional<int> NumberOf(std::string_view code);
 
-// The editor that opens an item of this code, chosen by the code's integer value; a text without a
-// number opens nothing.
+// The editor that opens an item of this code, chosen by the code's integer value as atoi reads it (so an
+// empty or non-numeric code is 0, the picture editor); a value outside the table opens nothing.
+// Queue and OnlineInfo are never chosen by a code.
 ContentEditor EditorOf(std::string_view code);
 
 // The list image of an item: "0".."9" give their number, "99" gives 10, any other text 0.

@@ -43,8 +43,9 @@ TEST(ContentTypeCode, EditorAndImageFollowTheCode)
         {" 4", ContentEditor::DigitalClock, 0},
         {"10", ContentEditor::None, 0},
         {"-1", ContentEditor::None, 0},
-        {"", ContentEditor::None, 0},
-        {"abc", ContentEditor::None, 0},
+        // As atoi reads it: a code without digits is 0, the picture editor, wherever the item is opened.
+        {"", ContentEditor::Image, 0},
+        {"abc", ContentEditor::Image, 0},
         {"99999999999999999999", ContentEditor::None, 0},
     };
     for (const auto& c : cases) {

@@ -58,9 +58,9 @@ void RegisterEditors()
 }
 
 // The shell's editor command of a kind: a new item for an empty name, else the stored one.
-std::function<DialogResult(const std::string&)> EditorCommand(ContentEditor editor, const char* code)
+std::function<DialogResult(const std::string&, const std::string&)> EditorCommand(ContentEditor editor)
 {
-    return [editor, code](const std::string& name) {
+    return [editor](const std::string& name, const std::string& code) {
         const ContentEditorEntry* entry = contenteditors::Find(editor);
         if (!entry)
             return DialogResult::Cancel;
@@ -77,19 +77,18 @@ void RegisterContentDialogs(DialogRunners& runners)
         CDlgAddContent add;
         return ResultOf(add.exec());
     };
-    runners.contentEditors[EditorKind::DigitalClock] = EditorCommand(ContentEditor::DigitalClock, "4");
-    runners.contentEditors[EditorKind::WebPage] = EditorCommand(ContentEditor::WebPage, "5");
-    runners.contentEditors[EditorKind::Flash] = EditorCommand(ContentEditor::Flash, "7");
-    runners.contentEditors[EditorKind::PowerPoint] = EditorCommand(ContentEditor::PowerPoint, "99");
-    runners.contentEditors[EditorKind::RssFeeder] = EditorCommand(ContentEditor::RssFeeder, "8");
-    runners.contentEditors[EditorKind::RssText] = EditorCommand(ContentEditor::RssText, "9");
-    runners.contentEditors[EditorKind::Queue] = RunQueueEditor;
-    runners.contentEditors[EditorKind::OnlineInfo] = RunOnlineInfoEditor;
-    runners.contentEditors[EditorKind::Image] = EditorCommand(ContentEditor::Image, "0");
-    runners.contentEditors[EditorKind::TextMessage] = EditorCommand(ContentEditor::TextMessage, "1");
-    runners.contentEditors[EditorKind::Video] = EditorCommand(ContentEditor::Video, "2");
-    runners.contentEditors[EditorKind::Dvd] = EditorCommand(ContentEditor::Video, "3");
-    runners.contentEditors[EditorKind::TvCapture] = EditorCommand(ContentEditor::TvCapture, "6");
+    runners.contentEditors[ContentEditor::DigitalClock] = EditorCommand(ContentEditor::DigitalClock);
+    runners.contentEditors[ContentEditor::WebPage] = EditorCommand(ContentEditor::WebPage);
+    runners.contentEditors[ContentEditor::Flash] = EditorCommand(ContentEditor::Flash);
+    runners.contentEditors[ContentEditor::PowerPoint] = EditorCommand(ContentEditor::PowerPoint);
+    runners.contentEditors[ContentEditor::RssFeeder] = EditorCommand(ContentEditor::RssFeeder);
+    runners.contentEditors[ContentEditor::RssText] = EditorCommand(ContentEditor::RssText);
+    runners.contentEditors[ContentEditor::Queue] = RunQueueEditor;
+    runners.contentEditors[ContentEditor::OnlineInfo] = RunOnlineInfoEditor;
+    runners.contentEditors[ContentEditor::Image] = EditorCommand(ContentEditor::Image);
+    runners.contentEditors[ContentEditor::TextMessage] = EditorCommand(ContentEditor::TextMessage);
+    runners.contentEditors[ContentEditor::Video] = EditorCommand(ContentEditor::Video);
+        runners.contentEditors[ContentEditor::TvCapture] = EditorCommand(ContentEditor::TvCapture);
     runners.pickContent = []() -> std::optional<PickedContent> {
         CDlgContentList list;
         list.m_bPickMode = 1;

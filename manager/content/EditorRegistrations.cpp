@@ -97,13 +97,13 @@ void RegisterRssTextEditor()
          }});
 }
 
-DialogResult RunQueueEditor(const std::string&)
+DialogResult RunQueueEditor(const std::string&, const std::string&)
 {
     CDlgQueue editor; // always a new item: queue rows open as RSS text
     return ResultOf(editor.exec());
 }
 
-DialogResult RunOnlineInfoEditor(const std::string&)
+DialogResult RunOnlineInfoEditor(const std::string&, const std::string&)
 {
     CDlgOnlineInfo editor;
     return ResultOf(editor.exec());

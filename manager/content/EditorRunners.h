@@ -45,5 +45,5 @@ void RegisterDigitalClockEditor();
 void RegisterRssFeederEditor();
 void RegisterRssTextEditor();
 // The Queue editor (only ever a new item) and the Online Information editor.
-DialogResult RunQueueEditor(const std::string& name);
-DialogResult RunOnlineInfoEditor(const std::string& name);
+DialogResult RunQueueEditor(const std::string& name, const std::string& typeCode);
+DialogResult RunOnlineInfoEditor(const std::string& name, const std::string& typeCode);

@@ -44,24 +44,6 @@ void CFormViewContentList::OnInitialUpdate()
     m_app.LoadConfigRow();
 }
 
-std::optional<EditorKind> CFormViewContentList::EditorForCode(const std::string& typeCode)
-{
-    switch (LeadingDecimal(typeCode)) {
-    case 0: return EditorKind::Image;
-    case 1: return EditorKind::TextMessage;
-    case 2: return EditorKind::Video;
-    case 3: return EditorKind::Dvd;
-    case 4: return EditorKind::DigitalClock;
-    case 5: return EditorKind::WebPage;
-    case 6: return EditorKind::TvCapture;
-    case 7: return EditorKind::Flash;
-    case 8: return EditorKind::RssFeeder;
-    case 9: return EditorKind::RssText;
-    case 99: return EditorKind::PowerPoint;
-    default: return std::nullopt;
-    }
-}
-
 bool CFormViewContentList::IsCommandAvailable(int id) const
 {
     const DialogRunners& d = m_app.Dialogs();
@@ -71,7 +53,7 @@ bool CFormViewContentList::IsCommandAvailable(int id) const
     case ID_CONTENT_EDIT:
         // Edit opens the editor of the marked row's type; available once any editor is part of the manager.
         for (const auto& [kind, run] : d.contentEditors)
-            if (run && kind != EditorKind::Queue && kind != EditorKind::OnlineInfo)
+            if (run && kind != ContentEditor::Queue && kind != ContentEditor::OnlineInfo)
                 return true;
         return false;
     case ID_CONTENT_DELETE:
@@ -110,12 +92,13 @@ void CFormViewContentList::OnEditContent()
         m_app.GetPrompt().Notice(Text(kIdsSelectContent));
         return;
     }
-    const std::optional<EditorKind> kind = EditorForCode(m_list->ItemText(mark, kTypeCodeColumn));
+    const std::string code = m_list->ItemText(mark, kTypeCodeColumn);
+    const ContentEditor editor = ContentTypeCode::EditorOf(code);
     const std::string name = m_list->ItemText(mark, 0);
-    if (!kind || !m_app.Dialogs().HasContentEditor(*kind))
+    if (!m_app.Dialogs().HasContentEditor(editor))
         return; // no editor for this code: nothing opens and nothing is reloaded
     WaitCursor wait;
-    if (m_app.Dialogs().contentEditors.at(*kind)(name) != DialogResult::Cancel)
+    if (m_app.Dialogs().contentEditors.at(editor)(name, code) != DialogResult::Cancel)
         Reload();
 }
 

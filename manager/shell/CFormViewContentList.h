@@ -25,7 +25,6 @@ public:
 
     // The editor that opens a row by the number its type code reads as (a text without a number counts
     // as 0, the picture editor); nothing for a number outside the table.
-    static std::optional<EditorKind> EditorForCode(const std::string& typeCode);
 
 private:
     void Fill();

@@ -28,15 +28,16 @@ constexpr unsigned kIdsSelectSchedule = 61497;
 // The content editors that the Maintenance commands open for a new item.
 struct EditorCommand {
     int id;
-    EditorKind kind;
+    ContentEditor editor;
+    const char* typeCode; // what the editor is opened with ("" for those that never take one)
 };
 const EditorCommand kEditorCommands[] = {
-    {ID_MAINT_CLOCK, EditorKind::DigitalClock}, {ID_MAINT_IMAGE, EditorKind::Image},
-    {ID_MAINT_TEXT, EditorKind::TextMessage},   {ID_MAINT_VIDEO, EditorKind::Video},
-    {ID_MAINT_WEBPAGE, EditorKind::WebPage},    {ID_MAINT_DVD, EditorKind::Dvd},
-    {ID_MAINT_TVCAPTURE, EditorKind::TvCapture}, {ID_MAINT_POWERPOINT, EditorKind::PowerPoint},
-    {ID_MAINT_QUEUE, EditorKind::Queue},        {ID_MAINT_FLASH, EditorKind::Flash},
-    {ID_MAINT_RSSFEEDER, EditorKind::RssFeeder}, {ID_MAINT_RSSTEXT, EditorKind::RssText},
+    {ID_MAINT_CLOCK, ContentEditor::DigitalClock, "4"},  {ID_MAINT_IMAGE, ContentEditor::Image, "0"},
+    {ID_MAINT_TEXT, ContentEditor::TextMessage, "1"},    {ID_MAINT_VIDEO, ContentEditor::Video, "2"},
+    {ID_MAINT_WEBPAGE, ContentEditor::WebPage, "5"},     {ID_MAINT_DVD, ContentEditor::Video, "3"},
+    {ID_MAINT_TVCAPTURE, ContentEditor::TvCapture, "6"}, {ID_MAINT_POWERPOINT, ContentEditor::PowerPoint, "99"},
+    {ID_MAINT_QUEUE, ContentEditor::Queue, ""},          {ID_MAINT_FLASH, ContentEditor::Flash, "7"},
+    {ID_MAINT_RSSFEEDER, ContentEditor::RssFeeder, "8"}, {ID_MAINT_RSSTEXT, ContentEditor::RssText, "9"},
 };
 
 const EditorCommand* FindEditorCommand(int id)
@@ -183,7 +184,7 @@ bool CHarbeckApp::RunGuarded(const std::function<void()>& work) const
 bool CHarbeckApp::IsCommandAvailable(int id) const
 {
     if (const EditorCommand* editor = FindEditorCommand(id))
-        return m_dialogs.HasContentEditor(editor->kind);
+        return m_dialogs.HasContentEditor(editor->editor);
     switch (id) {
     case ID_APP_ABOUT:
     case ID_LIST_LAYOUT:
@@ -231,7 +232,7 @@ bool CHarbeckApp::OnCommand(int id)
     if (!IsCommandAvailable(id))
         return false;
     if (const EditorCommand* editor = FindEditorCommand(id)) {
-        RunContentEditor(editor->kind);
+        RunContentEditor(editor->editor, editor->typeCode);
         return true;
     }
     switch (id) {
@@ -270,9 +271,9 @@ bool CHarbeckApp::OnCommand(int id)
     }
 }
 
-void CHarbeckApp::RunContentEditor(EditorKind kind)
+void CHarbeckApp::RunContentEditor(ContentEditor editor, const std::string& typeCode)
 {
-    if (m_dialogs.contentEditors.at(kind)(std::string()) != DialogResult::Cancel)
+    if (m_dialogs.contentEditors.at(editor)(std::string(), typeCode) != DialogResult::Cancel)
         RefreshContentTab();
 }
 

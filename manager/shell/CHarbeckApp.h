@@ -126,7 +126,7 @@ private:
     void OnSystemConfig();
     void OnTransferSchedule();
     void OnScheduleWizard();
-    void RunContentEditor(EditorKind kind);
+    void RunContentEditor(ContentEditor editor, const std::string& typeCode);
 
     Prompt& m_prompt;
     const Clock& m_clock;

@@ -3,6 +3,8 @@
 // manager build. Each part registers how its dialog is run (constructed without a parent, prepared,
 // run modally); a command whose dialog is not registered is disabled, never faked. Tests register
 // stand-ins that answer as a dialog would.
+#include "ContentTypeCode.h"
+
 #include <QSize>
 
 #include <functional>
@@ -12,23 +14,6 @@
 
 // How a modal dialog ended: OK, Cancel, or any other result (which, like OK, makes the caller reload).
 enum class DialogResult { Ok, Cancel, Other };
-
-// The content editors, by the item kind they edit.
-enum class EditorKind {
-    Image,        // "0"
-    TextMessage,  // "1"
-    Video,        // "2"
-    Dvd,          // "3", the video editor with the type code "3"
-    DigitalClock, // "4"
-    WebPage,      // "5"
-    TvCapture,    // "6"
-    Flash,        // "7", the Flash editor in its Flash form
-    RssFeeder,    // "8"
-    RssText,      // "9"
-    PowerPoint,   // "99", the Flash editor in its Power Point form
-    Queue,
-    OnlineInfo,
-};
 
 // The content row that a picker returns.
 struct PickedContent {
@@ -51,9 +36,12 @@ struct DispUnitFields {
 struct DialogRunners {
     // "Add Content": the chosen type's editor saves the item itself.
     std::function<DialogResult()> addContent;
-    // The content editor of a kind, for a new item (empty name) or for the stored item of that name,
-    // which the runner loads into the editor (clearing its new-content flag) before the editor opens.
-    std::map<EditorKind, std::function<DialogResult(const std::string& name)>> contentEditors;
+    // The content editors (ContentTypeCode::EditorOf chooses one for a type code), each for a new item
+    // (empty name) or for the stored item of that name, which the runner loads into the editor (clearing
+    // its new-content flag) before the editor opens. The type code tells the video editor video ("2")
+    // from DVD ("3"); the other editors know their own.
+    std::map<ContentEditor, std::function<DialogResult(const std::string& name, const std::string& typeCode)>>
+        contentEditors;
     // The sequence dialog, for a new sequence (empty name) or the stored one of that name.
     std::function<DialogResult(const std::string& name, const std::string& desc)> sequence;
     // The screen-area dialog: the chosen width and height after OK, nothing otherwise.
@@ -76,7 +64,7 @@ struct DialogRunners {
     std::function<std::optional<std::string>()> pickSequence;
     std::function<std::optional<PickedContent>()> pickContent;
 
-    bool HasContentEditor(EditorKind kind) const
+    bool HasContentEditor(ContentEditor kind) const
     {
         const auto it = contentEditors.find(kind);
         return it != contentEditors.end() && it->second;

@@ -204,7 +204,7 @@ TEST_F(ContentDialogs, TextMessageSavesAndReloadsEveryField)
         prompt.Queue(PromptAnswer::Yes);
         Click(w, "1112"); // saves again over the same row
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::TextMessage)("Greeting"), DialogResult::Ok);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::TextMessage)("Greeting", "1"), DialogResult::Ok);
     EXPECT_TRUE(opened);
     TextContent again;
     CDatabaseHelper().LoadTextContent("Greeting", again);
@@ -340,7 +340,7 @@ TEST_F(ContentDialogs, ImageSavesAndReloadsEveryField)
         EXPECT_EQ(again->Item(), stored);
         Click(w, "2");
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::Image)("Poster"), DialogResult::Cancel);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::Image)("Poster", "0"), DialogResult::Cancel);
 }
 
 TEST_F(ContentDialogs, ImageEffectsShowTheirParameterPairs)

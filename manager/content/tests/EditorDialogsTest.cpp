@@ -167,7 +167,7 @@ TEST_F(Editors, WebPageSavesTheAddressAsTypedAndOpensItShown)
         EXPECT_TRUE(C<QRadioButton>(w, "1088")->isChecked());
         Click(w, "2");
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::WebPage)("Lobby page"), DialogResult::Cancel);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::WebPage)("Lobby page", "5"), DialogResult::Cancel);
 }
 
 TEST_F(Editors, WebPageRefusesFlashAndShortPowerPointAndEnterKeepsTheHistory)
@@ -278,7 +278,7 @@ TEST_F(Editors, FlashPlaysTheChosenMovieAndStoresItsPathAsChosen)
         EXPECT_EQ(again->FlashControl()->BackgroundColor(), 0x0000FFu);
         Click(w, "1121");
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::Flash)("Intro"), DialogResult::Cancel);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::Flash)("Intro", "7"), DialogResult::Cancel);
 }
 
 TEST_F(Editors, FlashChecksNameAndFileAndApplyThenCancelKeepsTheRow)
@@ -435,7 +435,7 @@ TEST_F(Editors, ClockInPictureModeReopensWithItsPicture)
         EXPECT_EQ(again->PageWrites(), 1); // shown at once
         Click(w, "2");
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::DigitalClock)("Picture clock"), DialogResult::Cancel);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::DigitalClock)("Picture clock", "4"), DialogResult::Cancel);
 }
 
 // ---- RSS Feeder ----
@@ -494,7 +494,7 @@ TEST_F(Editors, RssFeederShowsALocalFeedAndStaysSilentOnAFailingOne)
         EXPECT_TRUE(waitUntil([&] { return again->PagesShown() == 1; }, 10000));
         Click(w, "2");
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::RssFeeder)("News page"), DialogResult::Cancel);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::RssFeeder)("News page", "8"), DialogResult::Cancel);
     Click(&dlg, "1");
 }
 
@@ -601,7 +601,7 @@ TEST_F(Editors, RssTextRefusesInOrderAndSavesEveryField)
         EXPECT_EQ(again->LastPreview().text, "<<<<<<<<<First] <<<<<<<<<Second] ");
         Click(w, "2");
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::RssText)("Ticker"), DialogResult::Cancel);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::RssText)("Ticker", "9"), DialogResult::Cancel);
 }
 
 // ---- Queue ----
@@ -685,7 +685,7 @@ TEST_F(Editors, OnlineInformationStoresItsAddressAsRssFeed)
     stored.m_strAddress = "10.0.3";
     stored.Initialise();
     EXPECT_EQ(stored.AddressFields(), (std::array<int, 4>{10, 0, 3, 0}));
-    EXPECT_EQ(runners.HasContentEditor(EditorKind::OnlineInfo), true);
+    EXPECT_EQ(runners.HasContentEditor(ContentEditor::OnlineInfo), true);
 }
 
 // ---- Database errors ----

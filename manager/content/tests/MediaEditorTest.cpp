@@ -262,7 +262,7 @@ TEST_F(MediaEditors, AStoredVideoOpensItsFileWithItsFlagsOneSecondLater)
         EXPECT_GT(dlg->m_llMediaLength, 10'000'000);
         Click(w, "2");
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::Video)("Lobby loop"), DialogResult::Cancel);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::Video)("Lobby loop", "2"), DialogResult::Cancel);
     EXPECT_TRUE(opened);
 }
 
@@ -429,7 +429,7 @@ TEST_F(MediaEditors, TvChannelsAreScannedRenamedStoredAndTunedAgain)
         dlg->ChannelList()->topLevelItem(0)->setText(1, "Renamed");
         Click(w, "2");
     });
-    EXPECT_EQ(runners.contentEditors.at(EditorKind::TvCapture)("Lobby TV"), DialogResult::Cancel);
+    EXPECT_EQ(runners.contentEditors.at(ContentEditor::TvCapture)("Lobby TV", "6"), DialogResult::Cancel);
     EXPECT_TRUE(opened);
     EXPECT_EQ(CDatabaseHelper().LoadChannelList("Lobby TV")[0].name, "");
 }

@@ -30,7 +30,7 @@ TEST_F(Commands, EditorCommandsAreDisabledUntilTheirEditorIsRegistered)
 {
     Make();
     DialogResult answer = DialogResult::Cancel;
-    app->Dialogs().contentEditors[EditorKind::Image] = [&](const std::string& name) {
+    app->Dialogs().contentEditors[ContentEditor::Image] = [&](const std::string& name, const std::string&) {
         opened.push_back("image:" + name);
         return answer;
     };
@@ -44,7 +44,9 @@ TEST_F(Commands, EditorCommandsAreDisabledUntilTheirEditorIsRegistered)
     EXPECT_TRUE(frame->Action(ID_SYSTEM_CONFIG)->isEnabled());
 
     // The Online Information editor stays disabled even when registered.
-    app->Dialogs().contentEditors[EditorKind::OnlineInfo] = [&](const std::string&) { return DialogResult::Ok; };
+    app->Dialogs().contentEditors[ContentEditor::OnlineInfo] = [&](const std::string&, const std::string&) {
+        return DialogResult::Ok;
+    };
     frame->UpdateCommandStates();
     EXPECT_FALSE(frame->Action(ID_MAINT_ONLINEINFO)->isEnabled());
     EXPECT_FALSE(frame->RouteCommand(ID_MAINT_CLOCK));

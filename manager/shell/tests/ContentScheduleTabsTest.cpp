@@ -55,9 +55,9 @@ TEST_F(Lists, ContentTabShowsTheLibraryAndOpensTheEditorOfTheRowType)
     Make();
     std::vector<std::string> opened;
     DialogResult answer = DialogResult::Cancel;
-    for (EditorKind k : {EditorKind::Image, EditorKind::PowerPoint, EditorKind::Flash, EditorKind::Dvd}) {
-        app->Dialogs().contentEditors[k] = [&, k](const std::string& name) {
-            opened.push_back(std::to_string(int(k)) + ":" + name);
+    for (ContentEditor k : {ContentEditor::Image, ContentEditor::PowerPoint, ContentEditor::Flash, ContentEditor::Video}) {
+        app->Dialogs().contentEditors[k] = [&, k](const std::string& name, const std::string& code) {
+            opened.push_back(std::to_string(int(k)) + ":" + name + ":" + code);
             return answer;
         };
     }
@@ -87,8 +87,8 @@ TEST_F(Lists, ContentTabShowsTheLibraryAndOpensTheEditorOfTheRowType)
     list->clearSelection();
     list->SelectRow(1); // "x" counts as 0: the picture editor
     tab->OnCommand(ID_CONTENT_EDIT);
-    EXPECT_EQ(opened, (std::vector<std::string>{std::to_string(int(EditorKind::PowerPoint)) + ":Slides",
-                                                std::to_string(int(EditorKind::Image)) + ":Odd"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{std::to_string(int(ContentEditor::PowerPoint)) + ":Slides:99",
+                                                std::to_string(int(ContentEditor::Image)) + ":Odd:x"}));
     EXPECT_EQ(list->SelectionMark(), 1); // cancelled: not reloaded
     list->clearSelection();
     list->SelectRow(0); // "10": no editor, no reload
@@ -256,7 +256,7 @@ TEST_F(Lists, TheWaitCursorEndsOnceTheEditorIsOnScreen)
     Make();
     bool waitedWhileLoading = false;
     std::optional<bool> waitedWhileOpen;
-    app->Dialogs().contentEditors[EditorKind::TextMessage] = [&](const std::string&) {
+    app->Dialogs().contentEditors[ContentEditor::TextMessage] = [&](const std::string&, const std::string&) {
         waitedWhileLoading = QApplication::overrideCursor() != nullptr;
         QDialog editor;
         QTimer::singleShot(0, &editor, [&] {
