@@ -314,11 +314,8 @@ void CHarbeckApp::OnTransferSchedule()
         if (mark >= 0)
             name = list->ItemText(mark, 0);
     }
-    // A transfer without a schedule would hand over nothing: it is refused.
-    if (name.empty()) {
-        m_prompt.Notice(LoadResString(kIdsSelectSchedule));
-        return;
-    }
+    // The marked schedule is the sheet's preselection; without one the operator picks it there (the
+    // sheet refuses Finish until a schedule is picked).
     m_dialogs.transferSchedule(name);
 }
 

@@ -117,7 +117,7 @@ TEST_F(Commands, SystemConfigurationTakesTheValuesOnOkOnly)
     EXPECT_EQ(t.tvCountryCode, 9999);
 }
 
-TEST_F(Commands, TransferWithoutAScheduleIsRefused)
+TEST_F(Commands, TransferWithoutAMarkedScheduleOpensTheSheetWithoutAPreselection)
 {
     Make();
     std::vector<std::string> transfers;
@@ -127,8 +127,8 @@ TEST_F(Commands, TransferWithoutAScheduleIsRefused)
     };
     Start();
     app->OnCommand(ID_TRANSFER_SCHEDULE);
-    EXPECT_TRUE(transfers.empty());
-    EXPECT_EQ(prompt.LastText(), "Please Select Schedule!");
+    EXPECT_EQ(transfers, std::vector<std::string>{""});
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
 }
 
 TEST_F(Commands, WizardsAndListsOpenTheirRegisteredDialogs)
