@@ -1,0 +1,19 @@
+#include "ZoneItemEditors.h"
+
+#include "CDlgSchedImage.h"
+#include "ItemEditorFrame.h"
+
+namespace {
+template <typename Dialog>
+ZoneItemEditorFactory::Maker MakerOf()
+{
+    return [](const ZoneItemDispatch& d) { return std::make_unique<DialogZoneItemEditor<Dialog>>(d); };
+}
+} // namespace
+
+ZoneItemEditorFactory ZoneItemEditors()
+{
+    ZoneItemEditorFactory factory;
+    factory.Register(ZoneItemEditorKind::Image, MakerOf<CDlgSchedImage>());
+    return factory;
+}

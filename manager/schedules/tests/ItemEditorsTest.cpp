@@ -1,0 +1,174 @@
+// The zone-item editors opened from the Schedule dialog: a saved schedule is loaded, an item is opened
+// by double click or Edit, a field changed, the schedule saved, and the file read back.
+#include "CDatabaseHelper.h"
+#include "DataContext.h"
+#include "Prompt.h"
+#include "CDlgSchedImage.h"
+#include "CDlgSchedule.h"
+#include "ModalDialogs.h"
+#include "ScheduleDialogDatabase.h"
+#include "StripedListCtrl.h"
+#include "TempBaseFolder.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DateTime At(int h, int m = 0, int s = 0) { return DateTime::FromParts(2026, 3, 2, h, m, s); }
+
+struct ItemEditors : ::testing::Test {
+    TempBaseFolder base;
+    ScriptedPrompt prompt;
+    FakeClock clock{DateTime::FromParts(2026, 3, 2, 7, 30, 0)};
+
+    void SetUp() override { DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock}); }
+
+    // Saves the schedule "Items" of one slot 08:00 .. 09:00 with the items in zone 1, one after another.
+    void SaveSchedule(std::vector<ScheduleEntry> items)
+    {
+        auto slot = std::make_unique<ScheduleTimeSlot>();
+        slot->SetRange(At(8), At(9));
+        slot->iNoOfParition = 1;
+        slot->strLayoutName = "Single";
+        slot->SetZoneRect(1, {0, 0, 1024, 768});
+        DateTime start = At(8);
+        for (ScheduleEntry& e : items) {
+            e.SetRange(start, start.AddSeconds(e.iDuration));
+            e.strKey = slot->Key();
+            e.iParitionID = 1;
+            slot->zoneItems[0].Add(e);
+            start = start.AddSeconds(e.iDuration + 1);
+        }
+        ScheduleSlotMap map;
+        map[slot->Key()] = std::move(slot);
+        ScheduleDialogDatabase db;
+        db.WriteSchedule("Items", map, false);
+        db.WriteScheduleListRow("Items", "", At(8).ToDateText(), At(9).ToDateText(), false);
+    }
+
+    // The schedule as the Edit command of the schedule tab opens it.
+    std::unique_ptr<CDlgSchedule> OpenSchedule()
+    {
+        auto dlg = std::make_unique<CDlgSchedule>();
+        ScheduleSlotMap stored;
+        CDatabaseHelper().LoadSchedule("Items", stored);
+        dlg->SetSlots(std::move(stored));
+        dlg->m_bNewSchedule = 0;
+        dlg->m_strScheduleName = "Items";
+        dlg->Initialise();
+        dlg->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+        return dlg;
+    }
+
+    // Saves with Apply (agreeing to overwrite) and reads the zone back from the file.
+    SortedScheduleEntryArray SaveAndReload(CDlgSchedule& dlg)
+    {
+        prompt.Queue(PromptAnswer::Yes);
+        modal::Child<QPushButton>(&dlg, "1068")->click();
+        ScheduleSlotMap back;
+        CDatabaseHelper().LoadSchedule("Items", back);
+        EXPECT_EQ(back.size(), 1u);
+        return back.empty() ? SortedScheduleEntryArray{} : back.begin()->second->zoneItems[0];
+    }
+
+    // A person's double click on the row: it becomes the marked row, then its editor opens.
+    static void DoubleClickRow(StripedListCtrl* list, int row)
+    {
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    static void ClickRow(StripedListCtrl* list, int row)
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+    }
+};
+
+ScheduleEntry Picture(const std::string& name)
+{
+    ScheduleEntry e;
+    e.strContentType = "0";
+    e.strContentName = name;
+    e.iDuration = 60;
+    e.strFgPic = "/media/poster.png";
+    e.bSelectBgColor = 1;
+    e.strBgColor = Rgb{0, 0, 128};
+    e.iImageEffect = 1;
+    e.iImageEffect1 = 2;
+    e.iImageEffect2 = 1;
+    return e;
+}
+
+TEST_F(ItemEditors, ImageItemIsEditedAndSaved)
+{
+    SaveSchedule({Picture("Poster"), Picture("Menu")});
+    auto dlg = OpenSchedule();
+    ASSERT_EQ(dlg->ItemList()->RowCount(), 2);
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedImage*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        modal::Grab(w, "item_editor_image");
+        // The item as stored: its pictures, its effect with the parameters, its times.
+        EXPECT_EQ(modal::Child<QLabel>(w, "1013")->text(), "/media/poster.png");
+        EXPECT_TRUE(modal::Child<QRadioButton>(w, "1015")->isChecked());
+        EXPECT_EQ(modal::Child<QComboBox>(w, "1020")->currentIndex(), 1);
+        EXPECT_EQ(modal::Child<QComboBox>(w, "1030")->currentIndex(), 2);
+        EXPECT_EQ(modal::Child<QComboBox>(w, "1031")->currentIndex(), 1);
+        EXPECT_EQ(modal::Child<QDateTimeEdit>(w, "1071")->dateTime().time(), QTime(8, 1, 1));
+        EXPECT_FALSE(modal::Child<QDateTimeEdit>(w, "1072")->isEnabled());
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(editor->PagePath()))); // written, shown on Preview
+        // Picture chosen without a file: refused, the editor stays.
+        modal::Child<QRadioButton>(w, "1014")->click();
+        modal::Child<QPushButton>(w, "1112")->click();
+        EXPECT_EQ(prompt.LastText(), "Please input background image file!");
+        EXPECT_TRUE(w->isVisible());
+        modal::Child<QRadioButton>(w, "1015")->click();
+        modal::Child<QSpinBox>(w, "1024")->setValue(90);
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 1);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(base.Str() + "/temp.htm")));
+    EXPECT_EQ(dlg->ItemList()->ItemText(1, 4), "90");
+    EXPECT_EQ(dlg->ItemList()->SelectionMark(), 1);
+
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), 2);
+    EXPECT_EQ(zone[1].strContentName, "Menu");
+    EXPECT_EQ(zone[1].iDuration, 90);
+    EXPECT_EQ(zone[1].StartFromParts().ToDateText(), At(8, 1, 1).ToDateText());
+    EXPECT_EQ(zone[1].EndFromParts().ToDateText(), At(8, 2, 31).ToDateText());
+    EXPECT_EQ(dlg->ItemList()->ItemText(1, 1), "2026/03/02 08:02:31");
+    EXPECT_EQ(zone[1].iImageEffect1, 2);
+    EXPECT_EQ(zone[1].bSelectBgColor, 1);
+    EXPECT_EQ(zone[1].strBgColor, (Rgb{0, 0, 128}));
+}
+
+// An edit that would pass the slot end is refused with its message and the item stays.
+TEST_F(ItemEditors, AnEditPastTheSlotIsRefused)
+{
+    SaveSchedule({Picture("Poster")});
+    auto dlg = OpenSchedule();
+    ClickRow(dlg->ItemList(), 0);
+    modal::OnNext([&](QWidget* w) {
+        modal::Child<QSpinBox>(w, "1024")->setValue(3601);
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    modal::Child<QPushButton>(dlg.get(), "1079")->click();
+    EXPECT_EQ(prompt.LastText(), "Input Time invalid!");
+    EXPECT_EQ(dlg->ItemList()->ItemText(0, 4), "60");
+}
+
+} // namespace
