@@ -6,7 +6,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcBanner, "sorvik.banner")
+Q_LOGGING_CATEGORY(lcBanner, "sorvik.banner", QtInfoMsg)
 
 using namespace media;
 using com::ComPtr;

@@ -7,7 +7,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 
-Q_LOGGING_CATEGORY(lcCaptureWnd, "sorvik.capture")
+Q_LOGGING_CATEGORY(lcCaptureWnd, "sorvik.capture", QtInfoMsg)
 
 using namespace media;
 using com::ComPtr;
@@ -18,21 +18,11 @@ using com::S_OK;
 
 namespace sorvik {
 
-namespace {
-constexpr uint32_t kStandards[18] = {0,      0x1,    0x2,    0x4,    0x10,   0x20,    0x80,    0x100,   0x200,
-                                     0x400,  0x800,  0x1000, 0x2000, 0x4000, 0x8000, 0x20000, 0x40000, 0x100000};
-}
-
 CCapturePreviewWnd::CCapturePreviewWnd(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 CCapturePreviewWnd::~CCapturePreviewWnd() { StopCapture(); }
 
-std::optional<uint32_t> CCapturePreviewWnd::AnalogStandard(int index)
-{
-    if (index < 0 || index >= 18)
-        return std::nullopt;
-    return kStandards[index];
-}
+std::optional<uint32_t> CCapturePreviewWnd::AnalogStandard(int index) { return capture::AnalogStandardAt(index); }
 
 capture::Device* CCapturePreviewWnd::Device() const { return m_capture ? &m_capture->device() : nullptr; }
 

@@ -2,7 +2,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcZone, "sorvik.zone")
+Q_LOGGING_CATEGORY(lcZone, "sorvik.zone", QtInfoMsg)
 
 CDlgThread::~CDlgThread() { Quit(); }
 

@@ -11,7 +11,7 @@
 
 #include <cstdio>
 
-Q_LOGGING_CATEGORY(lcMediaWnd, "sorvik.media")
+Q_LOGGING_CATEGORY(lcMediaWnd, "sorvik.media", QtInfoMsg)
 
 using namespace media;
 using com::ComPtr;

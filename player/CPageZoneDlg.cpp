@@ -6,7 +6,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcPageZone, "sorvik.page")
+Q_LOGGING_CATEGORY(lcPageZone, "sorvik.page", QtInfoMsg)
 
 CPageZoneDlg::CPageZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, const QString& tempFolder,
                            const QString& filePrefix)

@@ -9,6 +9,7 @@
 #include "CWebZoneDlg.h"
 #include "CommandCodes.h"
 #include "MessageSender.h"
+#include "TerminationSignal.h"
 #include "WindowClasses.h"
 
 #include <QApplication>
@@ -24,7 +25,8 @@
 #include <QThread>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcPlayer, "sorvik.player")
+// Debug lines (one per record) only when asked for: QT_LOGGING_RULES="sorvik.*.debug=true".
+Q_LOGGING_CATEGORY(lcPlayer, "sorvik.player", QtInfoMsg)
 
 namespace {
 // The window messages that carry a record or a zone number.
@@ -48,7 +50,8 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
     m_queueLog = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/queue.log";
     m_factory = std::make_unique<ZoneDialogFactory>(this);
     RegisterZoneWindows();
-    InstallRssBuilders();
+    m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
+    m_rssPages->SetTimeout(kFeedTimeout_ms);
     m_dispatcher = std::make_unique<PlayerDispatcher>(*m_factory, *this);
 
     m_receiver = new CommandReceiver(kPlayerWindowClass, this);
@@ -62,6 +65,10 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
     m_receiver->AcceptUserMessage(kQuitAllZones, 0, CommandReceiver::MagicCheck::None);
     m_receiver->AcceptUserMessage(kOverlayTextDone, 4, CommandReceiver::MagicCheck::None);
 
+    // SIGTERM and SIGINT close the player as its own close does: the zones end, the private
+    // temporary folder and the endpoint go.
+    termination::Watch(this, [this] { close(); });
+
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::ApplicationShortcut);
     connect(escape, &QShortcut::activated, this, &CPlayerDlg::OnHotKey);
@@ -69,6 +76,11 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
 
 CPlayerDlg::~CPlayerDlg()
 {
+    if (m_pointerHidden)
+        QGuiApplication::restoreOverrideCursor();
+    // Feeds still being read are dropped before the items that wait for them go.
+    delete m_rssPages;
+    m_rssPages = nullptr;
     m_dispatcher->OnQuitAllZones();
     m_receiver->Close();
 }
@@ -102,48 +114,6 @@ void CPlayerDlg::RegisterZoneWindows()
             return new CHtmlZoneDlg(s, player);
         return new CFlashZoneDlg(s, player);
     });
-}
-
-namespace {
-// Waits for an asynchronous result while the screen keeps painting; the sender waits with it.
-template <class Start>
-std::string AwaitText(Start start)
-{
-    std::string result;
-    bool done = false;
-    QEventLoop loop;
-    start([&](const std::string& text) {
-        result = text;
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return result;
-}
-} // namespace
-
-void CPlayerDlg::InstallRssBuilders()
-{
-    m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
-    m_rssPages->SetTimeout(kFeedTimeout_ms);
-    rssPageBuilder = [this](const RssPageRequest& r) {
-        const std::string page = AwaitText([&](auto done) {
-            m_rssPages->BuildRssPage(r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace,
-                                     r.fontSize, done);
-        });
-        if (page.empty())
-            qCWarning(lcPlayer) << "feed" << r.feedUrl.c_str() << "could not be read:" << m_rssPages->LastError().c_str();
-        return page;
-    };
-    rssTextBuilder = [this](const RssTextRequest& r) {
-        const std::string text = AwaitText([&](auto done) {
-            m_rssPages->BuildRssText(0, r.feedUrl, r.textMode, r.maxItems, r.titlePrefix, r.titleSuffix, done);
-        });
-        if (text.empty())
-            qCWarning(lcPlayer) << "feed" << r.feedUrl.c_str() << "could not be read:" << m_rssPages->LastError().c_str();
-        return text;
-    };
 }
 
 bool CPlayerDlg::OpenEndpoint(std::string* error) { return m_receiver->Open(error); }
@@ -192,20 +162,41 @@ void CPlayerDlg::SetBackground(const std::string& path, int right, int bottom)
     update();
 }
 
-std::string CPlayerDlg::BuildRssPage(const RssPageRequest& request)
+void CPlayerDlg::Deliver(FeedReady ready, std::string result)
 {
-    if (rssPageBuilder)
-        return rssPageBuilder(request);
-    qCWarning(lcPlayer) << "no RSS page builder";
-    return {};
+    QMetaObject::invokeMethod(
+        this, [ready = std::move(ready), result = std::move(result)] { ready(result); }, Qt::QueuedConnection);
 }
 
-std::string CPlayerDlg::BuildRssText(const RssTextRequest& request)
+std::string CPlayerDlg::BuildRssPage(const RssPageRequest& r, FeedReady ready)
 {
-    if (rssTextBuilder)
-        return rssTextBuilder(request);
-    qCWarning(lcPlayer) << "no RSS text builder";
-    return {};
+    // The zone shows an empty page until the feed is there.
+    const std::string path = CPlayerRssPages::RssPagePath(TempFolder().toStdString(), r.zone);
+    QFile blank(QString::fromStdString(path));
+    if (!blank.open(QIODevice::WriteOnly | QIODevice::Truncate) || blank.write("<html><body></body></html>") < 0)
+        qCWarning(lcPlayer) << "feed page" << path.c_str() << "cannot be written";
+    blank.close();
+    const std::string url = r.feedUrl;
+    m_rssPages->BuildRssPage(r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace,
+                             r.fontSize, [this, url, ready = std::move(ready)](const std::string& page) {
+                                 if (page.empty())
+                                     qCWarning(lcPlayer) << "feed" << url.c_str()
+                                                         << "could not be read:" << m_rssPages->LastError().c_str();
+                                 Deliver(ready, page);
+                             });
+    return path;
+}
+
+void CPlayerDlg::BuildRssText(const RssTextRequest& r, FeedReady ready)
+{
+    const std::string url = r.feedUrl;
+    m_rssPages->BuildRssText(0, r.feedUrl, r.textMode, r.maxItems, r.titlePrefix, r.titleSuffix,
+                             [this, url, ready = std::move(ready)](const std::string& text) {
+                                 if (text.empty())
+                                     qCWarning(lcPlayer) << "feed" << url.c_str()
+                                                         << "could not be read:" << m_rssPages->LastError().c_str();
+                                 Deliver(ready, text);
+                             });
 }
 
 void CPlayerDlg::AppendQueueLog(const std::string& line)
@@ -247,11 +238,26 @@ bool CPlayerDlg::event(QEvent* event)
     // again when its native window is made anew (the first web view in a zone does that), also where no
     // window manager would give it (a display computer's bare X session).
     const bool newWindow = event->type() == QEvent::WinIdChange && internalWinId() != 0;
+    if (event->type() == QEvent::Show)
+        HidePointer();
     if ((event->type() == QEvent::Show || newWindow) && isWindow() && isVisible()) {
         qCDebug(lcPlayer) << "taking the keyboard on" << (event->type() == QEvent::Show ? "show" : "a new native window");
         activateWindow();
     }
     return QWidget::event(event);
+}
+
+void CPlayerDlg::HidePointer()
+{
+    // No pointer on the public screen, also over zone windows whose content sets a pointer of its own
+    // (a web page sets the arrow or the hand): the application's override cursor wins over every
+    // window's. A native window made anew gets it again.
+    if (!m_pointerHidden) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        m_pointerHidden = true;
+    } else {
+        QGuiApplication::changeOverrideCursor(QCursor(Qt::BlankCursor));
+    }
 }
 
 void CPlayerDlg::paintEvent(QPaintEvent*)

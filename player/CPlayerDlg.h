@@ -18,7 +18,8 @@
 class CPlayerDlg : public QWidget, public PlayerHost {
     Q_OBJECT
 public:
-    // How long a feed may take before its zone gets an empty page or text.
+    // How long a feed may take before its zone keeps an empty page or text. The feed is read in the
+    // background: the sender of the record does not wait for it.
     static constexpr int kFeedTimeout_ms = 10000;
 
     explicit CPlayerDlg(QWidget* parent = nullptr);
@@ -38,14 +39,10 @@ public:
     ScreenSize Screen() const override;
     void Pause(int ms) override;
     void SetBackground(const std::string& path, int right, int bottom) override;
-    std::string BuildRssPage(const RssPageRequest& request) override;
-    std::string BuildRssText(const RssTextRequest& request) override;
+    std::string BuildRssPage(const RssPageRequest& request, FeedReady ready) override;
+    void BuildRssText(const RssTextRequest& request, FeedReady ready) override;
     void AppendQueueLog(const std::string& line) override;
     void TakeFocus() override;
-
-    // The RSS builders come from the zone rendering library.
-    std::function<std::string(const RssPageRequest&)> rssPageBuilder;
-    std::function<std::string(const RssTextRequest&)> rssTextBuilder;
 
     // Escape: every zone ends, the scheduler's window gets WM_CLOSE (records go on being handled until it
     // has answered), and the window closes.
@@ -58,8 +55,10 @@ protected:
 
 private:
     void RegisterZoneWindows();
-    void InstallRssBuilders();
+    // Gives a feed's result to `ready` on a later turn of the event loop, while the player lives.
+    void Deliver(FeedReady ready, std::string result);
     void OnCommand(uint32_t code, const CommandRecordView& record);
+    void HidePointer();
     int64_t OnUserMessage(uint32_t message, const CommandRecordView& record);
 
     QTemporaryDir m_temp;
@@ -72,4 +71,5 @@ private:
     QString m_queueLog;
     class CPlayerRssPages* m_rssPages = nullptr;
     bool m_hotKeyRunning = false;
+    bool m_pointerHidden = false;
 };

@@ -50,12 +50,10 @@ bool CTextZoneDlg::OnInitDialog()
 
 void CTextZoneDlg::AfterShow()
 {
-    if (!m_settings.overlay)
-        return;
-    if (m_settings.topMost)
-        raise();
-    else
-        lower();
+    // An overlay text is on top whatever its record's topmost flag says (an ad-hoc text carries 0):
+    // under the zones it could not be seen.
+    if (IsOverlay())
+        KeepOverlaysOnTop();
 }
 
 void CTextZoneDlg::OnTimer()

@@ -47,6 +47,7 @@ void CVideoZoneDlg::AfterShow()
     if (m_settings.topMost) {
         raise();
         m_media->lower();
+        KeepOverlaysOnTop();
     }
 }
 

@@ -13,18 +13,47 @@ bool CWebZoneDlg::OnInitDialog()
     else
         m_view->lower();
     m_view->show();
-    if (!m_settings.url.empty()) {
-        m_view->SetNoScrollBars(1);
-        m_view->SetNo3DBorder(1);
-        m_view->SetOpenNewWindow(0);
-        m_view->NavigateSilent(1);
-        m_view->SetUrl(m_settings.url);
-        m_view->SetScrollSteps(m_settings.delay_s);
-        m_view->SetLoop(m_settings.autoCycle);
-        m_view->SetScrollMode(m_settings.scrollType);
-        m_view->OnInitialUpdate();
-    }
+    Navigate();
     return true;
+}
+
+void CWebZoneDlg::Navigate()
+{
+    if (m_settings.url.empty())
+        return;
+    m_view->SetNoScrollBars(1);
+    m_view->SetNo3DBorder(1);
+    m_view->SetOpenNewWindow(0);
+    m_view->NavigateSilent(1);
+    m_view->SetUrl(m_settings.url);
+    m_view->SetScrollSteps(m_settings.delay_s);
+    m_view->SetLoop(m_settings.autoCycle);
+    m_view->SetScrollMode(m_settings.scrollType);
+    m_view->OnInitialUpdate();
+}
+
+void CWebZoneDlg::Refresh(const ZoneItemSettings& settings)
+{
+    m_settings = settings;
+    Place(PlacementStacking());
+    if (!m_view)
+        return;
+    m_view->setGeometry(rect());
+    if (m_settings.url.empty()) {
+        m_view->SetUrl({});
+        m_view->NavigateUrl("about:blank");
+        return;
+    }
+    Navigate();
+}
+
+void CWebZoneDlg::HideItem()
+{
+    hide();
+    if (!m_view)
+        return;
+    m_view->SetUrl({});
+    m_view->NavigateUrl("about:blank");
 }
 
 void CWebZoneDlg::ReloadWebPage(const std::string& url)

@@ -1,5 +1,7 @@
 #pragma once
-// The web zone (web pages and RSS feed pages): the address in a scrolling web view over the zone.
+// The web zone (web pages and RSS feed pages): the address in a scrolling web view over the zone. One
+// web zone serves every page of its zone: a stop hides it (and leaves the page), the next page shows it
+// again.
 #include "CZoneDlg.h"
 
 class CTestHtmlView;
@@ -11,6 +13,10 @@ public:
     CWebZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow) : CZoneDlg(settings, playerWindow) {}
 
     bool OnInitDialog() override;
+    // A reused web item: the new address, scrolling and place, navigated and shown.
+    void Refresh(const ZoneItemSettings& settings) override;
+    // Hidden, the view leaves its page, so nothing of it runs or plays on.
+    void HideItem() override;
     // Gives the view the address again and navigates (a reused web item).
     void ReloadWebPage(const std::string& url);
     CTestHtmlView* View() const { return m_view; }
@@ -19,6 +25,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Navigate();
     CTestHtmlView* m_view = nullptr;
 };
 

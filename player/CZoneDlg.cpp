@@ -34,6 +34,19 @@ void CZoneDlg::Place(Stacking stacking)
     else
         lower();
     show();
+    KeepOverlaysOnTop();
+}
+
+void CZoneDlg::KeepOverlaysOnTop()
+{
+    QWidget* player = parentWidget();
+    if (!player)
+        return;
+    // A copy: raising reorders the player's children.
+    const QObjectList windows = player->children();
+    for (QObject* child : windows)
+        if (auto* zone = qobject_cast<CZoneDlg*>(child); zone && zone->IsOverlay())
+            zone->raise();
 }
 
 void CZoneDlg::paintEvent(QPaintEvent*)

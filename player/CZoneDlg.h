@@ -1,7 +1,7 @@
 #pragma once
 // Base of the zone windows: a frameless child of the player window that covers its zone rectangle and
 // stacks itself by its topmost setting (topmost: above the other zone windows; else at the bottom,
-// just above the player's background).
+// just above the player's background). Overlay texts stay above every other zone window.
 #include "ZoneItemSettings.h"
 
 #include <QWidget>
@@ -24,6 +24,10 @@ public:
 
     enum class Stacking { Top, Bottom };
     void Place(Stacking stacking);
+    // Raises the overlay texts among the player's zone windows again (in their own order), after a
+    // window has been raised above them.
+    void KeepOverlaysOnTop();
+    bool IsOverlay() const { return m_settings.kind == ZoneKind::Overlay && m_settings.overlay == 1; }
     Stacking DefaultStacking() const { return m_settings.topMost ? Stacking::Top : Stacking::Bottom; }
     // Where the window stacks itself when it is placed (each kind has its rule).
     virtual Stacking PlacementStacking() const { return DefaultStacking(); }

@@ -18,7 +18,7 @@ extern "C" {
 #include <cstring>
 #include <new>
 
-Q_LOGGING_CATEGORY(lcNetSource, "sorvik.netsource")
+Q_LOGGING_CATEGORY(lcNetSource, "sorvik.netsource", QtInfoMsg)
 
 using namespace media;
 using com::E_FAIL;

@@ -4,10 +4,12 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcDispatch, "sorvik.dispatch")
+Q_LOGGING_CATEGORY(lcDispatch, "sorvik.dispatch", QtInfoMsg)
 
 namespace {
 
@@ -18,14 +20,15 @@ constexpr uint32_t TM_QUEUE_CONFIGURE = 0x047E;
 
 bool HasZoneList(int zone) { return zone >= 0 && zone < PlayerDispatcher::kZoneLists; }
 
-ZoneItemSettings Head(const CommandRecordView& r, ZoneKind kind)
+// A zone never reaches beyond the screen: a window is never sized bigger than what can be seen, however
+// large the record's rectangle (a zone window of 100000 x 100000 pixels would take all memory).
+ZoneRect ClipToScreen(ZoneRect r, ScreenSize screen)
 {
-    ZoneItemSettings s;
-    s.kind = kind;
-    s.zone = r.PartitionId();
-    s.rect = r.Zone();
-    s.topMost = r.Int(field::TopMost) != 0 ? 1 : 0;
-    return s;
+    r.left = std::clamp(r.left, 0, std::max(screen.width, 0));
+    r.right = std::clamp(r.right, r.left, std::max(screen.width, r.left));
+    r.top = std::clamp(r.top, 0, std::max(screen.height, 0));
+    r.bottom = std::clamp(r.bottom, r.top, std::max(screen.height, r.top));
+    return r;
 }
 
 void ImageFields(const CommandRecordView& r, ZoneItemSettings& s)
@@ -95,6 +98,20 @@ void VideoFields(const CommandRecordView& r, ZoneItemSettings& s)
 PlayerDispatcher::PlayerDispatcher(ZoneItemFactory& factory, PlayerHost& host) : m_factory(factory), m_host(host) {}
 
 PlayerDispatcher::~PlayerDispatcher() = default;
+
+ZoneItemSettings PlayerDispatcher::Head(const CommandRecordView& r, ZoneKind kind) const
+{
+    ZoneItemSettings s;
+    s.kind = kind;
+    s.zone = r.PartitionId();
+    const ZoneRect asked = r.Zone();
+    s.rect = ClipToScreen(asked, m_host.Screen());
+    if (!(s.rect == asked))
+        qCDebug(lcDispatch) << "zone" << s.zone << "rectangle" << asked.left << asked.top << asked.right << asked.bottom
+                           << "clipped to the screen";
+    s.topMost = r.Int(field::TopMost) != 0 ? 1 : 0;
+    return s;
+}
 
 bool PlayerDispatcher::IsNetworkAddress(const std::string& path)
 {
@@ -196,7 +213,7 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         s.autoCycle = r.Int(field::AutoCycle);
         s.url = r.Text(field::WebSite);
         s.scrollType = r.Int(field::ScrollType);
-        Start(s, m_general);
+        ShowWebItem(s);
         return true;
     }
     case CMD_SHOW_RSS_FEED: {
@@ -213,24 +230,18 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         req.maxItems = r.Int(field::ImageEffect);
         req.fontFace = r.Text(field::FontName);
         req.fontSize = r.Int(field::FontSize);
-        s.url = m_host.BuildRssPage(req);
-        Start(s, m_general);
+        // The page shows empty at once and fills in when the feed has been read.
+        const uint64_t request = s.feedRequest = ++m_lastFeedRequest;
+        const int zone = s.zone;
+        s.url = m_host.BuildRssPage(req, [this, zone, request](const std::string& page) {
+            OnRssPageReady(zone, request, page);
+        });
+        ShowWebItem(s);
         return true;
     }
-    case CMD_SHOW_RSS_TEXT: {
-        ZoneItemSettings s = Head(r, ZoneKind::Text);
-        TextFields(r, s);
-        RssTextRequest req;
-        req.feedUrl = r.Text(field::RssTextFeed);
-        req.textMode = r.Int(field::RssTextMode);
-        req.maxItems = r.Int(field::ImageEffect);
-        req.titlePrefix = r.Text(field::CounterText);
-        req.titleSuffix = r.Text(field::TicketText);
-        s.text = m_host.BuildRssText(req);
-        Pause(1000);
-        Start(s, m_general);
+    case CMD_SHOW_RSS_TEXT:
+        ShowRssText(r);
         return true;
-    }
     case CMD_SHOW_TV: {
         for (size_t i = 0; i < m_general.size();) {
             if (m_general[i] && m_general[i]->Settings().kind == ZoneKind::Tv)
@@ -372,12 +383,110 @@ void PlayerDispatcher::ShowZoneListItem(const CommandRecordView& r, ZoneKind kin
     Start(s, m_zones[static_cast<size_t>(zone)]);
 }
 
+PlayerDispatcher::ItemList& PlayerDispatcher::WebList(int zone)
+{
+    // Zones without a list of their own (outside 0 to 14) keep their web item in the general list.
+    return HasZoneList(zone) ? m_zones[static_cast<size_t>(zone)] : m_general;
+}
+
+ZoneItem* PlayerDispatcher::FindWebItem(int zone)
+{
+    for (const auto& item : WebList(zone))
+        if (item && item->Settings().kind == ZoneKind::Web && item->Settings().zone == zone)
+            return item.get();
+    return nullptr;
+}
+
+void PlayerDispatcher::ShowWebItem(const ZoneItemSettings& s)
+{
+    // One web view per zone, reused: a new page in the zone replaces the one shown (or hidden by a stop),
+    // so pages never pile up under the zone's later items and the renderers stay as many as the zones.
+    if (ZoneItem* reuse = FindWebItem(s.zone)) {
+        reuse->Update(s);
+        return;
+    }
+    Start(s, WebList(s.zone));
+}
+
+void PlayerDispatcher::OnRssPageReady(int zone, uint64_t request, const std::string& page)
+{
+    ZoneItem* item = FindWebItem(zone);
+    // A later page of the zone, or the end of the zone, makes this feed's page moot.
+    if (!item || item->Settings().feedRequest != request || !item->IsShown())
+        return;
+    if (page.empty()) {
+        qCInfo(lcDispatch) << "feed page of zone" << zone << "stays empty: the feed could not be read";
+        return;
+    }
+    ZoneItemSettings s = item->Settings();
+    s.url = page;
+    item->Update(s);
+}
+
+void PlayerDispatcher::ShowRssText(const CommandRecordView& r)
+{
+    ZoneItemSettings s = Head(r, ZoneKind::Text);
+    TextFields(r, s);
+    RssTextRequest req;
+    req.feedUrl = r.Text(field::RssTextFeed);
+    req.textMode = r.Int(field::RssTextMode);
+    req.maxItems = r.Int(field::ImageEffect);
+    req.titlePrefix = r.Text(field::CounterText);
+    req.titleSuffix = r.Text(field::TicketText);
+    // The feed is read while the usual pause runs. A feed that is there by then starts with its text;
+    // a slower one starts the item empty and replaces it with the text once it has arrived.
+    struct Arrival {
+        bool done = false;
+        std::string text;
+        uint64_t request = 0; // set once the item has started without the text
+    };
+    auto arrival = std::make_shared<Arrival>();
+    m_host.BuildRssText(req, [this, arrival](const std::string& text) {
+        arrival->done = true;
+        arrival->text = text;
+        if (arrival->request)
+            OnRssTextReady(arrival->request, text);
+    });
+    Pause(1000);
+    if (arrival->done) {
+        s.text = arrival->text;
+    } else {
+        s.text.clear();
+        s.feedRequest = arrival->request = ++m_lastFeedRequest;
+    }
+    Start(s, m_general);
+}
+
+void PlayerDispatcher::OnRssTextReady(uint64_t request, const std::string& text)
+{
+    for (auto& slot : m_general) {
+        if (!slot || slot->Settings().feedRequest != request)
+            continue;
+        if (text.empty())
+            return; // the feed could not be read: the item stays empty
+        ZoneItemSettings s = slot->Settings();
+        s.text = text;
+        s.feedRequest = 0;
+        // The text is the running text's own content, so the item starts again in its place in the list.
+        std::unique_ptr<ZoneItem> replacement = m_factory.Start(s);
+        if (!replacement)
+            return;
+        slot->Quit();
+        slot = std::move(replacement);
+        return;
+    }
+}
+
 void PlayerDispatcher::StopZone(int zone)
 {
     if (HasZoneList(zone))
         for (auto& item : m_zones[static_cast<size_t>(zone)])
             if (item)
                 item->Hide();
+    // A web item of a zone without a list of its own is hidden the same way.
+    if (!HasZoneList(zone))
+        if (ZoneItem* web = FindWebItem(zone))
+            web->Hide();
     for (size_t i = 0; i < m_general.size(); ++i) {
         const ZoneItem* item = m_general[i].get();
         if (item && item->Settings().zone == zone && item->Settings().overlay == 0 &&

@@ -1,8 +1,10 @@
 #pragma once
 // The player's command dispatcher: every command record starts, updates, hides or ends zone items.
-// Image and clock items live in one list per zone (0 to 14) and are reused; every other item lives in
-// the general list until it is ended. Runs on the GUI thread; the pauses after some commands hold the
-// sender, as the old synchronous message did.
+// Image, clock and web items (web pages and RSS feed pages) live in one list per zone (0 to 14) and are
+// reused: a stop hides them, the zone's next command of the kind shows them again. Every other item
+// lives in the general list until it is ended. Zone rectangles are clipped to the screen. Runs on the
+// GUI thread; the pauses after some commands hold the sender, as the old synchronous message did, but a
+// feed is never waited for: its item starts at once and fills in when the feed has been read.
 #include "PlayerHost.h"
 #include "ZoneItem.h"
 
@@ -42,8 +44,16 @@ public:
 private:
     // Returns false when the command is dropped (the final step is then skipped too).
     bool Dispatch(uint32_t code, const CommandRecordView& record);
+    ZoneItemSettings Head(const CommandRecordView& record, ZoneKind kind) const;
     bool ShowText(const CommandRecordView& record);
     void ShowZoneListItem(const CommandRecordView& record, ZoneKind kind);
+    // A web item: the zone's own one updated when there is one, else a new one.
+    void ShowWebItem(const ZoneItemSettings& settings);
+    ItemList& WebList(int zone);
+    ZoneItem* FindWebItem(int zone);
+    void ShowRssText(const CommandRecordView& record);
+    void OnRssPageReady(int zone, uint64_t request, const std::string& page);
+    void OnRssTextReady(uint64_t request, const std::string& text);
     void StopZone(int zone);
     void EndOverlays(std::optional<int> zone);
     void EndGeneral(size_t index);
@@ -56,4 +66,5 @@ private:
     std::array<ItemList, kZoneLists> m_zones;
     ItemList m_general;
     bool m_quitAll = false;
+    uint64_t m_lastFeedRequest = 0;
 };

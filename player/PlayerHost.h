@@ -2,6 +2,7 @@
 // What the dispatcher needs of the player window around it; tests stand in a fake.
 #include "CommandRecord.h"
 
+#include <functional>
 #include <string>
 
 struct ScreenSize {
@@ -36,9 +37,14 @@ public:
     virtual void Pause(int ms) = 0;
     // Replaces the background picture (an empty path: none) drawn into (0, 0, right, bottom).
     virtual void SetBackground(const std::string& path, int right, int bottom) = 0;
-    // The page file of a feed (its path) and the one running text of a feed.
-    virtual std::string BuildRssPage(const RssPageRequest& request) = 0;
-    virtual std::string BuildRssText(const RssTextRequest& request) = 0;
+    // Feeds never hold the sender: a feed is read in the background, within a time limit, and its
+    // result comes later on the GUI thread through `ready` (never before the call has returned).
+    using FeedReady = std::function<void(const std::string& result)>;
+    // The path of the zone's feed page, at once. The page is empty until the feed has been read; then
+    // `ready` gets the path, or an empty text when the feed could not be read (the page stays empty).
+    virtual std::string BuildRssPage(const RssPageRequest& request, FeedReady ready) = 0;
+    // The one running text of a feed, given to `ready` (empty when the feed could not be read).
+    virtual void BuildRssText(const RssTextRequest& request, FeedReady ready) = 0;
     // A line of the queue call log.
     virtual void AppendQueueLog(const std::string& line) = 0;
     virtual void TakeFocus() = 0;

@@ -69,6 +69,9 @@ struct ZoneItemSettings {
     std::string url;
     int32_t scrollType = 0;
 
+    // the feed read whose result this item waits for (an RSS page or text; 0: none)
+    uint64_t feedRequest = 0;
+
     // clock
     int32_t clockLeft = 0;
     int32_t clockTop = 0;

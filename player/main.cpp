@@ -1,12 +1,15 @@
 // Sorvik, the full-screen player of a display computer. Started with "MyChildProcess" by the scheduler
 // or by the manager's preview; the command line is not read.
 #include "CPlayerDlg.h"
+#include "WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
 int main(int argc, char** argv)
 {
+    // Picture, text and web zones are web views: as root the web engine runs without its sandbox.
+    webengine::PrepareSandbox();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sorvik"));
     CPlayerDlg player;

@@ -1,6 +1,8 @@
 #include "CSchedulerDlg.h"
 
 #include "CSetupDlg.h"
+#include "MessageSender.h"
+#include "TerminationSignal.h"
 #include "WindowClasses.h"
 
 #include <QAction>
@@ -11,7 +13,7 @@
 #include <QPainter>
 #include <QSystemTrayIcon>
 
-Q_LOGGING_CATEGORY(lcSchedulerDlg, "quillot.window")
+Q_LOGGING_CATEGORY(lcSchedulerDlg, "quillot.window", QtInfoMsg)
 
 namespace {
 
@@ -57,6 +59,16 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
         QMetaObject::invokeMethod(this, [this] { AfterUserMessage(); }, Qt::QueuedConnection);
         return result;
     });
+    // SIGTERM and SIGINT (the display computer shutting down, a service stop): the close sequence, and
+    // the player this scheduler started ends too rather than stay behind without it.
+    termination::Watch(this, [this] {
+        if (m_closed)
+            return;
+        OnClose();
+        const ipc::SendResult r = ipc::SendClose(kPlayerWindowClass);
+        if (!r.Delivered())
+            qCInfo(lcSchedulerDlg) << "no player to close:" << r.error.c_str();
+    });
     // WM_CLOSE (the player's Escape key): the close sequence runs once the endpoint has answered.
     m_receiver.SetCloseHandler(
         [this] { QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection); });
@@ -87,7 +99,7 @@ CSchedulerDlg::StartResult CSchedulerDlg::Startup()
 
     if (!m_session->ReadConfig()) {
         const std::optional<SetupEntries> entries = RunSetupDialog();
-        if (!entries)
+        if (!entries || m_closed)
             return StartResult::Quit;
         std::string why;
         if (!m_session->StoreSetup(entries->managerAddress, entries->unitName, &why))
@@ -100,6 +112,10 @@ CSchedulerDlg::StartResult CSchedulerDlg::Startup()
     m_session->ReadSettings();
     if (!m_session->LoadSchedule()) {
         m_env.prompt->Show(SchedulerSession::kScheduleUnreadable, PromptButtons::Ok);
+        // The player's Escape (or the tray's Exit) may have closed the scheduler while the message was
+        // up, before the program's event loop runs: the program ends now rather than idle on unseen.
+        if (m_closed)
+            return StartResult::Quit;
         m_hide.start();
         return StartResult::Idle;
     }

@@ -4,7 +4,7 @@
 
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcPlayerLink, "quillot.player")
+Q_LOGGING_CATEGORY(lcPlayerLink, "quillot.player", QtInfoMsg)
 
 void WindowPlayerLink::Send(uint32_t code, const CommandRecord& record)
 {

@@ -164,9 +164,7 @@ void SchedulerDatabase::RewriteItemPaths(ContentItem& item, const ScheduleHandov
         f.strVideoFile = folder.RewriteMediaPath(f.strVideoFile);
     f.strFgPic = folder.RewriteMediaPath(f.strFgPic);
     f.strBgPic = folder.RewriteMediaPath(f.strBgPic);
-    // A PowerPoint file is played where it is stored.
-    if (item.strTypeCode != "99")
-        f.strWebSite = folder.RewriteWebSite(f.strWebSite);
+    f.strWebSite = folder.RewriteWebSite(item.strTypeCode, f.strWebSite);
 }
 
 bool SchedulerDatabase::ReadSchedulerConfig(std::string& managerAddress, std::string& unitName,

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcScheduler, "quillot")
+Q_LOGGING_CATEGORY(lcScheduler, "quillot", QtInfoMsg)
 
 namespace {
 
@@ -142,8 +142,12 @@ int64_t SchedulerSession::HandleUserMessage(uint32_t message, const CommandRecor
     std::optional<std::string> refused;
     switch (n) {
     case kRelayShowText:
-        if (!(refused = CheckRelayedShowText(record)))
-            Relay(CMD_SHOW_TEXT, BuildRelayedShowText(record));
+        if (!(refused = CheckRelayedShowText(record))) {
+            // The manager uploaded the background picture into Data and names it by its own path.
+            CommandRecord text = BuildRelayedShowText(record);
+            text.SetText(field::BgPic, m_folder.RewriteMediaPath(record.Text(field::BgPic)));
+            Relay(CMD_SHOW_TEXT, text);
+        }
         break;
     case kRelayEndOverlay:
         if (!(refused = CheckRelayedShortRecord(record)))
@@ -185,18 +189,27 @@ std::optional<std::string> SchedulerSession::TakePendingReload()
     return name;
 }
 
-void SchedulerSession::ReloadSchedule(const std::string& scheduleName)
+bool SchedulerSession::ReloadSchedule(const std::string& scheduleName)
 {
     if (m_closed)
-        return;
+        return false;
+    // The new schedule is read before anything changes: one that cannot be read leaves the schedule
+    // that plays, and its name in the settings file, as they are (a restart plays it again).
+    PartitionArray partitions;
+    std::string error;
+    if (!SchedulerDatabase(m_folder).ReadScheduleHeaders(scheduleName, partitions, &error)) {
+        qCWarning(lcScheduler) << "uploaded schedule" << scheduleName.c_str() << "not read, schedule"
+                               << m_scheduleName.c_str() << "plays on:" << error.c_str();
+        return false;
+    }
     m_playback.OnStopZones();
     m_scheduleName = scheduleName;
     WriteSettings();
     m_playback.StopAll();
-    m_playback.SetPartitions({});
-    LoadSchedule();
+    m_playback.SetPartitions(std::move(partitions));
     m_playback.Begin();
     OpenDailyLog();
+    return true;
 }
 
 UnregisterOutcome SchedulerSession::Unregister()

@@ -70,9 +70,10 @@ public:
     // pauses a second and then calls ReloadSchedule().
     int64_t HandleUserMessage(uint32_t message, const CommandRecordView& record);
     std::optional<std::string> TakePendingReload();
-    // Stops every zone, takes the name, writes the settings, stops the time logic, reads the schedule
-    // again (a schedule that cannot be read leaves nothing to play), starts it and opens a new log.
-    void ReloadSchedule(const std::string& scheduleName);
+    // Reads the named schedule; once it has been read, stops every zone, takes the name, writes the
+    // settings, replaces what the time logic plays, starts it and opens a new log. A schedule that cannot
+    // be read changes nothing (false): the last good one plays on and stays named in the settings file.
+    bool ReloadSchedule(const std::string& scheduleName);
 
     // ---- Tray menu ----
     UnregisterOutcome Unregister();

@@ -18,6 +18,8 @@ public:
     static constexpr const char* kScheduleFolder = "Schedule";
     static constexpr const char* kSettingsFile = "Tomlire.avf";
     static constexpr const char* kConfigDatabase = "database/sysconfig.dcm";
+    // A file is copied in as "<target>.part-XXXXXX" and renamed to its name when it is complete.
+    static constexpr const char* kPartialSuffix = ".part-";
 
     explicit ScheduleHandover(std::string folder) : m_folder(std::move(folder)) {}
 
@@ -33,6 +35,10 @@ public:
     // "<folder>/Data/" + DataFileName(sourcePath).
     std::string DataFile(const std::string& sourcePath) const;
 
+    // Removes what an interrupted hand-over left: the partial copies below Data and Schedule and the
+    // temporary files of the settings file. Returns how many files went.
+    int RemoveLeftovers() const;
+
     // A schedule name becomes a file name: not empty, no '/', '\', control characters or "..".
     static bool IsValidScheduleName(const std::string& name);
     // The file name of a stored path (after its last '/' or '\') with every space replaced by "_".
@@ -42,9 +48,13 @@ public:
     // space becomes "_"; a file path then becomes "<folder>/Data/<file name>". Anything else (a bare
     // name, a web address) keeps its place with only its spaces replaced.
     std::string RewriteMediaPath(const std::string& stored) const;
-    // The scheduler's reading of strWebSite: a file path becomes "<folder>/Data/<file name with "_">";
-    // a web address stays as stored.
-    std::string RewriteWebSite(const std::string& stored) const;
+    // Whether an item's strWebSite is a file that lives below Data: every local file of an item of any
+    // type but Power Point ("99", played where it is stored). The hand-over copies exactly these files
+    // and the scheduler rewrites exactly these paths, so every rewritten page is there.
+    static bool WebSiteIsDataFile(const std::string& typeCode, const std::string& stored);
+    // The scheduler's reading of strWebSite: a file WebSiteIsDataFile names becomes
+    // "<folder>/Data/<file name with "_">"; anything else (a web address, a Power Point file) stays.
+    std::string RewriteWebSite(const std::string& typeCode, const std::string& stored) const;
 
 private:
     std::string m_folder;

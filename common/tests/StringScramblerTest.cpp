@@ -35,3 +35,19 @@ TEST(StringScrambler, RefusesEmptyAndTooLongTexts)
     EXPECT_FALSE(ScrambleText(std::string(1024, 'a')));
     EXPECT_FALSE(UnscrambleText(std::string(1024, 'a')));
 }
+
+TEST(StringScrambler, NoNameCharacterBecomesWhatASettingsLineWouldEat)
+{
+    // Blanks, quotes, "=" and ";" are trimmed, stripped or split by a settings file line: only those
+    // characters themselves scramble to them.
+    const std::string plain = kPlainAlphabet;
+    for (char c : plain) {
+        const std::string out = ScrambleString(std::string(1, c), kPlainAlphabet, kScrambledAlphabet);
+        if (std::string(" \"'=;").find(c) != std::string::npos)
+            EXPECT_EQ(out[0], c);
+        else
+            EXPECT_EQ(std::string(" \"'=;").find(out[0]), std::string::npos) << "'" << c << "' -> '" << out << "'";
+    }
+    // Stored unit addresses still read: digits and "." keep their mappings.
+    EXPECT_EQ(ScrambleText("0123456789."), "4wkH/x.2JvR");
+}

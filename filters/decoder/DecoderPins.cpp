@@ -230,7 +230,9 @@ HRESULT CDecoderVideoPin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_P
     }
     ALLOCATOR_PROPERTIES wanted = *request;
     wanted.cBuffers = request->cBuffers > 0 ? request->cBuffers : 2;
-    wanted.cbBuffer = LONG(size);
+    // The scaler writes whole vector blocks: a row whose width is not a multiple of its block runs a
+    // few bytes past its end, beyond the buffer for the last row in memory. The slack takes them.
+    wanted.cbBuffer = LONG(size) + 64;
     ALLOCATOR_PROPERTIES actual;
     HRESULT h = allocator->SetProperties(&wanted, &actual);
     if (FAILED(h))

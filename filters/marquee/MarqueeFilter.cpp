@@ -193,7 +193,10 @@ bool CMarqueeFilter::drawItem(uint8_t* frame, size_t length, const TextItem& ite
     QString text = QString::fromStdU16String(vertical ? item.verticalText : item.text);
     QFontMetricsF metrics(*m_font, &m_overlay);
     QRectF measured = metrics.boundingRect(QRectF(0, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
-    const double W = measured.width(), H = measured.height();
+    // A text's box is its advance with a sixth of the font size of room on either side, the text
+    // drawn inside that room: the repeated copies keep that gap between them.
+    const double pad = text.isEmpty() ? 0.0 : TextPadding(m_font->pixelSize());
+    const double W = measured.width() + 2 * pad, H = measured.height();
     if (!((vertical ? H : W) >= 1.0) || !(W > 0) || !(H > 0))
         return false; // narrower than a pixel: nothing to draw
 
@@ -228,7 +231,7 @@ bool CMarqueeFilter::drawItem(uint8_t* frame, size_t length, const TextItem& ite
                 QRectF r(c, QSizeF(W, H));
                 if (m_textBackground)
                     p.fillRect(r, back);
-                p.drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
+                p.drawText(r.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
             }
         }
 

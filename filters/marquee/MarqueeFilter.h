@@ -23,6 +23,9 @@ struct TextItem {
 
 // Opacity of a column or row p along an axis of length L with the fade fractions.
 double MarqueeEdgeOpacity(int64_t p, int64_t length, double outer, double inner);
+// The room left of and right of a text in its box, in whole pixels, for a font of that pixel size (a
+// sixth of it): the repeated copies of a moving text stand twice this apart.
+inline double TextPadding(int fontPixelSize) { return double((fontPixelSize + 3) / 6); }
 // True when the fractions give a fade at all on that length.
 bool MarqueeFadeActive(int64_t length, double outer, double inner);
 // The item with the smallest key whose window holds t (start < t < stop).

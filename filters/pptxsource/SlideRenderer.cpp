@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -49,60 +50,170 @@ void SlideRenderer::DrawPicture(QPainter& p, const CSldImage& image)
     p.drawImage(r, picture);
 }
 
+namespace {
+
+// The text box's layout, as presentation programs lay out the writer's packages: positions in
+// points of the 720 x 540 point page, scaled to the frame.
+constexpr double kPageWidth_pt = 720.0, kPageHeight_pt = 540.0;
+constexpr double kEmuPerPoint = 12'700.0;
+// The text box's default insets.
+constexpr double kInsetLeft_pt = 7.2, kInsetRight_pt = 7.2, kInsetTop_pt = 3.6;
+// A bullet paragraph's left margin plus its first-line indent, as the writer sets them.
+constexpr double kBulletIndent_pt = 22.5 + 22.5;
+// One line is 1.2 times the largest font size on it (single line spacing), the font's descent below
+// the baseline and the rest above it.
+constexpr double kLineSpacing = 1.2;
+// The size and face of text without its own (an empty paragraph, a blank grid cell).
+constexpr double kDefaultSize_pt = 18.0;
+
+struct Piece {
+    QString text;
+    QFont font;
+    QColor colour;
+    double size_px = 0;
+    double width = 0;
+    double trailing = 0;     // the width of the spaces it ends in
+    bool breakAfter = false; // ends in a space: a line may break after it
+};
+
+Piece MakePiece(const QString& text, const QFont& font, const QColor& colour, double size_px, QPaintDevice* device)
+{
+    Piece piece{text, font, colour, size_px};
+    const QFontMetricsF metrics(font, device);
+    piece.width = metrics.horizontalAdvance(text);
+    int spaces = 0;
+    while (spaces < text.size() && text[text.size() - 1 - spaces] == u' ')
+        ++spaces;
+    if (spaces > 0)
+        piece.trailing = piece.width - metrics.horizontalAdvance(text.left(text.size() - spaces));
+    piece.breakAfter = spaces > 0;
+    return piece;
+}
+
+struct Line {
+    std::vector<Piece> pieces;
+    double width = 0;          // without the trailing spaces
+    double ascent = 0, descent = 0;
+};
+
+// Characters below a space (a line's carriage return) take no room and draw nothing.
+QString Printable(const std::u16string& text)
+{
+    QString s;
+    for (char16_t c : text)
+        if (c >= 0x20 && c != 0x7F)
+            s.append(QChar(c));
+    return s;
+}
+
+} // namespace
+
+QFont SlideRenderer::TextFont(const std::u16string& typeface, double size_pt, bool bold, bool italic,
+                              bool underline) const
+{
+    const double sx = m_width / kPageWidth_pt, sy = m_height / kPageHeight_pt;
+    QFont font;
+    font.setFamilies({QString::fromStdU16String(typeface.empty() ? u"Arial" : typeface)});
+    font.setStyleHint(QFont::SansSerif);
+    // Fractional sizes and unhinted advances: the characters of a line sit where the page puts them.
+    font.setPointSizeF(std::clamp(size_pt, 1.0, 4000.0) * sy * 72.0 / m_canvas.logicalDpiY());
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    if (sy > 0 && std::abs(sx / sy - 1.0) > 0.01)
+        font.setStretch(std::clamp(int(std::lround(100.0 * sx / sy)), 1, 4000)); // a stretched page
+    font.setBold(bold);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    return font;
+}
+
 void SlideRenderer::DrawText(QPainter& p, const CSldText& text)
 {
     if (!haveFonts())
         return;
-    const double left = ScaleX(text.x, m_width), top = ScaleY(text.y, m_height);
-    const double boxWidth = ScaleX(text.cx, m_width), boxHeight = ScaleY(text.cy, m_height);
-    double y = top, lineHeight = 0;
-    // The layout width is the scaled width less the scaled left edge; where that leaves no room
-    // the text is not wrapped.
-    const double layoutWidth = boxWidth - left;
-    const int wrap = layoutWidth > 0 ? Qt::TextWordWrap : 0;
-    auto layoutRect = [&](double yy) { return QRectF(left, yy, layoutWidth > 0 ? layoutWidth : 1e6, boxHeight > 0 ? boxHeight : 1e6); };
+    const double sx = m_width / kPageWidth_pt, sy = m_height / kPageHeight_pt;
+    const double boxLeft = text.x / kEmuPerPoint * sx, boxTop = text.y / kEmuPerPoint * sy;
+    const double boxWidth = text.cx / kEmuPerPoint * sx;
+    const double left = boxLeft + kInsetLeft_pt * sx;
+    const double right = std::max(left + 1, boxLeft + boxWidth - kInsetRight_pt * sx);
+    const QFont defaultFont = TextFont(u"Arial", kDefaultSize_pt, false, false, false);
+
+    auto lineMetrics = [&](const QFont& font, double size_px, Line& line) {
+        QFontMetricsF m(font, p.device());
+        line.descent = std::max(line.descent, m.descent());
+        line.ascent = std::max(line.ascent, kLineSpacing * size_px - m.descent());
+    };
+
+    double y = boxTop + kInsetTop_pt * sy;
     for (const TextParagraph& para : text.paragraphs) {
-        double x = left;
-        for (size_t j = 0; j < para.runs.size(); ++j) {
-            const TextRun& run = para.runs[j];
-            QRectF R = layoutRect(y);
-            QColor colour = QColor::fromRgb(run.colour);
-            QFont font;
-            font.setFamilies({QString::fromStdU16String(run.typeface)});
-            font.setStyleHint(QFont::SansSerif);
-            font.setPixelSize(std::clamp(run.size, 1, 2048)); // the point value taken as pixels
-            if (!para.bullet.empty() && j == 0) {
-                QFont plain = font;
-                QString bullet = QString::fromStdU16String(para.bullet);
-                QRectF measured = QFontMetricsF(plain, p.device()).boundingRect(R, Qt::AlignLeft | Qt::AlignTop | wrap, bullet);
-                double width = measured.width() * (run.size / 15.0);
-                p.setFont(plain);
-                p.setPen(colour);
-                p.drawText(QRectF(measured.left(), measured.top(), width, measured.height()),
-                           Qt::AlignLeft | Qt::AlignTop, bullet);
-                x += width;
-            }
-            font.setBold(run.bold != 0);
-            font.setItalic(run.italic != 0);
-            font.setUnderline(run.underline != 0);
-            QFontMetricsF metrics(font, p.device());
-            QString s = QString::fromStdU16String(run.text);
-            int align = (run.alignment == 1 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop | wrap;
-            QRectF B = metrics.boundingRect(R, align, s);
-            double width = B.width();
-            // Runs of one character each (the writer's character grids) sit closer together.
-            if (s.size() == 1 && s[0] != u' ')
-                width -= metrics.boundingRect(R, align, QStringLiteral(" ")).width() + 1;
-            lineHeight = B.height();
-            p.setFont(font);
-            p.setPen(colour);
-            if (run.alignment == 1)
-                p.drawText(R, align, s);
-            else
-                p.drawText(QRectF(x, y, std::max(x + width, width), boxHeight > 0 ? boxHeight : 1e6), align, s);
-            x += width;
+        const bool centred = !para.runs.empty() && para.runs.front().alignment == 1;
+        const double start = left + (para.bullet.empty() ? 0.0 : kBulletIndent_pt * sx);
+
+        // The paragraph as pieces of text in one style, cut after every space.
+        std::vector<Piece> pieces;
+        if (!para.bullet.empty() && !para.runs.empty()) {
+            // The bullet stands in the first run's face and size, and the text follows it.
+            const TextRun& first = para.runs.front();
+            pieces.push_back(MakePiece(Printable(para.bullet), TextFont(first.typeface, first.size, false, false, false),
+                                       QColor::fromRgb(first.colour), first.size * sy, p.device()));
+            pieces.back().breakAfter = false;
         }
-        y += lineHeight;
+        for (const TextRun& run : para.runs) {
+            const QFont font = TextFont(run.typeface, run.size, run.bold != 0, run.italic != 0, run.underline != 0);
+            const QString s = Printable(run.text);
+            int from = 0;
+            for (int k = 1; k <= s.size(); ++k) {
+                if (k < s.size() && !(s[k - 1] == u' ' && s[k] != u' '))
+                    continue;
+                pieces.push_back(MakePiece(s.mid(from, k - from), font, QColor::fromRgb(run.colour), run.size * sy,
+                                           p.device()));
+                from = k;
+            }
+        }
+
+        // Lines: a word that would pass the right edge starts the next line.
+        std::vector<Line> lines(1);
+        double x = start;
+        size_t k = 0;
+        while (k < pieces.size()) {
+            size_t end = k; // the word: pieces up to one that may break after it
+            double wordWidth = 0;
+            while (true) {
+                wordWidth += pieces[end].width;
+                if (pieces[end].breakAfter || end + 1 == pieces.size())
+                    break;
+                ++end;
+            }
+            const double inkWidth = wordWidth - pieces[end].trailing;
+            if (!lines.back().pieces.empty() && x + inkWidth > right) {
+                lines.emplace_back();
+                x = left;
+            }
+            for (size_t i = k; i <= end; ++i) {
+                lines.back().pieces.push_back(pieces[i]);
+                x += pieces[i].width;
+            }
+            lines.back().width = x - (lines.size() == 1 ? start : left) - pieces[end].trailing;
+            k = end + 1;
+        }
+
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Line& line = lines[i];
+            for (const Piece& piece : line.pieces)
+                lineMetrics(piece.font, piece.size_px, line);
+            if (line.pieces.empty())
+                lineMetrics(defaultFont, kDefaultSize_pt * sy, line);
+            const double baseline = y + line.ascent;
+            const double lineStart = i == 0 ? start : left;
+            x = centred ? lineStart + ((right - lineStart) - line.width) / 2 : lineStart;
+            for (const Piece& piece : line.pieces) {
+                p.setFont(piece.font);
+                p.setPen(piece.colour);
+                p.drawText(QPointF(x, baseline), piece.text);
+                x += piece.width;
+            }
+            y = baseline + line.descent;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "SlideModel.h"
 
+#include <QFont>
 #include <QImage>
 
 #include <atomic>
@@ -37,6 +38,8 @@ private:
     void DrawSlide(const Slide* slide);
     void DrawPicture(QPainter& p, const CSldImage& image);
     void DrawText(QPainter& p, const CSldText& text);
+    // A run's font: the size in points of the page, scaled to the frame.
+    QFont TextFont(const std::u16string& typeface, double size_pt, bool bold, bool italic, bool underline) const;
 
     int32_t m_width = 0, m_height = 0;
     QImage m_canvas; // the composed slide, top-down RGB32

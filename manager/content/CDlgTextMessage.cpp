@@ -4,6 +4,8 @@
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
+#include "ContentEditorRules.h"
+#include "EditorControls.h"
 #include "DataContext.h"
 #include "EditorFiles.h"
 #include "MediaPath.h"
@@ -32,53 +34,20 @@ constexpr unsigned kIdsNoContentName = 61621; // "Please input Content Name."
 constexpr unsigned kIdsNoBgPicture = 61637;   // "Please input background image file!"
 constexpr unsigned kIdsPictureFilter = 61452;
 
-QColor ToQColor(const Rgb& c) { return QColor(c.red, c.green, c.blue); }
-Rgb ToRgb(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
-
-// The faces the stored items name: the system's own three (fontconfig gives their stand-ins).
-const char* const kClassicFaces[] = {"Arial", "Times New Roman", "Courier New"};
-
-QSpinBox* Spin(const char* id, int low, int high, QWidget* parent)
-{
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(id));
-    s->setRange(low, high);
-    return s;
-}
-
-QComboBox* Combo(const char* id, QWidget* parent)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(id));
-    return c;
-}
-
-// Selects the first entry that begins with the text (CB_FINDSTRING), else entry 0.
-void SelectPrefix(QComboBox* combo, const std::string& text)
-{
-    const int at = combo->findText(QString::fromStdString(text), Qt::MatchStartsWith);
-    combo->setCurrentIndex(at >= 0 ? at : (combo->count() > 0 ? 0 : -1));
-}
 } // namespace
+
+using namespace editorcontrols;
 
 CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
 {
     m_strTypeCode = std::string(ContentTypeCode::Text);
     m_iDelay = 100;
 
-    setWindowTitle(QStringLiteral("Text Message"));
-    setObjectName(QStringLiteral("CDlgTextMessage"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "Text Message", "CDlgTextMessage");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1011"));
-    m_editDesc->setMaxLength(kDescWidth);
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1011");
     top->addWidget(new QLabel(QStringLiteral("Content Name"), this), 0, 0);
     top->addWidget(m_editName, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("Description"), this), 1, 0);
@@ -93,68 +62,38 @@ CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
     cl->addWidget(m_editText, 0, 1, 1, 5);
     m_fgPicker = new ColorPickerButton(content);
     m_fgPicker->setObjectName(QStringLiteral("1053"));
-    m_cboFont = Combo("1054", content);
+    m_cboFont = Combo(content, "1054");
     m_cboFont->setMinimumWidth(150);
-    m_cboSize = Combo("1055", content);
-    m_chkBold = new QPushButton(QStringLiteral("B"), content);
-    m_chkBold->setObjectName(QStringLiteral("1062"));
-    m_chkItalic = new QPushButton(QStringLiteral("I"), content);
-    m_chkItalic->setObjectName(QStringLiteral("1063"));
-    m_chkUnderline = new QPushButton(QStringLiteral("U"), content);
-    m_chkUnderline->setObjectName(QStringLiteral("1064"));
-    for (QPushButton* b : {m_chkBold, m_chkItalic, m_chkUnderline}) {
-        b->setCheckable(true);
-        b->setFixedWidth(26);
-    }
+    m_cboSize = Combo(content, "1055");
+    const StyleButtons style = MakeStyleButtons(content);
+    m_chkBold = style.bold;
+    m_chkItalic = style.italic;
+    m_chkUnderline = style.underline;
     cl->addWidget(new QLabel(QStringLiteral("Foreground Color"), content), 1, 0);
     cl->addWidget(m_fgPicker, 1, 1);
     cl->addWidget(new QLabel(QStringLiteral("Font"), content), 2, 0);
     cl->addWidget(m_cboFont, 2, 1, 1, 2);
     cl->addWidget(new QLabel(QStringLiteral("Size"), content), 2, 3);
     cl->addWidget(m_cboSize, 2, 4);
-    auto* styles = new QHBoxLayout;
-    styles->addWidget(m_chkBold);
-    styles->addWidget(m_chkItalic);
-    styles->addWidget(m_chkUnderline);
-    styles->addStretch();
-    cl->addLayout(styles, 3, 1, 1, 4);
+    cl->addLayout(style.row, 3, 1, 1, 4);
 
-    auto* background = new QGroupBox(QStringLiteral("Background"), this);
-    auto* bl = new QGridLayout(background);
-    m_radioColor = new QRadioButton(QStringLiteral("Color"), background);
-    m_radioColor->setObjectName(QStringLiteral("1015"));
-    m_radioPicture = new QRadioButton(QStringLiteral("Picture"), background);
-    m_radioPicture->setObjectName(QStringLiteral("1014"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_radioColor, 0);
-    group->addButton(m_radioPicture, 1);
-    m_bgPicker = new ColorPickerButton(background);
-    m_bgPicker->setObjectName(QStringLiteral("1019"));
-    m_picturePath = new QLabel(background);
-    m_picturePath->setObjectName(QStringLiteral("1016"));
-    m_picturePath->setFrameShape(QFrame::Panel);
-    m_picturePath->setFrameShadow(QFrame::Sunken);
-    m_picturePath->setMinimumWidth(220);
-    m_btnBrowse = new QPushButton(background);
-    m_btnBrowse->setObjectName(QStringLiteral("1017"));
-    m_btnBrowse->setEnabled(false);
-    bl->addWidget(m_radioColor, 0, 0);
-    bl->addWidget(new QLabel(QStringLiteral("Background Color"), background), 0, 1);
-    bl->addWidget(m_bgPicker, 0, 2);
-    bl->addWidget(m_radioPicture, 1, 0);
-    bl->addWidget(m_picturePath, 1, 1, 1, 2);
-    bl->addWidget(m_btnBrowse, 1, 3);
+    const BackgroundGroup background = MakeBackgroundGroup(this);
+    m_radioColor = background.color;
+    m_radioPicture = background.picture;
+    m_bgPicker = background.picker;
+    m_picturePath = background.path;
+    m_btnBrowse = background.browse;
 
     auto* effect = new QGroupBox(QStringLiteral("Effect"), this);
     auto* el = new QGridLayout(effect);
-    m_cboBehavior = Combo("1057", effect);
-    m_cboFadeEdge = Combo("1032", effect);
-    m_cboDirection = Combo("1031", effect);
-    m_spinLeft = Spin("1069", 0, 1000, effect);
-    m_spinTop = Spin("1067", 0, 1000, effect);
-    m_spinSpeed = Spin("1068", 1, 10, effect);
-    m_spinDuration = Spin("1024", 0, 9999, effect);
-    m_spinDelay = Spin("1059", 0, 999, effect);
+    m_cboBehavior = Combo(effect, "1057");
+    m_cboFadeEdge = Combo(effect, "1032");
+    m_cboDirection = Combo(effect, "1031");
+    m_spinLeft = Spin(effect, "1069", 0, 1000);
+    m_spinTop = Spin(effect, "1067", 0, 1000);
+    m_spinSpeed = Spin(effect, "1068", 1, 10);
+    m_spinDuration = Spin(effect, "1024", 0, 9999);
+    m_spinDelay = Spin(effect, "1059", 0, 999);
     m_spinDelay->hide(); // kept, as the form keeps it, but not shown
     m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), effect);
     m_chkRepeat->setObjectName(QStringLiteral("1066"));
@@ -197,7 +136,7 @@ CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
     buttons->addWidget(apply);
 
     top->addWidget(content, 2, 0, 1, 2);
-    top->addWidget(background, 3, 0, 1, 2);
+    top->addWidget(background.box, 3, 0, 1, 2);
     top->addWidget(effect, 0, 2, 3, 1);
     top->addWidget(m_wndPreview, 3, 2, 1, 1);
     top->addLayout(buttons, 4, 0, 1, 3);
@@ -214,18 +153,7 @@ CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
 
 CDlgTextMessage::~CDlgTextMessage() = default;
 
-std::vector<std::string> CDlgTextMessage::FontSizes()
-{
-    std::vector<std::string> sizes;
-    for (int s = 8; s <= 12; ++s)
-        sizes.push_back(std::to_string(s));
-    for (int s = 14; s <= 98; s += 2)
-        sizes.push_back(std::to_string(s));
-    sizes.push_back("99");
-    for (int s = 110; s <= 150; s += 10)
-        sizes.push_back(std::to_string(s));
-    return sizes;
-}
+std::vector<std::string> CDlgTextMessage::FontSizes() { return editorrules::FontSizes(true); }
 
 void CDlgTextMessage::SetItem(const TextContent& item)
 {
@@ -354,20 +282,7 @@ int CDlgTextMessage::exec()
     return CDlgContentBase::exec();
 }
 
-void CDlgTextMessage::FillFontList()
-{
-    QStringList faces = QFontDatabase::families();
-    for (const char* classic : kClassicFaces)
-        faces << QString::fromLatin1(classic);
-    // A stored face that this computer lacks stays choosable, so a save keeps it.
-    if (!m_strFontName.empty())
-        faces << QString::fromStdString(m_strFontName);
-    faces.removeDuplicates();
-    faces.sort(Qt::CaseInsensitive);
-    for (const QString& face : faces)
-        if (!face.startsWith('@'))
-            m_cboFont->addItem(face);
-}
+void CDlgTextMessage::FillFontList() { editorcontrols::FillFontList(m_cboFont, m_strFontName); }
 
 void CDlgTextMessage::FillFontSizes()
 {
@@ -403,70 +318,20 @@ void CDlgTextMessage::OnPreview()
         Ask().Notice(Res(kIdsNoText));
         return;
     }
-    BannerPreviewSettings s;
-    s.width = m_wndPreview->width();
-    s.height = m_wndPreview->height();
+    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview, m_spinSpeed, m_cboBehavior, m_cboFadeEdge, m_spinLeft,
+                                                        m_spinTop, m_fgPicker, m_bgPicker, m_cboDirection, m_cboFont,
+                                                        m_cboSize, {m_chkBold, m_chkItalic, m_chkUnderline, nullptr}});
     s.text = m_strText;
-    s.speed = m_iScrollSpeed;
-    m_nBehavior = m_cboBehavior->currentIndex();
-    s.behaviour = m_nBehavior;
-    m_nFadeEdge = m_cboFadeEdge->currentIndex();
-    s.fade = m_nFadeEdge;
-    s.left = m_iLeftPos;
-    s.top = m_iTopPos;
-    const QColor fg = m_fgPicker->Color();
-    const QColor bg = m_bgPicker->Color();
-    s.textRed = fg.red();
-    s.textGreen = fg.green();
-    s.textBlue = fg.blue();
-    s.backRed = bg.red();
-    s.backGreen = bg.green();
-    s.backBlue = bg.blue();
-    m_nDirection = m_cboDirection->currentIndex();
-    s.direction = m_nDirection;
-    const std::string face = m_cboFont->currentText().toStdString();
-    if (!face.empty()) {
-        m_strFontName = face;
-        s.fontFace = face;
-    }
-    s.fontSize = std::atoi(m_cboSize->currentText().toStdString().c_str());
-    int style = 0;
-    if (m_bBold)
-        style = 1;
-    if (m_bItalic)
-        style = m_bBold ? 3 : 2;
-    if (m_bUnderline)
-        style = 4; // underline wins
-    s.fontStyle = style;
+    m_nBehavior = s.behaviour;
+    m_nFadeEdge = s.fade;
+    m_nDirection = s.direction;
+    if (!s.fontFace.empty())
+        m_strFontName = s.fontFace;
     s.picture = m_strPicture;
     m_lastPreview = s;
     ++m_previewCount;
 
-    CBannerPreviewWnd& w = *m_wndPreview;
-    w.m_nWidth = s.width;
-    w.m_nHeight = s.height;
-    w.m_pVideoOwner = &w;
-    w.m_strText = s.text;
-    w.m_nSpeed = s.speed;
-    w.m_nStatic = s.behaviour;
-    w.m_nFade = s.fade;
-    w.m_nX = s.left;
-    w.m_nY = s.top;
-    w.m_nTextRed = s.textRed;
-    w.m_nTextGreen = s.textGreen;
-    w.m_nTextBlue = s.textBlue;
-    w.m_nTextAlpha = 255;
-    w.m_nBackRed = s.backRed;
-    w.m_nBackGreen = s.backGreen;
-    w.m_nBackBlue = s.backBlue;
-    w.m_nBackAlpha = 255;
-    w.m_nDirection = s.direction;
-    if (!s.fontFace.empty())
-        w.m_strFontName = s.fontFace;
-    w.m_nFontSize = s.fontSize;
-    w.m_nFontStyle = s.fontStyle;
-    w.OpenImage(m_strPicture);
-    w.Run();
+    editorcontrols::ShowBanner(*m_wndPreview, s);
 }
 
 int CDlgTextMessage::SaveContent(bool write)
@@ -492,15 +357,8 @@ int CDlgTextMessage::SaveContent(bool write)
     m_nBgChoice = m_radioColor->isChecked() ? 0 : 1;
     m_nFadeEdge = m_cboFadeEdge->currentIndex();
     m_nDirection = m_cboDirection->currentIndex();
-    if (write) {
-        try {
-            CDatabaseHelper().SaveTextContent(Item()); // asks before overwriting an existing name
-        } catch (const ado::Error& e) {
-            Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-            return 0;
-        }
-    }
-    return 1;
+    // The save asks before overwriting an existing name.
+    return !write || Guarded([this] { CDatabaseHelper().SaveTextContent(Item()); }) ? 1 : 0;
 }
 
 void CDlgTextMessage::DeleteTempPage()

@@ -5,38 +5,21 @@
 #include "CDlgContentList.h"
 #include "CDlgImage.h"
 #include "CDlgTextMessage.h"
+#include "CDlgTvCapture.h"
+#include "CDlgVideo.h"
 #include "ContentEditorTable.h"
 #include "DialogRunners.h"
+#include "EditorRunners.h"
 
 namespace {
 
-DialogResult ResultOf(int code) { return code == QDialog::Accepted ? DialogResult::Ok : DialogResult::Cancel; }
-
-// A new item of an editor, with the name and description typed in Add Content.
-template <typename Editor>
-DialogResult RunNew(const std::string& name, const std::string& desc)
-{
-    Editor editor;
-    editor.m_strContentName = name;
-    editor.m_strDesc = desc;
-    return ResultOf(editor.exec());
-}
-
-// A stored item: its row into the editor, the new-content flag cleared, then the editor.
-template <typename Editor, typename Record, typename Load>
-DialogResult RunStored(const std::string& name, const std::string& code, Load load)
-{
-    Record item;
-    item.typeCode = code;
-    Editor editor;
-    if ((CDatabaseHelper().*load)(name, item))
-        editor.SetItem(item);
-    editor.m_bNewContent = 0;
-    return ResultOf(editor.exec());
-}
-
 void RegisterEditors()
 {
+    RegisterWebPageEditor();
+    RegisterFlashEditors();
+    RegisterDigitalClockEditor();
+    RegisterRssFeederEditor();
+    RegisterRssTextEditor();
     contenteditors::Register(
         ContentEditor::Image,
         {[](const std::string& name, const std::string& desc, const std::string&) { return RunNew<CDlgImage>(name, desc); },
@@ -50,6 +33,27 @@ void RegisterEditors()
          },
          [](const std::string& name, const std::string& code) {
              return RunStored<CDlgTextMessage, TextContent>(name, code, &CDatabaseHelper::LoadTextContent);
+         }});
+    // Video and DVD: one editor, its mode the type code of the entry or of the row.
+    contenteditors::Register(
+        ContentEditor::Video,
+        {[](const std::string& name, const std::string& desc, const std::string& code) {
+             CDlgVideo editor;
+             editor.m_strContentName = name;
+             editor.m_strDesc = desc;
+             editor.m_strTypeCode = code;
+             return ResultOf(editor.exec());
+         },
+         [](const std::string& name, const std::string& code) {
+             return RunStored<CDlgVideo, VideoContent>(name, code, &CDatabaseHelper::LoadVideoContent);
+         }});
+    contenteditors::Register(
+        ContentEditor::TvCapture,
+        {[](const std::string& name, const std::string& desc, const std::string&) {
+             return RunNew<CDlgTvCapture>(name, desc);
+         },
+         [](const std::string& name, const std::string& code) {
+             return RunStored<CDlgTvCapture, TvCaptureContent>(name, code, &CDatabaseHelper::LoadTvCaptureContent);
          }});
 }
 
@@ -73,8 +77,19 @@ void RegisterContentDialogs(DialogRunners& runners)
         CDlgAddContent add;
         return ResultOf(add.exec());
     };
+    runners.contentEditors[EditorKind::DigitalClock] = EditorCommand(ContentEditor::DigitalClock, "4");
+    runners.contentEditors[EditorKind::WebPage] = EditorCommand(ContentEditor::WebPage, "5");
+    runners.contentEditors[EditorKind::Flash] = EditorCommand(ContentEditor::Flash, "7");
+    runners.contentEditors[EditorKind::PowerPoint] = EditorCommand(ContentEditor::PowerPoint, "99");
+    runners.contentEditors[EditorKind::RssFeeder] = EditorCommand(ContentEditor::RssFeeder, "8");
+    runners.contentEditors[EditorKind::RssText] = EditorCommand(ContentEditor::RssText, "9");
+    runners.contentEditors[EditorKind::Queue] = RunQueueEditor;
+    runners.contentEditors[EditorKind::OnlineInfo] = RunOnlineInfoEditor;
     runners.contentEditors[EditorKind::Image] = EditorCommand(ContentEditor::Image, "0");
     runners.contentEditors[EditorKind::TextMessage] = EditorCommand(ContentEditor::TextMessage, "1");
+    runners.contentEditors[EditorKind::Video] = EditorCommand(ContentEditor::Video, "2");
+    runners.contentEditors[EditorKind::Dvd] = EditorCommand(ContentEditor::Video, "3");
+    runners.contentEditors[EditorKind::TvCapture] = EditorCommand(ContentEditor::TvCapture, "6");
     runners.pickContent = []() -> std::optional<PickedContent> {
         CDlgContentList list;
         list.m_bPickMode = 1;

@@ -261,10 +261,56 @@ public:
     // ---- Display units, analysis codes, history (CDatabaseHelperUnit.cpp) ----
     // Unit rows live in `computermst` of computer.dcm, their addresses scrambled.
 
+    // Names are matched without regard to case; filters bind their values, so any name works.
+
     // Every unit, most recently modified first, its IP address unscrambled.
     std::vector<DispUnitListRow> LoadDispUnitList();
     // Deletes the first unit row of the name. False for an empty name (nothing opened), else true.
     bool DeleteDispUnit(const std::string& name);
+    // Edits the row of the old name (never adds one): the texts cut to their widths, both addresses
+    // scrambled, dtModified now. False after "Record already exist" when another unit has the new name
+    // (the unit's own row, found under its old name exactly, does not count); true otherwise, also when
+    // the old name has no row any more (nothing written).
+    bool SaveDispUnit(const DispUnitValues& unit);
+    // A unit's registration: answers the unit on `port` of its address (CMD_UNIT_KNOWN for a known name,
+    // CMD_UNIT_ADDED for a new one) before anything is written, whether or not the unit can be reached;
+    // then adds the row of a new name (name cut to 50, description to 255, the address scrambled into
+    // both address columns). A known name keeps its row, even when the address differs. Returns whether
+    // a row was added.
+    bool RegisterDispUnit(const std::string& name, const std::string& desc, const std::string& address,
+                          uint16_t port = 7000);
+    // Every unit in table order for the wizards' lists: name, address (strFTPAddress unscrambled),
+    // analysis descriptions 1 to 3.
+    std::vector<UnitListItem> LoadUnitsForAdHoc();
+    // The same; `all` also receives each unit's name and address alone.
+    std::vector<UnitListItem> LoadUnitsForTransfer(std::vector<UnitListItem>& all);
+
+    // Analysis codes live in `analysiscode` of ancodemst.dcm, keyed by the code.
+    // Every code, least recently modified first.
+    std::vector<AnalysisCodeRow> LoadAnalysisCodes();
+    // Updates the code's row or adds one (code cut to 15, description to 100, dtModified now).
+    void SaveAnalysisCode(const std::string& code, const std::string& desc);
+    // Deletes the first row of the code. False for an empty code (nothing opened), else true.
+    bool DeleteAnalysisCode(const std::string& code);
+
+    // ---- Upload history (CDatabaseHelperUploadHistory.cpp) ----
+    // `history` of uploadhistory.dcm: one row per display unit and batch.
+    // A waiting row (status "R") for a timed upload due at the given time. The batch is the moment of
+    // the call as 14 digits (yyyymmddhhmmss).
+    void AddUploadHistory(const std::string& scheduleName, const std::string& ipAddress, int year, int month,
+                          int day, int hour, int minute, int second, const std::string& unitName);
+    // Every row, oldest first.
+    std::vector<UploadHistoryRow> LoadUploadHistory();
+    // Sets the status of the first row (in table order) whose batch and unit name are exactly these.
+    void SetUploadResult(const std::string& batch, const std::string& status, const std::string& unitName);
+    // Deletes every row of the batch and unit name. Returns true.
+    bool DeleteUploadHistory(const std::string& batch, const std::string& unitName);
+    // The files a schedule's items name, for an upload to a unit: per scheduledtl row, its background
+    // picture (when it has a picture or background picture column), then its picture, else its video,
+    // else its web-site file (a file path only); each path once, in the order first met. A missing
+    // schedule database shows "<name> Schedule not found" and leaves the map as it was.
+    void CollectScheduleFilesForUpload(const std::string& scheduleName, const std::string& baseFolder,
+                                       std::vector<std::pair<std::string, std::string>>& map);
 
     // ---- Hand-over to the local scheduler (CDatabaseHelperHandover.cpp) ----
     // The local media files a schedule's items name: (source path as stored, its file name), each path

@@ -2,6 +2,7 @@
 #include "CDatabaseHelper.h"
 
 #include "MediaPath.h"
+#include "ScheduleHandover.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,9 +35,13 @@ void CDatabaseHelper::CollectScheduleFiles(const std::string& scheduleName, Medi
     ado::Recordset rs(c, "scheduledtl");
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const std::string type = rs.GetText("strTypeCode");
+        const std::string site = rs.GetText("strWebSite");
+        // Every local page or movie the scheduler will look for below Data.
+        if (ScheduleHandover::WebSiteIsDataFile(type, site))
+            Enter(map, site);
         if (type == "7" || type == "5" || type == "8" || type == "99") {
-            const std::string site = rs.GetText("strWebSite");
-            if (IsCollectedWebFile(site))
+            // A Power Point item's own .ppt or .pps goes along too, though it is played where it is stored.
+            if (type == "99" && IsCollectedWebFile(site))
                 Enter(map, site);
             continue;
         }

@@ -43,7 +43,7 @@ bool CopyWhole(const std::string& from, const std::string& to, std::string& erro
     }
     struct stat st {};
     ::fstat(in, &st);
-    std::string temp = to + ".part-XXXXXX";
+    std::string temp = to + ScheduleHandover::kPartialSuffix + "XXXXXX";
     const int out = ::mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
         error = std::string("cannot write below ") + fs::path(to).parent_path().string() + ": " + std::strerror(errno);
@@ -118,6 +118,10 @@ ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& 
         return Refuse(Result::NoScheduler, LoadResString(kIdsNoScheduler));
     if (!ScheduleHandover::IsValidScheduleName(scheduleName))
         return Refuse(Result::InvalidName, "\"" + scheduleName + "\" cannot be handed over: it is no valid file name");
+
+    // Partial copies of a hand-over that was killed go before this one starts.
+    if (const int stale = m_folder.RemoveLeftovers())
+        qCInfo(lcHandover) << stale << "partial files of an interrupted hand-over removed";
 
     CDatabaseHelper helper(m_context);
     CDatabaseHelper::MediaFileMap files;

@@ -1,5 +1,7 @@
 #include "CDialogHelper.h"
 
+#include "CMediaPreviewWnd.h"
+
 #include "CHarbeckApp.h"
 #include "CHtmlPageBuilder.h"
 #include "CInternetView.h"
@@ -244,6 +246,21 @@ void CDialogHelper::UpdateSliderTime(QSlider* slider, int64_t position_100ns, in
                            .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
                            .arg(seconds % 60, 2, 10, QLatin1Char('0')));
     }
+}
+
+void CDialogHelper::OpenMediaPreview(CMediaPreviewWnd* preview, const std::string& path, QWidget* durationField) const
+{
+    if (!preview)
+        return;
+    preview->OpenFile(path);
+    preview->SetVolume(0);
+    media::LONGLONG length = 0;
+    preview->GetDuration(&length);
+    const int seconds = int(length / 10'000'000);
+    if (auto* spin = qobject_cast<QSpinBox*>(durationField))
+        spin->setValue(seconds);
+    else if (auto* edit = qobject_cast<QLineEdit*>(durationField))
+        edit->setText(QString::number(seconds));
 }
 
 std::string CDialogHelper::CharsetForLanguage(int languageIndex)

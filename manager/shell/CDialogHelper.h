@@ -11,6 +11,7 @@
 #include <vector>
 
 class CInternetView;
+class CMediaPreviewWnd;
 class CMediaSlider;
 class ColorPickerButton;
 class QAbstractButton;
@@ -72,6 +73,9 @@ public:
     // The slider goes to maximum × position / duration (0 for a duration of 0); the label shows the
     // position as "MM:SS" (minutes counted modulo 60). Times in 100-nanosecond units.
     void UpdateSliderTime(QSlider* slider, int64_t position_100ns, int64_t duration_100ns, QLabel* label) const;
+    // Opens the file in the media preview at full volume and writes its length in whole seconds (the
+    // fraction cut off) into the duration field (a spin box or an edit).
+    void OpenMediaPreview(CMediaPreviewWnd* preview, const std::string& path, QWidget* durationField) const;
     // The charset of a text preview page by the editor's language index; empty for an unknown index.
     static std::string CharsetForLanguage(int languageIndex);
     // The web preview: the view gets the address; with a scroll step of 10 or more it also takes the

@@ -11,6 +11,7 @@
 #include "CFormViewDisplayComputerList.h"
 #include "CListFormView.h"
 #include "StripedListCtrl.h"
+#include "PlayerLauncher.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -51,7 +52,8 @@ std::string ColorText(const QColor& c) { return ColorToString({c.red(), c.green(
 } // namespace
 
 CHarbeckApp::CHarbeckApp(std::string baseFolder, Prompt& prompt, const Clock& clock)
-    : m_strBaseFolder(std::move(baseFolder)), m_prompt(prompt), m_clock(clock)
+    : m_strBaseFolder(std::move(baseFolder)), m_strProgramFolder(suiteprograms::InstalledFolder()), m_prompt(prompt),
+      m_clock(clock)
 {
     g_app = this;
     DataContext::SetCurrent(DataContext{m_strBaseFolder, &m_prompt, &m_clock});
@@ -71,6 +73,8 @@ CHarbeckApp* CHarbeckApp::Current() { return g_app; }
 
 bool CHarbeckApp::InitInstance()
 {
+    if (m_bFirstStartCheck)
+        SeedBaseFolder();
     if (m_bFirstStartCheck && IsFirstStart())
         FirstRunSetup();
     m_frame = std::make_unique<CMainFrame>(*this);
@@ -141,7 +145,7 @@ void CHarbeckApp::RemoveUnit(const std::string& unitName)
 
 bool CHarbeckApp::FindSchedulerExe() const
 {
-    const QFileInfo fi(QString::fromStdString(mediapath::Join(m_strLaunchFolder, "Quillot")));
+    const QFileInfo fi(QString::fromStdString(mediapath::Join(m_strLaunchFolder, kSchedulerProgram)));
     return fi.isFile();
 }
 
@@ -337,7 +341,7 @@ void CHarbeckApp::OnRunScheduler()
     // The search and the start use the same folder; the program is started directly, never through a
     // shell, with no arguments and the scheduler folder as its working folder.
     if (FindSchedulerExe()) {
-        m_launcher(mediapath::Join(m_strLaunchFolder, "Quillot"), m_strLaunchFolder);
+        m_launcher(mediapath::Join(m_strLaunchFolder, kSchedulerProgram), m_strLaunchFolder);
         return;
     }
     m_prompt.Notice(LoadResString(kIdsNoScheduler));

@@ -80,6 +80,16 @@ public:
     static std::optional<std::string> RebaseSamplePath(const std::string& path, const std::string& base);
     // The scheduler's folder beside the manager's: the base folder's parent and "Quillot Single Version".
     static std::string SchedulerFolderBeside(const std::string& base);
+    // Links the installed scheduler and player programs into the scheduler folder beside the base
+    // folder (created when missing); entries already there are kept. Nothing without installed programs.
+    void PrepareSchedulerFolder() const;
+    // A base folder without a database folder gets a copy of the shipped databases (with empty
+    // "schedule" and "photo" folders); true when it did.
+    bool SeedBaseFolder() const;
+    // The shipped databases installed with the programs of `programFolder`; empty when there are none.
+    static std::string ShippedDatabaseFolder(const std::string& programFolder);
+    static constexpr const char* kSchedulerProgram = "Quillot";
+    static constexpr const char* kPlayerProgram = "Sorvik";
 
     // InitInstance looks for a first start unless this is switched off; the pauses before and after the
     // work give the wait popup time to be seen.
@@ -106,6 +116,8 @@ public:
     QColor m_clrListText{255, 255, 255};
     std::string m_strSchedulerFolder;
     std::string m_strConfigPassword;
+    // Where the suite's programs are installed (the folder of the running program unless set).
+    std::string m_strProgramFolder;
 
 private:
     void ActivateTab(int index);

@@ -1,6 +1,7 @@
 // The first-start fix-up of the application object: the shipped sample data name files under the
 // default installation folder; on the first start they are pointed at the actual base folder, and the
-// scheduler's folder is stored in the configuration row.
+// scheduler's folder is stored in the configuration row and made ready for the scheduler. An empty base
+// folder first gets a copy of the shipped databases.
 #include "CHarbeckApp.h"
 
 #include "CDatabaseHelper.h"
@@ -9,10 +10,14 @@
 #include "MediaPath.h"
 #include "Recordset.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QSettings>
 
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -99,6 +104,10 @@ void CHarbeckApp::RewriteEventSchedulePaths() const
     const CDatabaseHelper helper(DataContext{m_strBaseFolder});
     for (const char* file : kSampleSchedules) {
         const std::string path = mediapath::Join(helper.DatabasePath("schedule"), file);
+        // Sample schedules are not shipped with every set of databases: one that is not there is no
+        // failure, and is not reported as one.
+        if (!QFileInfo(QString::fromStdString(path)).isFile())
+            continue;
         Quietly([&] { RewriteTable(path, "ScheduleDtl", m_strBaseFolder); });
     }
 }
@@ -116,6 +125,70 @@ void CHarbeckApp::SetSchedulerFolderConfig() const
     });
 }
 
+std::string CHarbeckApp::ShippedDatabaseFolder(const std::string& programFolder)
+{
+    // An installed prefix keeps them under share/, the build tree beside its bin/.
+    for (const char* relative : {"../share/signage-suite/database", "../shipped/database"}) {
+        const QDir dir(QDir(QString::fromStdString(programFolder)).filePath(QString::fromLatin1(relative)));
+        if (dir.exists(QStringLiteral("content.dcm")))
+            return QDir::cleanPath(dir.path()).toStdString();
+    }
+    return {};
+}
+
+bool CHarbeckApp::SeedBaseFolder() const
+{
+    namespace fs = std::filesystem;
+    const fs::path database = fs::path(m_strBaseFolder) / "database";
+    std::error_code ec;
+    if (fs::exists(database, ec))
+        return false;
+    const std::string shipped = ShippedDatabaseFolder(m_strProgramFolder);
+    if (shipped.empty())
+        return false;
+    // Copied into a folder beside it and renamed, so that a copy cut short is never taken for a base.
+    const fs::path partial = fs::path(m_strBaseFolder) / "database.part";
+    fs::remove_all(partial, ec);
+    fs::create_directories(partial, ec);
+    fs::copy(shipped, partial, fs::copy_options::recursive, ec);
+    // The scheduler's own configuration database is not the manager's.
+    fs::remove_all(partial / "scheduler", ec);
+    fs::create_directories(partial / "schedule", ec);
+    fs::create_directories(partial / "photo", ec);
+    if (!ec)
+        fs::rename(partial, database, ec);
+    if (ec) {
+        qWarning("the shipped databases could not be copied to %s: %s", database.c_str(), ec.message().c_str());
+        fs::remove_all(partial, ec);
+        return false;
+    }
+    qInfo("a new base folder: the shipped databases copied to %s", database.c_str());
+    return true;
+}
+
+void CHarbeckApp::PrepareSchedulerFolder() const
+{
+    namespace fs = std::filesystem;
+    // The scheduler folder holds the scheduler program (Run Quillot and the hand-over look for it
+    // there) and the player it starts; both are links to the installed programs, so removing one from
+    // the folder never removes the program itself. Without installed programs beside this one there
+    // is nothing to set up.
+    const fs::path installed(m_strProgramFolder);
+    std::error_code ec;
+    if (!fs::is_regular_file(installed / kSchedulerProgram, ec))
+        return;
+    const fs::path folder(SchedulerFolderBeside(m_strBaseFolder));
+    fs::create_directories(folder, ec);
+    for (const char* program : {kSchedulerProgram, kPlayerProgram}) {
+        const fs::path link = folder / program;
+        if (fs::exists(fs::symlink_status(link, ec)) || !fs::is_regular_file(installed / program, ec))
+            continue;
+        fs::create_symlink(fs::canonical(installed / program, ec), link, ec);
+        if (ec)
+            qWarning("%s could not be linked into %s: %s", program, folder.c_str(), ec.message().c_str());
+    }
+}
+
 void CHarbeckApp::FirstRunSetup()
 {
     // The popup lives on this (the user-interface) thread; the database work runs on a worker, and
@@ -128,6 +201,7 @@ void CHarbeckApp::FirstRunSetup()
         RewriteContentPaths();
         RewriteEventSchedulePaths();
         SetSchedulerFolderConfig();
+        PrepareSchedulerFolder();
         std::this_thread::sleep_for(m_fixupSettleAfter);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });

@@ -4,6 +4,7 @@
 #include "StripedListCtrl.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 CListFormView::CListFormView(CHarbeckApp& app, QWidget* parent) : QWidget(parent), m_app(app)
@@ -73,5 +74,23 @@ void CListFormView::EditOnDoubleClick(int commandId)
     });
 }
 
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+WaitCursor::WaitCursor() : m_on(std::make_shared<bool>(true))
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The wait is for the work before a dialog shows: the first turn of an event loop (a modal
+    // dialog's, once it is on screen) gives the cursor back, as a dialog's own cursor would.
+    QTimer::singleShot(0, qApp, [on = std::weak_ptr<bool>(m_on)] {
+        if (const auto still = on.lock())
+            RestoreOnce(*still);
+    });
+}
+
+WaitCursor::~WaitCursor() { RestoreOnce(*m_on); }
+
+void WaitCursor::RestoreOnce(bool& on)
+{
+    if (!on)
+        return;
+    on = false;
+    QApplication::restoreOverrideCursor();
+}

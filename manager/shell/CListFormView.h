@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class CHarbeckApp;
@@ -53,11 +54,15 @@ private:
     bool m_initialised = false;
 };
 
-// The wait cursor for the time of a command.
+// The wait cursor for the time of a command, until a dialog that the command opens is on screen.
 class WaitCursor {
 public:
     WaitCursor();
     ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    static void RestoreOnce(bool& on);
+    std::shared_ptr<bool> m_on; // still showing
 };

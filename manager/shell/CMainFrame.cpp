@@ -13,7 +13,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -133,6 +135,31 @@ const TabToolbar kTabToolbars[] = {
 
 CMainFrame::CMainFrame(CHarbeckApp& app) : m_app(app) {}
 
+void CMainFrame::FitToScreen()
+{
+    const QScreen* where = screen() ? screen() : QApplication::primaryScreen();
+    if (!where)
+        return;
+    // The window is as wide and as high as the screen. The frame a window manager adds is known only
+    // once the window is shown; until then it counts as none.
+    const QRect area = where->availableGeometry();
+    const QRect outer = frameGeometry(), inner = geometry();
+    const int frameWidth = isVisible() ? outer.width() - inner.width() : 0;
+    const int frameHeight = isVisible() ? outer.height() - inner.height() : 0;
+    resize(area.width() - frameWidth, area.height() - frameHeight);
+    if (isVisible() && !area.contains(frameGeometry()))
+        move(area.topLeft());
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous() && !m_fitted) {
+        m_fitted = true;
+        QTimer::singleShot(0, this, &CMainFrame::FitToScreen);
+    }
+}
+
 CMainFrame::~CMainFrame()
 {
     if (m_app.m_pTabView == m_view)
@@ -142,8 +169,7 @@ CMainFrame::~CMainFrame()
 bool CMainFrame::Create()
 {
     setWindowTitle(QString::fromStdString(m_app.LoadResString(57344)));
-    if (const QScreen* screen = QApplication::primaryScreen())
-        resize(screen->size());
+    FitToScreen();
 
     CreateActions();
     CreateMenus();

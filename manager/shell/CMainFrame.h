@@ -47,8 +47,12 @@ public:
             removeUnit(name);
     }
 
+    // Sizes the whole window, frame included, to the screen's free area (panels left uncovered).
+    void FitToScreen();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void CreateActions();
@@ -59,6 +63,7 @@ private:
 
     CHarbeckApp& m_app;
     CHarbeckView* m_view = nullptr;
+    bool m_fitted = false; // sized to the screen once shown
     QToolBar* m_toolBar = nullptr;
     QHash<int, QAction*> m_actions;
     QHash<int, QString> m_buttonTexts;

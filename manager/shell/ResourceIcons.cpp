@@ -57,11 +57,18 @@ const IconArt kIcons[] = {
     {149, Shape::Standard, {}, nullptr, QStyle::SP_FileDialogDetailedView},
     {156, Shape::Standard, {}, nullptr, QStyle::SP_FileIcon},
     {194, Shape::Standard, {}, nullptr, QStyle::SP_DialogCloseButton},
+    {363, Shape::Standard, {}, nullptr, QStyle::SP_BrowserReload},       // scan TV
     {206, Shape::Standard, {}, nullptr, QStyle::SP_MediaPlay},
     {209, Shape::Standard, {}, nullptr, QStyle::SP_MediaPause},
     {210, Shape::Standard, {}, nullptr, QStyle::SP_MediaStop},
     {272, Shape::Standard, {}, nullptr, QStyle::SP_ArrowDown},
     {291, Shape::Standard, {}, nullptr, QStyle::SP_ArrowUp},
+    // the display-unit pages' move buttons and the analysis codes
+    {354, Shape::Tile, QColor(40, 110, 60), ">", {}},      // move the selected unit to the chosen list
+    {355, Shape::Tile, QColor(150, 60, 40), "<", {}},      // move it back
+    {353, Shape::Tile, QColor(40, 110, 60), ">>", {}},     // move every unit
+    {352, Shape::Tile, QColor(150, 60, 40), "<<", {}},     // move every unit back
+    {348, Shape::Tile, QColor(120, 90, 30), "A", {}},      // analysis code
     {128, Shape::Tile, QColor(30, 60, 120), "B", {}},      // the program
 };
 

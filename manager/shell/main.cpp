@@ -1,17 +1,23 @@
 // Brivane, the digital-signage manager.
 #include "CHarbeckApp.h"
 #include "ContentDialogs.h"
+#include "HandoverDialogs.h"
 #include "LayoutDialogs.h"
 #include "ScheduleDialogs.h"
 #include "ScheduleWizardDialogs.h"
 #include "SequenceDialogs.h"
 #include "Prompt.h"
+#include "PptxWizardDialogs.h"
+#include "UnitDialogs.h"
+#include "WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char** argv)
 {
+    // The editors' previews are web views: as root the web engine runs without its sandbox.
+    webengine::PrepareSandbox();
     QApplication qapp(argc, argv);
     // The profile lives under these names (QSettings).
     QCoreApplication::setOrganizationName(QStringLiteral("Xtreme Toolkit AppWizard-Generated Applications"));
@@ -27,8 +33,12 @@ int main(int argc, char** argv)
     RegisterScheduleDialogs(app.Dialogs());
     RegisterSequenceDialogs(app.Dialogs());
     RegisterScheduleWizard(app);
+    UnitDialogs units(app);
+    RegisterPptxWizard(app.Dialogs());
+    RegisterHandoverDialogs(app.Dialogs());
     if (!app.InitInstance())
         return 1;
+    units.ConnectFrame();
     const int rc = qapp.exec();
     app.ExitInstance();
     return rc;

@@ -17,6 +17,7 @@ extern "C" {
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -126,6 +127,20 @@ public:
         v4l2_tuner t{};
         t.index = 0;
         return Ioctl(m_fd, VIDIOC_G_TUNER, &t) == 0;
+    }
+    bool SignalPresent() const override
+    {
+        // A tuner needs a moment after a new frequency before it reports the signal.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            v4l2_tuner t{};
+            t.index = 0;
+            if (Ioctl(m_fd, VIDIOC_G_TUNER, &t) != 0)
+                return false;
+            if (t.signal > 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
     bool SetFrequency(uint32_t hz) override
     {
@@ -330,16 +345,14 @@ uint64_t V4l2StandardFor(uint32_t value)
     }
 }
 
-std::optional<uint32_t> ChannelFrequencyHz(int /*countryCode*/, int channel)
+std::optional<uint32_t> AnalogStandardAt(int index)
 {
-    // One table for every country code: the default country's (852) PAL plan.
-    if (channel >= 21 && channel <= 69)
-        return uint32_t(471'250'000u + 8'000'000u * uint32_t(channel - 21));
-    if (channel >= 2 && channel <= 4)
-        return uint32_t(48'250'000u + 7'000'000u * uint32_t(channel - 2));
-    if (channel >= 5 && channel <= 12)
-        return uint32_t(175'250'000u + 7'000'000u * uint32_t(channel - 5));
-    return std::nullopt;
+    static constexpr uint32_t kStandards[kAnalogStandardCount] = {
+        0,      0x1,    0x2,    0x4,    0x10,   0x20,    0x80,    0x100,   0x200,
+        0x400,  0x800,  0x1000, 0x2000, 0x4000, 0x8000, 0x20000, 0x40000, 0x100000};
+    if (index < 0 || index >= kAnalogStandardCount)
+        return std::nullopt;
+    return kStandards[index];
 }
 
 } // namespace capture

@@ -51,6 +51,8 @@ public:
     virtual bool SetMute(bool mute) = 0;
     virtual bool HasTuner() const = 0;
     virtual bool SetFrequency(uint32_t hz) = 0;
+    // Whether the tuner receives a station at the frequency set last (false without a tuner).
+    virtual bool SignalPresent() const = 0;
     // The frame size the device delivers after Start (it may differ from the one asked for).
     virtual bool Start(int width, int height, FrameSink sink) = 0;
     virtual void Stop() = 0;
@@ -64,11 +66,24 @@ std::vector<std::string> ListVideoDevices();
 // Opens the device with exactly that friendly name (the last of equal names), or null.
 std::unique_ptr<Device> OpenDevice(const std::string& friendlyName);
 
+// The editors' video standard list as the devices take it: the analog video standard value of each
+// index 0 to 17 (index 0 is none). The stored rows and the player keep this index; other indexes set
+// nothing.
+inline constexpr int kAnalogStandardCount = 18;
+std::optional<uint32_t> AnalogStandardAt(int index);
+
 // The V4L2 standard for an analog video standard value of the old table (0x1 NTSC M ... 0x100000 PAL N
 // combination); 0 for none or an unknown value.
 uint64_t V4l2StandardFor(uint32_t analogVideoStandard);
-// The picture carrier of a TV channel in the default country's table (PAL, 8 MHz UHF channels 21 to 69
-// and the VHF channels 2 to 12 of the European plan); nothing for a channel outside it.
+// The TV channel plans (ChannelTables.cpp): the picture carrier of a channel for a country code, and
+// the channel range a scan walks.
 std::optional<uint32_t> ChannelFrequencyHz(int countryCode, int channel);
+struct ChannelRange {
+    int first = 0;
+    int last = -1;
+};
+ChannelRange ChannelRangeOf(int countryCode);
+// The default country code of the tuners (and of the configuration).
+inline constexpr int kDefaultCountryCode = 852;
 
 } // namespace capture

@@ -43,6 +43,22 @@ bool TestPatternDevice::SetFrequency(uint32_t hz)
     return true;
 }
 
+bool TestPatternDevice::IsStation(uint32_t hz)
+{
+    for (int channel : {4, 7, 21}) {
+        const uint32_t station = *ChannelFrequencyHz(kDefaultCountryCode, channel);
+        if ((hz > station ? hz - station : station - hz) <= 1'000'000u)
+            return true;
+    }
+    return false;
+}
+
+bool TestPatternDevice::SignalPresent() const
+{
+    std::lock_guard lock(m_mutex);
+    return IsStation(m_state.frequency_hz);
+}
+
 DeviceState TestPatternDevice::State() const
 {
     std::lock_guard lock(m_mutex);

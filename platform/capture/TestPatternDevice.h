@@ -1,6 +1,8 @@
 // The built-in capture device: 25 frames per second of colour bars (white, yellow, cyan, green,
 // magenta, red, blue, left to right) with a moving black line at the bottom; two inputs, a tuner and a
-// composite input; it remembers what it was told.
+// composite input; it remembers what it was told. Its tuner receives stations on the picture carriers
+// of channels 4, 7 and 21 of the default country's plan (62.25, 189.25 and 471.25 MHz, within 1 MHz),
+// so that channel scans and tuning are tried without hardware.
 #pragma once
 
 #include "CaptureDevice.h"
@@ -23,6 +25,8 @@ public:
     bool SetMute(bool mute) override;
     bool HasTuner() const override { return true; }
     bool SetFrequency(uint32_t hz) override;
+    bool SignalPresent() const override;
+    static bool IsStation(uint32_t hz);
     bool Start(int width, int height, FrameSink sink) override;
     void Stop() override;
     int FrameWidth() const override { return m_width; }

@@ -32,6 +32,7 @@ namespace {
 std::atomic<int> g_decoderThreads{0};
 
 constexpr AVRational kUnits{1, 10'000'000};
+constexpr LONG kScalerSlack = 64; // bytes past a frame the scaler may write
 
 struct FrameDeleter {
     void operator()(AVFrame* f) const { av_frame_free(&f); }
@@ -504,7 +505,9 @@ public:
         const BITMAPINFOHEADER* h = HeaderOf(m_mt);
         ALLOCATOR_PROPERTIES want = *request, actual;
         want.cBuffers = std::max<LONG>(want.cBuffers, 3);
-        want.cbBuffer = LONG(DibSize(*h));
+        // The scaler writes whole vector blocks: a row whose width is not a multiple of its block runs
+        // a few bytes past its end, beyond the buffer for the last row in memory. The slack takes them.
+        want.cbBuffer = LONG(DibSize(*h)) + kScalerSlack;
         HRESULT hr = allocator->SetProperties(&want, &actual);
         if (FAILED(hr))
             return hr;

@@ -49,7 +49,7 @@ bool WriteAll(int fd, const char* data, size_t size)
 
 bool WriteFile(const std::string& path, const std::string& contents, std::string* error, unsigned mode)
 {
-    std::string tmp = path + ".XXXXXX";
+    std::string tmp = path + kTemporarySuffix + "XXXXXX";
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0)
         return Fail(error, "cannot create a temporary file beside " + path);
@@ -75,6 +75,12 @@ bool WriteFile(const std::string& path, const std::string& contents, std::string
         ::close(dfd);
     }
     return true;
+}
+
+bool IsTemporaryOf(const std::string& fileName, const std::string& targetName, const char* suffix)
+{
+    const std::string head = targetName + suffix;
+    return fileName.size() == head.size() + 6 && fileName.compare(0, head.size(), head) == 0;
 }
 
 bool ReadFile(const std::string& path, std::string& contents)

@@ -12,4 +12,11 @@ bool WriteFile(const std::string& path, const std::string& contents, std::string
 bool CopyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
 bool ReadFile(const std::string& path, std::string& contents);
 
+// The temporary file of a write is "<target>" followed by this suffix and six random characters; a
+// process killed in the middle of a write leaves one behind.
+inline constexpr const char* kTemporarySuffix = ".";
+// True when `fileName` is a temporary file that a write of `targetName` (both names without folder)
+// leaves behind: the target's name, the suffix and six more characters.
+bool IsTemporaryOf(const std::string& fileName, const std::string& targetName, const char* suffix = kTemporarySuffix);
+
 } // namespace atomicfile

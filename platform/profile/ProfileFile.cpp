@@ -52,6 +52,16 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value)
     return true;
 }
 
+// The text written for a value, so that KeyOf reads the value back unchanged: one with blanks at either
+// end, or enclosed in a pair of quotes, goes between double quotes, which the reader strips again.
+std::string StoredValue(const std::string& value)
+{
+    const bool blankEnds = !value.empty() && Trim(value).size() != value.size();
+    const bool enclosed =
+        value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return blankEnds || enclosed ? "\"" + value + "\"" : value;
+}
+
 } // namespace
 
 std::vector<std::string> ProfileFile::ReadLines() const
@@ -96,6 +106,13 @@ std::string ProfileFile::GetString(const std::string& section, const std::string
 bool ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value,
                               std::string* error)
 {
+    // A line break would end the line early; nothing could read such a value back.
+    if (value.find_first_of("\r\n") != std::string::npos) {
+        if (error)
+            *error = "a value of " + key + " holds a line break";
+        return false;
+    }
+    const std::string stored = StoredValue(value);
     std::vector<std::string> lines = ReadLines();
     bool inSection = false;
     std::optional<size_t> sectionEnd; // index after the last line of the section
@@ -112,19 +129,19 @@ bool ProfileFile::WriteString(const std::string& section, const std::string& key
             continue;
         std::string k, v;
         if (KeyOf(lines[i], k, v) && SameName(k, key)) {
-            lines[i] = k + "=" + value;
+            lines[i] = k + "=" + stored;
             return WriteLines(lines, error);
         }
         if (!Trim(lines[i]).empty())
             sectionEnd = i + 1;
     }
     if (sectionEnd) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), key + "=" + value);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), key + "=" + stored);
     } else {
         if (!lines.empty() && !Trim(lines.back()).empty())
             lines.emplace_back();
         lines.push_back("[" + section + "]");
-        lines.push_back(key + "=" + value);
+        lines.push_back(key + "=" + stored);
     }
     return WriteLines(lines, error);
 }

@@ -13,7 +13,9 @@ public:
 
     // The value of a key, or the default when the file, the section or the key is missing.
     std::string GetString(const std::string& section, const std::string& key, const std::string& def = {}) const;
-    // Sets a key (adding the section and the key where missing) and writes the file.
+    // Sets a key (adding the section and the key where missing) and writes the file. Any value reads back
+    // as it was written (blanks at the ends and enclosing quotes are protected by a pair of quotes); a
+    // value with a line break is refused.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                      std::string* error = nullptr);
     // Removes a key and writes the file; missing keys are no failure.

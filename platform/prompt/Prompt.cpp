@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 
 PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon,
                             const std::string& caption)
@@ -24,6 +25,15 @@ PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, Prom
     case PromptButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    }
+    // A box without an owner window is a window of its own: it stays above other programs' windows (a
+    // full-screen player would otherwise cover it), also where no window manager keeps it there.
+    QTimer keepAbove;
+    if (!box.parentWidget()) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        keepAbove.setInterval(500);
+        QObject::connect(&keepAbove, &QTimer::timeout, &box, [&box] { box.raise(); });
+        keepAbove.start();
     }
     switch (box.exec()) {
     case QMessageBox::Yes: return PromptAnswer::Yes;

@@ -24,7 +24,8 @@ public:
     }
 };
 
-// Shows a real QMessageBox, modal to the parent (or the active window).
+// Shows a real QMessageBox, modal to the parent (or the active window). Without either it stays above
+// the other windows of the screen.
 class QtPrompt : public Prompt {
 public:
     explicit QtPrompt(QWidget* parent = nullptr, std::string defaultCaption = {})

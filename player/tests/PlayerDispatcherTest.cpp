@@ -47,15 +47,39 @@ struct FakeFactory : ZoneItemFactory {
     }
 };
 
+// Feeds answer when the test says so: during the next pause, or later by hand.
 struct FakeHost : PlayerHost {
     std::vector<int> pauses;
     int focus = 0;
     std::vector<std::string> queueLog;
+    bool feedsAnswerDuringPauses = true;
+    std::vector<std::pair<FeedReady, std::string>> pendingFeeds;
     ScreenSize Screen() const override { return {1920, 1080}; }
-    void Pause(int ms) override { pauses.push_back(ms); }
+    void Pause(int ms) override
+    {
+        pauses.push_back(ms);
+        if (feedsAnswerDuringPauses)
+            AnswerFeeds();
+    }
     void SetBackground(const std::string&, int, int) override {}
-    std::string BuildRssPage(const RssPageRequest& r) override { return "/tmp/feed" + std::to_string(r.zone) + ".htm"; }
-    std::string BuildRssText(const RssTextRequest& r) override { return "news of " + r.feedUrl; }
+    std::string BuildRssPage(const RssPageRequest& r, FeedReady ready) override
+    {
+        const std::string path = "/tmp/feed" + std::to_string(r.zone) + ".htm";
+        pendingFeeds.emplace_back(std::move(ready), path);
+        return path;
+    }
+    void BuildRssText(const RssTextRequest& r, FeedReady ready) override
+    {
+        pendingFeeds.emplace_back(std::move(ready), "news of " + r.feedUrl);
+    }
+    // Gives every feed read so far its result (or an empty one: the feed could not be read).
+    void AnswerFeeds(bool readable = true)
+    {
+        auto feeds = std::move(pendingFeeds);
+        pendingFeeds.clear();
+        for (auto& [ready, result] : feeds)
+            ready(readable ? result : std::string());
+    }
     void AppendQueueLog(const std::string& line) override { queueLog.push_back(line); }
     void TakeFocus() override { ++focus; }
 };
@@ -107,55 +131,136 @@ TEST_F(Dispatch, StopZoneHidesZoneItemsAndEndsTheOldestGeneralItem)
     Send(Record(CMD_SHOW_WEB_PAGE, 2));
     factory.log.clear();
     Send(Record(CMD_STOP_ZONE, 2));
-    EXPECT_EQ(factory.log, (std::vector<std::string>{"hide 2", "quit old2"}));
-    ASSERT_EQ(d.GeneralList().size(), 2u);
+    // The image and the web page are hidden; one general item (the oldest) ends.
+    EXPECT_EQ(factory.log, (std::vector<std::string>{"hide 2", "hide 2", "quit old2"}));
+    ASSERT_EQ(d.GeneralList().size(), 1u);
     EXPECT_EQ(d.GeneralList()[0]->Settings().text, "new");
     Send(Record(CMD_STOP_ZONE, 2));
     Send(Record(CMD_STOP_ZONE, 2));
-    ASSERT_EQ(d.GeneralList().size(), 1u); // web pages are never ended by a stop
-    EXPECT_EQ(d.GeneralList()[0]->Settings().kind, ZoneKind::Web);
-    EXPECT_EQ(d.ZoneList(2).size(), 1u);  // the image stays for reuse
+    EXPECT_TRUE(d.GeneralList().empty());
+    ASSERT_EQ(d.ZoneList(2).size(), 2u); // the image and the web page stay for reuse
+    for (const auto& item : d.ZoneList(2))
+        EXPECT_FALSE(item->IsShown());
 }
 
-TEST_F(Dispatch, OverlayRectangles)
+TEST_F(Dispatch, WebAndFeedPagesAreOneReusedItemPerZone)
+{
+    // A long loop of pages, feeds and stops in two zones (and one without a zone list) keeps one web
+    // item per zone, shown only while its zone plays a page.
+    for (int round = 0; round < 50; ++round) {
+        for (int zone : {2, 7, 20}) {
+            auto web = Record(CMD_SHOW_WEB_PAGE, zone);
+            web.SetText(field::WebSite, "https://example.org/" + std::to_string(round));
+            Send(web);
+            Send(Record(CMD_STOP_ZONE, zone));
+            Send(Record(CMD_SHOW_RSS_FEED, zone));
+            Send(Record(CMD_STOP_ZONE, zone));
+            Send(Record(CMD_SHOW_IMAGE, zone));
+        }
+        host.AnswerFeeds();
+    }
+    size_t webStarts = 0;
+    for (const auto& s : factory.started)
+        webStarts += s.kind == ZoneKind::Web;
+    EXPECT_EQ(webStarts, 3u);
+    EXPECT_EQ(d.ZoneList(2).size(), 2u); // the web item and the image
+    EXPECT_EQ(d.GeneralList().size(), 1u); // zone 20's web item
+    // A stopped page stays hidden when its feed arrives late; the zone's image shows.
+    const ZoneItem* web2 = d.FindZoneThread(2, ZoneKind::Web);
+    ASSERT_TRUE(web2);
+    EXPECT_FALSE(web2->IsShown());
+    EXPECT_TRUE(d.FindZoneThread(2, ZoneKind::Image)->IsShown());
+    // The next page in the zone shows the same item with the new address.
+    auto web = Record(CMD_SHOW_WEB_PAGE, 2, {0, 0, 400, 300}, 1);
+    web.SetText(field::WebSite, "https://example.org/last");
+    Send(web);
+    EXPECT_EQ(d.FindZoneThread(2, ZoneKind::Web), web2);
+    EXPECT_TRUE(web2->IsShown());
+    EXPECT_EQ(web2->Settings().url, "https://example.org/last");
+    EXPECT_EQ(web2->Settings().rect, (ZoneRect{0, 0, 400, 300}));
+    EXPECT_EQ(web2->Settings().topMost, 1);
+}
+
+TEST_F(Dispatch, FeedsNeverHoldTheSender)
+{
+    host.feedsAnswerDuringPauses = false;
+    auto feed = Record(CMD_SHOW_RSS_FEED, 6);
+    feed.SetText(field::WebSite, "http://10.255.255.1/dead");
+    Send(feed);
+    // The page item is there at once, with no pause, before the feed has answered.
+    EXPECT_TRUE(host.pauses.empty());
+    ASSERT_EQ(factory.started.size(), 1u);
+    EXPECT_EQ(factory.started.back().url, "/tmp/feed6.htm");
+    EXPECT_EQ(factory.started.back().delay_s, 60);
+    EXPECT_EQ(factory.started.back().autoCycle, 1);
+    factory.log.clear();
+    host.AnswerFeeds();
+    EXPECT_EQ(factory.log, (std::vector<std::string>{"update 6"})); // the page fills in
+    // A feed that cannot be read leaves the empty page; a feed overtaken by a later page is dropped.
+    Send(feed);
+    factory.log.clear();
+    host.AnswerFeeds(false);
+    EXPECT_TRUE(factory.log.empty());
+    Send(feed);
+    auto web = Record(CMD_SHOW_WEB_PAGE, 6);
+    web.SetText(field::WebSite, "https://example.org/");
+    Send(web);
+    factory.log.clear();
+    host.AnswerFeeds();
+    EXPECT_TRUE(factory.log.empty());
+    EXPECT_EQ(d.FindZoneThread(6, ZoneKind::Web)->Settings().url, "https://example.org/");
+
+    // A running text whose feed is late starts empty after the usual pause and gets its text in place.
+    auto text = Record(CMD_SHOW_RSS_TEXT, 1);
+    text.SetText(field::RssTextFeed, "http://10.255.255.1/dead");
+    Send(text);
+    auto ordinary = Record(CMD_SHOW_TEXT, 1);
+    ordinary.SetText(field::Text, "after");
+    Send(ordinary);
+    EXPECT_EQ(host.pauses, (std::vector<int>{1000, 1000}));
+    ASSERT_EQ(d.GeneralList().size(), 2u);
+    EXPECT_EQ(d.GeneralList()[0]->Settings().text, "");
+    host.AnswerFeeds();
+    ASSERT_EQ(d.GeneralList().size(), 2u);
+    EXPECT_EQ(d.GeneralList()[0]->Settings().text, "news of http://10.255.255.1/dead");
+    EXPECT_EQ(d.GeneralList()[1]->Settings().text, "after");
+    // A stop ends the oldest, the replaced running text.
+    Send(Record(CMD_STOP_ZONE, 1));
+    ASSERT_EQ(d.GeneralList().size(), 1u);
+    EXPECT_EQ(d.GeneralList()[0]->Settings().text, "after");
+}
+
+TEST_F(Dispatch, ZoneRectanglesAreClippedToTheScreen)
 {
     struct Case {
-        int zone;
-        bool started;
-        ZoneRect rect;
+        ZoneRect asked;
+        ZoneRect clipped;
     } cases[] = {
-        {0, true, {0, 0, 1920, 1080}},
-        {13, true, {0, 950, 1920, 1080}},
-        {5, false, {}},   // nothing shown in zone 5
+        {{0, 0, 100000, 100000}, {0, 0, 1920, 1080}},
+        {{-500, -20, 300, 200}, {0, 0, 300, 200}},
+        {{100, 100, 50, 40}, {100, 100, 100, 100}}, // inverted: empty
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {0, 0, 1920, 1080}},
+        {{3000, 2000, 4000, 3000}, {1920, 1080, 1920, 1080}},
+        {{10, 20, 110, 220}, {10, 20, 110, 220}},
     };
     for (const auto& c : cases) {
-        factory.started.clear();
-        const int focusBefore = host.focus;
-        auto r = Record(CMD_SHOW_TEXT, c.zone);
-        r.SetInt(field::OverlayFlag, 1);
-        Send(r);
-        ASSERT_EQ(factory.started.size(), c.started ? 1u : 0u) << c.zone;
-        EXPECT_EQ(host.focus, focusBefore + (c.started ? 1 : 0)) << "a dropped overlay skips the final step";
-        if (c.started) {
-            EXPECT_EQ(factory.started[0].rect, c.rect);
-            EXPECT_EQ(factory.started[0].kind, ZoneKind::Overlay);
+        SCOPED_TRACE(std::to_string(c.asked.left) + " " + std::to_string(c.asked.top) + " " +
+                     std::to_string(c.asked.right) + " " + std::to_string(c.asked.bottom));
+        for (uint32_t code : {CMD_PLAY_VIDEO, CMD_SHOW_TEXT, CMD_SHOW_TV}) {
+            factory.started.clear();
+            Send(Record(code, 30, c.asked));
+            ASSERT_EQ(factory.started.size(), 1u);
+            EXPECT_EQ(factory.started[0].rect, c.clipped);
+            Send(Record(CMD_STOP_ZONE, 30));
         }
+        // Reused items take the clipped rectangle too.
+        Send(Record(CMD_SHOW_IMAGE, 3, c.asked));
+        Send(Record(CMD_SHOW_WEB_PAGE, 4, c.asked));
+        ASSERT_TRUE(d.FindZoneThread(3, ZoneKind::Image));
+        ASSERT_TRUE(d.FindZoneThread(4, ZoneKind::Web));
+        EXPECT_EQ(d.FindZoneThread(3, ZoneKind::Image)->Settings().rect, c.clipped);
+        EXPECT_EQ(d.FindZoneThread(4, ZoneKind::Web)->Settings().rect, c.clipped);
     }
-    // A hidden image does not lend its rectangle; a general-list item of the zone does.
-    Send(Record(CMD_SHOW_IMAGE, 5, {1, 2, 3, 4}));
-    Send(Record(CMD_STOP_ZONE, 5));
-    Send(Record(CMD_PLAY_VIDEO, 5, {5, 6, 7, 8}));
-    factory.started.clear();
-    auto r = Record(CMD_SHOW_TEXT, 5);
-    r.SetInt(field::OverlayFlag, 1);
-    Send(r);
-    ASSERT_EQ(factory.started.size(), 1u);
-    EXPECT_EQ(factory.started[0].rect, (ZoneRect{5, 6, 7, 8}));
-
-    // Both overlays end together; the ordinary items stay.
-    const size_t before = d.GeneralList().size();
-    Send(Record(CMD_END_OVERLAY_TEXT, 1));
-    EXPECT_EQ(d.GeneralList().size(), before - 3);
 }
 
 TEST_F(Dispatch, TvEndsEveryRunningTvItemFirst)
@@ -198,17 +303,13 @@ TEST_F(Dispatch, VideoPathsAndNetworkStreams)
 
 TEST_F(Dispatch, FeedsPausesFlashAndUnknownCodes)
 {
+    // A feed that answers within the pause starts its running text with the text.
     auto rss = Record(CMD_SHOW_RSS_TEXT, 1);
     rss.SetText(field::RssTextFeed, "http://127.0.0.1/feed");
     Send(rss);
     ASSERT_FALSE(factory.started.empty());
     EXPECT_EQ(factory.started.back().text, "news of http://127.0.0.1/feed");
     EXPECT_EQ(host.pauses, (std::vector<int>{1000}));
-
-    Send(Record(CMD_SHOW_RSS_FEED, 6));
-    EXPECT_EQ(factory.started.back().url, "/tmp/feed6.htm");
-    EXPECT_EQ(factory.started.back().delay_s, 60);
-    EXPECT_EQ(factory.started.back().autoCycle, 1);
 
     auto flash = Record(CMD_PLAY_FLASH, 1);
     flash.SetInt(field::FlashKind, 7);

@@ -21,6 +21,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+// Xlib's macros collide with names of the tests and of Qt.
+#undef None
+#undef Status
+#undef Bool
+#undef Always
 
 using namespace zonetest;
 using screentest::Probe;
@@ -51,6 +60,10 @@ protected:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("SUITE_IPC_DIR", ipcDir);
         env.insert("TMPDIR", work.path());
+        // The player switches the web engine's sandbox off itself when it runs as root; the virtual
+        // screen has no graphics processor.
+        env.remove("QTWEBENGINE_DISABLE_SANDBOX");
+        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
         player.setProcessEnvironment(env);
         player.setProcessChannelMode(QProcess::ForwardedChannels);
         player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
@@ -211,4 +224,317 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
     // Closing the window ends the player.
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(player.waitForFinished(10000));
+}
+
+namespace {
+
+// The pointer as the X server shows it: moved to a point, and whether its picture has a visible pixel.
+class Pointer {
+public:
+    explicit Pointer(const QString& display) : m_display(XOpenDisplay(display.toUtf8().constData())) {}
+    ~Pointer()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool Ok() const
+    {
+        int event = 0, error = 0;
+        return m_display && XFixesQueryExtension(m_display, &event, &error);
+    }
+    void MoveTo(int x, int y) const
+    {
+        XWarpPointer(m_display, 0L, DefaultRootWindow(m_display), 0, 0, 0, 0, x, y);
+        XFlush(m_display);
+    }
+    bool Visible() const
+    {
+        XFixesCursorImage* image = XFixesGetCursorImage(m_display);
+        if (!image)
+            return true;
+        bool visible = false;
+        for (int i = 0; i < image->width * image->height && !visible; ++i)
+            visible = (image->pixels[i] >> 24) != 0;
+        XFree(image);
+        return visible;
+    }
+
+private:
+    Display* m_display;
+};
+
+// The web engine's page processes below a process: those its zygote forked (a web-engine process whose
+// parent is a web-engine process too).
+int RendererProcessesOf(qint64 root)
+{
+    auto parentOf = [](qint64 pid) -> qint64 {
+        QFile status(QString("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("PPid:"))
+                return line.mid(5).trimmed().toLongLong();
+        return 0;
+    };
+    int count = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        auto engine = [](qint64 p) {
+            QFile cmdline(QString("/proc/%1/cmdline").arg(p));
+            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("QtWebEngineProcess");
+        };
+        if (!engine(pid) || !engine(parentOf(pid)))
+            continue;
+        for (qint64 p = parentOf(pid); p > 1; p = parentOf(p))
+            if (p == root) {
+                ++count;
+                break;
+            }
+    }
+    return count;
+}
+
+// A feed server that takes connections and never answers: the fetch waits until the player gives up.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_fd, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~SilentServer()
+    {
+        for (int c : m_clients)
+            ::close(c);
+        ::close(m_fd);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/feed.xml"; }
+    // Takes the waiting connections; true while every one taken is still open (its fetch still waits).
+    bool FetchStillWaiting()
+    {
+        for (int c; (c = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;)
+            m_clients.push_back(c);
+        if (m_clients.empty())
+            return false;
+        for (int c : m_clients) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::recv(c, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+            }
+            if (n == 0)
+                return false; // the player hung up: it gave the feed up
+        }
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+    std::vector<int> m_clients;
+};
+
+} // namespace
+
+// What a zone shows is its latest item, whatever came before, and nothing shows a pointer.
+TEST_F(PlayerE2e, AZoneShowsItsLatestItemAndOverlaysStayOnTop)
+{
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString picture = work.filePath("red.png");
+    ASSERT_TRUE(red.save(picture));
+    const QString page = work.filePath("page.html");
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body style='margin:0;background:#ff00ff;cursor:pointer'><a href='#'"
+                " style='display:block;height:100%'>link</a></body></html>");
+    }
+    const ZoneRect zone{100, 100, 500, 400};
+    ZoneItemFields web = Item("5");
+    web.strWebSite = page.toStdString();
+    web.iScrollType = 999;
+    Send(web, zone, 2);
+    Expect("10-web-page", {{"web page", 300, 250, qRgb(255, 0, 255)}});
+
+    // The pointer over the web page shows nothing.
+    Pointer pointer(screen.Display());
+    ASSERT_TRUE(pointer.Ok());
+    pointer.MoveTo(290, 240);
+    turn(300);
+    pointer.MoveTo(300, 250);
+    turn(700);
+    EXPECT_FALSE(pointer.Visible()) << "the pointer shows on the player's screen";
+
+    // Web page, stop, picture in one zone: the picture shows.
+    Stop(2);
+    ZoneItemFields pic = Item("0");
+    pic.strFgPic = picture.toStdString();
+    pic.strBgColor = {255, 0, 0};
+    Send(pic, zone, 2);
+    Expect("11-picture-after-web", {{"picture", 300, 250, qRgb(255, 0, 0)}});
+    // And the next page in the zone shows over the stopped picture.
+    Stop(2);
+    Send(web, zone, 2);
+    Expect("12-web-again", {{"web page", 300, 250, qRgb(255, 0, 255)}});
+    Stop(2);
+    Send(pic, zone, 2);
+    Expect("13-picture-again", {{"picture", 300, 250, qRgb(255, 0, 0)}});
+
+    // An ad-hoc text (topmost 0, as the manager and the scheduler send it) over a topmost full-screen zone.
+    Send(pic, {0, 0, kWidth, kHeight}, 3, 1);
+    Expect("14-full-screen", {{"full-screen picture", 900, 700, qRgb(255, 0, 0)}});
+    ZoneItemFields overlay = Item("1");
+    overlay.strText = "Ad-hoc";
+    overlay.strBgColor = {255, 128, 0};
+    overlay.strFgColor = {255, 255, 255};
+    overlay.strFontName = "Arial";
+    overlay.strFontSize = "30";
+    auto record = BuildZoneItemRecord(overlay, {{0, 0, 0, 0}, 0, 0}, RecordSender::Scheduler);
+    ASSERT_TRUE(record);
+    record->SetInt(field::OverlayFlag, 1);
+    record->SetInt(field::OverlayDuration, 30);
+    ASSERT_EQ(SendPlayerCommand(*record).status, ipc::SendStatus::Delivered);
+    Expect("15-overlay-on-top", {{"overlay", 900, 700, qRgb(255, 128, 0)}});
+}
+
+// A zone rectangle far beyond the screen is clipped: the player lives on and shows the next item.
+TEST_F(PlayerE2e, AHugeZoneRectangleLeavesThePlayerAlive)
+{
+    QImage blue(64, 48, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QString picture = work.filePath("blue.png");
+    ASSERT_TRUE(blue.save(picture));
+    ZoneItemFields pic = Item("0");
+    pic.strFgPic = picture.toStdString();
+    pic.strBgColor = {0, 0, 255};
+    Send(pic, {0, 0, 100000, 100000}, 1);
+    Expect("20-huge-zone", {{"clipped picture", kWidth - 10, kHeight - 10, qRgb(0, 0, 255)}});
+    Stop(1);
+    ZoneItemFields text = Item("1");
+    text.strText = "after";
+    text.strBgColor = {0, 255, 255};
+    text.strFgColor = {0, 0, 0};
+    text.strFontName = "Arial";
+    text.strFontSize = "20";
+    Send(text, {-50000, 600, 50000, 768}, 2, 1);
+    Expect("21-next-item", {{"text", 500, 700, qRgb(0, 255, 255)}});
+    EXPECT_EQ(player.state(), QProcess::Running);
+}
+
+// A feed whose server never answers holds nothing up: the record is answered at once and the next
+// zone's picture shows while the feed is still being waited for.
+TEST_F(PlayerE2e, ADeadFeedServerDelaysNoOtherZone)
+{
+    SilentServer server;
+    ZoneItemFields feed = Item("8");
+    feed.strWebSite = server.Url();
+    feed.strVideoFile = "<b>News</b>";
+    Send(feed, {0, 0, 500, 768}, 1);
+    QImage green(64, 48, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString picture = work.filePath("green.png");
+    ASSERT_TRUE(green.save(picture));
+    ZoneItemFields pic = Item("0");
+    pic.strFgPic = picture.toStdString();
+    pic.strBgColor = {0, 255, 0};
+    Send(pic, {520, 0, 1024, 768}, 2);
+    Expect("30-picture-beside-a-dead-feed", {{"picture", 770, 380, qRgb(0, 255, 0)}});
+    EXPECT_TRUE(server.FetchStillWaiting()) << "the picture came only after the feed had been given up";
+}
+
+// A loop of web pages and feeds in two zones keeps the web engine's renderers as few as the zones.
+TEST_F(PlayerE2e, LoopingPagesAndFeedsKeepTheRenderersBounded)
+{
+    QStringList pages;
+    for (const char* colour : {"#ff00ff", "#00ffff", "#ffff00"}) {
+        const QString page = work.filePath(QString("page%1.html").arg(pages.size()));
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("<html><body style='margin:0;background:%1'></body></html>").arg(colour).toUtf8());
+        pages << page;
+    }
+    const QString feed = work.filePath("feed.xml");
+    {
+        QFile f(feed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                "<item><title>One</title><description>First</description></item></channel></rss>");
+    }
+    for (int round = 0; round < 12; ++round) {
+        for (int zone : {1, 2}) {
+            const ZoneRect rect = zone == 1 ? ZoneRect{0, 0, 500, 768} : ZoneRect{520, 0, 1024, 768};
+            ZoneItemFields web = Item("5");
+            web.strWebSite = pages[(round + zone) % pages.size()].toStdString();
+            web.iScrollType = 999;
+            Send(web, rect, zone);
+            Stop(zone);
+            ZoneItemFields rss = Item("8");
+            rss.strWebSite = feed.toStdString();
+            Send(rss, rect, zone);
+            Stop(zone);
+        }
+    }
+    ZoneItemFields web = Item("5");
+    web.strWebSite = pages[0].toStdString();
+    web.iScrollType = 999;
+    Send(web, {0, 0, 500, 768}, 1);
+    Expect("40-after-the-loop", {{"last page", 250, 380, qRgb(255, 0, 255)}, {"stopped zone", 770, 380, qRgb(0, 0, 0)}});
+    int renderers = 0;
+    EXPECT_TRUE(waitUntil([&] { return (renderers = RendererProcessesOf(player.processId())) <= 4; }, 20000))
+        << renderers << " renderer processes for two web zones";
+    EXPECT_GE(renderers, 1) << "the page on screen has a renderer: the count sees them";
+}
+
+// SIGTERM closes the player as its own close does: no temporary folder and no endpoint stay behind.
+TEST_F(PlayerE2e, SigtermLeavesNoFolderOrSocket)
+{
+    ZoneItemFields text = Item("1");
+    text.strText = "bye";
+    text.strBgColor = {0, 255, 255};
+    Send(text, {0, 0, 400, 100}, 1);
+    Expect("50-before-sigterm", {{"text", 390, 90, qRgb(0, 255, 255)}});
+    ASSERT_FALSE(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs).isEmpty());
+    ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
+    ASSERT_TRUE(player.waitForFinished(15000));
+    EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player.exitCode(), 0);
+    EXPECT_EQ(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs), QStringList{});
+    EXPECT_EQ(QDir(ipcDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_FALSE(ipc::FindWindow(kPlayerWindowClass));
+}
+
+// The player writes no line per record unless asked for: a display runs for months between slots.
+TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
+{
+    // The fixture's player forwards its output; this one's is read.
+    ipc::SendClose(kPlayerWindowClass);
+    ASSERT_TRUE(player.waitForFinished(15000));
+    for (const bool asked : {false, true}) {
+        QProcess quiet;
+        QProcessEnvironment env = player.processEnvironment();
+        env.remove("QT_LOGGING_RULES");
+        if (asked)
+            env.insert("QT_LOGGING_RULES", "sorvik.*.debug=true");
+        quiet.setProcessEnvironment(env);
+        quiet.setProcessChannelMode(QProcess::MergedChannels);
+        quiet.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
+        ASSERT_TRUE(quiet.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
+        for (int i = 0; i < 20; ++i)
+            Stop(1 + i % 12);
+        ipc::SendClose(kPlayerWindowClass);
+        ASSERT_TRUE(quiet.waitForFinished(15000));
+        const QString output = QString::fromUtf8(quiet.readAll());
+        EXPECT_EQ(output.count("CMD_STOP_ZONE"), asked ? 20 : 0) << output.toStdString();
+    }
 }

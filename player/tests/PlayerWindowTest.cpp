@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace zonetest;
@@ -46,8 +47,13 @@ TEST(PlayerWindow, FeedPagesAndTextsAreBuiltInThePrivateFolder)
     page.fontFace = "Arial";
     page.fontSize = 12;
     page.textColor = 0x000000FF;
-    const std::string path = player.BuildRssPage(page);
+    std::optional<std::string> ready;
+    const std::string path = player.BuildRssPage(page, [&](const std::string& p) { ready = p; });
     EXPECT_EQ(path, QDir(player.TempFolder()).filePath("4.htm").toStdString());
+    EXPECT_FALSE(ready) << "the result comes after the call has returned";
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path))) << "an empty page until the feed is there";
+    ASSERT_TRUE(waitUntil([&] { return ready.has_value(); }, 20000));
+    EXPECT_EQ(*ready, path);
     QFile f(QString::fromStdString(path));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf16(reinterpret_cast<const char16_t*>(f.readAll().constData() + 2));
@@ -59,12 +65,18 @@ TEST(PlayerWindow, FeedPagesAndTextsAreBuiltInThePrivateFolder)
     text.feedUrl = feed.toStdString();
     text.textMode = 1;
     text.maxItems = 10;
-    EXPECT_NE(player.BuildRssText(text).find("Second"), std::string::npos);
+    std::optional<std::string> read;
+    player.BuildRssText(text, [&](const std::string& t) { read = t; });
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, 20000));
+    EXPECT_NE(read->find("Second"), std::string::npos);
     EXPECT_GT(ticks, 0);
 
     RssTextRequest missing;
     missing.feedUrl = dir.filePath("missing.xml").toStdString();
-    EXPECT_EQ(player.BuildRssText(missing), "");
+    read.reset();
+    player.BuildRssText(missing, [&](const std::string& t) { read = t; });
+    ASSERT_TRUE(waitUntil([&] { return read.has_value(); }, 20000));
+    EXPECT_EQ(*read, "");
 }
 
 TEST(PlayerWindow, PrivateFolderGoesWithThePlayer)

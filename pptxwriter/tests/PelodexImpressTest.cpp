@@ -3,38 +3,23 @@
 #include "Pelodex.h"
 
 #include "FreshProcess.h"
+#include "LibreOffice.h"
 #include "PackageInspector.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <regex>
-
 using testfiles::TempDir;
-namespace fs = std::filesystem;
 
 namespace {
 
-bool HaveLibreOffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
+bool HaveLibreOffice() { return libreoffice::Available(); }
 
-// Converts with a private LibreOffice profile, so that parallel tests never share one.
-// Returns the PDF's path, or an empty string when the conversion failed.
 std::string ConvertToPdf(const TempDir& dir, const std::string& package) {
-  const std::string command = "timeout 240 soffice --headless --norestore -env:UserInstallation=file://" +
-                              dir.Path() + "/lo-profile --convert-to pdf --outdir '" + dir.Path() + "' '" +
-                              package + "' >'" + dir.Path() + "/soffice.log' 2>&1";
-  if (std::system(command.c_str()) != 0) return std::string();
-  const std::string pdf = dir.Path() + "/" + fs::path(package).stem().string() + ".pdf";
-  return fs::exists(pdf) ? pdf : std::string();
+  return libreoffice::ConvertToPdf(dir.Path(), package);
 }
 
-int PdfPageCount(const std::string& pdf) {
-  const std::string bytes = testfiles::ReadBytes(pdf);
-  const std::regex page(R"(/Type\s*/Page[^s])");
-  return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator()));
-}
+using libreoffice::PdfPageCount;
 
 void ExpectSound(const std::string& package) {
   PackageInspector p(package);

@@ -191,6 +191,22 @@ TEST_F(SessionTest, RelaysReachThePlayerOnlyWhenWellFormed)
     EXPECT_TRUE(player.sent.empty());
 }
 
+TEST_F(SessionTest, AnAdHocBackgroundPictureIsReadFromTheDataFolder)
+{
+    Settings("Lobby", "N");
+    SchedulerSession s(Environment());
+    CommandRecord text(CMD_SHOW_TEXT, LongCommandRecordSize);
+    text.SetText(field::Text, "Hello");
+    text.SetText(field::BgPic, "/home/operator/pictures/evening sky.png"); // the manager's own path
+    CommandRecord colour = text;
+    colour.SetText(field::BgPic, "");
+    s.HandleUserMessage(ipc::UserMessage(kRelayShowText), text.View());
+    s.HandleUserMessage(ipc::UserMessage(kRelayShowText), colour.View());
+    ASSERT_EQ(player.sent.size(), 2u);
+    EXPECT_EQ(player.sent[0].View().Text(field::BgPic), s.Folder().DataFolder() + "/evening_sky.png");
+    EXPECT_EQ(player.sent[1].View().Text(field::BgPic), "");
+}
+
 TEST_F(SessionTest, AnUploadedScheduleReloadsEverything)
 {
     Settings("Lobby", "Y");
@@ -221,14 +237,23 @@ TEST_F(SessionTest, AnUploadedScheduleReloadsEverything)
     ASSERT_EQ(player.Items().size(), 1u);
     EXPECT_EQ(player.Items()[0].View().Text(field::WebSite), "https://example.org/Night item");
 
-    // A schedule that cannot be read leaves nothing to play and no message.
-    player.Clear();
-    s.ReloadSchedule("Gone");
-    EXPECT_TRUE(s.Playback().Partitions().empty());
-    EXPECT_FALSE(s.Playback().Switcher().IsRunning());
-    Ticks(s, 10);
-    EXPECT_EQ(player.sent.size(), 24u);
-    EXPECT_TRUE(prompt.AskedList().empty());
+    // A schedule that cannot be read (missing, or a file that is no database) changes nothing: the last
+    // good one plays on, stays named in the settings file, and no message covers the screen.
+    std::ofstream(ScheduleHandover(start.Str()).ScheduleDatabase("Broken")) << "this is no database";
+    for (const char* bad : {"Gone", "Broken"}) {
+        player.Clear();
+        EXPECT_FALSE(s.ReloadSchedule(bad));
+        EXPECT_EQ(s.ScheduleName(), "Night");
+        EXPECT_EQ(SettingsName(), "Night");
+        EXPECT_TRUE(s.Playback().Switcher().IsRunning());
+        Ticks(s, 10);
+        EXPECT_TRUE(player.sent.empty()) << "the running item is not sent again";
+        EXPECT_TRUE(prompt.AskedList().empty());
+    }
+    // After a restart the last good schedule plays.
+    SchedulerSession again(Environment());
+    ASSERT_TRUE(StartUp(again));
+    EXPECT_EQ(again.ScheduleName(), "Night");
 }
 
 TEST_F(SessionTest, RegistrationAnswersSetTheAcceptedFlag)

@@ -18,6 +18,7 @@
 #include "ContentDialogs.h"
 #include "EditorFiles.h"
 #include "LayoutDialogs.h"
+#include "ManagerDriving.h"
 #include "ModalDialogs.h"
 #include "PlayerLauncher.h"
 #include "RuntimeFolder.h"
@@ -98,28 +99,7 @@ private:
     std::vector<Got> m_got;
 };
 
-template <typename T>
-T* C(QWidget* w, const char* id)
-{
-    T* c = modal::Child<T>(w, id);
-    EXPECT_NE(c, nullptr) << id;
-    return c;
-}
-void Click(QWidget* w, const char* id) { QTest::mouseClick(C<QPushButton>(w, id), Qt::LeftButton); }
-void Type(QWidget* w, const char* id, const QString& text)
-{
-    QLineEdit* e = C<QLineEdit>(w, id);
-    e->clear();
-    QTest::keyClicks(e, text);
-}
-void Choose(QWidget* w, const char* id, const QString& text)
-{
-    QComboBox* c = C<QComboBox>(w, id);
-    const int at = c->findText(text);
-    ASSERT_GE(at, 0) << text.toStdString();
-    c->setCurrentIndex(at);
-    emit c->activated(at);
-}
+using namespace managerdrive;
 
 void EmptyTable(const std::filesystem::path& file, const char* table)
 {

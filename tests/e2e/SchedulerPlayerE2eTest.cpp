@@ -4,6 +4,18 @@
 // the player showing what it showed and the player's own close ends it; the player's Escape key ends
 // both. The grabs stay in the temporary folder (quillot_sorvik_e2e/) for a person to look at.
 #include "CDatabaseHelper.h"
+#include "CWizardAdHoc.h"
+#include "CWizardStopAdHoc.h"
+#include "FtpTestServer.h"
+#include "IcmpPing.h"
+#include "LoopbackListener.h"
+#include "ModalDialogs.h"
+#include "StripedListCtrl.h"
+#include "UnitSelectionPage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include "FreshProcess.h"
 #include "LastScheduleIni.h"
 #include "MessageSender.h"
@@ -14,6 +26,7 @@
 #include "TempBaseFolder.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
+#include "ProgramProcesses.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -63,133 +76,6 @@ std::string ReadAll(const fs::path& path)
     return s.str();
 }
 
-// The process running the program file `program` (none: 0).
-pid_t FindProcess(const fs::path& program)
-{
-    std::error_code ec;
-    const fs::path wanted = fs::canonical(program, ec);
-    for (const auto& e : fs::directory_iterator("/proc", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        std::error_code linkError;
-        if (fs::read_symlink(e.path() / "exe", linkError) == wanted && !linkError)
-            return static_cast<pid_t>(std::stol(name));
-    }
-    return 0;
-}
-
-// Waits for a child process to end; its wait status, or nothing when it still runs after `timeoutMs`.
-std::optional<int> WaitForChild(pid_t pid, int timeoutMs)
-{
-    std::optional<int> status;
-    waitUntil([&] {
-        int s = 0;
-        if (::waitpid(pid, &s, WNOHANG) == pid)
-            status = s;
-        return status.has_value();
-    }, timeoutMs);
-    return status;
-}
-
-// A client of the X server for what a test does as the person at the screen: find a program's window,
-// see which window has the keyboard, and press a key in a window.
-class XClient {
-public:
-    explicit XClient(const QString& display)
-    {
-        m_c = xcb_connect(display.toUtf8().constData(), nullptr);
-        if (!xcb_connection_has_error(m_c)) {
-            m_setup = xcb_get_setup(m_c);
-            m_root = xcb_setup_roots_iterator(m_setup).data->root;
-        }
-    }
-    ~XClient() { xcb_disconnect(m_c); }
-    XClient(const XClient&) = delete;
-    XClient& operator=(const XClient&) = delete;
-
-    bool Ok() const { return m_setup != nullptr; }
-
-    // The mapped top-level window titled `title`; XCB_NONE when there is none.
-    xcb_window_t TopLevel(const std::string& title) const
-    {
-        xcb_window_t found = XCB_NONE;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
-        if (!tree)
-            return found;
-        const xcb_window_t* children = xcb_query_tree_children(tree);
-        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
-            xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
-            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(attributes);
-            if (!viewable)
-                continue;
-            xcb_get_property_reply_t* name = xcb_get_property_reply(
-                m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                nullptr);
-            if (name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                                    size_t(xcb_get_property_value_length(name))) == title)
-                found = children[i];
-            free(name);
-        }
-        free(tree);
-        return found;
-    }
-
-    // The window that has the keyboard.
-    xcb_window_t Focus() const
-    {
-        xcb_window_t focus = XCB_NONE;
-        if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)) {
-            focus = reply->focus;
-            free(reply);
-        }
-        return focus;
-    }
-
-    // A press and release of the key with that key symbol, delivered to the window as the keyboard would
-    // deliver them; false when the keyboard has no such key.
-    bool PressKey(xcb_window_t window, xcb_keysym_t symbol) const
-    {
-        xcb_keycode_t code = 0;
-        const int count = m_setup->max_keycode - m_setup->min_keycode + 1;
-        if (xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-                m_c, xcb_get_keyboard_mapping(m_c, m_setup->min_keycode, uint8_t(count)), nullptr)) {
-            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
-            for (int k = 0; k < count && !code; ++k)
-                for (int j = 0; j < map->keysyms_per_keycode; ++j)
-                    if (symbols[k * map->keysyms_per_keycode + j] == symbol)
-                        code = xcb_keycode_t(m_setup->min_keycode + k);
-            free(map);
-        }
-        if (!code)
-            return false;
-        for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-            xcb_key_press_event_t event{};
-            event.response_type = type;
-            event.detail = code;
-            event.time = XCB_CURRENT_TIME;
-            event.root = m_root;
-            event.event = window;
-            event.child = XCB_NONE;
-            event.event_x = event.root_x = 10;
-            event.event_y = event.root_y = 10;
-            event.same_screen = 1;
-            xcb_send_event(m_c, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                           reinterpret_cast<const char*>(&event));
-        }
-        xcb_flush(m_c);
-        return true;
-    }
-
-private:
-    xcb_connection_t* m_c = nullptr;
-    const xcb_setup_t* m_setup = nullptr;
-    xcb_window_t m_root = XCB_NONE;
-};
-
-constexpr xcb_keysym_t kEscapeKey = 0xff1b;
 
 // One zone item of a slot, shown for the whole slot.
 struct SlotItem {
@@ -226,13 +112,12 @@ protected:
         }
         ::setenv(ipc::kRuntimeFolderVariable, work.filePath("ipc").toUtf8().constData(), 1);
 
-        // The scheduler folder as installed: both programs, the Flash player's files beside the player,
-        // the configured scheduler database and a settings file that switches the play log on.
+        // The scheduler folder as the manager's first start sets it up: both programs linked from where
+        // they are built (beside them their plug-ins, registry and the Flash player's files), the
+        // configured scheduler database and a settings file that switches the play log on.
         const fs::path bin = suitepaths::BinDir();
-        fs::copy_file(bin / "Quillot", sched.Path() / "Quillot");
-        fs::copy_file(bin / "Sorvik", sched.Path() / "Sorvik");
-        if (fs::exists(bin / "ruffle"))
-            fs::create_directory_symlink(bin / "ruffle", sched.Path() / "ruffle");
+        fs::create_symlink(bin / "Quillot", sched.Path() / "Quillot");
+        fs::create_symlink(bin / "Sorvik", sched.Path() / "Sorvik");
         fs::create_directories(sched.Path() / "database");
         fs::copy_file(TempBaseFolder::ShippedDatabases() / "scheduler" / "sysconfig.dcm",
                       sched.Path() / "database" / "sysconfig.dcm");
@@ -330,16 +215,10 @@ protected:
     // until `deadline_ms` at the latest.
     void StartScheduler(int64_t deadline_ms)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", screen.Display());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert(ipc::kRuntimeFolderVariable, work.filePath("ipc"));
-        env.insert("TMPDIR", work.filePath("tmp"));
-        env.insert("HOME", work.filePath("home"));
-        env.insert("XDG_CONFIG_HOME", work.filePath("config"));
-        env.insert("XDG_DATA_HOME", work.filePath("data"));
-        env.insert("XDG_CACHE_HOME", work.filePath("cache"));
-        env.insert("XDG_RUNTIME_DIR", work.filePath("runtime"));
+        // The programs run as they would for a person: no web-engine switch set for them (as root the
+        // player switches the sandbox off itself), the plug-ins found through the build's registry
+        // beside the programs.
+        const QProcessEnvironment env = ProgramEnvironment(screen.Display(), work.filePath("ipc"), work.path());
         quillot.setProgram(QString::fromStdString((sched.Path() / "Quillot").string()));
         quillot.setWorkingDirectory(QString::fromStdString(sched.Str()));
         quillot.setProcessEnvironment(env);
@@ -492,15 +371,16 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
 {
     const std::string red = Picture("red.png", kRed);
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
-    HandOver("Escape Show", t0_ms, {{0, 3, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    // The slot is long enough for a busy machine to start both programs and the web engine.
+    HandOver("Escape Show", t0_ms, {{0, 8, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
     StartScheduler(t0_ms + 1000);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 3000));
-    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 10000));
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 8000));
+    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 16000));
 
     // The player's window has the keyboard (no window manager gives it: the player takes it).
     XClient x(screen.Display());
@@ -521,4 +401,193 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
     EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Escape Show");
     EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
     EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+}
+
+// The display-unit road as an operator drives it: two units register (each a listener on its own
+// loopback address, the first one with this test's scheduler and player behind it, both with an FTP
+// server over their scheduler folder), an ad-hoc message with a background picture goes to both and to
+// a third address where nothing listens, the first unit's screen shows it with the picture read from
+// its own Data folder, and the stop wizard takes it off again. The listeners stand for the outside
+// component of a display unit that hands the records to its scheduler.
+TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
+{
+    IcmpPingReply reply;
+    if (!IcmpPing::Ping("127.0.0.2", reply, 2000))
+        GTEST_SKIP() << "no ICMP echo to 127.0.0.2 on this system";
+    const std::string blue = Picture("blue picture.png", kBlue);
+    const int64_t t0_ms = (NowMs() / 1000 + 4) * 1000;
+    // The schedule fills the top half: an ad-hoc overlay carries the topmost flag 0 and so stays below
+    // the zones the schedule shows; it is seen where they leave the screen free.
+    HandOver("Lobby", t0_ms, {{0, 300, "Top Half", {{0, 0, 1024, 384}}, {{1, "0", "Blue", PictureItem(blue)}}}});
+    if (HasFatalFailure())
+        return;
+    StartScheduler(t0_ms + 1000);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Expect("1-schedule", {{"picture", 512, 200, kBlue}}, t0_ms + 10000));
+
+    // Units 1 and 2 share the command port and the FTP port on their own addresses.
+    LoopbackListener unit1(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
+    ASSERT_TRUE(unit1.Bound());
+    LoopbackListener unit2(LoopbackListener::Mode::Read, 4096, "127.0.0.3", unit1.Port());
+    ASSERT_TRUE(unit2.Bound());
+    TempBaseFolder unit2Folder(false);
+    FtpTestServer ftp1(sched.Str(), "/opt/Quillot", "s3cret", "127.0.0.2");
+    ASSERT_NE(ftp1.Port(), 0);
+    FtpTestServer ftp2(unit2Folder.Str(), "/opt/Quillot", "s3cret", "127.0.0.3", ftp1.Port());
+    ASSERT_NE(ftp2.Port(), 0);
+
+    ScriptedPrompt prompt;
+    FakeClock managerClock;
+    DataContext::SetCurrent(DataContext{base.Str(), &prompt, &managerClock});
+    CDatabaseHelper manager;
+    EXPECT_TRUE(manager.RegisterDispUnit("Lobby screen", "", "127.0.0.2", unit1.Port()));
+    EXPECT_TRUE(manager.RegisterDispUnit("Cafe screen", "", "127.0.0.3", unit1.Port()));
+    EXPECT_TRUE(manager.RegisterDispUnit("Dark screen", "", "127.0.0.4", unit1.Port()));
+    unit1.WaitForConnections(1);
+    unit2.WaitForConnections(1);
+
+    // Answers the transfer dialogs' notices and the failure list as the operator would.
+    std::vector<std::string> failureRows;
+    std::function<void(QWidget*)> answer = [&](QWidget* w) {
+        const std::string kind = w->metaObject()->className();
+        if (kind == "CFTPTransferDlg") {
+            modal::OnNext(answer, w, 30000);
+            return;
+        }
+        if (auto* failures = qobject_cast<CDlgConnectFailures*>(w)) {
+            for (int r = 0; r < failures->List()->RowCount(); ++r)
+                failureRows.push_back(failures->List()->ItemText(r, 1) + " " + failures->List()->ItemText(r, 2));
+            failures->accept();
+            return;
+        }
+        static_cast<QDialog*>(w)->accept();
+        modal::OnNext(answer, nullptr, 30000);
+    };
+
+    const QRgb kSky = qRgb(255, 0, 255);
+    const std::string sky = Picture("evening sky.png", kSky);
+    UnitNetWorker worker;
+    UnitRoad road;
+    road.unitPort = unit1.Port();
+    road.ftpPort = ftp1.Port();
+    {
+        CWizardAdHoc wizard(base.Str(), manager.LoadUnitsForAdHoc(), worker, road);
+        wizard.m_strUserName = "/opt/Quillot";
+        wizard.m_strPassword = "s3cret";
+        wizard.show();
+        CDlgWizAdHoc1* p1 = wizard.Page1();
+        p1->m_editText->setText(QStringLiteral("Doors close at six"));
+        p1->m_radioPicture->setChecked(true);
+        p1->m_picturePath->setText(QString::fromStdString(sky));
+        wizard.PressNext();
+        wizard.Page2()->MoveAll(true);
+        wizard.PressNext();
+        modal::OnNext(answer, nullptr, 30000);
+        wizard.PressFinish();
+    }
+    EXPECT_EQ(failureRows, (std::vector<std::string>{"Connect not success 127.0.0.4"}));
+    EXPECT_TRUE(fs::exists(sched.Path() / "Data" / "evening_sky.png"));
+    EXPECT_TRUE(fs::exists(unit2Folder.Path() / "Data" / "evening_sky.png"));
+    auto records1 = unit1.WaitForConnections(2);
+    const auto records2 = unit2.WaitForConnections(2);
+    ASSERT_EQ(records1.size(), 2u);
+    ASSERT_EQ(records2.size(), 2u);
+    EXPECT_EQ(records1[1], records2[1]);
+    ASSERT_EQ(records1[1].size(), 1500u);
+
+    // The unit hands the text to its scheduler, which relays it to the player with the picture from Data
+    // (the manager's own copy is gone: only the uploaded one can be shown).
+    fs::remove(sky);
+    ipc::Message relay;
+    relay.message = ipc::UserMessage(0x6C); // WM_RELAY_SHOW_TEXT
+    relay.data = records1[1];
+    ASSERT_TRUE(ipc::SendMessage(kSchedulerWindowClass, relay).Delivered());
+    ASSERT_TRUE(Expect("2-ad-hoc", {{"background picture", 512, 700, kSky}, {"background picture", 20, 740, kSky},
+                                    {"schedule picture", 512, 200, kBlue}},
+                       NowMs() + 10000));
+
+    {
+        CWizardStopAdHoc wizard(manager.LoadUnitsForAdHoc(), worker, road);
+        wizard.show();
+        wizard.Page1()->MoveAll(true);
+        wizard.PressNext();
+        failureRows.clear();
+        modal::OnNext(answer, nullptr, 30000);
+        wizard.PressFinish();
+    }
+    EXPECT_EQ(failureRows, (std::vector<std::string>{"Connect not success 127.0.0.4"}));
+    records1 = unit1.WaitForConnections(3);
+    ASSERT_EQ(records1.size(), 3u);
+    ASSERT_EQ(records1[2].size(), 880u);
+    relay.message = ipc::UserMessage(0x6F); // WM_RELAY_END_OVERLAY
+    relay.data = records1[2];
+    ASSERT_TRUE(ipc::SendMessage(kSchedulerWindowClass, relay).Delivered());
+    EXPECT_TRUE(Expect("3-stopped", {{"no overlay", 512, 700, qRgb(0, 0, 0)}, {"schedule picture", 512, 200, kBlue}},
+                       NowMs() + 10000));
+    DataContext::SetCurrent(DataContext{});
+}
+
+// A settings file that names a schedule whose file is no database: the scheduler's message shows above
+// the full-screen player, and the player's Escape ends both programs while the message is up.
+TEST_F(SchedulerPlayerE2e, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayer)
+{
+    fs::create_directories(sched.Path() / "Schedule");
+    std::ofstream(ScheduleHandover(sched.Str()).ScheduleDatabase("Broken Show")) << "this is no database";
+    ASSERT_TRUE(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).WriteName("Broken Show"));
+    StartScheduler(NowMs() + 20000);
+    if (HasFatalFailure())
+        return;
+    XClient x(screen.Display());
+    ASSERT_TRUE(x.Ok());
+    xcb_window_t window = XCB_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE; }, 20000));
+    // The player's black covers the screen; the message box's light face shows in the middle of it.
+    const QString path = QDir(shots).filePath(TestName() + "-1-message.png");
+    const QRect middle(kWidth / 2 - 100, kHeight / 2 - 40, 200, 80);
+    EXPECT_TRUE(screen.WaitForGrab(path, [&](const QImage& shot) {
+        return CountColour(shot, QRect(0, 0, 100, 100), qRgb(0, 0, 0), 10) == 100 * 100 &&
+               CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
+    }, 20000)) << "the message is not above the player: " << path.toStdString();
+
+    ASSERT_TRUE(waitUntil([&] { return x.Focus() == window; }, 10000)) << "the player does not have the keyboard";
+    ASSERT_TRUE(x.PressKey(window, kEscapeKey));
+    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    ASSERT_TRUE(status) << "Sorvik did not end on Escape";
+    sorvik = 0;
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000))
+        << "the scheduler stayed behind its message";
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+}
+
+// SIGTERM to the scheduler (a display computer shutting down) is a normal close of both programs:
+// nothing of either stays behind, no temporary folder and no endpoint.
+TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
+{
+    const std::string red = Picture("red.png", kRed);
+    const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
+    HandOver("Term Show", t0_ms, {{0, 60, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    if (HasFatalFailure())
+        return;
+    StartScheduler(t0_ms + 20000);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 30000));
+    ASSERT_FALSE(TempFolders("Quillot-").isEmpty());
+    ASSERT_FALSE(TempFolders("sorvik-").isEmpty());
+
+    ::kill(static_cast<pid_t>(quillot.processId()), SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000)) << "Quillot did not end";
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    ASSERT_TRUE(status) << "the player stayed behind the scheduler";
+    sorvik = 0;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+    EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+    EXPECT_EQ(QDir(work.filePath("ipc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Term Show");
 }

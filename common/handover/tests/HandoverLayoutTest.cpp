@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 TEST(ScheduleHandoverTest, MediaPathsAreRewrittenBelowTheDataFolder)
 {
@@ -28,7 +29,8 @@ TEST(ScheduleHandoverTest, MediaPathsAreRewrittenBelowTheDataFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(folder.RewriteMediaPath(c.stored), c.media);
-        EXPECT_EQ(folder.RewriteWebSite(c.stored), c.webSite);
+        EXPECT_EQ(folder.RewriteWebSite("5", c.stored), c.webSite);
+        EXPECT_EQ(folder.RewriteWebSite("99", c.stored), c.stored); // a Power Point file is played where it is
     }
     // The hand-over copies each file to the name the scheduler looks up.
     EXPECT_EQ(folder.DataFile("C:\\My Videos\\intro clip.avi"), folder.RewriteMediaPath("C:\\My Videos\\intro clip.avi"));
@@ -97,4 +99,27 @@ TEST_F(LastScheduleIniTest, OnlyAnExactYSwitchesTheLogOn)
     }
     EXPECT_EQ(LastScheduleIni(Path()).ReadName(), scrambler::UnscrambleText("x").value());
     EXPECT_EQ(LastScheduleIni(m_dir.filePath("missing.avf").toStdString()).ReadName(), "");
+}
+
+TEST_F(LastScheduleIniTest, EveryScheduleNameReadsBackFromTheFile)
+{
+    // Awkward names: each printable character at the start and at the end, blanks and quotes at the
+    // ends and inside, "=" and ";", non-ASCII letters.
+    std::vector<std::string> names = {"Main", "Monday", "kiosk", "Lobby-Gold", " lead", "trail ", "  both  ",
+                                      "\"quoted\"", "'single'", "it's", "a=b", ";semi", "semi;", "=eq",
+                                      "Caf\xc3\xa9 \xe2\x82\xac", "\xe6\x97\xa5\xe6\x9c\xac"};
+    for (const char c : std::string(scrambler::kPlainAlphabet)) {
+        names.push_back(std::string(1, c) + "x");
+        names.push_back("x" + std::string(1, c));
+        names.push_back(std::string(1, c));
+    }
+    Write("; kept\n[LAST SCHEDULE]\nLog=Y\n");
+    const LastScheduleIni ini(Path());
+    for (const std::string& name : names) {
+        std::string error;
+        ASSERT_TRUE(ini.WriteName(name, &error)) << error;
+        EXPECT_EQ(LastScheduleIni(Path()).ReadName(), name) << "[" << name << "] stored as\n" << Read();
+    }
+    EXPECT_TRUE(ini.ReadLogSwitch());
+    EXPECT_EQ(Read().rfind("; kept", 0), 0u);
 }

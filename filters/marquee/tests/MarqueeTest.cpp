@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace media;
 using namespace mediatest;
 using com::ComPtr;
@@ -319,4 +322,46 @@ TEST(Marquee, TextNarrowerThanAPixelDrawsNothing)
     for (auto& f : frames)
         for (BYTE v : f.data)
             ASSERT_EQ(v, 0);
+}
+
+// Copies of a moving text stand apart: between the last letter of one copy and the first of the next
+// lies the room the text's box keeps on either side (a third of the font size), not a run-on.
+TEST(Marquee, RepeatedCopiesKeepTheirGap)
+{
+    Banner b(640, 60, 3);
+    ASSERT_TRUE(b.text);
+    standardText(b.text.get(), 2, u"IIII");
+    b.text->SetTextBackground(0);
+    b.text->SetFont(u"DejaVu Sans", 30, 0);
+    b.text->SetPosition(0, 10);
+    auto frames = b.run();
+    ASSERT_EQ(frames.size(), 3u);
+    // The columns that carry text along the band, and the gaps between the strokes.
+    std::vector<bool> ink(640);
+    for (int x = 0; x < 640; ++x)
+        for (int y = 10; y < 50; ++y)
+            ink[size_t(x)] = ink[size_t(x)] || b.at(frames[1], x, y) != 0u;
+    std::vector<int> gaps;
+    for (int x = 0; x < 640;) {
+        if (ink[size_t(x)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < 640 && !ink[size_t(end)])
+            ++end;
+        if (x > 0 && end < 640)
+            gaps.push_back(end - x);
+        x = end;
+    }
+    ASSERT_GE(gaps.size(), 8u);
+    // Inside a copy the strokes of "IIII" stand one spacing apart; between copies the spacing grows
+    // by the box's room on both sides (10 pixels for a 30-pixel font).
+    const int inside = *std::min_element(gaps.begin(), gaps.end());
+    const int between = *std::max_element(gaps.begin(), gaps.end());
+    EXPECT_NEAR(between - inside, 2 * TextPadding(30), 2.0) << inside << " " << between;
+    int wide = 0;
+    for (int g : gaps)
+        wide += g > inside + 5;
+    EXPECT_GE(wide, 2); // every copy boundary on the band
 }

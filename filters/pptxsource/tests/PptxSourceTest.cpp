@@ -204,7 +204,8 @@ TEST(PptxSource, SlidesChangeByTheirAdvanceTimeAndStepsWork)
     filter->pin()->SetTickSource([&] { return now.load(); });
     ASSERT_EQ(g.connect(), com::S_OK);
     auto first = g.frames(2);
-    EXPECT_EQ(pixel(first[1], 64, 48, 1, 1), 0x0000FFu);
+    // The background is probed below the picture and away from the text at the top left.
+    EXPECT_EQ(pixel(first[1], 64, 48, 1, 46), 0x0000FFu);
     // Running again starts the show at slide 0 with the clock at "now"; move time on.
     g.recorder.samples.clear();
     ASSERT_EQ(g.control->Run(), com::S_OK);
@@ -212,12 +213,12 @@ TEST(PptxSource, SlidesChangeByTheirAdvanceTimeAndStepsWork)
     now = 5000;
     ASSERT_TRUE(waitUntil([&] {
         auto s = g.recorder.take();
-        return !s.empty() && pixel(s.back(), 64, 48, 1, 1) == 0x00FF00u;
+        return !s.empty() && pixel(s.back(), 64, 48, 1, 46) == 0x00FF00u;
     }));
     g.glenvar->PreviousSlide();
     ASSERT_TRUE(waitUntil([&] {
         auto s = g.recorder.take();
-        return pixel(s.back(), 64, 48, 1, 1) == 0x0000FFu;
+        return pixel(s.back(), 64, 48, 1, 46) == 0x0000FFu;
     }));
     // A package loaded while streaming is swapped in between frames.
     for (int i = 0; i < 5; ++i)
@@ -226,7 +227,7 @@ TEST(PptxSource, SlidesChangeByTheirAdvanceTimeAndStepsWork)
     size_t before = g.recorder.count();
     ASSERT_TRUE(waitUntil([&] {
         auto s = g.recorder.take();
-        return s.size() > before + 1 && pixel(s.back(), 64, 48, 1, 1) == 0xFFFFFFu; // no slides: blank white
+        return s.size() > before + 1 && pixel(s.back(), 64, 48, 1, 46) == 0xFFFFFFu; // no slides: blank white
     }));
     g.control->Stop();
 }

@@ -7,6 +7,7 @@
 #include "CDlgTextMessage.h"
 #include "ColorPickerButton.h"
 #include "ContentDialogs.h"
+#include "ContentEditorTable.h"
 #include "DialogRunners.h"
 #include "CInternetView.h"
 #include "EditorFiles.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -439,8 +441,14 @@ TEST_F(ContentDialogs, AddContentListsTypesByNameAndOpensTheChosenEditor)
     for (int i = 0; i < types->count(); ++i)
         if (model->item(i)->isEnabled())
             enabled.push_back(types->itemText(i).toStdString());
-    EXPECT_EQ(enabled, (std::vector<std::string>{"Image", "Text"})); // the editors this build has
-    EXPECT_EQ(types->currentText(), "Image");
+    // The types whose editor this build has are offered, the others show disabled.
+    for (int i = 0; i < types->count(); ++i)
+        EXPECT_EQ(model->item(i)->isEnabled(), contenteditors::ForCode(types->itemData(i).toString().toStdString()) != nullptr)
+            << types->itemText(i).toStdString();
+    for (const char* name : {"Digital Clock", "DVD", "Flash", "Image", "Power Point", "RSS Feeder", "RSS Text", "Text",
+                             "TV Capture", "Video", "Web Page", "Windows PowerPoint Show"})
+        EXPECT_NE(std::find(enabled.begin(), enabled.end(), name), enabled.end()) << name;
+    EXPECT_EQ(types->currentText(), "Digital Clock"); // the first enabled type in the list
     modal::Grab(&add, "add_content");
 
     Type(&add, "1011", "kept");
@@ -519,7 +527,7 @@ TEST_F(ContentDialogs, ContentListNeedsAMarkedRowAndEditsByTypeCode)
     list.OnEdit();
     EXPECT_EQ(prompt.AskedList().size(), 2u);
 
-    // A clock row: this build has no clock editor, so Edit opens nothing.
+    // A clock row opens the Digital Clock editor on its row; Cancel leaves the list as it was.
     int clock = -1, text = -1;
     for (int r = 0; r < rows->RowCount(); ++r) {
         if (rows->ItemText(r, 5) == "4")
@@ -530,7 +538,16 @@ TEST_F(ContentDialogs, ContentListNeedsAMarkedRowAndEditsByTypeCode)
     ASSERT_GE(clock, 0);
     ASSERT_GE(text, 0);
     rows->SelectRow(clock);
+    const std::string clockName = rows->ItemText(clock, 0);
+    bool clockOpened = false;
+    modal::OnNext([&](QWidget* w) {
+        clockOpened = true;
+        EXPECT_EQ(w->objectName(), "CDlgDigitalClock");
+        EXPECT_EQ(C<QLineEdit>(w, "1010")->text().toStdString(), clockName);
+        Click(w, "2");
+    });
     list.OnEdit();
+    EXPECT_TRUE(clockOpened);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     // A text row opens the Text editor loaded with the row; after OK the row is selected again.

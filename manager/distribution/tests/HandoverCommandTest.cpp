@@ -134,10 +134,17 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_TRUE(r.failures.empty());
 
     EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_photo.jpg", "back_ground.png", "my_clip.avi", "old_deck.PPT",
-                                                  "movie.swf"}));
+                                                  "movie.swf", "page.html"}));
     EXPECT_EQ(ReadAll(sched.Path() / "Data" / "my_clip.avi"), "my clip.avi");
-    ASSERT_EQ(progress.size(), 6u);
-    EXPECT_EQ(progress.back(), "5/6 Lobby.dcm");
+    ASSERT_EQ(progress.size(), 7u);
+    EXPECT_EQ(progress.back(), "6/7 Lobby.dcm");
+    // Every local page or movie is where the scheduler's reading of the item looks for it.
+    const ScheduleHandover folder(sched.Str());
+    for (const auto& [type, stored] : {std::pair<std::string, std::string>{"5", Media("page.html")}, {"7", Media("movie.swf")}}) {
+        const std::string rewritten = folder.RewriteWebSite(type, stored);
+        EXPECT_NE(rewritten, stored);
+        EXPECT_TRUE(fs::is_regular_file(rewritten)) << rewritten;
+    }
     EXPECT_EQ(ReadAll(sched.Path() / "Schedule" / "Lobby.dcm"), ReadAll(base.Database("schedule/Lobby.dcm")));
 
     const LastScheduleIni ini((sched.Path() / "Tomlire.avf").string());
@@ -145,6 +152,39 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_TRUE(ini.ReadLogSwitch()) << "the hand-over leaves Log alone";
     EXPECT_EQ(ListColumn("Lobby", "strStatus").ToText(), "S");
     EXPECT_EQ(ListColumn("Lobby", "dtModified").ToDate<DateTime>(), clock.Now());
+}
+
+TEST_F(HandoverCommandTest, PartialFilesOfAKilledHandoverGoAtTheNext)
+{
+    {
+        Schedule w(*this, "Lobby");
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = Media("a.jpg"); });
+    }
+    fs::create_directories(sched.Path() / "Data");
+    fs::create_directories(sched.Path() / "Schedule");
+    const std::vector<fs::path> leftovers = {sched.Path() / "Data" / "big clip.avi.part-Ab3dEf",
+                                             sched.Path() / "Schedule" / "Lobby.dcm.part-x1Y2z3",
+                                             sched.Path() / "Tomlire.avf.Q9w8E7"};
+    const std::vector<fs::path> kept = {sched.Path() / "Data" / "notes.part-1", sched.Path() / "Data" / "keep.avi",
+                                        sched.Path() / "Tomlire.avf.bak", sched.Path() / "Other.avf.Q9w8E7"};
+    for (const auto& p : leftovers)
+        std::ofstream(p) << "half";
+    for (const auto& p : kept)
+        std::ofstream(p) << "mine";
+    // Only files of our own making go: a link of the right name is none of them.
+    const fs::path target = base.Path() / "elsewhere.txt";
+    std::ofstream(target) << "theirs";
+    fs::create_symlink(target, sched.Path() / "Data" / "x.jpg.part-AAAAAA");
+
+    const ScheduleHandoverCommand::Report r = Command().Run("Lobby");
+    EXPECT_EQ(r.result, ScheduleHandoverCommand::Result::Done) << r.message;
+    for (const auto& p : leftovers)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : kept)
+        EXPECT_TRUE(fs::exists(p)) << p;
+    EXPECT_TRUE(fs::is_symlink(sched.Path() / "Data" / "x.jpg.part-AAAAAA"));
+    EXPECT_EQ(ReadAll(target), "theirs");
+    EXPECT_TRUE(fs::is_regular_file(sched.Path() / "Data" / "a.jpg"));
 }
 
 TEST_F(HandoverCommandTest, SameFileNamesEndAsOneFileAndASecondHandoverOverwrites)

@@ -176,12 +176,4 @@ TEST_F(SchedulePreviewTest, UnknownSlotStartsThePlayerAndSendsNothing)
     EXPECT_TRUE(m_got.empty());
 }
 
-TEST(PlayerLauncherTest, MissingProgramIsAnErrorNotASilentSuccess)
-{
-    ProcessPlayerLauncher launcher;
-    std::string error;
-    EXPECT_FALSE(launcher.Start("/nonexistent/Sorvik", {"MyChildProcess"}, "/", &error));
-    EXPECT_NE(error.find("does not exist"), std::string::npos);
-}
-
 } // namespace

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -233,4 +234,62 @@ TEST(FirstStart, RunsOnceRewritesSamplesAndSkipsWhatIsMissing)
     EXPECT_FALSE(again.IsFirstStart());
     ASSERT_TRUE(again.InitInstance());
     EXPECT_EQ(ContentColumn(base, "strFgPic"), std::string(CHarbeckApp::kDefaultInstallFolder) + "\\again.jpg");
+}
+
+// An empty base folder beside installed programs: the first start copies the installed databases into
+// it and links the installed scheduler and player into the scheduler folder beside it, keeping what is
+// already there; without installed programs no scheduler folder is made.
+TEST(FirstStart, SeedsAnEmptyBaseFolderAndSetsUpTheSchedulerFolder)
+{
+    namespace fs = std::filesystem;
+    ScopedProfile profile;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path top = dir.path().toStdString();
+    const fs::path bin = top / "prefix" / "bin";
+    fs::create_directories(bin);
+    const fs::path installedDatabases = top / "prefix" / "share" / "signage-suite" / "database";
+    fs::create_directories(installedDatabases);
+    fs::copy(TempBaseFolder::ShippedDatabases(), installedDatabases, fs::copy_options::recursive);
+    for (const char* program : {"Quillot", "Sorvik"})
+        std::ofstream(bin / program) << "program";
+    const fs::path base = top / "run" / "Brivane Single Version";
+    const fs::path sched = top / "run" / "Quillot Single Version";
+    fs::create_directories(base);
+    fs::create_directories(sched);
+    std::ofstream(sched / "Sorvik") << "a player of the operator's own";
+
+    ScriptedPrompt prompt;
+    {
+        CHarbeckApp app(base.string(), prompt);
+        app.m_strProgramFolder = bin.string();
+        app.m_fixupSettleBefore = app.m_fixupSettleAfter = std::chrono::milliseconds(0);
+        ASSERT_TRUE(app.InitInstance());
+        app.ExitInstance();
+    }
+    for (const char* file : {"content.dcm", "sysconfig.dcm", "schedulelist.dcm"})
+        EXPECT_TRUE(fs::is_regular_file(base / "database" / file)) << file;
+    EXPECT_TRUE(fs::is_directory(base / "database" / "schedule"));
+    EXPECT_TRUE(fs::is_directory(base / "database" / "photo"));
+    EXPECT_FALSE(fs::exists(base / "database" / "scheduler")); // the scheduler's own database stays out
+    EXPECT_FALSE(fs::exists(base / "database.part"));
+    ASSERT_TRUE(fs::is_symlink(sched / "Quillot"));
+    EXPECT_EQ(fs::read_symlink(sched / "Quillot"), fs::canonical(bin / "Quillot"));
+    EXPECT_FALSE(fs::is_symlink(sched / "Sorvik")); // kept
+    ConfigTexts t;
+    CDatabaseHelper(DataContext{base.string(), &prompt}).LoadConfig(t);
+    EXPECT_EQ(t.schedulerFolder, sched.string());
+    // Removing the link (as the scheduler's unregistration does) leaves the installed program.
+    fs::remove(sched / "Quillot");
+    EXPECT_TRUE(fs::is_regular_file(bin / "Quillot"));
+
+    // Installed nowhere: no scheduler folder is made.
+    const fs::path lone = top / "lone" / "base";
+    fs::create_directories(lone);
+    CHarbeckApp app(lone.string(), prompt);
+    app.m_strProgramFolder = (top / "nowhere").string();
+    EXPECT_FALSE(app.SeedBaseFolder()); // nothing shipped to copy
+    app.PrepareSchedulerFolder();
+    EXPECT_FALSE(fs::exists(lone / "database"));
+    EXPECT_FALSE(fs::exists(top / "lone" / "Quillot Single Version"));
 }

@@ -7,10 +7,13 @@
 #include "ScheduleStatusList.h"
 #include "ShellTestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -245,4 +248,36 @@ TEST_F(Lists, ScheduleWizardReloadsAndSelectsTheFirstSchedule)
     auto* tab = static_cast<CFormViewScheduleList*>(app->MainFrame()->TabView()->View(3));
     ASSERT_EQ(tab->StatusList()->RowCount(), 1);
     EXPECT_EQ(tab->StatusList()->SelectionMark(), 0);
+}
+
+// Edit shows the wait cursor while the editor is made and loaded, not for as long as the editor is open.
+TEST_F(Lists, TheWaitCursorEndsOnceTheEditorIsOnScreen)
+{
+    Make();
+    bool waitedWhileLoading = false;
+    std::optional<bool> waitedWhileOpen;
+    app->Dialogs().contentEditors[EditorKind::TextMessage] = [&](const std::string&) {
+        waitedWhileLoading = QApplication::overrideCursor() != nullptr;
+        QDialog editor;
+        QTimer::singleShot(0, &editor, [&] {
+            waitedWhileOpen = QApplication::overrideCursor() != nullptr;
+            editor.reject();
+        });
+        editor.exec();
+        return DialogResult::Cancel;
+    };
+    Start();
+    auto* tab = static_cast<CFormViewContentList*>(app->MainFrame()->TabView()->View(0));
+    StripedListCtrl* list = tab->List();
+    int text = -1;
+    for (int r = 0; r < list->RowCount(); ++r)
+        if (list->ItemText(r, 5) == "1")
+            text = r;
+    ASSERT_GE(text, 0);
+    list->SelectRow(text);
+    tab->OnCommand(ID_CONTENT_EDIT);
+    EXPECT_TRUE(waitedWhileLoading);
+    ASSERT_TRUE(waitedWhileOpen.has_value());
+    EXPECT_FALSE(*waitedWhileOpen);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

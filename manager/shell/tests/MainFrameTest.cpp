@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -44,6 +46,12 @@ TEST_F(Manager, StartsWithFourTabsMenusAndTheContentToolbar)
     Start();
     CMainFrame* frame = app->MainFrame();
     CHarbeckView* view = frame->TabView();
+    // The whole window, status bar included, is on the screen and fills it.
+    QTest::qWait(10);
+    const QRect area = frame->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(frame->frameGeometry())) << frame->frameGeometry().height() << " > " << area.height();
+    EXPECT_EQ(frame->frameGeometry().size(), area.size());
+    EXPECT_TRUE(area.contains(QRect(frame->statusBar()->mapToGlobal(QPoint(0, 0)), frame->statusBar()->size())));
     ASSERT_EQ(view->count(), 4);
     EXPECT_EQ(view->tabText(0), "Content");
     EXPECT_EQ(view->tabText(1), "Sequence");

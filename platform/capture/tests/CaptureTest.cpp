@@ -89,6 +89,51 @@ TEST(CaptureTables, ChannelsOfTheDefaultCountry)
     EXPECT_FALSE(ChannelFrequencyHz(852, 13));
 }
 
+TEST(CaptureTables, ChannelPlansOfOtherCountries)
+{
+    struct Case {
+        int country;
+        int channel;
+        uint32_t hz; // 0: no frequency
+    };
+    const Case cases[] = {
+        {1, 2, 55'250'000},  {1, 6, 83'250'000},  {1, 7, 175'250'000}, {1, 14, 471'250'000}, {1, 69, 801'250'000},
+        {1, 1, 0},           {44, 21, 471'250'000}, {44, 5, 0},          {81, 1, 91'250'000},  {81, 8, 193'250'000},
+        {81, 62, 765'250'000}, {86, 1, 49'750'000}, {86, 6, 168'250'000}, {86, 25, 607'250'000}, {86, 58, 0},
+        {49, 5, 175'250'000}, {9999, 21, 471'250'000}, // an unknown code takes the default country's plan
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChannelFrequencyHz(c.country, c.channel).value_or(0), c.hz) << c.country << " ch " << c.channel;
+    EXPECT_EQ(ChannelRangeOf(852).first, 2);
+    EXPECT_EQ(ChannelRangeOf(852).last, 69);
+    EXPECT_EQ(ChannelRangeOf(81).first, 1);
+    EXPECT_EQ(ChannelRangeOf(81).last, 62);
+    EXPECT_EQ(ChannelRangeOf(44).first, 21);
+}
+
+TEST(CaptureTables, TheStandardListHasEighteenEntries)
+{
+    EXPECT_EQ(AnalogStandardAt(0), 0u);
+    EXPECT_EQ(AnalogStandardAt(6), 0x80u);     // PAL H: the list has no PAL G
+    EXPECT_EQ(AnalogStandardAt(15), 0x20000u); // SECAM K1
+    EXPECT_EQ(AnalogStandardAt(17), 0x100000u);
+    EXPECT_FALSE(AnalogStandardAt(18));
+    EXPECT_FALSE(AnalogStandardAt(-1));
+}
+
+TEST(CaptureDevices, TestPatternTunerHasStationsOnSomeChannels)
+{
+    auto device = OpenDevice(kTestPatternName);
+    EXPECT_FALSE(device->SignalPresent()); // not tuned yet
+    std::vector<int> found;
+    const ChannelRange range = ChannelRangeOf(kDefaultCountryCode);
+    for (int ch = range.first; ch <= range.last; ++ch)
+        if (const auto hz = ChannelFrequencyHz(kDefaultCountryCode, ch); hz && device->SetFrequency(*hz) &&
+                                                                           device->SignalPresent())
+            found.push_back(ch);
+    EXPECT_EQ(found, (std::vector<int>{4, 7, 21}));
+}
+
 TEST(CaptureSourceFilter, FramesReachARendererThroughTheGraph)
 {
     com::ComPtr<media::IBaseFilter> source;

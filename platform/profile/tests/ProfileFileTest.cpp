@@ -70,3 +70,17 @@ TEST_F(Profile, AFailedWriteLeavesTheOldFile)
     // No temporary files are left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
+
+TEST_F(Profile, EveryValueReadsBackAsWritten)
+{
+    ProfileFile p(path);
+    for (const std::string value : {"", " ", "  lead", "trail  ", "\t tab", "\"q\"", "'q'", "\"", "\"q", "q'",
+                                    "a=b", ";c", "x;", "\" both \"", "[S]", "k=v"}) {
+        ASSERT_TRUE(p.WriteString("S", "K", value));
+        EXPECT_EQ(p.GetString("S", "K", "missing"), value) << "[" << value << "] stored as\n" << Contents();
+    }
+    std::string error;
+    EXPECT_FALSE(p.WriteString("S", "K", "two\nlines", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(p.GetString("S", "K"), "k=v");
+}

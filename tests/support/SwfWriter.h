@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace zonetest {
+namespace swffile {
 
 class BitWriter {
 public:
@@ -148,4 +148,9 @@ inline bool WriteColourMovie(const QString& path, int widthPx, int heightPx, uin
     return f.open(QIODevice::WriteOnly) && f.write(file) == file.size();
 }
 
-} // namespace zonetest
+} // namespace swffile
+
+// The zone tests name it from their own namespace.
+namespace zonetest {
+using swffile::WriteColourMovie;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// A TCP listener on 127.0.0.1 and a free port that accepts connections on a thread of its own and keeps
+// A TCP listener on a loopback address (127.0.0.1 unless told) and a free port that accepts connections on a thread of its own and keeps
 // what each connection carried until the peer closed it: the stand-in for the listeners outside the
 // suite (port 7000 of a display unit, port 7500 of the manager's computer).
 #include <arpa/inet.h>
@@ -19,13 +19,18 @@ class LoopbackListener {
 public:
     enum class Mode { Read, CloseAtOnce };
 
-    explicit LoopbackListener(Mode mode = Mode::Read, size_t readPiece = 4096) : m_mode(mode), m_piece(readPiece)
+    explicit LoopbackListener(Mode mode = Mode::Read, size_t readPiece = 4096, const char* address = "127.0.0.1",
+                              uint16_t port = 0)
+        : m_mode(mode), m_piece(readPiece)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &a.sin_addr);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         ::listen(m_fd, 8);
         socklen_t len = sizeof a;
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
@@ -45,6 +50,13 @@ public:
     }
 
     uint16_t Port() const { return m_port; }
+    // False when the address and port could not be taken.
+    bool Bound() const { return m_bound; }
+    size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_done.size();
+    }
 
     // Waits until `count` connections have ended; returns what each carried.
     std::vector<std::vector<uint8_t>> WaitForConnections(size_t count, std::chrono::seconds limit = std::chrono::seconds(10))
@@ -84,6 +96,7 @@ private:
     size_t m_piece;
     int m_fd = -1;
     uint16_t m_port = 0;
+    bool m_bound = false;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_conn{-1}; // the connection being served
     std::thread m_thread;

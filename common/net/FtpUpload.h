@@ -1,0 +1,50 @@
+#pragma once
+// The transfer step of the file-transfer dialog: one local file uploaded to a display unit's FTP server
+// with libcurl. TLS is used when the server offers it (explicit FTPS, certificates checked); the log-on
+// name and password go to libcurl apart from the address and never appear in an error text. The step
+// always ends: the connect and every pause of the server are bounded, and the abort flag stops it
+// within about a second.
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+struct FtpServer {
+    std::string host; // dotted IPv4 address of the display unit
+    uint16_t port = 21;
+    std::string user;
+    std::string password;
+    bool passive = true; // the dialog's first option flag
+    bool binary = true;  // the dialog's second option flag
+};
+
+struct FtpLimits {
+    long connect_ms = 10000;
+    long lowSpeedTime_s = 30; // the transfer fails when less than one byte a second moves this long
+};
+
+struct FtpUploadEvents {
+    // Called on the step's thread with the bytes sent so far and the file's size.
+    std::function<void(uint64_t sent, uint64_t total)> progress;
+    // Called on the step's thread when the remote file exists; true replaces it.
+    std::function<bool(const std::string& remoteName)> askReplace;
+    const std::atomic<bool>* abort = nullptr;
+};
+
+struct FtpUploadResult {
+    enum class Outcome { Done, Failed, Aborted, NotReplaced };
+    Outcome outcome = Outcome::Failed;
+    std::string error; // for anything but Done
+    bool Ok() const { return outcome == Outcome::Done; }
+};
+
+// The path below the server's log-on folder of a remote name as the dialogs write it: "data//<file>"
+// lands in "Data/<file>", "schedule//<file>" in "Schedule/<file>" (the scheduler's folders); any other
+// name keeps its folders with doubled separators made single. Empty when the name would leave the
+// log-on folder ("..", an absolute path) or names no file.
+std::string FtpRemotePath(const std::string& remoteName);
+
+// Uploads the open file (read from its start) to the remote name.
+FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remoteName, std::FILE* file,
+                              const FtpUploadEvents& events, const FtpLimits& limits = {});

@@ -1,0 +1,130 @@
+#include "CDlgOnlineInfo.h"
+
+#include "CDatabaseHelper.h"
+#include "CDialogHelper.h"
+#include "ContentEditorRules.h"
+#include "EditorControls.h"
+#include "Prompt.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+using namespace editorrules;
+using namespace editorcontrols;
+
+CDlgOnlineInfo::CDlgOnlineInfo(QWidget* parent) : CDlgContentBase(parent)
+{
+    m_strTypeCode = std::string(ContentTypeCode::OnlineInfo);
+    m_iDuration = 9999;
+
+    SetupEditor(this, "Online Information", "CDlgOnlineInfo");
+
+    auto* top = new QGridLayout(this);
+    m_editName = NameEdit(this);
+    m_editDesc = DescEdit(this, "1034");
+    m_spinDuration = Spin(this, "1033", 0, 9999);
+    // The address control: four fields of 0 to 255.
+    auto* address = new QWidget(this);
+    address->setObjectName(QStringLiteral("1092"));
+    auto* al = new QHBoxLayout(address);
+    al->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        m_field[i] = new QLineEdit(address);
+        m_field[i]->setObjectName(QStringLiteral("1092.%1").arg(i));
+        m_field[i]->setValidator(new QIntValidator(0, 255, m_field[i]));
+        m_field[i]->setMaxLength(3);
+        m_field[i]->setFixedWidth(40);
+        m_field[i]->setAlignment(Qt::AlignCenter);
+        al->addWidget(m_field[i]);
+        if (i < 3)
+            al->addWidget(new QLabel(QStringLiteral("."), address));
+    }
+    al->addStretch();
+
+    const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027");
+
+    int r = 0;
+    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
+    top->addWidget(m_editName, r++, 1);
+    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
+    top->addWidget(m_editDesc, r++, 1);
+    top->addWidget(new QLabel(QStringLiteral("Duration"), this), r, 0);
+    top->addWidget(m_spinDuration, r++, 1, Qt::AlignLeft);
+    top->addWidget(new QLabel(QStringLiteral("Encoder IP Address"), this), r, 0);
+    top->addWidget(address, r++, 1);
+    top->addLayout(buttons.row, r, 0, 1, 2);
+
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
+}
+
+CDlgOnlineInfo::~CDlgOnlineInfo() = default;
+
+void CDlgOnlineInfo::Initialise()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    m_editName->setText(QString::fromStdString(m_strContentName));
+    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    m_spinDuration->setValue(m_iDuration);
+    if (m_bNewContent == 0)
+        SetAddressFields(ParseEncoderAddress(m_strAddress));
+}
+
+int CDlgOnlineInfo::exec()
+{
+    Initialise();
+    return CDlgContentBase::exec();
+}
+
+std::array<int, 4> CDlgOnlineInfo::AddressFields() const
+{
+    std::array<int, 4> fields{};
+    for (int i = 0; i < 4; ++i)
+        fields[i] = m_field[i]->text().toInt(); // blank is 0
+    return fields;
+}
+
+void CDlgOnlineInfo::SetAddressFields(const std::array<int, 4>& fields)
+{
+    for (int i = 0; i < 4; ++i)
+        m_field[i]->setText(QString::number(fields[i]));
+}
+
+OnlineInfoContent CDlgOnlineInfo::Item() const
+{
+    OnlineInfoContent item;
+    item.name = m_strContentName;
+    item.desc = m_strDesc;
+    item.encoderAddress = FormatEncoderAddress(AddressFields());
+    item.duration_s = m_iDuration;
+    return item;
+}
+
+bool CDlgOnlineInfo::SaveContent()
+{
+    m_strContentName = m_editName->text().toStdString();
+    m_strDesc = m_editDesc->text().toStdString();
+    m_iDuration = m_spinDuration->value();
+    if (m_strContentName.empty()) {
+        Ask().Notice(Res(kIdsNoContentName));
+        return false;
+    }
+    // The save asks before overwriting an existing name.
+    return Guarded([this] { CDatabaseHelper().SaveOnlineInfoContent(Item()); });
+}
+
+void CDlgOnlineInfo::OnOkButton()
+{
+    if (SaveContent())
+        accept();
+}
+
+void CDlgOnlineInfo::OnApply() { SaveContent(); }

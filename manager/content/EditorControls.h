@@ -1,0 +1,142 @@
+#pragma once
+// Control helpers the content editors share: the controls every editor builds the same way (name and
+// description, buttons, number fields, the background choice, the style buttons), the font and size
+// lists, the preview views that fill a placeholder, the banner preview's settings, and the guard that
+// shows a database error at the dialog.
+#include "ColorText.h"
+
+#include <QColor>
+#include <QSpinBox>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CBannerPreviewWnd;
+class ColorPickerButton;
+class QComboBox;
+class QDialog;
+class QFrame;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+struct BannerPreviewSettings;
+
+namespace editorcontrols {
+
+// An edit with an up-down control whose arrows stay within their range while the edit keeps any
+// number typed or set into it (a stored value beyond the range stays until the arrows are used).
+class UpDownEdit : public QSpinBox {
+public:
+    UpDownEdit(int low, int high, QWidget* parent = nullptr);
+    void stepBy(int steps) override;
+    int Low() const { return m_low; }
+    int High() const { return m_high; }
+
+protected:
+    StepEnabled stepEnabled() const override;
+
+private:
+    int m_low;
+    int m_high;
+};
+
+QColor ToQColor(const Rgb& colour);
+Rgb ToRgb(const QColor& colour);
+
+// Caption, object name and the editors' font (Tahoma 8).
+void SetupEditor(QDialog* dialog, const char* caption, const char* name);
+// The content name (1010, at most the stored 50 characters) and the description (at most 80).
+QLineEdit* NameEdit(QWidget* parent);
+QLineEdit* DescEdit(QWidget* parent, const char* id);
+QPushButton* Button(QWidget* parent, const char* id, const char* text = "");
+QSpinBox* Spin(QWidget* parent, const char* id, int low, int high);
+QComboBox* Combo(QWidget* parent, const char* id);
+// A sunken static that shows a path.
+QLabel* PathStatic(QWidget* parent, const char* id, int minWidth);
+
+// OK, Cancel and Apply with their icons, right-aligned; `leading` (Preview) stands at the left.
+struct DialogButtons {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QPushButton* apply = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+DialogButtons MakeDialogButtons(QWidget* parent, const char* okId, const char* cancelId, const char* applyId,
+                                QPushButton* leading = nullptr);
+
+// The "Background" group: the Color radio (1015) with the picker (1019), the Picture radio (1014) with the
+// path (1016) and its browse button (1017, disabled until Picture is chosen).
+struct BackgroundGroup {
+    QGroupBox* box = nullptr;
+    QRadioButton* color = nullptr;
+    QRadioButton* picture = nullptr;
+    ColorPickerButton* picker = nullptr;
+    QLabel* path = nullptr;
+    QPushButton* browse = nullptr;
+};
+BackgroundGroup MakeBackgroundGroup(QWidget* parent);
+
+// The push-like "B", "I", "U" check boxes (1062 to 1064) in a row.
+struct StyleButtons {
+    QPushButton* bold = nullptr;
+    QPushButton* italic = nullptr;
+    QPushButton* underline = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+StyleButtons MakeStyleButtons(QWidget* parent);
+
+// The "Scroll Type" group: "None" (1087), "Scroll Down" (1088), "Scroll Right" (1089).
+QGroupBox* MakeScrollTypeGroup(QWidget* parent, QRadioButton* (&radios)[3]);
+int CheckedIndex(QRadioButton* const (&radios)[3], int current);
+
+// A view that fills a placeholder and takes no input.
+void FillPlaceholder(QWidget* placeholder, QWidget* view);
+template <typename View>
+View* FillWithView(QWidget* placeholder, const char* id)
+{
+    auto* view = new View(placeholder);
+    view->setObjectName(QString::fromLatin1(id));
+    FillPlaceholder(placeholder, view);
+    view->setEnabled(false);
+    return view;
+}
+
+// Runs a database call of a command; a failure of the data layer is shown at the dialog (false).
+bool Guarded(const std::function<void()>& work);
+
+// The controls of a banner editor (Text, RSS Text) that make the banner preview's settings.
+struct BannerControls {
+    CBannerPreviewWnd* window = nullptr;
+    QSpinBox* speed = nullptr;
+    QComboBox* behaviour = nullptr;
+    QComboBox* fade = nullptr;
+    QSpinBox* left = nullptr;
+    QSpinBox* top = nullptr;
+    ColorPickerButton* text = nullptr;
+    ColorPickerButton* back = nullptr;
+    QComboBox* direction = nullptr;
+    QComboBox* font = nullptr;
+    QComboBox* size = nullptr;
+    StyleButtons style;
+};
+// The settings as the controls hold them (the text and the picture are the caller's).
+BannerPreviewSettings ReadBanner(const BannerControls& c);
+
+// Every font family of the screen once, sorted, with the system's three faces and the current face
+// (a stored face this computer lacks stays choosable, so a save keeps it).
+void FillFontList(QComboBox* combo, const std::string& current);
+// Fills the size list with the sizes and selects the entry that begins with the text, else the first.
+void FillFontSizes(QComboBox* combo, const std::vector<std::string>& sizes, const std::string& current);
+// Selects the first entry that begins with the text (without regard to case), else entry 0.
+void SelectPrefix(QComboBox* combo, const std::string& text);
+// Selects the entry equal to the text, else entry 0.
+void SelectExact(QComboBox* combo, const std::string& text);
+
+// Gives the banner preview the settings (both colours opaque) and builds and runs its graph.
+void ShowBanner(CBannerPreviewWnd& window, const BannerPreviewSettings& s);
+
+} // namespace editorcontrols

@@ -1,0 +1,263 @@
+#include "CFTPTransferDlg.h"
+
+#include "CDlgTransferCompleted.h"
+#include "CHarbeckApp.h"
+#include "UnitPrompt.h"
+#include "StringTable.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+constexpr unsigned kIdsUpload = 61587;
+constexpr unsigned kIdsFileToServer = 61565;
+constexpr unsigned kIdsOpenFailed = 61586;
+constexpr unsigned kIdsAbort = 61585;
+constexpr unsigned kIdsReplace = 61583;
+constexpr unsigned kIdsPercentOf = 61569;
+
+QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
+
+std::string SizeText(uint64_t bytes)
+{
+    if (bytes < 1024)
+        return Res(61575).arg(bytes).toStdString();
+    if (bytes < 1024 * 1024)
+        return Res(61577).arg(QString::number(bytes / 1024.0, 'f', 1)).toStdString();
+    return Res(61579).arg(QString::number(bytes / (1024.0 * 1024.0), 'f', 1)).toStdString();
+}
+
+
+} // namespace
+
+std::string TransferRateText(double bytesPerSecond)
+{
+    if (bytesPerSecond < 1024)
+        return Res(61581).arg(static_cast<qint64>(bytesPerSecond)).toStdString();
+    return Res(61582).arg(QString::number(bytesPerSecond / 1024.0, 'f', 1)).toStdString();
+}
+
+std::string TimeLeftText(int64_t seconds)
+{
+    if (seconds < 60)
+        return Res(61572).arg(seconds).toStdString();
+    if (seconds % 60 == 0)
+        return Res(61573).arg(seconds / 60).toStdString();
+    return Res(61574).arg(seconds / 60).arg(seconds % 60).toStdString();
+}
+
+CFTPTransferDlg::CFTPTransferDlg(QWidget* parent, int completionNotice)
+    : QDialog(parent), m_nCompletionNotice(completionNotice)
+{
+    setObjectName(QStringLiteral("CFTPTransferDlg"));
+    setWindowTitle(QString());
+    m_currentFile = new QLabel(this);
+    m_currentFile->setObjectName(QStringLiteral("1108"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("1105"));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_timeLeft = new QLabel(this);
+    m_timeLeft->setObjectName(QStringLiteral("1103"));
+    m_rate = new QLabel(this);
+    m_rate->setObjectName(QStringLiteral("1104"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("1107"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("2"));
+    connect(m_cancel, &QPushButton::clicked, this, &CFTPTransferDlg::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(m_currentFile, 0, 0, 1, 2);
+    grid->addWidget(m_progress, 1, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Estimated time left:"), this), 2, 0);
+    grid->addWidget(m_timeLeft, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Transfer rate:"), this), 3, 0);
+    grid->addWidget(m_rate, 3, 1);
+    grid->addWidget(m_status, 4, 0, 1, 2);
+    grid->addWidget(m_cancel, 5, 1, Qt::AlignRight);
+    setMinimumWidth(420);
+
+    m_step = [](const Request& r, const FtpUploadEvents& events) {
+        return FtpUploadFile(r.server, r.remoteName, r.file, events);
+    };
+}
+
+CFTPTransferDlg::~CFTPTransferDlg()
+{
+    m_abort = true;
+    JoinWorker();
+    CloseFile();
+}
+
+void CFTPTransferDlg::AddFile(const std::string& remoteName, const std::string& localPath)
+{
+    m_files.emplace_back(remoteName, localPath);
+}
+
+int CFTPTransferDlg::exec()
+{
+    QTimer::singleShot(0, this, [this] { StartNextFile(); });
+    return QDialog::exec();
+}
+
+void CFTPTransferDlg::Finish(int result)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    done(result);
+}
+
+void CFTPTransferDlg::StartNextFile()
+{
+    if (m_finished)
+        return;
+    if (m_nDirection == 0)
+        setWindowTitle(Res(kIdsUpload));
+    m_count = m_files.size();
+    if (m_index >= m_count) {
+        Finish(QDialog::Rejected);
+        return;
+    }
+    const auto& [remote, local] = m_files[m_index];
+    m_progress->setValue(0);
+    m_rate->clear();
+    m_timeLeft->clear();
+    m_file = local.empty() ? nullptr : std::fopen(local.c_str(), "rb");
+    if (!m_file) {
+        m_failures.push_back({Res(kIdsOpenFailed).arg(QString::fromStdString(local)).toStdString(), m_strServer,
+                              m_strScheduleName});
+        Finish(QDialog::Rejected);
+        return;
+    }
+    m_currentFile->setText(Res(kIdsFileToServer).arg(QString::fromStdString(remote), QString::fromStdString(m_strServer)));
+
+    Request request;
+    request.server.host = m_strServer;
+    request.server.port = m_nPort;
+    request.server.user = m_strUserName;
+    request.server.password = m_strPassword;
+    request.server.passive = m_nOption1 != 0;
+    request.server.binary = m_nOption2 != 0;
+    request.remoteName = remote;
+    request.localPath = local;
+    request.file = m_file;
+    m_fileClock.start();
+    ++m_started;
+    m_worker = std::thread([this, request, step = m_step] {
+        FtpUploadEvents events;
+        events.abort = &m_abort;
+        events.progress = [this](uint64_t sent, uint64_t total) {
+            QMetaObject::invokeMethod(this, [this, sent, total] { OnProgress(sent, total); }, Qt::QueuedConnection);
+        };
+        events.askReplace = [this](const std::string& name) {
+            bool replace = false;
+            QMetaObject::invokeMethod(this, [&] { replace = OnAskReplace(name); }, Qt::BlockingQueuedConnection);
+            return replace;
+        };
+        FtpUploadResult result;
+        try {
+            result = step(request, events);
+        } catch (const std::exception& e) {
+            result.error = e.what();
+        }
+        const bool failed = !result.Ok();
+        QMetaObject::invokeMethod(this, [this, failed, error = result.error] { OnFileDone(failed, error); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void CFTPTransferDlg::OnProgress(uint64_t sent, uint64_t total)
+{
+    if (m_finished)
+        return;
+    const double seconds = std::max<qint64>(m_fileClock.elapsed(), 1) / 1000.0;
+    const double rate = sent / seconds;
+    if (total > 0) {
+        m_progress->setValue(static_cast<int>(sent * 100 / total));
+        m_status->setText(Res(kIdsPercentOf).arg(sent * 100 / total).arg(QString::fromStdString(SizeText(total))));
+    }
+    m_rate->setText(QString::fromStdString(TransferRateText(rate)));
+    if (rate > 0 && total >= sent)
+        m_timeLeft->setText(QString::fromStdString(TimeLeftText(static_cast<int64_t>(std::ceil((total - sent) / rate)))));
+}
+
+bool CFTPTransferDlg::OnAskReplace(const std::string& remoteName)
+{
+    const QString text = Res(kIdsReplace).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return UnitPrompt().Show(text.arg(QString::fromStdString(remoteName)).toStdString(), PromptButtons::YesNo,
+                            PromptIcon::Question) == PromptAnswer::Yes;
+}
+
+void CFTPTransferDlg::OnFileDone(bool failed, const std::string& error)
+{
+    JoinWorker();
+    CloseFile();
+    if (m_finished)
+        return;
+    ++m_index;
+    m_fileEnded = true;
+    if (m_abort) {
+        m_failures.push_back({LoadResString(kIdsAbort), m_strServer, m_strScheduleName});
+        Finish(QDialog::Rejected);
+        return;
+    }
+    const bool last = m_index >= m_count;
+    if (failed && last) {
+        if (!error.empty())
+            m_failures.push_back({error, m_strServer, m_strScheduleName});
+        Finish(QDialog::Rejected);
+        return;
+    }
+    if (!failed && last) {
+        if (m_nCompletionNotice) {
+            CDlgTransferCompleted notice(this);
+            QTimer::singleShot(m_completionNotice_ms, &notice, &QDialog::accept);
+            notice.exec();
+        }
+        Finish(QDialog::Accepted);
+        return;
+    }
+    StartNextFile();
+}
+
+void CFTPTransferDlg::reject()
+{
+    if (m_finished)
+        return;
+    m_abort = true;
+    m_cancel->setEnabled(false);
+    m_status->setText(Res(kIdsAbort));
+    // No file running (the dialog never started one): nothing will report.
+    if (!m_worker.joinable())
+        Finish(QDialog::Rejected);
+}
+
+void CFTPTransferDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    reject();
+}
+
+void CFTPTransferDlg::JoinWorker()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CFTPTransferDlg::CloseFile()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The file-transfer dialog: uploads a list of files to a display unit's FTP server one after the
+// other, each on a worker thread of its own, showing the current file, a progress bar, the rate and
+// the time left. Every file's step reports its end (success, or failure with a reason); a failed file
+// that is not the last is passed over, the last file's outcome decides the result (OK or Cancel), and
+// failure rows (message, server address, schedule name) say what went wrong. Cancel stops the current
+// file quickly; the dialog ends when that file has reported. The password is never shown or put into
+// a failure row.
+#include "CDlgConnectFailures.h"
+#include "FtpUpload.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class CFTPTransferDlg : public QDialog {
+    Q_OBJECT
+public:
+    // One file's transfer as the step gets it.
+    struct Request {
+        FtpServer server;
+        std::string remoteName;
+        std::string localPath;
+        std::FILE* file = nullptr; // opened by the dialog, read from its start
+    };
+    // The step runs on the file's worker thread; `events` carries progress, the replace question and
+    // the abort flag. It must return (it is the file's report).
+    using TransferStep = std::function<FtpUploadResult(const Request& request, const FtpUploadEvents& events)>;
+
+    CFTPTransferDlg(QWidget* parent, int completionNotice);
+    ~CFTPTransferDlg() override;
+
+    int m_nCompletionNotice = 0;
+    int m_nDirection = 1; // 0 upload (every caller)
+    std::string m_strServer;
+    std::string m_strUserName;
+    std::string m_strPassword;
+    uint16_t m_nPort = 21;
+    int m_nOption1 = 1; // passive mode
+    int m_nOption2 = 1; // binary transfer
+    std::string m_strScheduleName;
+    // The completion notice closes itself after this long.
+    int m_completionNotice_ms = 5000;
+
+    void AddFile(const std::string& remoteName, const std::string& localPath);
+    const std::vector<std::pair<std::string, std::string>>& Files() const { return m_files; }
+    const std::vector<ConnectFailure>& Failures() const { return m_failures; }
+    // The step used for each file; FTP upload with libcurl unless a test sets another.
+    void SetTransferStep(TransferStep step) { m_step = std::move(step); }
+    // How many workers were started (tests).
+    int StartedFiles() const { return m_started; }
+
+    int exec() override;
+
+    void StartNextFile();
+    void OnFileDone(bool failed, const std::string& error);
+    bool OnAskReplace(const std::string& remoteName);
+    // Cancel, Escape and closing the window: abort the current file; the dialog ends on its report.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnProgress(uint64_t sent, uint64_t total);
+    void JoinWorker();
+    void CloseFile();
+    void Finish(int result);
+
+    std::vector<std::pair<std::string, std::string>> m_files;
+    std::vector<ConnectFailure> m_failures;
+    size_t m_index = 0;
+    size_t m_count = 0;
+    bool m_fileEnded = false;
+    std::atomic<bool> m_abort{false};
+    std::FILE* m_file = nullptr;
+    std::thread m_worker;
+    TransferStep m_step;
+    int m_started = 0;
+    bool m_finished = false;
+    QElapsedTimer m_fileClock;
+
+    QLabel* m_status;
+    QLabel* m_rate;
+    QLabel* m_timeLeft;
+    QProgressBar* m_progress;
+    QLabel* m_currentFile;
+    QPushButton* m_cancel;
+};
+
+// Rate and time-left texts of the dialog ("%1 KB/Sec", "%1 min %2 sec", ...).
+std::string TransferRateText(double bytesPerSecond);
+std::string TimeLeftText(int64_t seconds);

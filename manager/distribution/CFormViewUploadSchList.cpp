@@ -1,0 +1,212 @@
+#include "CFormViewUploadSchList.h"
+
+#include "CDatabaseHelper.h"
+#include "ResourceIcons.h"
+#include "StringTable.h"
+#include "TransferRunner.h"
+#include "UnitPrompt.h"
+#include "UploadResultList.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr unsigned kIdsSelectSchedule = 61497;
+constexpr unsigned kIdsDeleteOne = 61619;
+constexpr unsigned kIdsDeleteMany = 61641;
+
+// The list's record fields: 0 schedule, 1 unit, 2 address, 6 due time text, 7 status, 8 batch, 9 modified.
+enum Field { kSchedule = 0, kUnit = 1, kAddress = 2, kDue = 6, kStatus = 7, kBatch = 8, kModified = 9 };
+
+QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
+
+} // namespace
+
+CFormViewUploadSchList::CFormViewUploadSchList(UnitNetWorker& worker, UnitRoad road, const Clock& clock, QWidget* parent)
+    : QWidget(parent), m_worker(worker), m_road(std::move(road)), m_clock(clock)
+{
+    setObjectName(QStringLiteral("CFormViewUploadSchList"));
+    m_list = new UploadResultList(this);
+    m_list->setObjectName(QStringLiteral("1069"));
+    m_list->SetColumns({{Res(61657), 166}, {Res(61659), 215}, {Res(61668), 160}, {Res(61672), 160},
+                        {Res(61673), 120, Qt::AlignHCenter}, {Res(61663), 145}, {QString(), 0}});
+    m_list->SetImageList({ResourceIcon(241)});
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &CFormViewUploadSchList::OnTimer);
+    connect(m_list, &StripedListCtrl::RowDoubleClicked, this, &CFormViewUploadSchList::ReUpload);
+    currentCredentials = [] {
+        if (CHarbeckApp* app = CHarbeckApp::Current())
+            return std::make_pair(app->m_strSchedulerFolder, app->m_strConfigPassword);
+        return std::pair<std::string, std::string>();
+    };
+    transfer = TransferOnGuiThread(this, m_road.ftpPort);
+}
+
+CFormViewUploadSchList::~CFormViewUploadSchList()
+{
+    m_timer->stop();
+    // A pass on the worker calls back into this view: let it end first.
+    while (m_passRunning)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void CFormViewUploadSchList::OnInitialUpdate()
+{
+    Reload();
+    m_list->SortRows(3, false); // the newest due time first
+    m_strBaseFolder = DataContext::Current().baseFolder;
+    std::tie(m_strUserName, m_strPassword) = currentCredentials();
+    m_timer->start(kTimerPeriod_ms);
+}
+
+void CFormViewUploadSchList::AddRow(const UploadHistoryRow& row)
+{
+    auto record = std::make_unique<UploadHistoryRecord>();
+    record->fields[kSchedule] = row.scheduleName;
+    record->fields[kUnit] = row.unitName;
+    record->fields[kAddress] = row.ipAddress;
+    record->fields[kDue] = row.dueText;
+    record->fields[kStatus] = row.status;
+    record->fields[kBatch] = row.batch;
+    record->fields[kModified] = row.modifiedText;
+    m_list->AddRecord(std::move(record));
+}
+
+void CFormViewUploadSchList::Reload()
+{
+    m_list->DeleteAllRows();
+    UnitGuarded([this] {
+        for (const UploadHistoryRow& row : CDatabaseHelper().LoadUploadHistory())
+            AddRow(row);
+    });
+}
+
+UploadHistoryRow CFormViewUploadSchList::Row(int row) const
+{
+    UploadHistoryRow r;
+    const UploadHistoryRecord* record = m_list->Record(row);
+    if (!record)
+        return r;
+    r.scheduleName = record->fields[kSchedule];
+    r.unitName = record->fields[kUnit];
+    r.ipAddress = record->fields[kAddress];
+    r.dueText = record->fields[kDue];
+    r.due = DateTime::FromDateText(r.dueText).value_or(DateTime{});
+    r.status = record->fields[kStatus];
+    r.batch = record->fields[kBatch];
+    r.modifiedText = record->fields[kModified];
+    return r;
+}
+
+void CFormViewUploadSchList::OnTimer()
+{
+    m_list->viewport()->update();
+    RunTimedUploads();
+}
+
+void CFormViewUploadSchList::RunTimedUploads()
+{
+    if (m_passRunning)
+        return;
+    std::vector<UploadHistoryRow> rows;
+    for (int r = 0; r < m_list->RowCount(); ++r)
+        rows.push_back(Row(r));
+    const std::vector<UploadHistoryRow> due = ScheduleUpload::DueRows(rows, m_clock.Now());
+    if (due.empty()) {
+        m_timer->start(kTimerPeriod_ms);
+        emit PassFinished();
+        return;
+    }
+    m_passRunning = true;
+    m_timer->stop();
+    // The timed pass takes the configuration as it is now.
+    const auto [user, password] = currentCredentials();
+    const std::string base = m_strBaseFolder.empty() ? DataContext::Current().baseFolder : m_strBaseFolder;
+    const DataContext context = DataContext::Current();
+    m_worker.Post([this, due, user, password, base, context, road = m_road, transfer = transfer, &clock = m_clock] {
+        std::vector<std::pair<UploadHistoryRow, std::string>> results;
+        for (const UploadHistoryRow& row : due) {
+            ScheduleUpload::FileList files;
+            UnitNetWorker::CallOnGuiThread(this, [&] {
+                UnitGuarded([&] {
+                    CDatabaseHelper data(context);
+                    files = ScheduleUpload::FilesOfUpload(data, row.scheduleName, base);
+                });
+            });
+            const std::string status = ScheduleUpload::UploadToUnit(row.ipAddress, row.scheduleName, files, user,
+                                                                    password, road, transfer, clock);
+            results.emplace_back(row, status);
+        }
+        QMetaObject::invokeMethod(this, [this, results] {
+            Apply(results);
+            m_passRunning = false;
+            m_timer->start(kTimerPeriod_ms);
+            emit PassFinished();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void CFormViewUploadSchList::Apply(const std::vector<std::pair<UploadHistoryRow, std::string>>& results)
+{
+    for (const auto& [row, status] : results) {
+        UnitGuarded([&] { CDatabaseHelper().SetUploadResult(row.batch, status, row.unitName); });
+        // The rows as the list holds them now: found again by batch and unit name.
+        for (int r = 0; r < m_list->RowCount(); ++r) {
+            auto* record = const_cast<UploadHistoryRecord*>(m_list->Record(r));
+            if (record && record->fields[kBatch] == row.batch && record->fields[kUnit] == row.unitName) {
+                record->fields[kStatus] = status;
+                break;
+            }
+        }
+    }
+    m_list->viewport()->update();
+}
+
+void CFormViewUploadSchList::ReUpload()
+{
+    const int mark = m_list->SelectionMark();
+    if (mark < 0) {
+        UnitPrompt().Show(LoadResString(kIdsSelectSchedule), PromptButtons::Ok);
+        return;
+    }
+    const UploadHistoryRow row = Row(mark);
+    ScheduleUpload::FileList files;
+    UnitGuarded([&] {
+        CDatabaseHelper data;
+        files = ScheduleUpload::FilesOfUpload(data, row.scheduleName, m_strBaseFolder);
+    });
+    // The re-upload uses the log-on taken when the view started.
+    std::string status;
+    m_worker.RunAndWait([&] {
+        status = ScheduleUpload::UploadToUnit(row.ipAddress, row.scheduleName, files, m_strUserName, m_strPassword,
+                                              m_road, transfer, m_clock);
+    });
+    Apply({{row, status}});
+    emit PassFinished();
+}
+
+void CFormViewUploadSchList::OnDelete()
+{
+    const std::vector<int> selected = m_list->SelectedRows();
+    const unsigned question = selected.size() < 2 ? kIdsDeleteOne : kIdsDeleteMany;
+    if (UnitPrompt().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::Question) != PromptAnswer::Yes)
+        return;
+    std::vector<int> rows = m_list->SelectedRows();
+    std::sort(rows.rbegin(), rows.rend());
+    for (int r : rows) {
+        const UploadHistoryRow row = Row(r);
+        if (UnitGuarded([&] { CDatabaseHelper().DeleteUploadHistory(row.batch, row.unitName); }))
+            m_list->DeleteRow(r);
+    }
+}
+
+void CFormViewUploadSchList::OnSelectAll() { m_list->SelectAllRows(); }

@@ -1,0 +1,195 @@
+#include "CWizardPropertySheet.h"
+
+#include "CDatabaseHelper.h"
+#include "CDlgTransferCompleted.h"
+#include "ScheduleUpload.h"
+#include "StringTable.h"
+#include "StripedListCtrl.h"
+#include "TransferRunner.h"
+#include "UnitPrompt.h"
+#include "UnitSelectionPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr unsigned kIdsSelectSchedule = 61497;
+constexpr unsigned kIdsSelectUnit = 61557;
+
+QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
+
+} // namespace
+
+CDlgUploadSchedulePage::CDlgUploadSchedulePage(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Please select one of the following schedule names"), this));
+    m_list = new StripedListCtrl(this);
+    m_list->setObjectName(QStringLiteral("1069"));
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->SetColumns({{Res(61668), 160}, {Res(61658), 320}, {Res(61669), 120}, {Res(61670), 120},
+                        {Res(61663), 150}, {QString(), 0}});
+    layout->addWidget(m_list);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Schedule Name"), this));
+    m_name = new QLabel(this);
+    m_name->setObjectName(QStringLiteral("1100"));
+    row->addWidget(m_name, 1);
+    layout->addLayout(row);
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            m_name->setText(item->text(0));
+    });
+}
+
+void CDlgUploadSchedulePage::Fill(const std::string& preselected)
+{
+    m_list->DeleteAllRows();
+    UnitGuarded([&] {
+        for (const ScheduleListRowData& r : CDatabaseHelper().LoadScheduleList())
+            m_list->InsertRow(-1, {r.strScheduleName, r.strDesc, r.strMasterStart, r.strMasterEnd, r.strModified,
+                                   r.strStatus});
+    });
+    for (int r = 0; r < m_list->RowCount() && !preselected.empty(); ++r) {
+        if (m_list->ItemText(r, 0) == preselected) {
+            m_list->setFocus();
+            m_list->SelectRow(r);
+            m_list->SetSelectionMark(r);
+            m_name->setText(QString::fromStdString(preselected));
+            break;
+        }
+    }
+}
+
+std::string CDlgUploadSchedulePage::ScheduleName() const { return m_name->text().toStdString(); }
+
+CDlgWizUpload3::CDlgWizUpload3(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_chkUploadNow = new QCheckBox(QStringLiteral("Upload Now"), this);
+    m_chkUploadNow->setObjectName(QStringLiteral("1047"));
+    m_chkUploadNow->setChecked(true);
+    m_picker = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    m_picker->setObjectName(QStringLiteral("1159"));
+    m_picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    m_picker->setEnabled(false);
+    m_summary = new UnitSummaryPage(QStringLiteral("The selected schedule will be uploaded to the following display unit(s)"), this);
+    UnitSelectionPage::SetupUnitColumns(m_summary->List(), 61651);
+    layout->addWidget(m_summary);
+    layout->addWidget(m_chkUploadNow);
+    layout->addWidget(new QLabel(QStringLiteral("Upload Schedule Start From"), this));
+    layout->addWidget(m_picker);
+    connect(m_chkUploadNow, &QCheckBox::toggled, this, [this](bool now) { m_picker->setEnabled(!now); });
+}
+
+CWizardPropertySheet::CWizardPropertySheet(const std::string& scheduleName, UnitNetWorker& worker, UnitRoad road,
+                                           const Clock& clock, QWidget* parent)
+    : UnitWizardSheet(parent), m_strScheduleName(scheduleName), m_worker(worker), m_road(std::move(road)),
+      m_clock(clock)
+{
+    setObjectName(QStringLiteral("CWizardPropertySheet"));
+    setWindowTitle(QStringLiteral("Transfer Schedule"));
+    m_page1 = new CDlgUploadSchedulePage(this);
+    m_page2 = new UnitSelectionPage(QString(), UnitSelectionPage::Zone::None, this);
+    UnitSelectionPage::SetupUnitColumns(m_page2->Available(), 61651);
+    UnitSelectionPage::SetupUnitColumns(m_page2->Chosen(), 61651);
+    connect(m_page2->Available(), &StripedListCtrl::RowDoubleClicked, m_page2, [this] { m_page2->MoveOne(true); });
+    connect(m_page2->Chosen(), &StripedListCtrl::RowDoubleClicked, m_page2, [this] { m_page2->MoveOne(false); });
+    m_page3 = new CDlgWizUpload3(this);
+    m_page1->Fill(scheduleName);
+    AddPage(m_page1);
+    AddPage(m_page2);
+    AddPage(m_page3);
+}
+
+void CWizardPropertySheet::OnSetActive(int index)
+{
+    if (index == 1 && !m_unitsLoaded) {
+        m_unitsLoaded = true;
+        std::vector<UnitListItem> units;
+        UnitGuarded([&] { units = CDatabaseHelper().LoadUnitsForTransfer(m_allUnits); });
+        m_page2->FillUnits(units);
+    }
+    if (index == 2)
+        m_page3->m_summary->Rebuild(m_page2->ChosenUnits());
+}
+
+bool CWizardPropertySheet::OnNext(int index)
+{
+    if (index == 0 && m_page1->ScheduleName().empty()) {
+        UnitPrompt().Show(LoadResString(kIdsSelectSchedule), PromptButtons::Ok);
+        return false;
+    }
+    if (index == 1 && m_page2->ChosenUnits().empty()) {
+        UnitPrompt().Show(LoadResString(kIdsSelectUnit), PromptButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void CWizardPropertySheet::OnFinish()
+{
+    const std::string schedule = m_page1->ScheduleName();
+    const std::vector<UnitListItem> units = m_page2->ChosenUnits();
+    if (m_page3->m_chkUploadNow->isChecked())
+        UploadNow(schedule, units);
+    else
+        UploadLater(schedule, units);
+    accept();
+}
+
+void CWizardPropertySheet::UploadNow(const std::string& schedule, const std::vector<UnitListItem>& units)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    std::vector<std::string> addresses;
+    for (const UnitListItem& u : units)
+        addresses.push_back(u.Address());
+    ScheduleUpload::FileList files;
+    UnitGuarded([&] {
+        CDatabaseHelper data;
+        files = ScheduleUpload::FilesOfUpload(data, schedule, data.GetBaseFolder(), ScheduleUpload::Collect::AsHandover);
+    });
+    const ScheduleUpload::Transfer transfer = TransferOnGuiThread(this, m_road.ftpPort);
+    auto completed = [this] {
+        UnitNetWorker::CallOnGuiThread(this, [this] {
+            CDlgTransferCompleted done(this);
+            QTimer::singleShot(3000, &done, &QDialog::accept);
+            done.exec();
+        });
+    };
+    std::vector<ConnectFailure> failures;
+    m_worker.RunAndWait([&] {
+        failures = ScheduleUpload::SendNow(addresses, schedule, files, m_strUserName, m_strPassword, m_road, transfer,
+                                           completed, m_clock);
+    });
+    m_failures.insert(m_failures.end(), failures.begin(), failures.end());
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+    if (!m_failures.empty()) {
+        CDlgConnectFailures list(this, this);
+        list.m_strMode = "Upload";
+        list.exec();
+    }
+    UnitGuarded([&] { CDatabaseHelper().SetScheduleStatus(schedule, ScheduleUpload::StatusAfterUpload(units.size(), failures)); });
+}
+
+void CWizardPropertySheet::UploadLater(const std::string& schedule, const std::vector<UnitListItem>& units)
+{
+    const QDateTime when = m_page3->m_picker->dateTime();
+    const QDate d = when.date();
+    const QTime t = when.time();
+    UnitGuarded([&] {
+        CDatabaseHelper data;
+        for (const UnitListItem& u : units)
+            data.AddUploadHistory(schedule, u.Address(), d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+                                  u.Name());
+    });
+    if (refreshUploadTab)
+        refreshUploadTab();
+}

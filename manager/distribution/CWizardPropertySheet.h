@@ -1,0 +1,83 @@
+#pragma once
+// The schedule transfer sheet: page 1 picks the schedule, page 2 the display units, page 3 says when.
+// Finish with "Upload Now" sends the schedule to every chosen unit at once (ping, its database and
+// media through the file-transfer dialog into the unit's Schedule and Data folders, the "schedule
+// uploaded" notice), shows a completion box per unit and the failure list, and sets the schedule's
+// status; with a start time it adds one waiting upload-history row per unit and sends nothing.
+#include "CDlgConnectFailures.h"
+#include "UnitRoad.h"
+#include "UnitRows.h"
+#include "UnitWizardSheet.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QDateTimeEdit;
+class QLabel;
+class StripedListCtrl;
+class UnitSelectionPage;
+class UnitSummaryPage;
+
+// Page 1: every schedule; the row chosen names the schedule.
+class CDlgUploadSchedulePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CDlgUploadSchedulePage(QWidget* parent = nullptr);
+    void Fill(const std::string& preselected);
+    std::string ScheduleName() const;
+    StripedListCtrl* List() const { return m_list; }
+
+private:
+    StripedListCtrl* m_list;
+    QLabel* m_name;
+};
+
+class CDlgWizUpload3 : public QWidget {
+    Q_OBJECT
+public:
+    explicit CDlgWizUpload3(QWidget* parent = nullptr);
+    QCheckBox* m_chkUploadNow;
+    QDateTimeEdit* m_picker;
+    UnitSummaryPage* m_summary;
+};
+
+class CWizardPropertySheet : public UnitWizardSheet, public ConnectFailureSource {
+    Q_OBJECT
+public:
+    CWizardPropertySheet(const std::string& scheduleName, UnitNetWorker& worker, UnitRoad road,
+                         const Clock& clock, QWidget* parent = nullptr);
+
+    // The log-on of the units' file-transfer servers (the configured scheduler folder and password).
+    std::string m_strUserName;
+    std::string m_strPassword;
+    // Called after the history rows of a timed upload were added (the Timer Upload tab reloads).
+    std::function<void()> refreshUploadTab;
+
+    CDlgUploadSchedulePage* Page1() const { return m_page1; }
+    UnitSelectionPage* Page2() const { return m_page2; }
+    CDlgWizUpload3* Page3() const { return m_page3; }
+    const std::vector<UnitListItem>& AllUnits() const { return m_allUnits; }
+    std::vector<ConnectFailure> UploadFailures() const override { return m_failures; }
+
+protected:
+    bool OnNext(int index) override;
+    void OnFinish() override;
+    void OnSetActive(int index) override;
+
+private:
+    void UploadNow(const std::string& schedule, const std::vector<UnitListItem>& units);
+    void UploadLater(const std::string& schedule, const std::vector<UnitListItem>& units);
+
+    std::vector<UnitListItem> m_allUnits;
+    std::vector<ConnectFailure> m_failures;
+    std::string m_strScheduleName;
+    bool m_unitsLoaded = false;
+    CDlgUploadSchedulePage* m_page1;
+    UnitSelectionPage* m_page2;
+    CDlgWizUpload3* m_page3;
+    UnitNetWorker& m_worker;
+    UnitRoad m_road;
+    const Clock& m_clock;
+};

@@ -1,0 +1,105 @@
+#include "UnitDialogs.h"
+
+#include "CDatabaseHelper.h"
+#include "CDlgAnalysisCodeList.h"
+#include "CDlgDispUnit.h"
+#include "CHarbeckApp.h"
+#include "CMainFrame.h"
+#include "CWizardAdHoc.h"
+#include "CWizardStopAdHoc.h"
+#include "CommandReceiver.h"
+#include "UnitPrompt.h"
+
+#include <QLoggingCategory>
+
+namespace {
+
+DialogResult Result(int code)
+{
+    return code == QDialog::Accepted ? DialogResult::Ok : code == QDialog::Rejected ? DialogResult::Cancel
+                                                                                     : DialogResult::Other;
+}
+
+std::vector<UnitListItem> RegisteredUnits()
+{
+    std::vector<UnitListItem> units;
+    UnitGuarded([&] { units = CDatabaseHelper().LoadUnitsForAdHoc(); });
+    return units;
+}
+
+} // namespace
+
+UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road) : m_app(app), m_road(std::move(road))
+{
+    DialogRunners& d = app.Dialogs();
+    d.adHocWizard = [this] {
+        CWizardAdHoc wizard(m_app.GetBaseFolder(), RegisteredUnits(), m_worker, m_road);
+        wizard.m_strUserName = m_app.m_strSchedulerFolder;
+        wizard.m_strPassword = m_app.m_strConfigPassword;
+        return Result(wizard.exec());
+    };
+    d.stopAdHocWizard = [this] {
+        CWizardStopAdHoc wizard(RegisteredUnits(), m_worker, m_road);
+        return Result(wizard.exec());
+    };
+    d.analysisCodeList = [] {
+        CDlgAnalysisCodeList list;
+        return Result(list.exec());
+    };
+    d.dispUnit = [](const DispUnitFields& unit) {
+        CDlgDispUnit dlg;
+        dlg.m_bNewContent = 0;
+        dlg.m_strName = unit.name;
+        dlg.m_strDesc = unit.desc;
+        dlg.m_strIPAddress = unit.ipAddress;
+        dlg.m_strFTPAddress = unit.ftpAddress;
+        for (int i = 0; i < 3; ++i) {
+            dlg.m_strCode[i] = unit.anCode[i];
+            dlg.m_strCodeDesc[i] = unit.anDesc[i];
+        }
+        return Result(dlg.exec());
+    };
+}
+
+UnitDialogs::~UnitDialogs() = default;
+
+bool UnitDialogs::ConnectFrame(std::string* error)
+{
+    CMainFrame* frame = m_app.MainFrame();
+    if (!frame)
+        return false;
+    frame->registerUnit = [this](const std::string& name, const std::string& address) { RegisterUnit(name, address); };
+    m_channel = std::make_unique<CommandReceiver>(kFrameClass);
+    m_channel->AcceptUserMessage(kUnitRegister, ShortCommandRecordSize);
+    m_channel->AcceptUserMessage(kUnitRemove, ShortCommandRecordSize);
+    m_channel->SetUserMessageHandler([this](uint32_t message, const CommandRecordView& record) -> int64_t {
+        CMainFrame* f = m_app.MainFrame();
+        if (!f)
+            return 0;
+        const std::vector<uint8_t> bytes(record.Data(), record.Data() + record.Size());
+        if (message - ipc::kWmUser == kUnitRegister)
+            f->OnUnitRegister(bytes);
+        else
+            f->OnUnitRemove(bytes);
+        return 0;
+    });
+    return m_channel->Open(error);
+}
+
+void UnitDialogs::RegisterUnit(const std::string& name, const std::string& address)
+{
+    const DataContext context = DataContext::Current();
+    const uint16_t port = m_road.unitPort;
+    m_worker.Post([this, context, name, address, port] {
+        try {
+            CDatabaseHelper(context).RegisterDispUnit(name, std::string(), address, port);
+        } catch (const std::exception& e) {
+            qWarning("registration of \"%s\" failed: %s", name.c_str(), e.what());
+        }
+        QMetaObject::invokeMethod(this, [this, name] {
+            m_app.RefreshUnitTab();
+            if (registered)
+                registered(name);
+        }, Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The display-unit part of the manager as the shell reaches it: the ad-hoc and stop wizards, the
+// Analysis Code List and the Display Unit dialog registered with the shell's dialog runners, and the
+// registration of display units: a registration request that reaches the main frame (on its local
+// channel, the window class "BrivaneFrameClass", as WM_USER+0x72 and WM_USER+0x75 records) is answered
+// on the road's worker thread, which then writes the unit's row; the unit lists are reloaded on the GUI
+// thread afterwards.
+#include "UnitRoad.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+class CHarbeckApp;
+class CommandReceiver;
+
+class UnitDialogs : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kFrameClass = "BrivaneFrameClass";
+    static constexpr uint32_t kUnitRegister = 0x72; // WM_USER + n
+    static constexpr uint32_t kUnitRemove = 0x75;
+
+    explicit UnitDialogs(CHarbeckApp& app, UnitRoad road = {});
+    ~UnitDialogs() override;
+
+    // Once the main frame exists: its registration hook, and its local channel (false, with the
+    // reason in `error`, when the channel cannot be opened; registrations then come only through the
+    // frame's own calls).
+    bool ConnectFrame(std::string* error = nullptr);
+
+    // Answers the unit and writes its row on the worker thread; reloads the unit lists afterwards.
+    void RegisterUnit(const std::string& name, const std::string& address);
+    // Called on the GUI thread when a registration has been written (tests wait for it).
+    std::function<void(const std::string& name)> registered;
+
+    UnitRoad& Road() { return m_road; }
+    UnitNetWorker& Worker() { return m_worker; }
+
+private:
+    CHarbeckApp& m_app;
+    UnitRoad m_road;
+    UnitNetWorker m_worker;
+    std::unique_ptr<CommandReceiver> m_channel;
+};

@@ -1,0 +1,169 @@
+#include "../../shell/tests/ShellTestSupport.h"
+
+#include "CDatabaseHelper.h"
+#include "CDlgAnalysisCode.h"
+#include "CDlgAnalysisCodeList.h"
+#include "CDlgDispUnit.h"
+#include "CommandCodes.h"
+#include "IpAddressCtrl.h"
+#include "LoopbackListener.h"
+#include "MessageSender.h"
+#include "ModalDialogs.h"
+#include "ShortRecords.h"
+#include "StripedListCtrl.h"
+#include "UnitDialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct Dialogs : ::testing::Test {
+    TempBaseFolder base;
+    ScriptedPrompt prompt;
+    FakeClock clock{DateTime::FromParts(2026, 3, 1, 10, 0, 0)};
+    void SetUp() override { DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock}); }
+    void TearDown() override { DataContext::SetCurrent(DataContext{}); }
+    void AddUnit(const std::string& name)
+    {
+        ado::Connection c(base.Database("computer.dcm").string());
+        c.Execute("INSERT INTO computermst (strComputerName) VALUES (?)", {name});
+    }
+};
+
+void FillAddress(IpAddressCtrl* ctrl, const char* text) { ctrl->SetText(text); }
+
+} // namespace
+
+TEST_F(Dialogs, DisplayUnitChecksAddressesAndNames)
+{
+    AddUnit("Hall");
+    AddUnit("Lobby");
+    CDlgDispUnit dlg;
+    dlg.m_bNewContent = 0;
+    dlg.m_strName = "Hall";
+    dlg.m_strIPAddress = "10.1.2.3";
+    dlg.m_strFTPAddress = "10.1.2.3";
+    dlg.m_strCode[0] = "A1";
+    dlg.m_strCodeDesc[0] = "Ground floor";
+    dlg.OnInitDialog();
+    EXPECT_EQ(dlg.IpAddress()->Text(), "10.1.2.3");
+    EXPECT_EQ(dlg.CodeLabel(0)->text(), "A1");
+
+    struct Case {
+        const char* ip;
+        const char* name;
+        const char* message; // empty: saved
+    };
+    const std::vector<Case> cases = {
+        {"0.1.2.3", "Hall", "IP Invalid"},
+        {"", "Hall", "IP Invalid"}, // an empty control
+        {"10.1.2.3", "LOBBY", "Record already exist"},
+        {"10.1.2.4", "HALL", ""}, // a case variant of its own name
+    };
+    for (const Case& c : cases) {
+        prompt.Clear();
+        FillAddress(dlg.IpAddress(), c.ip);
+        dlg.NameEdit()->setText(QString::fromLatin1(c.name));
+        dlg.setResult(QDialog::Rejected);
+        dlg.OnOK();
+        EXPECT_EQ(prompt.LastText(), c.message) << c.ip << " " << c.name;
+        EXPECT_EQ(dlg.result(), *c.message ? QDialog::Rejected : QDialog::Accepted) << c.ip << " " << c.name;
+    }
+    const auto units = CDatabaseHelper().LoadDispUnitList();
+    EXPECT_EQ(units[0].name, "HALL");
+    EXPECT_EQ(units[0].ipAddress, "10.1.2.4");
+    EXPECT_EQ(units[0].anCode[0], "A1");
+}
+
+TEST_F(Dialogs, PicksFillOrClearTheirRowAndTheCodeListEdits)
+{
+    CDatabaseHelper().SaveAnalysisCode("A1", "Ground floor");
+    CDlgDispUnit dlg;
+    dlg.m_strCode[1] = "old";
+    dlg.m_strCodeDesc[1] = "old row";
+    dlg.OnInitDialog();
+    // OK in the list takes the code at the selection mark.
+    modal::OnNext([](QWidget* w) { static_cast<CDlgAnalysisCodeList*>(w)->OnOK(); });
+    dlg.OnPick(0);
+    EXPECT_EQ(dlg.CodeLabel(0)->text(), "A1");
+    EXPECT_EQ(dlg.CodeDescLabel(0)->text(), "Ground floor");
+    // A cancelled pick clears its row.
+    modal::OnNext([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    dlg.OnPick(1);
+    EXPECT_EQ(dlg.CodeLabel(1)->text(), "");
+    EXPECT_EQ(dlg.CodeDescLabel(1)->text(), "");
+
+    // Editing a code saves a second entry; the old one stays selected.
+    CDlgAnalysisCodeList list;
+    list.Fill();
+    list.List()->SelectRow(0);
+    list.List()->SetSelectionMark(0);
+    modal::OnNext([](QWidget* w) {
+        auto* code = static_cast<CDlgAnalysisCode*>(w);
+        code->CodeEdit()->setText(QStringLiteral("B'2"));
+        code->OnOK();
+    });
+    clock.Advance(5);
+    list.OnEdit();
+    ASSERT_EQ(list.List()->RowCount(), 2);
+    EXPECT_EQ(list.List()->ItemText(1, 0), "B'2");
+    EXPECT_EQ(list.List()->SelectionMark(), 0);
+    // An empty code is refused.
+    modal::OnNext([&](QWidget* w) {
+        auto* code = static_cast<CDlgAnalysisCode*>(w);
+        code->OnOK();
+        EXPECT_EQ(prompt.LastText(), "Please input Analysis Code!");
+        code->reject();
+    });
+    list.OnAdd();
+    // Delete asks first.
+    prompt.Queue(PromptAnswer::Yes);
+    list.OnDelete();
+    EXPECT_EQ(prompt.LastText(), "Are you sure delete this analysis code?");
+    ASSERT_EQ(list.List()->RowCount(), 1);
+    EXPECT_EQ(list.List()->ItemText(0, 0), "B'2");
+}
+
+TEST_F(Dialogs, RegistrationThroughTheFramesChannelIsAnsweredOnTheWorker)
+{
+    QTemporaryDir ipc;
+    ::setenv("SUITE_IPC_DIR", ipc.path().toLocal8Bit().constData(), 1);
+    ScopedProfile profile;
+    LoopbackListener unit;
+    ASSERT_TRUE(unit.Bound());
+    CHarbeckApp app(base.Str(), prompt, clock);
+    app.m_bFirstStartCheck = false;
+    UnitRoad road;
+    road.unitPort = unit.Port();
+    UnitDialogs units(app, road);
+    EXPECT_TRUE(bool(app.Dialogs().adHocWizard));
+    EXPECT_TRUE(bool(app.Dialogs().analysisCodeList));
+    ASSERT_TRUE(app.InitInstance());
+    std::string error;
+    ASSERT_TRUE(units.ConnectFrame(&error)) << error;
+    std::vector<std::string> registered;
+    units.registered = [&](const std::string& name) { registered.push_back(name); };
+
+    CommandRecord request = BuildUnitUnregister("Kiosk O'Hara", "127.0.0.1"); // the name at 360, address at 620
+    ipc::Message m;
+    m.message = ipc::UserMessage(UnitDialogs::kUnitRegister);
+    m.data = request.Bytes();
+    std::thread outside([&] { ipc::SendMessage(UnitDialogs::kFrameClass, m); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !registered.empty(); }, 10000));
+    outside.join();
+    const auto got = unit.WaitForConnections(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], BuildUnitAnswer(CMD_UNIT_ADDED).Bytes());
+    const auto rows = CDatabaseHelper().LoadDispUnitList();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].name, "Kiosk O'Hara");
+    EXPECT_EQ(rows[0].ipAddress, "127.0.0.1");
+    app.ExitInstance();
+    ::unsetenv("SUITE_IPC_DIR");
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The Flash runtime that the player's Flash zones and the manager's Flash preview share: movies play in
+// the Ruffle web build (from the npm registry, copied beside the programs by the build as "ruffle/")
+// inside a web view. The web engine fetches Ruffle's code and the movie only from web addresses, so a
+// small web server of the process on 127.0.0.1 serves them: "/ruffle/<file>" from Ruffle's folder (plain
+// names only), "/page/<token>.html" and "/movie/<token>.swf" for the movies registered under a random
+// token. GET only; nothing else of the file system is reachable.
+#include <QObject>
+#include <QTcpServer>
+
+#include <cstdint>
+#include <map>
+
+class QTcpSocket;
+
+namespace flashruntime {
+
+// How the movie fills its view (the Flash control's scale modes).
+enum class ScaleMode { ShowAll = 0, NoBorder = 1, ExactFit = 2, NoScale = 3 };
+
+// The folder that holds ruffle.js: "ruffle" beside the program, else $SUITE_BIN_DIR/ruffle.
+QString RuffleFolder();
+bool RuffleInstalled();
+
+// A Flash colour (0xRRGGBB) of a colour value (red in the low byte).
+uint32_t FlashColorOf(uint32_t colorRef);
+// "#RRGGBB" of a Flash colour.
+QString CssColour(uint32_t flashColor);
+// Ruffle's quality name of the Flash control's quality value (0 low, 1 high, 2 autolow, 3 autohigh,
+// 4 medium, 5 best).
+QString QualityName(int quality);
+
+// True when the file can be read and begins as a Flash movie ("FWS", "CWS" or "ZWS").
+bool IsFlashMovie(const QString& path);
+
+struct PageSettings {
+    uint32_t backColor = 0; // 0xRRGGBB
+    ScaleMode scale = ScaleMode::ShowAll;
+    int quality = 1;
+    // False: the page shows the background colour only (the movie cannot be played).
+    bool playMovie = true;
+};
+
+// The page that plays a movie over its background colour. A movie that Ruffle cannot load or run
+// leaves the background colour on show: the emulator's error panel never appears.
+QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings);
+
+class FlashContentServer : public QObject {
+public:
+    // The process's one server (made on first use, listening from then on).
+    static FlashContentServer& Instance();
+    bool Listening();
+    // "http://127.0.0.1:<port>".
+    QString Base() const;
+    void Add(const QString& token, const QString& moviePath, const QByteArray& page);
+    void Remove(const QString& token);
+
+private:
+    explicit FlashContentServer(QObject* parent);
+    void OnRead(QTcpSocket* socket);
+    int Resolve(const QString& target, QByteArray* mime, QByteArray* body);
+    static void Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body);
+
+    struct Movie {
+        QString path;
+        QByteArray page;
+    };
+    QTcpServer m_server;
+    std::map<QString, Movie> m_movies;
+    std::map<QTcpSocket*, QByteArray> m_pending;
+};
+
+} // namespace flashruntime

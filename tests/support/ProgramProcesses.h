@@ -1,0 +1,203 @@
+#pragma once
+// What an end-to-end test does around whole programs on a virtual screen: find the process that runs a
+// program file, wait for a child to end, and act as the person at the screen (find a window, see which
+// one has the keyboard, press a key). Link `suite_virtual_screen` (xcb).
+#include "ScreenChecks.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <xcb/xcb.h>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace screentest {
+
+// The environment of a program under test on the virtual screen `display`: this process's, with the
+// programs' meeting place (`ipcFolder`), temporary folder, home and XDG folders in the private folders
+// below `privateRoot` ("tmp", "home", "config", "data", "cache", "runtime", made by the caller), and
+// without any of the test harness's own settings: no web-engine switch (a program that needs one sets
+// it itself), no registry or build folders (a program finds its plug-ins from where it is installed).
+// The web engine is only told that there is no graphics processor.
+inline QProcessEnvironment ProgramEnvironment(const QString& display, const QString& ipcFolder,
+                                              const QString& privateRoot)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QDir root(privateRoot);
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SUITE_IPC_DIR", ipcFolder);
+    env.insert("TMPDIR", root.filePath("tmp"));
+    env.insert("HOME", root.filePath("home"));
+    env.insert("XDG_CONFIG_HOME", root.filePath("config"));
+    env.insert("XDG_DATA_HOME", root.filePath("data"));
+    env.insert("XDG_CACHE_HOME", root.filePath("cache"));
+    env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+    for (const char* harness : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "SUITE_COMPONENT_REGISTRY",
+                                "SUITE_BIN_DIR", "SUITE_SOURCE_DIR", "SUITE_DATABASE_DIR"})
+        env.remove(harness);
+    // The virtual screen has no graphics processor: the web engine draws in software from the start
+    // instead of trying one first. (Nothing about its sandbox: that is the programs' own business.)
+    env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    return env;
+}
+
+// The variables of a running process (from /proc), as NAME=value lines.
+inline std::vector<std::string> ProcessEnvironment(pid_t pid)
+{
+    std::vector<std::string> vars;
+    std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/environ").c_str(), "rb");
+    if (!f)
+        return vars;
+    std::string current;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+        if (c == 0) {
+            vars.push_back(current);
+            current.clear();
+        } else {
+            current += char(c);
+        }
+    }
+    std::fclose(f);
+    return vars;
+}
+
+// The process running the program file `program` (none: 0).
+inline pid_t FindProcess(const std::filesystem::path& program)
+{
+    std::error_code ec;
+    const std::filesystem::path wanted = std::filesystem::canonical(program, ec);
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::error_code linkError;
+        if (std::filesystem::read_symlink(e.path() / "exe", linkError) == wanted && !linkError)
+            return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+// Waits for a child process to end; its wait status, or nothing when it still runs after `timeoutMs`.
+inline std::optional<int> WaitForChild(pid_t pid, int timeoutMs)
+{
+    std::optional<int> status;
+    waitUntil([&] {
+        int s = 0;
+        if (::waitpid(pid, &s, WNOHANG) == pid)
+            status = s;
+        return status.has_value();
+    }, timeoutMs);
+    return status;
+}
+
+// A client of the X server for what a test does as the person at the screen: find a program's window,
+// see which window has the keyboard, and press a key in a window.
+class XClient {
+public:
+    explicit XClient(const QString& display)
+    {
+        m_c = xcb_connect(display.toUtf8().constData(), nullptr);
+        if (!xcb_connection_has_error(m_c)) {
+            m_setup = xcb_get_setup(m_c);
+            m_root = xcb_setup_roots_iterator(m_setup).data->root;
+        }
+    }
+    ~XClient() { xcb_disconnect(m_c); }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    bool Ok() const { return m_setup != nullptr; }
+
+    // The mapped top-level window titled `title`; XCB_NONE when there is none.
+    xcb_window_t TopLevel(const std::string& title) const
+    {
+        xcb_window_t found = XCB_NONE;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        if (!tree)
+            return found;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
+            xcb_get_window_attributes_reply_t* attributes =
+                xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+            const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(attributes);
+            if (!viewable)
+                continue;
+            xcb_get_property_reply_t* name = xcb_get_property_reply(
+                m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                nullptr);
+            if (name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                    size_t(xcb_get_property_value_length(name))) == title)
+                found = children[i];
+            free(name);
+        }
+        free(tree);
+        return found;
+    }
+
+    // The window that has the keyboard.
+    xcb_window_t Focus() const
+    {
+        xcb_window_t focus = XCB_NONE;
+        if (xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)) {
+            focus = reply->focus;
+            free(reply);
+        }
+        return focus;
+    }
+
+    // A press and release of the key with that key symbol, delivered to the window as the keyboard would
+    // deliver them; false when the keyboard has no such key.
+    bool PressKey(xcb_window_t window, xcb_keysym_t symbol) const
+    {
+        xcb_keycode_t code = 0;
+        const int count = m_setup->max_keycode - m_setup->min_keycode + 1;
+        if (xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+                m_c, xcb_get_keyboard_mapping(m_c, m_setup->min_keycode, uint8_t(count)), nullptr)) {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+            for (int k = 0; k < count && !code; ++k)
+                for (int j = 0; j < map->keysyms_per_keycode; ++j)
+                    if (symbols[k * map->keysyms_per_keycode + j] == symbol)
+                        code = xcb_keycode_t(m_setup->min_keycode + k);
+            free(map);
+        }
+        if (!code)
+            return false;
+        for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t event{};
+            event.response_type = type;
+            event.detail = code;
+            event.time = XCB_CURRENT_TIME;
+            event.root = m_root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.event_x = event.root_x = 10;
+            event.event_y = event.root_y = 10;
+            event.same_screen = 1;
+            xcb_send_event(m_c, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                           reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(m_c);
+        return true;
+    }
+
+private:
+    xcb_connection_t* m_c = nullptr;
+    const xcb_setup_t* m_setup = nullptr;
+    xcb_window_t m_root = XCB_NONE;
+};
+
+inline constexpr xcb_keysym_t kEscapeKey = 0xff1b;
+
+} // namespace screentest
