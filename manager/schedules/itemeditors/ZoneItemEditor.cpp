@@ -2,6 +2,7 @@
 
 #include "ScheduleRules.h"
 #include "ScheduleTimeSlot.h"
+#include "TextRules.h"
 
 namespace {
 
@@ -224,3 +225,13 @@ unsigned CheckEditedRange(const DateTime& newStart, const DateTime& newEnd, cons
     }
     return 0;
 }
+
+bool CutItemText(std::string& text)
+{
+    if (text.size() <= kItemTextBytes)
+        return false;
+    text = CutAtCharBoundary(text, kItemTextBytes);
+    return true;
+}
+
+int KeptListIndex(int selected, int loaded) { return selected >= 0 ? selected : loaded; }

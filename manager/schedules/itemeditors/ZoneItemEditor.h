@@ -84,3 +84,10 @@ inline constexpr unsigned kIdsEditTimeInvalid = 61598; // "Input Time invalid!"
 unsigned CheckEditedRange(const DateTime& newStart, const DateTime& newEnd, const ScheduleTimeSlot& slot,
                           const DateTime& oldStart, const DateTime& oldEnd, const std::string& zoneId,
                           const DateTime& pickerStart, const DateTime& pickerEnd);
+
+// A Text item's text is stored in at most 255 bytes, cut at a character boundary; true when it was cut.
+inline constexpr size_t kItemTextBytes = 255;
+bool CutItemText(std::string& text);
+// A list's selection as it is stored back: the loaded index when no entry is selected (a stored value
+// that the list does not offer is kept rather than replaced by "none").
+int KeptListIndex(int selected, int loaded);

@@ -1,5 +1,6 @@
 #include "ZoneItemEditors.h"
 
+#include "CDlgSchedBanner.h"
 #include "CDlgSchedImage.h"
 #include "ItemEditorFrame.h"
 
@@ -15,5 +16,7 @@ ZoneItemEditorFactory ZoneItemEditors()
 {
     ZoneItemEditorFactory factory;
     factory.Register(ZoneItemEditorKind::Image, MakerOf<CDlgSchedImage>());
+    factory.Register(ZoneItemEditorKind::Text, MakerOf<CDlgSchedText>());
+    factory.Register(ZoneItemEditorKind::RssText, MakerOf<CDlgSchedRssText>());
     return factory;
 }

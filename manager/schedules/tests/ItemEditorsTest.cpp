@@ -3,6 +3,7 @@
 #include "CDatabaseHelper.h"
 #include "DataContext.h"
 #include "Prompt.h"
+#include "CDlgSchedBanner.h"
 #include "CDlgSchedImage.h"
 #include "CDlgSchedule.h"
 #include "ModalDialogs.h"
@@ -14,9 +15,12 @@
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -169,6 +173,111 @@ TEST_F(ItemEditors, AnEditPastTheSlotIsRefused)
     modal::Child<QPushButton>(dlg.get(), "1079")->click();
     EXPECT_EQ(prompt.LastText(), "Input Time invalid!");
     EXPECT_EQ(dlg->ItemList()->ItemText(0, 4), "60");
+}
+
+ScheduleEntry Banner(const std::string& code, const std::string& name)
+{
+    ScheduleEntry e;
+    e.strContentType = code;
+    e.strContentName = name;
+    e.iDuration = 30;
+    e.strText = code == "1" ? "Welcome" : "";
+    e.strWebSite = code == "9" ? "http://feeds.example/news.xml" : "";
+    e.strFontName = "Arial";
+    e.strFontSize = "0"; // no size begins with it: the first size is shown
+    e.bSelectBgColor = 1;
+    e.strBgColor = Rgb{0, 0, 255};
+    e.strFgColor = Rgb{255, 255, 0};
+    e.iQueX = 20;
+    e.iTextTopPos = 30;
+    e.iTextScrollPixel = 4;
+    e.iTextDirection = 2;
+    e.iTextBehavior = 1;
+    e.iLang = 1;  // "Stay"
+    e.iQueY = 1;
+    e.iImageEffect = 5;
+    e.iDelay = 100;
+    return e;
+}
+
+TEST_F(ItemEditors, TextItemIsEditedAndSaved)
+{
+    SaveSchedule({Banner("1", "Hello")});
+    auto dlg = OpenSchedule();
+    const std::string longText(300, 'x');
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedText*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(modal::Child<QPlainTextEdit>(w, "1060")->toPlainText(), "Welcome");
+        auto* sizes = modal::Child<QComboBox>(w, "1055");
+        EXPECT_EQ(sizes->count(), 54);
+        EXPECT_EQ(sizes->currentText(), "8");
+        EXPECT_EQ(modal::Child<QComboBox>(w, "1057")->currentIndex(), 1);
+        EXPECT_EQ(modal::Child<QComboBox>(w, "1031")->currentIndex(), 2);
+        EXPECT_EQ(modal::Child<QSpinBox>(w, "1069")->value(), 20);
+        // Bold with underline previews as underline.
+        modal::Child<QPushButton>(w, "1062")->setChecked(true);
+        modal::Child<QPushButton>(w, "1064")->setChecked(true);
+        modal::Child<QPushButton>(w, "1051")->click();
+        EXPECT_EQ(editor->LastPreview().fontStyle, 4);
+        EXPECT_EQ(editor->LastPreview().text, "Welcome");
+        modal::Grab(w, "item_editor_text");
+        modal::Child<QPlainTextEdit>(w, "1060")->setPlainText(QString::fromStdString(longText));
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 0);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(prompt.LastText(), "The Text larger than 255 character, the text will truncate");
+
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), 1);
+    EXPECT_EQ(zone[0].strText, longText.substr(0, 255));
+    EXPECT_EQ(zone[0].bFontBold, 1);
+    EXPECT_EQ(zone[0].bFontUnderLine, 1);
+    EXPECT_EQ(zone[0].strFontSize, "8");
+    EXPECT_EQ(zone[0].iLang, 1);
+    EXPECT_EQ(zone[0].strFgColor, (Rgb{255, 255, 0}));
+}
+
+TEST_F(ItemEditors, RssTextItemKeepsItsBehaviourAndTakesATypedAddress)
+{
+    const QString feed = QString::fromStdString(base.Str() + "/news.xml");
+    QFile file(feed);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>"
+               "<item><title>First</title><description>One</description></item>"
+               "<item><title>Second</title><description>Two</description></item></channel></rss>");
+    file.close();
+    SaveSchedule({Banner("9", "News")});
+    auto dlg = OpenSchedule();
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedRssText*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        auto* behaviour = modal::Child<QComboBox>(w, "1057");
+        EXPECT_EQ(behaviour->count(), 1);
+        EXPECT_EQ(behaviour->currentIndex(), -1); // "Stay" is not offered here
+        modal::Child<QComboBox>(w, "1118")->setEditText(feed);
+        QSignalSpy done(editor, &CDlgSchedBanner::PreviewDone);
+        modal::Child<QPushButton>(w, "1051")->click();
+        ASSERT_TRUE(done.wait(10000));
+        EXPECT_TRUE(done.first().first().toBool()) << prompt.LastText();
+        EXPECT_NE(editor->LastPreview().text.find("Second"), std::string::npos) << editor->LastPreview().text;
+        modal::Grab(w, "item_editor_rss_text");
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 0);
+    ASSERT_TRUE(opened);
+
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), 1);
+    EXPECT_EQ(zone[0].strWebSite, feed.toStdString());
+    EXPECT_EQ(zone[0].iLang, 1); // kept, not replaced by "none"
+    EXPECT_EQ(zone[0].iQueY, 1);
+    EXPECT_EQ(zone[0].iImageEffect, 5);
 }
 
 } // namespace

@@ -329,3 +329,35 @@ TEST_F(Edit, TheEditorGetsTheItemAndItsKind)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ItemTextCut, AtMost255BytesAtACharacterBoundary)
+{
+    const struct {
+        std::string text;
+        bool cut;
+        size_t bytes;
+    } cases[] = {
+        {std::string(255, 'a'), false, 255},
+        {std::string(256, 'a'), true, 255},
+        {std::string(254, 'a') + "\xC3\xA9", true, 254},           // "é" would pass the limit
+        {std::string(253, 'a') + "\xC3\xA9", false, 255},
+        {std::string(200, 'a') + std::string(30, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", true, 254},
+    };
+    for (const auto& c : cases) {
+        std::string t = c.text;
+        EXPECT_EQ(CutItemText(t), c.cut) << c.text.size();
+        EXPECT_EQ(t.size(), c.bytes) << c.text.size();
+        EXPECT_EQ(c.text.compare(0, t.size(), t), 0);
+    }
+}
+
+TEST(KeptListIndexTest, AStoredIndexTheListLacksIsKept)
+{
+    EXPECT_EQ(KeptListIndex(0, 1), 0);
+    EXPECT_EQ(KeptListIndex(-1, 1), 1); // behaviour "Stay" in a list that offers only "Scroll"
+    EXPECT_EQ(KeptListIndex(-1, -1), -1);
+}
+
+} // namespace
