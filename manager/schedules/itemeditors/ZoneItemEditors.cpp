@@ -1,6 +1,7 @@
 #include "ZoneItemEditors.h"
 
 #include "CDlgSchedBanner.h"
+#include "CDlgSchedClock.h"
 #include "CDlgSchedImage.h"
 #include "ItemEditorFrame.h"
 
@@ -16,6 +17,7 @@ ZoneItemEditorFactory ZoneItemEditors()
 {
     ZoneItemEditorFactory factory;
     factory.Register(ZoneItemEditorKind::Image, MakerOf<CDlgSchedImage>());
+    factory.Register(ZoneItemEditorKind::Clock, MakerOf<CDlgSchedClock>());
     factory.Register(ZoneItemEditorKind::Text, MakerOf<CDlgSchedText>());
     factory.Register(ZoneItemEditorKind::RssText, MakerOf<CDlgSchedRssText>());
     return factory;

@@ -4,13 +4,16 @@
 #include "DataContext.h"
 #include "Prompt.h"
 #include "CDlgSchedBanner.h"
+#include "CDlgSchedClock.h"
 #include "CDlgSchedImage.h"
 #include "CDlgSchedule.h"
+#include "ColorPickerButton.h"
 #include "ModalDialogs.h"
 #include "ScheduleDialogDatabase.h"
 #include "StripedListCtrl.h"
 #include "TempBaseFolder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -278,6 +281,54 @@ TEST_F(ItemEditors, RssTextItemKeepsItsBehaviourAndTakesATypedAddress)
     EXPECT_EQ(zone[0].iLang, 1); // kept, not replaced by "none"
     EXPECT_EQ(zone[0].iQueY, 1);
     EXPECT_EQ(zone[0].iImageEffect, 5);
+}
+
+TEST_F(ItemEditors, ClockItemIsEditedAndSaved)
+{
+    ScheduleEntry e;
+    e.strContentType = "4";
+    e.strContentName = "Clock";
+    e.iDuration = 45;
+    e.strFontName = "arial"; // a face the list has, in other letter case
+    e.strFontSize = "13";    // not in the list: the first size is shown
+    e.bSelectBgColor = 0;    // a picture background
+    e.strBgPic = "/media/wall.png";
+    e.bDigClockTime = 1;
+    e.iDigLeftPos = 10;
+    e.iDigTopPos = 20;
+    SaveSchedule({e});
+    auto dlg = OpenSchedule();
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedClock*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(editor->PageWrites(), 1); // previewed at once
+        auto* sizes = modal::Child<QComboBox>(w, "1055");
+        EXPECT_EQ(sizes->count(), 49);
+        EXPECT_EQ(sizes->currentText(), "8");
+        EXPECT_TRUE(modal::Child<QComboBox>(w, "1054")->currentText().startsWith("Arial", Qt::CaseInsensitive));
+        EXPECT_TRUE(modal::Child<QRadioButton>(w, "1014")->isChecked());
+        EXPECT_FALSE(modal::Child<ColorPickerButton>(w, "1019")->isEnabled());
+        modal::Grab(w, "item_editor_clock");
+        // Color clears the picture path; the week is shown from now on.
+        modal::Child<QRadioButton>(w, "1015")->click();
+        EXPECT_TRUE(modal::Child<QLabel>(w, "1016")->text().isEmpty());
+        modal::Child<QCheckBox>(w, "1050")->setChecked(true);
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 0);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(base.Str() + "/temp.htm")));
+
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), 1);
+    EXPECT_EQ(zone[0].bDigClockWeek, 1);
+    EXPECT_EQ(zone[0].bDigClockTime, 1);
+    EXPECT_EQ(zone[0].bSelectBgColor, 1);
+    EXPECT_EQ(zone[0].strBgPic, "");
+    EXPECT_EQ(zone[0].strFontSize, "8");
+    EXPECT_EQ(zone[0].iDigTopPos, 20);
 }
 
 } // namespace
