@@ -8,6 +8,7 @@
 #include "DataContext.h"
 #include "EditorFiles.h"
 #include "MediaPath.h"
+#include "StringTable.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -309,28 +310,30 @@ std::vector<std::string> CDlgImage::VisibleParameterLabels() const
     return labels;
 }
 
-void CDlgImage::OnEffectChange()
+void ApplyImageEffectControls(const QComboBox* effectList, QLabel* const (&label)[4], QComboBox* const (&param)[4])
 {
-    const int effect = m_cboEffect->currentIndex();
+    const int effect = effectList->currentIndex();
     const PairLabels labels = effect >= 0 && effect < 8 ? kLabels[effect] : PairLabels{{0, 0, 0, 0}};
     for (int i = 0; i < 4; ++i)
         if (labels.pair[i])
-            m_label[i]->setText(QString::fromStdString(Res(labels.pair[i])));
+            label[i]->setText(QString::fromStdString(LoadResString(labels.pair[i])));
     // Labels 1096, 1097, 1095, 1094; lists 1033, 1030, 1031, 1032.
-    CDialogHelper().ShowEffectParamControls(m_label[0], m_label[1], m_label[3], m_label[2], m_param[2], m_param[0],
-                                            m_param[1], m_param[3], labels.pair[0] != 0, labels.pair[1] != 0,
-                                            labels.pair[2] != 0, labels.pair[3] != 0);
+    CDialogHelper().ShowEffectParamControls(label[0], label[1], label[3], label[2], param[2], param[0], param[1],
+                                            param[3], labels.pair[0] != 0, labels.pair[1] != 0, labels.pair[2] != 0,
+                                            labels.pair[3] != 0);
     if (effect == 3) {
-        m_param[2]->clear();
-        CDialogHelper().FillNumberCombo(m_param[2]);
-        m_param[3]->clear();
-        CDialogHelper().FillDirectionCombo(m_param[3]);
+        param[2]->clear();
+        CDialogHelper().FillNumberCombo(param[2]);
+        param[3]->clear();
+        CDialogHelper().FillDirectionCombo(param[3]);
     }
-    m_param[0]->clear();
-    CDialogHelper().FillEffectParam1Combo(m_cboEffect, m_param[0]);
-    m_param[1]->clear();
-    CDialogHelper().FillEffectParam2Combo(m_cboEffect, m_param[1]);
+    param[0]->clear();
+    CDialogHelper().FillEffectParam1Combo(effectList, param[0]);
+    param[1]->clear();
+    CDialogHelper().FillEffectParam2Combo(effectList, param[1]);
 }
+
+void CDlgImage::OnEffectChange() { ApplyImageEffectControls(m_cboEffect, m_label, m_param); }
 
 void CDlgImage::OnPictureChoice() { CDialogHelper().EnablePair(m_btnBgBrowse, m_picker, true); }
 

@@ -16,6 +16,11 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
+// The effect's parameter controls: the four labels (1096, 1097, 1094, 1095) get the effect's texts, the
+// pairs show or hide by the effect, and the lists (1030, 1031, 1033, 1032) are refilled for it. Shared by
+// the picture editors of contents and of schedule items.
+void ApplyImageEffectControls(const QComboBox* effect, QLabel* const (&labels)[4], QComboBox* const (&params)[4]);
+
 class CDlgImage : public CDlgContentBase {
     Q_OBJECT
 public:

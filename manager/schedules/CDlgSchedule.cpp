@@ -13,6 +13,8 @@
 #include "ScheduleDialogDatabase.h"
 #include "StringTable.h"
 #include "StripedListCtrl.h"
+#include "ZoneItemEdit.h"
+#include "ZoneItemEditors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,7 +65,8 @@ void SetupList(StripedListCtrl* list, const std::vector<StripedListCtrl::Column>
 CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     : QDialog(parent),
       m_ownData(data ? nullptr : std::make_unique<ScheduleDialogDatabase>()),
-      m_model(data ? *data : *m_ownData)
+      m_model(data ? *data : *m_ownData),
+      m_editors(ZoneItemEditors())
 {
     setWindowTitle(QStringLiteral("Schedule"));
     setObjectName(QStringLiteral("CDlgSchedule"));
@@ -161,9 +164,6 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     auto* addItem = CDialogHelper::IconButton(QStringLiteral("Add"), 156, "1077", frame);
     auto* deleteItem = CDialogHelper::IconButton(QStringLiteral("Delete"), 154, "1078", frame);
     auto* editItem = CDialogHelper::IconButton(QStringLiteral("Edit"), 149, "1079", frame);
-    // Zone items are edited by the item editors of their content types, which this build does not
-    // have yet: the button stays visible and disabled.
-    editItem->setEnabled(false);
     auto* chooseSource = CDialogHelper::IconButton(QString(), 146, "1039", frame);
     chooseSource->hide();
     m_pickedName = new QLabel(frame);
@@ -245,7 +245,7 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
         if (!m_syncing && current)
             m_model.MarkPreviewItem(m_itemList->indexOfTopLevelItem(current));
     });
-    connect(m_itemList, &StripedListCtrl::RowDoubleClicked, this, [this](int) { OnEditItem(); });
+    connect(m_itemList, &StripedListCtrl::RowDoubleClicked, this, [this](int row) { EditItem(row); });
     connect(m_cboZone, &QComboBox::activated, this, [this](int) {
         m_model.SelectZone(m_cboZone->currentText().toStdString());
         RefreshItemList();
@@ -529,7 +529,26 @@ void CDlgSchedule::OnEditItem()
         ShowMessage(ScheduleDialogModel::kIdsSelectContentFirst);
         return;
     }
+    EditItem(m_itemList->SelectionMark());
     m_itemList->setFocus();
+}
+
+void CDlgSchedule::EditItem(int row)
+{
+    ZoneItemEditResult result;
+    if (!RunGuarded([&] { result = EditZoneItem(m_model, row, m_editors, GetSlotStart(), GetSlotEnd()); }))
+        return;
+    if (result.message) {
+        ShowMessage(result.message);
+        return;
+    }
+    if (!result.changed)
+        return;
+    RefreshItemList();
+    if (QTreeWidgetItem* item = m_itemList->topLevelItem(result.selectRow)) {
+        m_itemList->setFocus();
+        m_itemList->scrollToItem(item, QAbstractItemView::EnsureVisible);
+    }
 }
 
 // ---- Keys ----

@@ -4,6 +4,7 @@
 // database and the schedule list; and the preview of the marked slot through the player. The rules live
 // in ScheduleDialogModel; this window mirrors them into its controls.
 #include "ScheduleDialogModel.h"
+#include "ZoneItemEditor.h"
 
 #include <QDialog>
 
@@ -57,6 +58,10 @@ public:
     void OnAddItem();
     void OnDeleteItem();
     void OnEditItem();
+    // Edits the zone item of a row in the editor of its kind (-1: nothing).
+    void EditItem(int row);
+    // The item editors by kind (the manager's own by default; tests give fakes).
+    void SetItemEditors(ZoneItemEditorFactory editors) { m_editors = std::move(editors); }
     void OnPreview();
     void OnApply();
     void OnOK();
@@ -93,6 +98,7 @@ private:
     std::unique_ptr<SchedulePreview> m_ownPreview;
     SchedulePreview* m_preview = nullptr;
     ScheduleSlotMap m_pendingSlots;
+    ZoneItemEditorFactory m_editors;
     bool m_initialised = false;
     bool m_syncing = false;
 

@@ -380,6 +380,31 @@ void ScheduleDialogModel::DeleteZoneItem(int row)
     m_dtNextItemStart = schedulerules::NextItemStart(slot->GetZoneEndTime(zoneId));
 }
 
+bool ScheduleDialogModel::ReplaceZoneItem(const std::string& zoneId, ScheduleTimeSlot& slot, const ScheduleEntry& entry,
+                                          int index)
+{
+    SortedScheduleEntryArray* list = slot.ZoneList(zoneId);
+    if (!list || index < 0 || index >= list->GetSize())
+        return false;
+    list->ElementAt(index).Assign(entry);
+    list->Sort();
+    if (SlotOfRow(m_slotMark) == &slot && GetCurrentZoneId() == zoneId) {
+        ClearItemRows();
+        ShowZoneItems(*list, &slot);
+    }
+    return true;
+}
+
+int ScheduleDialogModel::SelectItemRowByStart(const std::string& startText)
+{
+    for (size_t r = 0; r < m_itemRows.size(); ++r)
+        if (m_itemRows[r].strStartText == startText) {
+            SetItemSelection({static_cast<int>(r)}, static_cast<int>(r));
+            return static_cast<int>(r);
+        }
+    return -1;
+}
+
 // ---- Saving ----
 
 void ScheduleDialogModel::GetMasterRange(std::string& startText, std::string& endText) const

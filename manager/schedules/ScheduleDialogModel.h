@@ -163,6 +163,11 @@ public:
     // Deletes the rows (each once) with their entries; the next item still starts after the zone's last.
     void DeleteItemRows(std::vector<int> rows);
     DateTime NextItemStart() const { return m_dtNextItemStart; }
+    // An edited item back into its zone: the entry replaces the list element at the index, the list is
+    // sorted again and the rows of the shown zone rebuilt. False when the zone or index is unknown.
+    bool ReplaceZoneItem(const std::string& zoneId, ScheduleTimeSlot& slot, const ScheduleEntry& entry, int index);
+    // Selects alone and marks the row whose start text is the text; its index, or -1 when none.
+    int SelectItemRowByStart(const std::string& startText);
     DateTime ZoneFirstStart() const { return m_dtZoneFirstStart; }
 
     // ---- Saving ----

@@ -1,0 +1,363 @@
+#include "CDlgSchedBanner.h"
+
+#include "CBannerPreviewWnd.h"
+#include "CDialogHelper.h"
+#include "ColorPickerButton.h"
+#include "ContentEditorRules.h"
+#include "EditorFiles.h"
+#include "HistoryComboBox.h"
+#include "Prompt.h"
+#include "RssFeedLoader.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+using namespace editorcontrols;
+
+namespace {
+constexpr unsigned kIdsNoText = 61698;   // "Please input the text"
+constexpr unsigned kIdsTextCut = 61638;  // "The Text larger than 255 character, the text will truncate"
+} // namespace
+
+CDlgSchedBanner::CDlgSchedBanner(QWidget* parent, const char* caption, const char* name, int durationLow,
+                                 bool behaviourStay)
+    : CDlgContentBase(parent), m_times(this), m_behaviourStay(behaviourStay)
+{
+    SetupEditor(this, caption, name);
+    auto* top = new QGridLayout(this);
+
+    auto* time = new QGroupBox(QStringLiteral("Time"), this);
+    auto* tl = new QGridLayout(time);
+    m_spinDuration = Spin(time, "1024", durationLow, 9999);
+    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
+    tl->addWidget(m_times.Start(), 0, 1);
+    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
+    tl->addWidget(m_times.End(), 1, 1);
+    tl->addWidget(new QLabel(QStringLiteral("Duration"), time), 2, 0);
+    tl->addWidget(m_spinDuration, 2, 1);
+
+    auto* content = new QGroupBox(QStringLiteral("Content"), this);
+    m_contentLayout = new QGridLayout(content);
+    m_fgPicker = new ColorPickerButton(content);
+    m_fgPicker->setObjectName(QStringLiteral("1053"));
+    m_cboFont = Combo(content, "1054");
+    m_cboFont->setMinimumWidth(150);
+    m_cboSize = Combo(content, "1055");
+    m_style = MakeStyleButtons(content);
+    m_contentLayout->addWidget(new QLabel(QStringLiteral("Foreground Color"), content), 10, 0);
+    m_contentLayout->addWidget(m_fgPicker, 10, 1);
+    m_contentLayout->addWidget(new QLabel(QStringLiteral("Font"), content), 11, 0);
+    m_contentLayout->addWidget(m_cboFont, 11, 1, 1, 2);
+    m_contentLayout->addWidget(new QLabel(QStringLiteral("Size"), content), 11, 3);
+    m_contentLayout->addWidget(m_cboSize, 11, 4);
+    m_contentLayout->addLayout(m_style.row, 12, 1, 1, 4);
+
+    m_bg = MakeBackgroundGroup(this);
+
+    auto* effect = new QGroupBox(QStringLiteral("Effect"), this);
+    auto* el = new QGridLayout(effect);
+    m_cboBehavior = Combo(effect, "1057");
+    m_cboFadeEdge = Combo(effect, "1032");
+    m_cboDirection = Combo(effect, "1031");
+    m_spinLeft = Spin(effect, "1069", 1, 1000);
+    m_spinTop = Spin(effect, "1067", 1, 1000);
+    m_spinSpeed = Spin(effect, "1068", 1, 10);
+    m_spinDelay = Spin(effect, "1059", 1, 999);
+    m_spinDelay->hide();
+    m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), effect);
+    m_chkRepeat->setObjectName(QStringLiteral("1066"));
+    m_chkRepeat->hide();
+    int r = 0;
+    const auto row = [&](const char* label, QWidget* w) {
+        el->addWidget(new QLabel(QString::fromLatin1(label), effect), r, 0);
+        el->addWidget(w, r++, 1);
+    };
+    row("Behavior", m_cboBehavior);
+    row("Fade Edge", m_cboFadeEdge);
+    row("Direction", m_cboDirection);
+    row("Left Position (pixel)", m_spinLeft);
+    row("Top Position (pixel)", m_spinTop);
+    row("Scrolls Speed", m_spinSpeed);
+
+    m_wndPreview = new CBannerPreviewWnd(this);
+    m_wndPreview->setObjectName(QStringLiteral("1157"));
+    m_wndPreview->setMinimumSize(320, 180);
+
+    QPushButton* preview = Button(this, "1051", "Preview");
+    DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027", preview);
+    buttons.apply->hide();
+    CDialogHelper().SetTextEditorButtons(m_bg.picker, QColor(), m_fgPicker, QColor(), m_bg.browse, preview, buttons.ok,
+                                         buttons.cancel, buttons.apply);
+
+    top->addWidget(time, 0, 0);
+    top->addWidget(content, 1, 0);
+    top->addWidget(m_bg.box, 2, 0);
+    top->addWidget(effect, 0, 1, 2, 1);
+    top->addWidget(m_wndPreview, 2, 1);
+    top->addLayout(buttons.row, 3, 0, 1, 2);
+
+    connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_bg.browse, &QPushButton::clicked, this, [this] { OnBrowsePicture(); });
+    connect(m_bg.color, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
+    connect(m_bg.picture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
+}
+
+void CDlgSchedBanner::Initialise()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    const ScheduleEntry& item = m_values.item;
+    m_cboBehavior->addItem(QString::fromStdString(Res(61695)));
+    if (m_behaviourStay)
+        m_cboBehavior->addItem(QString::fromStdString(Res(61696)));
+    CDialogHelper().SetupColorPicker(m_bg.picker, ToQColor(item.strBgColor));
+    CDialogHelper().SetupColorPicker(m_fgPicker, ToQColor(item.strFgColor));
+    FillFontList(m_cboFont, item.strFontName);
+    CDialogHelper().FillScrollDirectionCombo(m_cboDirection);
+    CDialogHelper().FillTextStyleCombo(m_cboFadeEdge);
+    m_cboBehavior->setCurrentIndex(item.iLang < m_cboBehavior->count() ? item.iLang : -1);
+    m_cboDirection->setCurrentIndex(item.iTextDirection < m_cboDirection->count() ? item.iTextDirection : -1);
+    m_cboFadeEdge->setCurrentIndex(item.iTextBehavior < m_cboFadeEdge->count() ? item.iTextBehavior : -1);
+    SelectPrefix(m_cboFont, item.strFontName);
+    FillFontSizes(m_cboSize, editorrules::FontSizes(true), item.strFontSize);
+    m_style.bold->setChecked(item.bFontBold != 0);
+    m_style.italic->setChecked(item.bFontItalic != 0);
+    m_style.underline->setChecked(item.bFontUnderLine != 0);
+    m_spinLeft->setValue(item.iQueX);
+    m_spinTop->setValue(item.iTextTopPos);
+    m_spinSpeed->setValue(item.iTextScrollPixel);
+    m_spinDelay->setValue(item.iDelay);
+    m_chkRepeat->setChecked(item.bAutoCycle != 0);
+    m_spinDuration->setValue(m_values.duration);
+    (m_values.bgChoice == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
+    m_bg.path->setText(QString::fromStdString(item.strBgPic));
+    m_bg.browse->setEnabled(m_values.bgChoice == 1);
+    m_times.Show(m_values);
+    InitialiseKind();
+}
+
+int CDlgSchedBanner::exec()
+{
+    Initialise();
+    return CDlgContentBase::exec();
+}
+
+void CDlgSchedBanner::OnColorChoice()
+{
+    m_bg.browse->setEnabled(false);
+    m_bg.path->clear();
+}
+
+void CDlgSchedBanner::OnPictureChoice() { m_bg.browse->setEnabled(true); }
+
+void CDlgSchedBanner::OnBrowsePicture()
+{
+    const std::string path = editorfiles::ChooseOpenFile(this, Res(editorrules::kIdsPictureFilter));
+    if (!path.empty())
+        m_bg.path->setText(QString::fromStdString(path));
+}
+
+void CDlgSchedBanner::ReadControls()
+{
+    ScheduleEntry& item = m_values.item;
+    m_values.duration = m_spinDuration->value();
+    m_values.bgChoice = m_bg.picture->isChecked() ? 1 : 0;
+    item.strBgPic = m_bg.path->text().toStdString();
+    item.bFontBold = m_style.bold->isChecked();
+    item.bFontItalic = m_style.italic->isChecked();
+    item.bFontUnderLine = m_style.underline->isChecked();
+    item.iQueX = m_spinLeft->value();
+    item.iTextTopPos = m_spinTop->value();
+    item.iTextScrollPixel = m_spinSpeed->value();
+    item.iDelay = m_spinDelay->value();
+    item.bAutoCycle = m_chkRepeat->isChecked();
+}
+
+void CDlgSchedBanner::ShowBanner(const std::string& text)
+{
+    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview, m_spinSpeed, m_cboBehavior, m_cboFadeEdge, m_spinLeft,
+                                                        m_spinTop, m_fgPicker, m_bg.picker, m_cboDirection, m_cboFont,
+                                                        m_cboSize, m_style});
+    s.text = text;
+    s.picture = m_values.item.strBgPic;
+    if (!s.fontFace.empty())
+        m_values.item.strFontName = s.fontFace;
+    m_lastPreview = s;
+    ++m_previewCount;
+    editorcontrols::ShowBanner(*m_wndPreview, s);
+}
+
+bool CDlgSchedBanner::CheckBackground()
+{
+    if (!m_bg.color->isChecked() && m_values.item.strBgPic.empty()) {
+        Ask().Notice(Res(editorrules::kIdsNoBgPicture));
+        return false;
+    }
+    return true;
+}
+
+void CDlgSchedBanner::Finish()
+{
+    ScheduleEntry& item = m_values.item;
+    item.strBgColor = ToRgb(m_bg.picker->Color());
+    item.strFgColor = ToRgb(m_fgPicker->Color());
+    item.strFontName = m_cboFont->currentText().toStdString();
+    item.strFontSize = m_cboSize->currentText().toStdString();
+    item.iLang = KeptListIndex(m_cboBehavior->currentIndex(), item.iLang);
+    item.iTextDirection = KeptListIndex(m_cboDirection->currentIndex(), item.iTextDirection);
+    item.iTextBehavior = KeptListIndex(m_cboFadeEdge->currentIndex(), item.iTextBehavior);
+    m_times.ReadStart(m_values);
+    accept();
+}
+
+// ---- Text ----
+
+CDlgSchedText::CDlgSchedText(QWidget* parent) : CDlgSchedBanner(parent, "Text", "CDlgSchedText", 1, true)
+{
+    m_editText = new QPlainTextEdit(this);
+    m_editText->setObjectName(QStringLiteral("1060"));
+    m_editText->setFixedHeight(56);
+    m_contentLayout->addWidget(new QLabel(QStringLiteral("Text"), this), 0, 0);
+    m_contentLayout->addWidget(m_editText, 0, 1, 1, 4);
+}
+
+void CDlgSchedText::InitialiseKind() { m_editText->setPlainText(QString::fromStdString(m_values.item.strText)); }
+
+void CDlgSchedText::OnPreview()
+{
+    ReadControls();
+    m_values.item.strText = m_editText->toPlainText().toStdString();
+    if (m_values.item.strText.empty()) {
+        Ask().Notice(Res(kIdsNoText));
+        return;
+    }
+    ShowBanner(m_values.item.strText);
+}
+
+void CDlgSchedText::OnOkButton()
+{
+    ReadControls();
+    std::string text = m_editText->toPlainText().toStdString();
+    if (!CheckBackground())
+        return;
+    if (CutItemText(text)) {
+        Ask().Notice(Res(kIdsTextCut));
+        m_editText->setPlainText(QString::fromStdString(text));
+    }
+    if (text.empty()) {
+        Ask().Notice(Res(kIdsNoText));
+        return;
+    }
+    m_values.item.strText = text;
+    Finish();
+}
+
+// ---- RSS Text ----
+
+CDlgSchedRssText::CDlgSchedRssText(QWidget* parent)
+    : CDlgSchedBanner(parent, "RSS Text", "CDlgSchedRssText", 0, false), m_loader(new RssFeedLoader(this))
+{
+    m_address = new HistoryComboBox(this);
+    m_address->setObjectName(QStringLiteral("1118"));
+    m_address->setMinimumWidth(260);
+    m_spinItems = Spin(this, "1046", 0, 100);
+    m_editPrefix = new QLineEdit(this);
+    m_editPrefix->setObjectName(QStringLiteral("1028"));
+    m_editSuffix = new QLineEdit(this);
+    m_editSuffix->setObjectName(QStringLiteral("1029"));
+    auto* show = new QGroupBox(QStringLiteral("Show Mode"), this);
+    auto* sl = new QVBoxLayout(show);
+    auto* group = new QButtonGroup(show);
+    const char* ids[3] = {"1030", "1167", "1168"};
+    const char* texts[3] = {"Show Title && Description", "Show Title Only", "Show Description Only"};
+    for (int i = 0; i < 3; ++i) {
+        m_radioShow[i] = new QRadioButton(QString::fromLatin1(texts[i]), show);
+        m_radioShow[i]->setObjectName(QString::fromLatin1(ids[i]));
+        group->addButton(m_radioShow[i], i);
+        sl->addWidget(m_radioShow[i]);
+    }
+    m_contentLayout->addWidget(new QLabel(QStringLiteral("Address"), this), 0, 0);
+    m_contentLayout->addWidget(m_address, 0, 1, 1, 4);
+    m_contentLayout->addWidget(new QLabel(QStringLiteral("Feed Items"), this), 1, 0);
+    m_contentLayout->addWidget(m_spinItems, 1, 1);
+    m_contentLayout->addWidget(new QLabel(QStringLiteral("Title Prefix"), this), 2, 0);
+    m_contentLayout->addWidget(m_editPrefix, 2, 1);
+    m_contentLayout->addWidget(new QLabel(QStringLiteral("Title Suffix"), this), 2, 2);
+    m_contentLayout->addWidget(m_editSuffix, 2, 3, 1, 2);
+    m_contentLayout->addWidget(show, 3, 0, 1, 5);
+}
+
+void CDlgSchedRssText::InitialiseKind()
+{
+    // The feed addresses are read from their own history list, which this editor does not write.
+    m_address->LoadEntries(QStringLiteral("Addresses2"), QStringLiteral("HistoryComboEx"), true);
+    const ScheduleEntry& item = m_values.item;
+    if (!item.strWebSite.empty())
+        m_address->setEditText(QString::fromStdString(item.strWebSite));
+    m_spinItems->setValue(item.iImageEffect);
+    m_editPrefix->setText(QString::fromStdString(item.strCounterText));
+    m_editSuffix->setText(QString::fromStdString(item.strTicketText));
+    if (item.iQueY >= 0 && item.iQueY < 3)
+        m_radioShow[item.iQueY]->setChecked(true);
+}
+
+void CDlgSchedRssText::OnPreview()
+{
+    ReadControls();
+    const std::string address = m_address->currentText().toStdString();
+    if (address.empty()) {
+        Ask().Notice(Res(editorrules::kIdsNoRssAddress));
+        return;
+    }
+    RssTextContent feed;
+    feed.itemCount = m_spinItems->value();
+    feed.titlePrefix = m_editPrefix->text().toStdString();
+    feed.titleSuffix = m_editSuffix->text().toStdString();
+    for (int i = 0; i < 3; ++i)
+        if (m_radioShow[i]->isChecked())
+            feed.showMode = i;
+    QPointer<CDlgSchedRssText> self(this);
+    m_loader->Load(address, [self, feed](const RssFeedLoader::Result& loaded) {
+        if (!self)
+            return;
+        std::string text;
+        if (!loaded.ok || !editorrules::BuildRssText(loaded.document, feed, text)) {
+            self->Ask().Notice(editorrules::kFeedFailed);
+            emit self->PreviewDone(false);
+            return;
+        }
+        self->ShowBanner(text);
+        emit self->PreviewDone(true);
+    });
+}
+
+void CDlgSchedRssText::OnOkButton()
+{
+    ReadControls();
+    if (!CheckBackground())
+        return;
+    ScheduleEntry& item = m_values.item;
+    item.strWebSite = m_address->currentText().toStdString();
+    item.iImageEffect = m_spinItems->value();
+    item.strCounterText = m_editPrefix->text().toStdString();
+    item.strTicketText = m_editSuffix->text().toStdString();
+    for (int i = 0; i < 3; ++i)
+        if (m_radioShow[i]->isChecked())
+            item.iQueY = i;
+    Finish();
+}

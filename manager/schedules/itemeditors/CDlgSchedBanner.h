@@ -1,0 +1,114 @@
+#pragma once
+// The banner item editors: a Text item (a typed text) and an RSS Text item (the titles and descriptions
+// of a feed), each drawn over a background colour or picture with its font, size, style, behaviour, fade
+// edge, direction, position and speed, and previewed through the banner preview (picture source and
+// marquee) on Preview.
+#include "BannerPreviewSettings.h"
+#include "CDlgContentBase.h"
+#include "EditorControls.h"
+#include "ItemEditorFrame.h"
+
+class CBannerPreviewWnd;
+class HistoryComboBox;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QSpinBox;
+class RssFeedLoader;
+
+class CDlgSchedBanner : public CDlgContentBase {
+    Q_OBJECT
+public:
+    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
+    ZoneItemEditorValues Values() const { return m_values; }
+
+    void Initialise();
+    int exec() override;
+
+    void OnColorChoice();
+    void OnPictureChoice();
+    void OnBrowsePicture();
+    virtual void OnPreview() = 0;
+    virtual void OnOkButton() = 0;
+
+    // What the last preview showed, and how many previews ran.
+    const BannerPreviewSettings& LastPreview() const { return m_lastPreview; }
+    int PreviewCount() const { return m_previewCount; }
+
+signals:
+    void PreviewDone(bool shown);
+
+protected:
+    CDlgSchedBanner(QWidget* parent, const char* caption, const char* name, int durationLow, bool behaviourStay);
+    // The kind's own controls from the values, after the common ones.
+    virtual void InitialiseKind() {}
+    // The controls into the values (the common ones).
+    void ReadControls();
+    // Shows the banner with the text.
+    void ShowBanner(const std::string& text);
+    // The start of OK: false (the editor stays, with its message) for a picture background without a file.
+    bool CheckBackground();
+    // The end of OK: colours, font and lists, start parts; closes.
+    void Finish();
+
+    ZoneItemEditorValues m_values;
+    ItemTimePickers m_times;
+    QGridLayout* m_contentLayout = nullptr; // the kind's own controls go here
+    editorcontrols::BackgroundGroup m_bg;
+    ColorPickerButton* m_fgPicker = nullptr;
+    QComboBox* m_cboFont = nullptr;
+    QComboBox* m_cboSize = nullptr;
+    editorcontrols::StyleButtons m_style;
+    QComboBox* m_cboBehavior = nullptr;
+    QComboBox* m_cboFadeEdge = nullptr;
+    QComboBox* m_cboDirection = nullptr;
+    QSpinBox* m_spinLeft = nullptr;
+    QSpinBox* m_spinTop = nullptr;
+    QSpinBox* m_spinSpeed = nullptr;
+    QSpinBox* m_spinDuration = nullptr;
+    QSpinBox* m_spinDelay = nullptr;
+    QCheckBox* m_chkRepeat = nullptr;
+    CBannerPreviewWnd* m_wndPreview = nullptr;
+    bool m_behaviourStay;
+    bool m_initialised = false;
+    BannerPreviewSettings m_lastPreview;
+    int m_previewCount = 0;
+};
+
+// Type code "1": the text typed into the editor.
+class CDlgSchedText : public CDlgSchedBanner {
+    Q_OBJECT
+public:
+    explicit CDlgSchedText(QWidget* parent = nullptr);
+    void OnPreview() override;
+    void OnOkButton() override;
+
+protected:
+    void InitialiseKind() override;
+
+private:
+    QPlainTextEdit* m_editText = nullptr;
+};
+
+// Type code "9": the text of a feed, read on Preview.
+class CDlgSchedRssText : public CDlgSchedBanner {
+    Q_OBJECT
+public:
+    explicit CDlgSchedRssText(QWidget* parent = nullptr);
+    void OnPreview() override;
+    void OnOkButton() override;
+
+protected:
+    void InitialiseKind() override;
+
+private:
+    HistoryComboBox* m_address = nullptr;
+    QRadioButton* m_radioShow[3] = {};
+    QSpinBox* m_spinItems = nullptr;
+    QLineEdit* m_editPrefix = nullptr;
+    QLineEdit* m_editSuffix = nullptr;
+    RssFeedLoader* m_loader = nullptr;
+};

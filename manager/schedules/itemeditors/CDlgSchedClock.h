@@ -1,0 +1,52 @@
+#pragma once
+// The Clock item editor: a digital clock item's date, time and weekday parts, font, size, colours,
+// position and background colour or picture, with its start and duration; the clock page is written to
+// temp.htm and shown in a web view as soon as the editor opens.
+#include "CDlgContentBase.h"
+#include "EditorControls.h"
+#include "ItemEditorFrame.h"
+
+class CInternetView;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QSpinBox;
+
+class CDlgSchedClock : public CDlgContentBase {
+    Q_OBJECT
+public:
+    explicit CDlgSchedClock(QWidget* parent = nullptr);
+
+    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
+    ZoneItemEditorValues Values() const { return m_values; }
+
+    void Initialise();
+    int exec() override;
+    void done(int result) override;
+
+    void OnPreview();
+    void OnOkButton();
+    int PageWrites() const { return m_pageWrites; }
+    const std::string& PagePath() const { return m_strPagePath; }
+
+private:
+    void ReadControls();
+
+    ZoneItemEditorValues m_values;
+    ItemTimePickers m_times;
+    editorcontrols::BackgroundGroup m_bg;
+    ColorPickerButton* m_fgPicker = nullptr;
+    QComboBox* m_cboFont = nullptr;
+    QComboBox* m_cboSize = nullptr;
+    QSpinBox* m_spinLeft = nullptr;
+    QSpinBox* m_spinTop = nullptr;
+    QSpinBox* m_spinDuration = nullptr;
+    QCheckBox* m_chkDate = nullptr;
+    QCheckBox* m_chkTime = nullptr;
+    QCheckBox* m_chkWeek = nullptr;
+    QFrame* m_previewArea = nullptr;
+    CInternetView* m_view = nullptr;
+    std::string m_strPagePath;
+    bool m_initialised = false;
+    int m_pageWrites = 0;
+};

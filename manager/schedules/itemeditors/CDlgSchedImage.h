@@ -1,0 +1,69 @@
+#pragma once
+// The Image item editor: a picture item's foreground and background pictures or colour, its transition
+// effect with its parameters, its start and duration; previewed as the transition page in a web view.
+#include "CDlgContentBase.h"
+#include "ItemEditorFrame.h"
+
+class CInternetView;
+class ColorPickerButton;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class CDlgSchedImage : public CDlgContentBase {
+    Q_OBJECT
+public:
+    explicit CDlgSchedImage(QWidget* parent = nullptr);
+    ~CDlgSchedImage() override;
+
+    void SetValues(const ZoneItemEditorValues& values);
+    ZoneItemEditorValues Values() const { return m_values; }
+
+    void Initialise();
+    int exec() override;
+    void done(int result) override;
+
+    void OnPreview();
+    void OnOkButton();
+    void OnColorChoice();
+    void OnPictureChoice();
+    void OnBrowseBgPicture();
+    void OnBrowseFgPicture();
+    void OnEffectChange();
+    void WritePreviewPage();
+
+    CInternetView* PreviewView() const { return m_pPreview; }
+    int PageWrites() const { return m_pageWrites; }
+    const std::string& PagePath() const { return m_strPreviewPage; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void UpdateData(bool save);
+
+    ZoneItemEditorValues m_values;
+    std::string m_strPreviewPage;
+    ItemTimePickers m_times;
+    QLabel* m_fgPath = nullptr;
+    QLabel* m_bgPath = nullptr;
+    QPushButton* m_btnFgBrowse = nullptr;
+    QPushButton* m_btnBgBrowse = nullptr;
+    QRadioButton* m_radioPicture = nullptr;
+    QRadioButton* m_radioColor = nullptr;
+    ColorPickerButton* m_picker = nullptr;
+    QSpinBox* m_spinDuration = nullptr;
+    QCheckBox* m_chkRepeat = nullptr;
+    QComboBox* m_cboEffect = nullptr;
+    QLabel* m_label[4] = {};    // 1096, 1097, 1094, 1095
+    QComboBox* m_param[4] = {}; // 1030, 1031, 1033, 1032
+    QFrame* m_previewArea = nullptr;
+    CInternetView* m_pPreview = nullptr;
+    bool m_initialised = false;
+    bool m_ready = false;
+    int m_pageWrites = 0;
+};

@@ -1,0 +1,45 @@
+#include "ItemEditorFrame.h"
+
+#include <QDateTimeEdit>
+#include <QSpinBox>
+
+namespace {
+constexpr const char* kPickerFormat = "yyyy/MM/dd HH:mm:ss";
+
+QDateTime ToQDateTime(const DateTime& t) { return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second)); }
+} // namespace
+
+ItemTimePickers::ItemTimePickers(QWidget* parent)
+{
+    m_start = new QDateTimeEdit(parent);
+    m_start->setObjectName(QStringLiteral("1071"));
+    m_end = new QDateTimeEdit(parent);
+    m_end->setObjectName(QStringLiteral("1072"));
+    for (QDateTimeEdit* p : {m_start, m_end}) {
+        p->setDisplayFormat(QString::fromLatin1(kPickerFormat));
+        p->setCalendarPopup(true);
+    }
+    m_end->setEnabled(false); // the end is always start + duration
+}
+
+void ItemTimePickers::Show(const ZoneItemEditorValues& v)
+{
+    m_start->setDateTime(ToQDateTime(v.Start()));
+    m_end->setDateTime(ToQDateTime(DateTime::FromParts(v.times[6], v.times[7], v.times[8], v.times[10], v.times[9],
+                                                       v.times[11])));
+}
+
+void ItemTimePickers::ReadStart(ZoneItemEditorValues& v) const
+{
+    const QDate d = m_start->date();
+    const QTime t = m_start->time();
+    v.SetStart(DateTime::FromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
+}
+
+QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(id));
+    s->setRange(low, high);
+    return s;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// What every zone-item editor window shares: the item's start picker (1071, editable) and end picker
+// (1072, shown disabled), the duration with its up-down range, and the adapter that runs an editor window
+// as a ZoneItemEditor.
+#include "ZoneItemEditor.h"
+
+#include <QDialog>
+
+class QDateTimeEdit;
+class QSpinBox;
+class QWidget;
+
+class ItemTimePickers {
+public:
+    explicit ItemTimePickers(QWidget* parent);
+    QDateTimeEdit* Start() const { return m_start; }
+    QDateTimeEdit* End() const { return m_end; }
+    // The pickers show the item's start and end.
+    void Show(const ZoneItemEditorValues& values);
+    // The start picker's six parts into the values.
+    void ReadStart(ZoneItemEditorValues& values) const;
+
+private:
+    QDateTimeEdit* m_start = nullptr;
+    QDateTimeEdit* m_end = nullptr;
+};
+
+// The duration edit with its up-down control (1114).
+QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
+
+// Runs an editor window of class `Dialog` (with SetValues, Values and exec) as a zone-item editor.
+template <typename Dialog>
+class DialogZoneItemEditor : public ZoneItemEditor {
+public:
+    explicit DialogZoneItemEditor(const ZoneItemDispatch& dispatch) : m_dispatch(dispatch) {}
+    bool Run(ZoneItemEditorValues& values) override
+    {
+        Dialog dialog;
+        dialog.SetValues(values);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        values = dialog.Values();
+        return true;
+    }
+
+private:
+    ZoneItemDispatch m_dispatch;
+};

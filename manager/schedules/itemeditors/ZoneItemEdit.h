@@ -1,0 +1,19 @@
+#pragma once
+// The Schedule dialog's Edit of one zone item: finds the marked item of the shown zone, opens the editor
+// of its type code, and after OK puts the changed item back when its new range fits the slot and the
+// zone's other items.
+#include "ZoneItemEditor.h"
+
+class ScheduleDialogModel;
+
+struct ZoneItemEditResult {
+    bool opened = false;   // an editor ran
+    bool changed = false;  // the item was replaced
+    unsigned message = 0;  // the refusal to show (61597, 61598), 0 for none
+    int selectRow = -1;    // the edited row after the re-sort, -1 when none
+};
+
+// `row` is the row the operator chose (its type code picks the editor); the item edited is the marked row
+// of the zone-item list, in the marked slot. The pickers are the slot pickers' values at that moment.
+ZoneItemEditResult EditZoneItem(ScheduleDialogModel& model, int row, const ZoneItemEditorFactory& factory,
+                                const DateTime& pickerStart, const DateTime& pickerEnd);

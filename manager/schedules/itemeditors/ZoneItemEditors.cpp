@@ -1,0 +1,24 @@
+#include "ZoneItemEditors.h"
+
+#include "CDlgSchedBanner.h"
+#include "CDlgSchedClock.h"
+#include "CDlgSchedImage.h"
+#include "ItemEditorFrame.h"
+
+namespace {
+template <typename Dialog>
+ZoneItemEditorFactory::Maker MakerOf()
+{
+    return [](const ZoneItemDispatch& d) { return std::make_unique<DialogZoneItemEditor<Dialog>>(d); };
+}
+} // namespace
+
+ZoneItemEditorFactory ZoneItemEditors()
+{
+    ZoneItemEditorFactory factory;
+    factory.Register(ZoneItemEditorKind::Image, MakerOf<CDlgSchedImage>());
+    factory.Register(ZoneItemEditorKind::Clock, MakerOf<CDlgSchedClock>());
+    factory.Register(ZoneItemEditorKind::Text, MakerOf<CDlgSchedText>());
+    factory.Register(ZoneItemEditorKind::RssText, MakerOf<CDlgSchedRssText>());
+    return factory;
+}
