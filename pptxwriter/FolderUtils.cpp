@@ -28,12 +28,12 @@ WorkFolder::WorkFolder() {
   if (!mkdtemp(buffer.data()))
     throw std::runtime_error("cannot create a work folder in " + base + ": " +
                              std::strerror(errno));
-  path_ = buffer.data();
+  m_path = buffer.data();
 }
 
 WorkFolder::~WorkFolder() {
   std::error_code ec;
-  fs::remove_all(path_, ec);
+  fs::remove_all(m_path, ec);
 }
 
 void DeleteFolderContents(const std::string& folder) {

@@ -14,10 +14,10 @@ public:
   ~WorkFolder();
   WorkFolder(const WorkFolder&) = delete;
   WorkFolder& operator=(const WorkFolder&) = delete;
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return m_path; }
 
 private:
-  std::string path_;
+  std::string m_path;
 };
 
 // Deletes every file and sub-folder inside the folder; the folder itself stays.

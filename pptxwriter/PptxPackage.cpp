@@ -9,14 +9,14 @@ PptxPackage::PptxPackage()
     : PptxPackage(pelodex_resources::kTemplatePackage, pelodex_resources::kTemplatePackageSize) {}
 
 PptxPackage::PptxPackage(const unsigned char* templateBytes, std::size_t templateSize)
-    : templateBytes_(templateBytes), templateSize_(templateSize) {}
+    : m_templateBytes(templateBytes), m_templateSize(templateSize) {}
 
 const std::string& PptxPackage::Prepare() {
-  work_ = std::make_unique<WorkFolder>();
-  const UnzipReport report = UnzipBufferToFolder(templateBytes_, templateSize_, work_->Path());
+  m_work = std::make_unique<WorkFolder>();
+  const UnzipReport report = UnzipBufferToFolder(m_templateBytes, m_templateSize, m_work->Path());
   if (!report.opened || report.failed || report.refused || report.extracted == 0)
     throw std::runtime_error("the template package cannot be expanded");
-  return work_->Path();
+  return m_work->Path();
 }
 
 void PptxPackage::ZipTo(const std::string& destinationPath) {
@@ -24,6 +24,6 @@ void PptxPackage::ZipTo(const std::string& destinationPath) {
 }
 
 const std::string& PptxPackage::Folder() const {
-  if (!work_) throw std::logic_error("the package has no work folder yet");
-  return work_->Path();
+  if (!m_work) throw std::logic_error("the package has no work folder yet");
+  return m_work->Path();
 }

@@ -26,7 +26,7 @@ public:
   const std::string& Folder() const;
 
 private:
-  const unsigned char* templateBytes_;
-  std::size_t templateSize_;
-  std::unique_ptr<WorkFolder> work_;
+  const unsigned char* m_templateBytes;
+  std::size_t m_templateSize;
+  std::unique_ptr<WorkFolder> m_work;
 };

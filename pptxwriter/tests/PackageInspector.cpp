@@ -85,24 +85,24 @@ PackageInspector::PackageInspector(const std::string& packagePath) {
     int n;
     while ((n = unzReadCurrentFile(archive, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
     if (n < 0 || unzCloseCurrentFile(archive) != UNZ_OK) ok = false;
-    if (entries_.count(name)) ok = false;  // a duplicate entry name
-    order_.push_back(name);
-    entries_[name] = std::move(bytes);
+    if (m_entries.count(name)) ok = false;  // a duplicate entry name
+    m_order.push_back(name);
+    m_entries[name] = std::move(bytes);
   }
   unzClose(archive);
-  ok_ = ok;
+  m_ok = ok;
 }
 
-std::vector<std::string> PackageInspector::EntryNames() const { return order_; }
+std::vector<std::string> PackageInspector::EntryNames() const { return m_order; }
 
 const std::string& PackageInspector::Bytes(const std::string& entry) const {
   static const std::string empty;
-  const auto it = entries_.find(entry);
-  return it == entries_.end() ? empty : it->second;
+  const auto it = m_entries.find(entry);
+  return it == m_entries.end() ? empty : it->second;
 }
 
 const pugi::xml_document& PackageInspector::Xml(const std::string& entry) const {
-  auto& slot = parsed_[entry];
+  auto& slot = m_parsed[entry];
   if (!slot) {
     slot = std::make_unique<pugi::xml_document>();
     const std::string& bytes = Bytes(entry);
@@ -122,8 +122,8 @@ pugi::xpath_node_set PackageInspector::SelectAll(const std::string& entry, const
 
 std::vector<std::string> PackageInspector::Violations() const {
   std::vector<std::string> v;
-  if (!ok_) return {"the package is not a readable zip archive"};
-  for (const auto& name : order_) {
+  if (!m_ok) return {"the package is not a readable zip archive"};
+  for (const auto& name : m_order) {
     if (name.empty() || name.back() == '/') v.push_back("folder entry " + name);
     const std::string ext = ExtensionOf(name);
     if (ext == "xml" || ext == "rels") {
@@ -156,14 +156,14 @@ std::vector<std::string> PackageInspector::Violations() const {
     overrides[Lower(part)] = o.attribute("ContentType").value();
     if (!Has(part)) v.push_back("content type declared for the missing part " + part);
   }
-  for (const auto& name : order_) {
+  for (const auto& name : m_order) {
     if (name == "[Content_Types].xml") continue;
     if (!overrides.count(Lower(name)) && !defaults.count(ExtensionOf(name)))
       v.push_back("no content type for " + name);
   }
 
   // Relationships.
-  for (const auto& name : order_) {
+  for (const auto& name : m_order) {
     if (ExtensionOf(name) != "rels") continue;
     std::set<std::string> ids;
     for (pugi::xml_node r : Xml(name).child("Relationships").children("Relationship")) {
@@ -188,7 +188,7 @@ std::vector<std::string> PackageInspector::Violations() const {
   }
 
   // Shapes of every slide.
-  for (const auto& name : order_) {
+  for (const auto& name : m_order) {
     if (name.rfind("ppt/slides/slide", 0) != 0 || ExtensionOf(name) != "xml") continue;
     std::set<std::string> shapeIds;
     for (pugi::xpath_node n : SelectAll(name, "//p:cNvPr")) {

@@ -16,9 +16,9 @@ public:
   // Reads every entry of the archive; Ok() is false when it is not a readable zip archive.
   explicit PackageInspector(const std::string& packagePath);
 
-  bool Ok() const { return ok_; }
+  bool Ok() const { return m_ok; }
   std::vector<std::string> EntryNames() const;  // in archive order
-  bool Has(const std::string& entry) const { return entries_.count(entry) != 0; }
+  bool Has(const std::string& entry) const { return m_entries.count(entry) != 0; }
   const std::string& Bytes(const std::string& entry) const;
   // The part parsed with whitespace-only text kept (a blank run's " " stays visible). A
   // missing or malformed part gives an empty document.
@@ -35,10 +35,10 @@ public:
   std::vector<std::string> Violations() const;
 
 private:
-  bool ok_ = false;
-  std::vector<std::string> order_;
-  std::map<std::string, std::string> entries_;
-  mutable std::map<std::string, std::unique_ptr<pugi::xml_document>> parsed_;
+  bool m_ok = false;
+  std::vector<std::string> m_order;
+  std::map<std::string, std::string> m_entries;
+  mutable std::map<std::string, std::unique_ptr<pugi::xml_document>> m_parsed;
 };
 
 // A slide as the PPTX source filter's reader sees it.

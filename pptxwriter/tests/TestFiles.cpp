@@ -52,12 +52,12 @@ TempDir::TempDir() {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!::mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = buffer.data();
+  m_path = buffer.data();
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  fs::remove_all(path_, ec);
+  fs::remove_all(m_path, ec);
 }
 
 void WriteJpeg(const std::string& path, int width, int height, bool noise) {

@@ -15,11 +15,11 @@ public:
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return m_path; }
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
 private:
-  std::string path_;
+  std::string m_path;
 };
 
 // Pictures of w x h pixels in a colour pattern. `noise` makes a JPEG as large as a photo.
