@@ -14,7 +14,10 @@ int Clamp(int v) { return std::clamp(v, 0, 255); }
 int Channel(int v) { return static_cast<uint8_t>(v); }
 
 // Decimal value of the leading digits of text[pos, pos+3), read like atoi.
-int DecimalPart(const std::string& text, size_t pos) { return pos < text.size() ? LeadingDecimal(text.substr(pos, 3)) : 0; }
+int DecimalPart(const std::string& text, size_t pos)
+{
+    return pos < text.size() ? LeadingDecimal(text.substr(pos, 3)) : 0;
+}
 
 } // namespace
 
@@ -50,5 +53,6 @@ uint32_t ToColorRef(Rgb colour)
 
 Rgb FromColorRef(uint32_t value)
 {
-    return Rgb{static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF)};
+    return Rgb{static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+               static_cast<int>((value >> 16) & 0xFF)};
 }

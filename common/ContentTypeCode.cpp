@@ -14,16 +14,11 @@ struct Entry {
 };
 
 constexpr Entry kEntries[] = {
-    {ContentType::Picture, Picture},
-    {ContentType::Text, Text},
-    {ContentType::Video, Video},
-    {ContentType::Dvd, Dvd},
-    {ContentType::Clock, Clock},
-    {ContentType::WebPage, WebPage},
-    {ContentType::TvCapture, TvCapture},
-    {ContentType::Flash, Flash},
-    {ContentType::RssFeed, RssFeed},
-    {ContentType::RssText, RssText},
+    {ContentType::Picture, Picture},       {ContentType::Text, Text},
+    {ContentType::Video, Video},           {ContentType::Dvd, Dvd},
+    {ContentType::Clock, Clock},           {ContentType::WebPage, WebPage},
+    {ContentType::TvCapture, TvCapture},   {ContentType::Flash, Flash},
+    {ContentType::RssFeed, RssFeed},       {ContentType::RssText, RssText},
     {ContentType::PowerPoint, PowerPoint},
 };
 
@@ -32,8 +27,8 @@ constexpr Entry kEntries[] = {
 const std::array<ContentType, 11>& AllTypes()
 {
     static const std::array<ContentType, 11> all = {
-        ContentType::Picture, ContentType::Text,    ContentType::Video,     ContentType::Dvd,
-        ContentType::Clock,   ContentType::WebPage, ContentType::TvCapture, ContentType::Flash,
+        ContentType::Picture, ContentType::Text,    ContentType::Video,      ContentType::Dvd,
+        ContentType::Clock,   ContentType::WebPage, ContentType::TvCapture,  ContentType::Flash,
         ContentType::RssFeed, ContentType::RssText, ContentType::PowerPoint,
     };
     return all;
@@ -80,29 +75,18 @@ std::optional<int> NumberOf(std::string_view code)
 ContentEditor EditorOf(std::string_view code)
 {
     switch (LeadingDecimal(std::string(code))) {
-    case 0:
-        return ContentEditor::Image;
-    case 1:
-        return ContentEditor::TextMessage;
+    case 0: return ContentEditor::Image;
+    case 1: return ContentEditor::TextMessage;
     case 2:
-    case 3:
-        return ContentEditor::Video;
-    case 4:
-        return ContentEditor::DigitalClock;
-    case 5:
-        return ContentEditor::WebPage;
-    case 6:
-        return ContentEditor::TvCapture;
-    case 7:
-        return ContentEditor::Flash;
-    case 8:
-        return ContentEditor::RssFeeder;
-    case 9:
-        return ContentEditor::RssText;
-    case 99:
-        return ContentEditor::PowerPoint;
-    default:
-        return ContentEditor::None;
+    case 3: return ContentEditor::Video;
+    case 4: return ContentEditor::DigitalClock;
+    case 5: return ContentEditor::WebPage;
+    case 6: return ContentEditor::TvCapture;
+    case 7: return ContentEditor::Flash;
+    case 8: return ContentEditor::RssFeeder;
+    case 9: return ContentEditor::RssText;
+    case 99: return ContentEditor::PowerPoint;
+    default: return ContentEditor::None;
     }
 }
 

@@ -22,8 +22,8 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const std::string folder = argv[1];
-    const QColor colours[] = {QColor(70, 130, 180), QColor(218, 165, 32), QColor(60, 179, 113), QColor(205, 92, 92),
-                              QColor(147, 112, 219), QColor(72, 209, 204)};
+    const QColor colours[] = {QColor(70, 130, 180), QColor(218, 165, 32),  QColor(60, 179, 113),
+                              QColor(205, 92, 92),  QColor(147, 112, 219), QColor(72, 209, 204)};
     try {
         ado::Connection c(mediapath::Join(folder, "layout.dcm"));
         ado::Recordset rs(c, "layoutmst");

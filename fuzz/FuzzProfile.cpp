@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzsupport::Broken("a written key does not read back");
     bool sameKey = other.size() == key.size();
     for (size_t i = 0; sameKey && i < key.size(); ++i)
-        sameKey = std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(other[i]));
+        sameKey =
+            std::tolower(static_cast<unsigned char>(key[i])) == std::tolower(static_cast<unsigned char>(other[i]));
     if (!sameKey && other.find('=') == std::string::npos && file.GetString(section, other, "<none>") != before)
         fuzzsupport::Broken("writing one key changed another");
     return 0;

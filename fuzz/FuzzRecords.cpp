@@ -30,8 +30,8 @@ CommandReceiver& Receiver()
         const auto readAll = [](const CommandRecordView& v) {
             using namespace field;
             // Unsigned sums: the fields are any values a peer sends.
-            uint64_t sum = uint64_t(v.Zone().left) + uint64_t(v.Zone().right) + uint64_t(v.PartitionId()) + v.Magic()
-                + v.Code();
+            uint64_t sum =
+                uint64_t(v.Zone().left) + uint64_t(v.Zone().right) + uint64_t(v.PartitionId()) + v.Magic() + v.Code();
             for (TextField f : {Picture, CounterText, BgPic, UnitName, ScheduleName, UnitAddress, FontName, VideoPath,
                                 FeedHeader, TicketText, Text, RssTextFeed, WebSite, DeviceSource, FlashSite})
                 sum += v.Text(f).size();
@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Receiver();
     if (size == 0)
         return 0;
-    static const uint32_t kinds[] = {ipc::kWmCopyData, ipc::kWmClose, ipc::UserMessage(0x6C), ipc::UserMessage(0x6F),
-                                     ipc::UserMessage(0x71), ipc::UserMessage(0x70), 0x0111};
+    static const uint32_t kinds[] = {
+        ipc::kWmCopyData,       ipc::kWmClose, ipc::UserMessage(0x6C), ipc::UserMessage(0x6F), ipc::UserMessage(0x71),
+        ipc::UserMessage(0x70), 0x0111};
     ipc::Message m;
     m.message = kinds[data[0] % (sizeof kinds / sizeof kinds[0])];
     m.data.assign(data + 1, data + size);

@@ -24,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             BuildRelayedQueueCall(in);
         }
         break;
-    default:
-        CheckRelayedScheduleUploaded(in);
-        break;
+    default: CheckRelayedScheduleUploaded(in); break;
     }
     return 0;
 }

@@ -90,7 +90,8 @@ void FeedSeeds()
     const std::string rss =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>News</title>"
         "<item><title>Rain &amp; wind</title><link>https://news.example.com/1</link>"
-        "<description><![CDATA[<p>Heavy <b>rain</b> <img src=\"/i.png\" alt=\"x\"></p><table><tr><td>1</td></tr></table>]]>"
+        "<description><![CDATA[<p>Heavy <b>rain</b> <img src=\"/i.png\" "
+        "alt=\"x\"></p><table><tr><td>1</td></tr></table>]]>"
         "</description></item><item><title>Two</title><description>&lt;a href=&quot;https://e.example/&quot;&gt;"
         "link&lt;/a&gt; &amp;nbsp;</description></item></channel></rss>";
     Seed("feed", "rss", rss);

@@ -13,8 +13,8 @@ void CDlgThread::InitInstance(CZoneDlg* dialog)
         return;
     // A window whose content could not be built stays as an empty window in its zone.
     if (!m_dialog->OnInitDialog())
-        qCWarning(lcZone) << "zone window of kind" << static_cast<int>(m_settings.kind) << "for zone"
-                          << m_settings.zone << "shows nothing";
+        qCWarning(lcZone) << "zone window of kind" << static_cast<int>(m_settings.kind) << "for zone" << m_settings.zone
+                          << "shows nothing";
     m_dialog->show();
     m_dialog->AfterShow();
     m_shown = true;

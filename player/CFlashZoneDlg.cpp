@@ -3,8 +3,7 @@
 #include "CShockwaveFlash.h"
 
 CFlashZoneDlg::CFlashZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow) : CZoneDlg(settings, playerWindow)
-{
-}
+{}
 
 CFlashZoneDlg::~CFlashZoneDlg() = default;
 

@@ -41,10 +41,7 @@ std::u16string Wide(const std::string& text) { return com::toUtf16(text); }
 
 } // namespace
 
-void MediaSourceCallback::Notify(int32_t event)
-{
-    QCoreApplication::postEvent(m_window, new MediaSourceEvent(event));
-}
+void MediaSourceCallback::Notify(int32_t event) { QCoreApplication::postEvent(m_window, new MediaSourceEvent(event)); }
 
 CMediaPreviewWnd::CMediaPreviewWnd(QWidget* parent) : QWidget(parent)
 {
@@ -234,7 +231,7 @@ HRESULT CMediaPreviewWnd::OpenPresentation(std::string path)
         return h;
     const std::u16string rendererName = u"Video Renderer";
     if (com::FAILED(h = m_presentationGraph->AddFilter(m_presentationRenderer.get(),
-                                                         reinterpret_cast<LPCWSTR>(rendererName.c_str()))))
+                                                       reinterpret_cast<LPCWSTR>(rendererName.c_str()))))
         return h;
     ComPtr<IEnumPins> pins;
     ComPtr<IPin> first;

@@ -33,7 +33,7 @@ class CMediaPreviewWnd : public QWidget {
     Q_OBJECT
 public:
     // Event types that stand for the window messages of the graph and of the network source.
-    static constexpr int kGraphEvent = 0x401 + 1000;       // QEvent::User range
+    static constexpr int kGraphEvent = 0x401 + 1000;          // QEvent::User range
     static constexpr int kMediaSourceEvent = 0x8001 - 0x7000; // 4097 + event code in the event's data
 
     explicit CMediaPreviewWnd(QWidget* parent = nullptr);

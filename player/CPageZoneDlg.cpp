@@ -11,8 +11,7 @@ Q_LOGGING_CATEGORY(lcPageZone, "sorvik.page", QtInfoMsg)
 CPageZoneDlg::CPageZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, const QString& tempFolder,
                            const QString& filePrefix)
     : CZoneDlg(settings, playerWindow), m_pages(tempFolder, filePrefix, settings.zone)
-{
-}
+{}
 
 void CPageZoneDlg::PlaceView()
 {

@@ -39,8 +39,7 @@ class CImageZoneDlg : public CPageZoneDlg {
 public:
     CImageZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, const QString& tempFolder)
         : CPageZoneDlg(settings, playerWindow, tempFolder, "E")
-    {
-    }
+    {}
 
 protected:
     bool BuildPage(const std::string& path) override;
@@ -52,8 +51,7 @@ class CClockZoneDlg : public CPageZoneDlg {
 public:
     CClockZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, const QString& tempFolder)
         : CPageZoneDlg(settings, playerWindow, tempFolder, "C")
-    {
-    }
+    {}
 
 protected:
     bool BuildPage(const std::string& path) override;

@@ -97,7 +97,8 @@ void CPlayerDlg::RegisterZoneWindows()
     // An overlay's display time ends it through the dispatcher, after the timer's own handler.
     auto text = [this](const ZoneItemSettings& s, QWidget* player) -> CZoneDlg* {
         return new CTextZoneDlg(s, player, [this](int zone) {
-            QMetaObject::invokeMethod(this, [this, zone] { m_dispatcher->OnOverlayTextDone(zone); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, zone] { m_dispatcher->OnOverlayTextDone(zone); }, Qt::QueuedConnection);
         });
     };
     m_factory->SetMaker(ZoneKind::Text, text);
@@ -241,7 +242,8 @@ bool CPlayerDlg::event(QEvent* event)
     if (event->type() == QEvent::Show)
         HidePointer();
     if ((event->type() == QEvent::Show || newWindow) && isWindow() && isVisible()) {
-        qCDebug(lcPlayer) << "taking the keyboard on" << (event->type() == QEvent::Show ? "show" : "a new native window");
+        qCDebug(lcPlayer) << "taking the keyboard on"
+                          << (event->type() == QEvent::Show ? "show" : "a new native window");
         activateWindow();
     }
     return QWidget::event(event);

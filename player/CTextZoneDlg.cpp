@@ -1,6 +1,7 @@
 #include "CTextZoneDlg.h"
 
-CTextZoneDlg::CTextZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, std::function<void(int)> overlayDone)
+CTextZoneDlg::CTextZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow,
+                           std::function<void(int)> overlayDone)
     : CZoneDlg(settings, playerWindow), m_overlayDone(std::move(overlayDone))
 {
     m_overlayTimer.setSingleShot(true);

@@ -12,7 +12,8 @@ class CTextZoneDlg : public CZoneDlg {
     Q_OBJECT
 public:
     // overlayDone: told the zone number when an overlay's display time is over.
-    CTextZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow, std::function<void(int zone)> overlayDone = {});
+    CTextZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow,
+                 std::function<void(int zone)> overlayDone = {});
     ~CTextZoneDlg() override;
 
     bool OnInitDialog() override;

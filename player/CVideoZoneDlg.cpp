@@ -1,6 +1,5 @@
 #include "CVideoZoneDlg.h"
 
-
 #include <algorithm>
 #include <cctype>
 
@@ -29,7 +28,8 @@ bool CVideoZoneDlg::OnInitDialog()
         m_media->OpenNetworkSource(path, m_settings.networkPort);
     } else {
         std::string lower = path;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (lower.size() >= 4 && lower.compare(lower.size() - 4, 4, "pptx") == 0)
             m_media->OpenPresentation(path);
         else

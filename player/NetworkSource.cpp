@@ -90,8 +90,7 @@ public:
     CNetworkVideoPin(CNetworkSource* filter, HRESULT* hr, int width, int height, REFERENCE_TIME frameDuration)
         : CSourceStream("network video", hr, filter, u"Video"), m_queues(filter->m_queues), m_width(width),
           m_height(height), m_frameDuration(frameDuration)
-    {
-    }
+    {}
     ~CNetworkVideoPin() override { sws_freeContext(m_sws); }
 
     HRESULT GetMediaType(int position, CMediaType* mt) override
@@ -139,8 +138,8 @@ public:
         const BITMAPINFOHEADER* h = HeaderOf(m_mt);
         const int rows = h->biHeight < 0 ? -h->biHeight : h->biHeight;
         const int stride = DibStride(h->biWidth, 32);
-        m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format), h->biWidth,
-                                     rows, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format), h->biWidth, rows,
+                                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!m_sws) {
             sample->SetActualDataLength(0);
             return S_OK;
@@ -172,8 +171,7 @@ public:
     CNetworkAudioPin(CNetworkSource* filter, HRESULT* hr, int channels, int rate)
         : CSourceStream("network audio", hr, filter, u"Audio"), m_queues(filter->m_queues), m_channels(channels),
           m_rate(rate)
-    {
-    }
+    {}
     int Channels() const { return m_channels; }
     int Rate() const { return m_rate; }
 
@@ -224,8 +222,7 @@ class NetworkReceiver {
 public:
     NetworkReceiver(CNetworkSource* owner, std::string url, int timeout_s)
         : m_owner(owner), m_url(std::move(url)), m_timeoutUs(int64_t(std::max(1, timeout_s)) * 1'000'000)
-    {
-    }
+    {}
     ~NetworkReceiver()
     {
         stop();
@@ -252,7 +249,10 @@ public:
         }
         return S_OK;
     }
-    void start() { m_thread = std::thread([this] { run(); }); }
+    void start()
+    {
+        m_thread = std::thread([this] { run(); });
+    }
     void stop()
     {
         m_stop = true;
@@ -308,7 +308,8 @@ private:
             avcodec_free_context(&m_audio);
             m_audioIndex = -1;
         }
-        if (m_video && (m_video->width <= 0 || m_video->height <= 0 || m_video->width > 8192 || m_video->height > 8192)) {
+        if (m_video &&
+            (m_video->width <= 0 || m_video->height <= 0 || m_video->width > 8192 || m_video->height > 8192)) {
             avcodec_free_context(&m_video);
             m_videoIndex = -1;
         }
@@ -438,8 +439,7 @@ private:
 
 CNetworkSource::CNetworkSource(com::IUnknown* outer, HRESULT* hr)
     : CSource("network source", outer, CLSID_NetworkSource, hr), m_queues(std::make_shared<NetworkQueues>())
-{
-}
+{}
 
 CNetworkSource::~CNetworkSource() { Disconnect(); }
 

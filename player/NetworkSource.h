@@ -28,7 +28,10 @@ public:
     CNetworkSource(com::IUnknown* outer, com::HRESULT* hr);
     ~CNetworkSource() override;
 
-    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override
+    {
+        return NonDelegatingQueryInterface(riid, ppv);
+    }
     com::ULONG AddRef() override { return NonDelegatingAddRef(); }
     com::ULONG Release() override { return NonDelegatingRelease(); }
     com::HRESULT NonDelegatingQueryInterface(com::REFIID riid, void** ppv) override;

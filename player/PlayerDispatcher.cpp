@@ -108,7 +108,7 @@ ZoneItemSettings PlayerDispatcher::Head(const CommandRecordView& r, ZoneKind kin
     s.rect = ClipToScreen(asked, m_host.Screen());
     if (!(s.rect == asked))
         qCDebug(lcDispatch) << "zone" << s.zone << "rectangle" << asked.left << asked.top << asked.right << asked.bottom
-                           << "clipped to the screen";
+                            << "clipped to the screen";
     s.topMost = r.Int(field::TopMost) != 0 ? 1 : 0;
     return s;
 }
@@ -151,8 +151,8 @@ ZoneItem* PlayerDispatcher::Start(const ZoneItemSettings& settings, ItemList& li
 {
     std::unique_ptr<ZoneItem> item = m_factory.Start(settings);
     if (!item) {
-        qCWarning(lcDispatch) << "zone item of kind" << static_cast<int>(settings.kind) << "for zone"
-                              << settings.zone << "could not be started";
+        qCWarning(lcDispatch) << "zone item of kind" << static_cast<int>(settings.kind) << "for zone" << settings.zone
+                              << "could not be started";
         return nullptr;
     }
     list.push_back(std::move(item));
@@ -177,11 +177,8 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
     case CMD_SET_BACKGROUND:
         m_host.SetBackground(r.Text(field::BgPic), r.Int(field::ZoneRight), r.Int(field::ZoneBottom));
         return true;
-    case CMD_SHOW_TEXT:
-        return ShowText(r);
-    case CMD_STOP_ZONE:
-        StopZone(r.PartitionId());
-        return true;
+    case CMD_SHOW_TEXT: return ShowText(r);
+    case CMD_STOP_ZONE: StopZone(r.PartitionId()); return true;
     case CMD_END_OVERLAY_TEXT:
         if (HasZoneList(r.PartitionId()))
             EndOverlays(std::nullopt);
@@ -201,12 +198,8 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
             Pause(500);
         return true;
     }
-    case CMD_SHOW_IMAGE:
-        ShowZoneListItem(r, ZoneKind::Image);
-        return true;
-    case CMD_SHOW_CLOCK:
-        ShowZoneListItem(r, ZoneKind::Clock);
-        return true;
+    case CMD_SHOW_IMAGE: ShowZoneListItem(r, ZoneKind::Image); return true;
+    case CMD_SHOW_CLOCK: ShowZoneListItem(r, ZoneKind::Clock); return true;
     case CMD_SHOW_WEB_PAGE: {
         ZoneItemSettings s = Head(r, ZoneKind::Web);
         s.delay_s = r.Int(field::Delay);
@@ -234,15 +227,12 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         // The page shows empty at once and fills in when the feed has been read.
         const uint64_t request = s.feedRequest = ++m_lastFeedRequest;
         const int zone = s.zone;
-        s.url = m_host.BuildRssPage(req, [this, zone, request](const std::string& page) {
-            OnRssPageReady(zone, request, page);
-        });
+        s.url = m_host.BuildRssPage(
+            req, [this, zone, request](const std::string& page) { OnRssPageReady(zone, request, page); });
         ShowWebItem(s);
         return true;
     }
-    case CMD_SHOW_RSS_TEXT:
-        ShowRssText(r);
-        return true;
+    case CMD_SHOW_RSS_TEXT: ShowRssText(r); return true;
     case CMD_SHOW_TV: {
         for (size_t i = 0; i < m_general.size();) {
             if (m_general[i] && m_general[i]->Settings().kind == ZoneKind::Tv)
@@ -307,8 +297,7 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         });
         return true;
     }
-    default:
-        return true;
+    default: return true;
     }
 }
 

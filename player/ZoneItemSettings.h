@@ -9,11 +9,11 @@
 enum class ZoneKind : int {
     Image = 0,
     Clock = 1,
-    Video = 2,   // file, PPTX package or network stream
+    Video = 2, // file, PPTX package or network stream
     Text = 3,
-    Web = 4,     // web page, also the RSS feed page
+    Web = 4, // web page, also the RSS feed page
     Tv = 5,
-    Flash = 6,   // Flash movie or HTML control
+    Flash = 6, // Flash movie or HTML control
     Queue = 7,
     Overlay = 8, // overlay text
 };

@@ -13,7 +13,8 @@ ZonePageFiles::ZonePageFiles(QString folder, const QString& prefix, int zone)
 {
     const int serial = ++g_serial;
     for (int i = 0; i < 2; ++i)
-        m_paths[i] = QDir(folder).filePath(QString("%1%2-%3%4.htm").arg(prefix).arg(zone).arg(serial).arg(char('a' + i)));
+        m_paths[i] =
+            QDir(folder).filePath(QString("%1%2-%3%4.htm").arg(prefix).arg(zone).arg(serial).arg(char('a' + i)));
 }
 
 ZonePageFiles::~ZonePageFiles()

@@ -10,14 +10,14 @@ struct SlideSpec;
 // alone, removed with everything in it when the object ends.
 class WorkFolder {
 public:
-  WorkFolder();  // throws std::runtime_error when no folder can be made
-  ~WorkFolder();
-  WorkFolder(const WorkFolder&) = delete;
-  WorkFolder& operator=(const WorkFolder&) = delete;
-  const std::string& Path() const { return m_path; }
+    WorkFolder(); // throws std::runtime_error when no folder can be made
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const std::string& Path() const { return m_path; }
 
 private:
-  std::string m_path;
+    std::string m_path;
 };
 
 // Deletes every file and sub-folder inside the folder; the folder itself stays.
@@ -37,8 +37,7 @@ int CreateSiblingTempFile(const std::string& destination, std::string& tempPath)
 // Copies one regular file; the destination is written under a temporary name in its folder
 // (synced when asked) and renamed over the old file, so it is never left half-written.
 // False on failure.
-bool CopyFileReplacing(const std::string& source, const std::string& destination,
-                       Durability durability);
+bool CopyFileReplacing(const std::string& source, const std::string& destination, Durability durability);
 
 // Makes the destination refer to the source's content: a hard link where the file system
 // allows it, a copy otherwise. For files placed into a private work folder only.

@@ -6,9 +6,9 @@
 struct SlideSpec;
 
 struct ImageSize {
-  int width = 300;  // the proportions a picture keeps when its size cannot be read
-  int height = 376;
-  bool read = false;  // false: the default above
+    int width = 300; // the proportions a picture keeps when its size cannot be read
+    int height = 376;
+    bool read = false; // false: the default above
 };
 
 // The size of the picture by its lower-case extension: jpg/jpeg/jpe through libjpeg,

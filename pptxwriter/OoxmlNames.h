@@ -4,12 +4,9 @@
 namespace ooxml {
 
 inline constexpr const char* kDrawingMl = "http://schemas.openxmlformats.org/drawingml/2006/main";
-inline constexpr const char* kPresentationMl =
-    "http://schemas.openxmlformats.org/presentationml/2006/main";
-inline constexpr const char* kMarkupCompatibility =
-    "http://schemas.openxmlformats.org/markup-compatibility/2006";
-inline constexpr const char* kPowerPoint2010 =
-    "http://schemas.microsoft.com/office/powerpoint/2010/main";
+inline constexpr const char* kPresentationMl = "http://schemas.openxmlformats.org/presentationml/2006/main";
+inline constexpr const char* kMarkupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+inline constexpr const char* kPowerPoint2010 = "http://schemas.microsoft.com/office/powerpoint/2010/main";
 inline constexpr const char* kDublinCore = "http://purl.org/dc/elements/1.1/";
 inline constexpr const char* kCoreProperties =
     "http://schemas.openxmlformats.org/package/2006/metadata/core-properties";
@@ -22,4 +19,4 @@ inline constexpr const char* kSlideContentType =
     "application/vnd.openxmlformats-officedocument.presentationml.slide+xml";
 inline constexpr const char* kUnknownContentType = "application/octet-stream";
 
-}  // namespace ooxml
+} // namespace ooxml

@@ -21,215 +21,231 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void LoadPart(XmlDocument& doc, const std::string& path) {
-  if (!X::Load(doc, path)) throw XmlDomError("cannot read the part " + path);
+void LoadPart(XmlDocument& doc, const std::string& path)
+{
+    if (!X::Load(doc, path))
+        throw XmlDomError("cannot read the part " + path);
 }
 
-void SavePart(XmlDocument& doc, const std::string& path = std::string()) {
-  if (!X::Save(doc, path))
-    throw XmlDomError("cannot write the part " + (path.empty() ? doc.location : path));
+void SavePart(XmlDocument& doc, const std::string& path = std::string())
+{
+    if (!X::Save(doc, path))
+        throw XmlDomError("cannot write the part " + (path.empty() ? doc.location : path));
 }
 
-std::string FileNameOf(const std::string& path) {
-  const auto slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+std::string FileNameOf(const std::string& path)
+{
+    const auto slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string AddRelationship(X::Node root, const char* type, const std::string& target) {
-  const std::string id = NextRelationshipId(root);
-  X::Node relationship = X::InsertElementAt(root, 0, "Relationship", "");
-  X::SetAttribute(relationship, "Id", id);
-  X::SetAttribute(relationship, "Type", type);
-  X::SetAttribute(relationship, "Target", target);
-  return id;
+std::string AddRelationship(X::Node root, const char* type, const std::string& target)
+{
+    const std::string id = NextRelationshipId(root);
+    X::Node relationship = X::InsertElementAt(root, 0, "Relationship", "");
+    X::SetAttribute(relationship, "Id", id);
+    X::SetAttribute(relationship, "Type", type);
+    X::SetAttribute(relationship, "Target", target);
+    return id;
 }
 
 // Copies the slide template and the relationships template for slide number N, returning
 // the relationships part's path.
-std::string WriteSlideParts(SlideSpec& slide, const std::string& folder, const char* slideTemplate) {
-  const std::string n = std::to_string(slide.index + 1);
-  slide.slidePartPath = folder + "/ppt/slides/slide" + n + ".xml";
-  const std::string relsPath = folder + "/ppt/slides/_rels/slide" + n + ".xml.rels";
-  if (!CopyFileReplacing(folder + "/ppt/slides/" + slideTemplate, slide.slidePartPath,
-                         Durability::NoSync) ||
-      !CopyFileReplacing(folder + "/ppt/slides/_rels/slide_tmpl.xml.rels", relsPath,
-                         Durability::NoSync))
-    throw std::runtime_error("cannot write the parts of slide " + n);
-  return relsPath;
+std::string WriteSlideParts(SlideSpec& slide, const std::string& folder, const char* slideTemplate)
+{
+    const std::string n = std::to_string(slide.index + 1);
+    slide.slidePartPath = folder + "/ppt/slides/slide" + n + ".xml";
+    const std::string relsPath = folder + "/ppt/slides/_rels/slide" + n + ".xml.rels";
+    if (!CopyFileReplacing(folder + "/ppt/slides/" + slideTemplate, slide.slidePartPath, Durability::NoSync) ||
+        !CopyFileReplacing(folder + "/ppt/slides/_rels/slide_tmpl.xml.rels", relsPath, Durability::NoSync))
+        throw std::runtime_error("cannot write the parts of slide " + n);
+    return relsPath;
 }
 
 // Copies the picture into ppt/media and makes the slide a picture slide. Returns the media
 // extension, or an empty string (and no picture part) when the picture cannot be copied.
-std::string AddImageSlide(SlideSpec& slide, const std::string& folder) {
-  const std::string ext = MediaExtension(slide.imagePath);
-  const std::string mediaFolder = folder + "/ppt/media";
-  std::error_code ec;
-  fs::create_directories(mediaFolder, ec);
-  const std::string name = "image" + std::to_string(slide.index + 1) + "." + ext;
-  if (!LinkOrCopyFile(slide.imagePath, mediaFolder + "/" + name)) return std::string();
+std::string AddImageSlide(SlideSpec& slide, const std::string& folder)
+{
+    const std::string ext = MediaExtension(slide.imagePath);
+    const std::string mediaFolder = folder + "/ppt/media";
+    std::error_code ec;
+    fs::create_directories(mediaFolder, ec);
+    const std::string name = "image" + std::to_string(slide.index + 1) + "." + ext;
+    if (!LinkOrCopyFile(slide.imagePath, mediaFolder + "/" + name))
+        return std::string();
 
-  const std::string relsPath = WriteSlideParts(slide, folder, "slide_img_tmpl.xml");
-  XmlDocument rels;
-  LoadPart(rels, relsPath);
-  // A fresh relationships part holds only rId1, so the picture gets rId2: the Id that the
-  // picture template's a:blip names.
-  const std::string id = AddRelationship(X::DocumentElement(rels), ooxml::kImageRelationship,
-                                         "../media/" + name);
-  if (id != "rId2") throw std::runtime_error("unexpected picture relationship " + id);
-  SavePart(rels);
-  return ext;
+    const std::string relsPath = WriteSlideParts(slide, folder, "slide_img_tmpl.xml");
+    XmlDocument rels;
+    LoadPart(rels, relsPath);
+    // A fresh relationships part holds only rId1, so the picture gets rId2: the Id that the
+    // picture template's a:blip names.
+    const std::string id = AddRelationship(X::DocumentElement(rels), ooxml::kImageRelationship, "../media/" + name);
+    if (id != "rId2")
+        throw std::runtime_error("unexpected picture relationship " + id);
+    SavePart(rels);
+    return ext;
 }
 
-void AddSlideToPackage(SlideSpec& slide, PackageDocuments& docs) {
-  const std::string n = std::to_string(slide.index + 1);
-  slide.presentationRelationshipId =
-      AddRelationship(X::DocumentElement(docs.presentationRels), ooxml::kSlideRelationship,
-                      "slides/slide" + n + ".xml");
+void AddSlideToPackage(SlideSpec& slide, PackageDocuments& docs)
+{
+    const std::string n = std::to_string(slide.index + 1);
+    slide.presentationRelationshipId = AddRelationship(X::DocumentElement(docs.presentationRels),
+                                                       ooxml::kSlideRelationship, "slides/slide" + n + ".xml");
 
-  X::Node override = X::InsertElementAt(X::DocumentElement(docs.contentTypes), 0, "Override", "");
-  X::SetAttribute(override, "PartName", "/ppt/slides/slide" + n + ".xml");
-  X::SetAttribute(override, "ContentType", ooxml::kSlideContentType);
+    X::Node override = X::InsertElementAt(X::DocumentElement(docs.contentTypes), 0, "Override", "");
+    X::SetAttribute(override, "PartName", "/ppt/slides/slide" + n + ".xml");
+    X::SetAttribute(override, "ContentType", ooxml::kSlideContentType);
 
-  X::Node root = X::DocumentElement(docs.presentation);
-  X::Node list = X::SelectChild(root, "p:sldIdLst");
-  if (!list)
-    list = X::InsertElementAfter(root, X::SelectChild(root, "p:sldMasterIdLst"), "p:sldIdLst", "");
-  X::Node id = X::InsertElementBefore(list, X::Node(), "p:sldId", "");
-  X::SetAttributeNS(id, "id", std::to_string(256 + slide.index));
-  X::SetAttribute(id, "r:id", slide.presentationRelationshipId);
+    X::Node root = X::DocumentElement(docs.presentation);
+    X::Node list = X::SelectChild(root, "p:sldIdLst");
+    if (!list)
+        list = X::InsertElementAfter(root, X::SelectChild(root, "p:sldMasterIdLst"), "p:sldIdLst", "");
+    X::Node id = X::InsertElementBefore(list, X::Node(), "p:sldId", "");
+    X::SetAttributeNS(id, "id", std::to_string(256 + slide.index));
+    X::SetAttribute(id, "r:id", slide.presentationRelationshipId);
 }
 
 // One "Default" per picture extension of the package, before the first "Override", unless
 // the part declares that extension already.
 void AddImageContentTypes(const PresentationState& state, const std::vector<std::string>& extensions,
-                          XmlDocument& contentTypes) {
-  X::Node root = X::DocumentElement(contentTypes);
-  X::Node reference = X::SelectChild(root, "Override");
-  std::set<std::string> declared;
-  for (X::Node child = root.first_child(); child; child = child.next_sibling()) {
-    if (std::string(child.name()) == "Default")
-      declared.insert(GetLowerExtension("." + X::GetAttribute(child, "Extension")));
-  }
-  for (const std::string& ext : extensions) {
-    if (!declared.insert(ext).second) continue;
-    X::Node entry = X::InsertElementBefore(root, reference, "Default", "");
-    X::SetAttribute(entry, "Extension", ext);
-    X::SetAttribute(entry, "ContentType", MediaContentType(state, ext));
-  }
-}
-
-BuildReport WriteSlides(PresentationState& state, const std::string& folder,
-                        PackageDocuments& docs, std::vector<std::string>& mediaExtensions) {
-  BuildReport report;
-  for (size_t i = 0; i < state.slides.size(); ++i) {
-    SlideSpec& slide = state.slides[i];
-    slide.index = static_cast<int>(i);
-    bool picture = false;
-    if (!slide.imagePath.empty()) {
-      const std::string ext = AddImageSlide(slide, folder);
-      if (ext.empty()) {
-        ++report.picturesLeftOut;  // built as a text slide
-      } else {
-        if (std::find(mediaExtensions.begin(), mediaExtensions.end(), ext) == mediaExtensions.end())
-          mediaExtensions.push_back(ext);
-        picture = true;
-      }
+                          XmlDocument& contentTypes)
+{
+    X::Node root = X::DocumentElement(contentTypes);
+    X::Node reference = X::SelectChild(root, "Override");
+    std::set<std::string> declared;
+    for (X::Node child = root.first_child(); child; child = child.next_sibling()) {
+        if (std::string(child.name()) == "Default")
+            declared.insert(GetLowerExtension("." + X::GetAttribute(child, "Extension")));
     }
-    if (!picture) WriteSlideParts(slide, folder, "slide_tmpl.xml");
-
-    XmlDocument slideDocument;
-    LoadPart(slideDocument, slide.slidePartPath);
-    if (picture) PlacePicture(slide, slideDocument);
-    WriteTextGrid(slide, slideDocument);
-    WriteImportedText(slide, slideDocument);
-    WriteTitle(slide, slideDocument);
-    WriteTransitionAndTiming(slide, state.delaysSet != 0, slideDocument);
-    WriteBackground(slide, slideDocument);
-    AddSlideToPackage(slide, docs);
-    SavePart(slideDocument);
-  }
-  return report;
-}
-
-}  // namespace
-
-std::string MediaExtension(const std::string& imagePath) {
-  const std::string ext = GetLowerExtension(FileNameOf(imagePath));
-  const bool plain = !ext.empty() && ext.size() <= 8 &&
-                     std::all_of(ext.begin(), ext.end(), [](char c) {
-                       return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-                     });
-  return plain ? ext : std::string("bin");
-}
-
-std::string MediaContentType(const PresentationState& state, const std::string& extension) {
-  const std::string type = state.ContentTypeFor(extension);
-  return type.empty() ? std::string(ooxml::kUnknownContentType) : type;
-}
-
-std::string NextRelationshipId(X::Node root) {
-  long long highest = -1;
-  for (X::Node child = root.first_child(); child; child = child.next_sibling()) {
-    if (child.type() != pugi::node_element) continue;
-    const std::string id = X::GetAttribute(child, "Id");
-    long long value = 0;
-    if (id.size() > 3) {
-      value = std::strtoll(id.c_str() + 3, nullptr, 10);
-      value = std::clamp<long long>(value, 0, 1000000000LL);
+    for (const std::string& ext : extensions) {
+        if (!declared.insert(ext).second)
+            continue;
+        X::Node entry = X::InsertElementBefore(root, reference, "Default", "");
+        X::SetAttribute(entry, "Extension", ext);
+        X::SetAttribute(entry, "ContentType", MediaContentType(state, ext));
     }
-    highest = std::max(highest, value);
-  }
-  return "rId" + std::to_string(highest + 1);
 }
 
-void PlacePicture(const SlideSpec& slide, XmlDocument& slideDocument) {
-  X::Node tree = X::SelectChild(X::SelectChild(X::DocumentElement(slideDocument), "p:cSld"), "p:spTree");
-  X::Node transform = X::SelectChild(X::SelectChild(X::SelectChild(tree, "p:pic"), "p:spPr"), "a:xfrm");
-  X::Node offset = X::SelectChild(transform, "a:off");
-  X::Node extent = X::SelectChild(transform, "a:ext");
-  // The reader of a slide size keeps both positive (300 x 376 when unknown).
-  const double w = std::max(slide.imageWidth, 1);
-  const double h = std::max(slide.imageHeight, 1);
-  double cy = 5715000;
-  double cx = w * 5715000 / h;
-  if (cx > 9144000) {
-    cx = 9144000;
-    cy = h * 9144000 / w;
-  }
-  const double y = cy / 10;
-  const double x = 4572000 - cx / 2;
-  const auto text = [](double v) { return std::to_string(static_cast<long long>(std::trunc(v))); };
-  X::SetAttribute(offset, "x", text(x));
-  X::SetAttribute(offset, "y", text(y));
-  X::SetAttribute(extent, "cx", text(cx));
-  X::SetAttribute(extent, "cy", text(cy));
-  X::Node titleOffset = X::SelectChild(
-      X::SelectChild(X::SelectChild(X::SelectChild(tree, "p:sp"), "p:spPr"), "a:xfrm"), "a:off");
-  X::SetAttribute(titleOffset, "y", text(y + cy));
+BuildReport WriteSlides(PresentationState& state, const std::string& folder, PackageDocuments& docs,
+                        std::vector<std::string>& mediaExtensions)
+{
+    BuildReport report;
+    for (size_t i = 0; i < state.slides.size(); ++i) {
+        SlideSpec& slide = state.slides[i];
+        slide.index = static_cast<int>(i);
+        bool picture = false;
+        if (!slide.imagePath.empty()) {
+            const std::string ext = AddImageSlide(slide, folder);
+            if (ext.empty()) {
+                ++report.picturesLeftOut; // built as a text slide
+            } else {
+                if (std::find(mediaExtensions.begin(), mediaExtensions.end(), ext) == mediaExtensions.end())
+                    mediaExtensions.push_back(ext);
+                picture = true;
+            }
+        }
+        if (!picture)
+            WriteSlideParts(slide, folder, "slide_tmpl.xml");
+
+        XmlDocument slideDocument;
+        LoadPart(slideDocument, slide.slidePartPath);
+        if (picture)
+            PlacePicture(slide, slideDocument);
+        WriteTextGrid(slide, slideDocument);
+        WriteImportedText(slide, slideDocument);
+        WriteTitle(slide, slideDocument);
+        WriteTransitionAndTiming(slide, state.delaysSet != 0, slideDocument);
+        WriteBackground(slide, slideDocument);
+        AddSlideToPackage(slide, docs);
+        SavePart(slideDocument);
+    }
+    return report;
 }
 
-BuildReport WritePackageParts(PresentationState& state, const std::string& folder) {
-  PackageDocuments docs;
-  LoadPart(docs.contentTypes, folder + "/[Content_Types].xml");
-  LoadPart(docs.presentationRels, folder + "/ppt/_rels/presentation.xml.rels");
-  LoadPart(docs.presentation, folder + "/ppt/presentation.xml");
+} // namespace
 
-  std::vector<std::string> mediaExtensions;  // in slide order
-  const BuildReport report = WriteSlides(state, folder, docs, mediaExtensions);
-  AddImageContentTypes(state, mediaExtensions, docs.contentTypes);
-  SavePart(docs.contentTypes);
-  SavePart(docs.presentationRels);
-  SavePart(docs.presentation);
-
-  WriteDocProps(state, folder);
-  WriteShowSettings(state, folder);
-  return report;
+std::string MediaExtension(const std::string& imagePath)
+{
+    const std::string ext = GetLowerExtension(FileNameOf(imagePath));
+    const bool plain = !ext.empty() && ext.size() <= 8 && std::all_of(ext.begin(), ext.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+    return plain ? ext : std::string("bin");
 }
 
-BuildReport BuildPptx(PresentationState& state, PptxPackage& package,
-                      const std::string& destinationPath) {
-  const std::string& folder = package.Prepare();
-  const BuildReport report = WritePackageParts(state, folder);
-  package.ZipTo(destinationPath);
-  return report;
+std::string MediaContentType(const PresentationState& state, const std::string& extension)
+{
+    const std::string type = state.ContentTypeFor(extension);
+    return type.empty() ? std::string(ooxml::kUnknownContentType) : type;
+}
+
+std::string NextRelationshipId(X::Node root)
+{
+    long long highest = -1;
+    for (X::Node child = root.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        const std::string id = X::GetAttribute(child, "Id");
+        long long value = 0;
+        if (id.size() > 3) {
+            value = std::strtoll(id.c_str() + 3, nullptr, 10);
+            value = std::clamp<long long>(value, 0, 1000000000LL);
+        }
+        highest = std::max(highest, value);
+    }
+    return "rId" + std::to_string(highest + 1);
+}
+
+void PlacePicture(const SlideSpec& slide, XmlDocument& slideDocument)
+{
+    X::Node tree = X::SelectChild(X::SelectChild(X::DocumentElement(slideDocument), "p:cSld"), "p:spTree");
+    X::Node transform = X::SelectChild(X::SelectChild(X::SelectChild(tree, "p:pic"), "p:spPr"), "a:xfrm");
+    X::Node offset = X::SelectChild(transform, "a:off");
+    X::Node extent = X::SelectChild(transform, "a:ext");
+    // The reader of a slide size keeps both positive (300 x 376 when unknown).
+    const double w = std::max(slide.imageWidth, 1);
+    const double h = std::max(slide.imageHeight, 1);
+    double cy = 5715000;
+    double cx = w * 5715000 / h;
+    if (cx > 9144000) {
+        cx = 9144000;
+        cy = h * 9144000 / w;
+    }
+    const double y = cy / 10;
+    const double x = 4572000 - cx / 2;
+    const auto text = [](double v) { return std::to_string(static_cast<long long>(std::trunc(v))); };
+    X::SetAttribute(offset, "x", text(x));
+    X::SetAttribute(offset, "y", text(y));
+    X::SetAttribute(extent, "cx", text(cx));
+    X::SetAttribute(extent, "cy", text(cy));
+    X::Node titleOffset =
+        X::SelectChild(X::SelectChild(X::SelectChild(X::SelectChild(tree, "p:sp"), "p:spPr"), "a:xfrm"), "a:off");
+    X::SetAttribute(titleOffset, "y", text(y + cy));
+}
+
+BuildReport WritePackageParts(PresentationState& state, const std::string& folder)
+{
+    PackageDocuments docs;
+    LoadPart(docs.contentTypes, folder + "/[Content_Types].xml");
+    LoadPart(docs.presentationRels, folder + "/ppt/_rels/presentation.xml.rels");
+    LoadPart(docs.presentation, folder + "/ppt/presentation.xml");
+
+    std::vector<std::string> mediaExtensions; // in slide order
+    const BuildReport report = WriteSlides(state, folder, docs, mediaExtensions);
+    AddImageContentTypes(state, mediaExtensions, docs.contentTypes);
+    SavePart(docs.contentTypes);
+    SavePart(docs.presentationRels);
+    SavePart(docs.presentation);
+
+    WriteDocProps(state, folder);
+    WriteShowSettings(state, folder);
+    return report;
+}
+
+BuildReport BuildPptx(PresentationState& state, PptxPackage& package, const std::string& destinationPath)
+{
+    const std::string& folder = package.Prepare();
+    const BuildReport report = WritePackageParts(state, folder);
+    package.ZipTo(destinationPath);
+    return report;
 }

@@ -9,21 +9,20 @@
 class PptxPackage;
 
 struct BuildReport {
-  int picturesLeftOut = 0;  // picture slides built without their picture (file unreadable)
+    int picturesLeftOut = 0; // picture slides built without their picture (file unreadable)
 };
 
 // The parts that every slide adds to, loaded once per build and saved at its end.
 struct PackageDocuments {
-  XmlDocument contentTypes;       // [Content_Types].xml
-  XmlDocument presentationRels;   // ppt/_rels/presentation.xml.rels
-  XmlDocument presentation;       // ppt/presentation.xml
+    XmlDocument contentTypes;     // [Content_Types].xml
+    XmlDocument presentationRels; // ppt/_rels/presentation.xml.rels
+    XmlDocument presentation;     // ppt/presentation.xml
 };
 
 // The whole build into the destination. Throws (XmlDomError, std::runtime_error) when the
 // package cannot be built or written; the destination is then untouched. Does not empty the
 // slide list: the caller does that however the build ends.
-BuildReport BuildPptx(PresentationState& state, PptxPackage& package,
-                      const std::string& destinationPath);
+BuildReport BuildPptx(PresentationState& state, PptxPackage& package, const std::string& destinationPath);
 
 // Slides, picture content types, document properties and show settings.
 BuildReport WritePackageParts(PresentationState& state, const std::string& workFolder);

@@ -10,9 +10,8 @@
 // components are set (not -1).
 void WriteBackground(const SlideSpec& slide, XmlDocument& slideDocument);
 
-void PptxPropertiesWorker(PresentationState& state, const std::string& title,
-                          const std::string& creator, const std::string& subject,
-                          const std::string& keywords, const std::string& category,
+void PptxPropertiesWorker(PresentationState& state, const std::string& title, const std::string& creator,
+                          const std::string& subject, const std::string& keywords, const std::string& category,
                           const std::string& contentStatus, const std::string& description);
 
 // Fills docProps/core.xml below the work folder with the seven document properties.

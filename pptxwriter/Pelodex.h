@@ -50,25 +50,22 @@ PELODEX_API int AddImage(int slide, const char* imagePath);
 
 /* Puts the text into row `row` of the slide's text grid, one character per column from
    `column` on. */
-PELODEX_API int AddPptxText(int slide, const char* text, int column, int row,
-                            const char* fontName, int size, int red, int green, int blue,
-                            int bold, int italic, int underline);
+PELODEX_API int AddPptxText(int slide, const char* text, int column, int row, const char* fontName, int size, int red,
+                            int green, int blue, int bold, int italic, int underline);
 
 /* Sets the slide's centred title line and its style. */
-PELODEX_API int AddTitle(int slide, const char* title, const char* fontName, int size, int red,
-                         int green, int blue, int bold, int italic, int underline);
+PELODEX_API int AddTitle(int slide, const char* title, const char* fontName, int size, int red, int green, int blue,
+                         int bold, int italic, int underline);
 
 /* Makes rows firstRow .. firstRow + count - 1 bullet lines (an empty line leaves its row a
    character row) and sets the slide's bullet style. */
-PELODEX_API int AddBulletList(int slide, int count, const char* const* lines, int firstRow,
-                              const char* fontName, int size, int red, int green, int blue,
-                              int bold, int italic, int underline);
+PELODEX_API int AddBulletList(int slide, int count, const char* const* lines, int firstRow, const char* fontName,
+                              int size, int red, int green, int blue, int bold, int italic, int underline);
 
 /* Appends the lines of a text file (UTF-8, or UTF-16 little-endian with a byte-order mark;
    LF or CR LF line ends) to the slide and sets their style. */
-PELODEX_API int ImportFromText(int slide, const char* textFilePath, const char* fontName,
-                               int size, int red, int green, int blue, int bold, int italic,
-                               int underline);
+PELODEX_API int ImportFromText(int slide, const char* textFilePath, const char* fontName, int size, int red, int green,
+                               int blue, int bold, int italic, int underline);
 
 /* Gives the slide a solid background colour; a component of -1 means none. */
 PELODEX_API int SetBgColor(int slide, int red, int green, int blue);
@@ -84,9 +81,8 @@ PELODEX_API int AddAnimation(int slide, int transition);
 PELODEX_API int DisableClicks(int flag);
 
 /* Document properties of this and of later packages. */
-PELODEX_API int PptxProperties(const char* title, const char* creator, const char* subject,
-                               const char* keywords, const char* category,
-                               const char* contentStatus, const char* description);
+PELODEX_API int PptxProperties(const char* title, const char* creator, const char* subject, const char* keywords,
+                               const char* category, const char* contentStatus, const char* description);
 
 /* Builds the package and writes it to the destination (replacing a file there as a whole),
    then empties the slide list, whatever the outcome. */

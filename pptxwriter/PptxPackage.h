@@ -10,23 +10,23 @@
 
 class PptxPackage {
 public:
-  // The template package: a zip archive held in memory (by default the one built into the
-  // library).
-  PptxPackage();
-  PptxPackage(const unsigned char* templateBytes, std::size_t templateSize);
+    // The template package: a zip archive held in memory (by default the one built into the
+    // library).
+    PptxPackage();
+    PptxPackage(const unsigned char* templateBytes, std::size_t templateSize);
 
-  // Makes the work folder and expands the template into it. Returns the folder's path.
-  // Throws std::runtime_error when no folder can be made or the template is damaged.
-  const std::string& Prepare();
+    // Makes the work folder and expands the template into it. Returns the folder's path.
+    // Throws std::runtime_error when no folder can be made or the template is damaged.
+    const std::string& Prepare();
 
-  // Zips the work folder into the destination, replacing it as a whole. Throws on failure
-  // and leaves the destination as it was.
-  void ZipTo(const std::string& destinationPath);
+    // Zips the work folder into the destination, replacing it as a whole. Throws on failure
+    // and leaves the destination as it was.
+    void ZipTo(const std::string& destinationPath);
 
-  const std::string& Folder() const;
+    const std::string& Folder() const;
 
 private:
-  const unsigned char* m_templateBytes;
-  std::size_t m_templateSize;
-  std::unique_ptr<WorkFolder> m_work;
+    const unsigned char* m_templateBytes;
+    std::size_t m_templateSize;
+    std::unique_ptr<WorkFolder> m_work;
 };

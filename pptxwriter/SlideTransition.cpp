@@ -6,10 +6,11 @@
 
 using X = XmlDomHelper;
 
-TransitionEffect TransitionEffectFor(int code) {
-  using A = std::vector<std::pair<std::string, std::string>>;
-  const auto dir = [](const char* d) { return A{{"dir", d}}; };
-  switch (code) {
+TransitionEffect TransitionEffectFor(int code)
+{
+    using A = std::vector<std::pair<std::string, std::string>>;
+    const auto dir = [](const char* d) { return A{{"dir", d}}; };
+    switch (code) {
     case 1: return {"p:fade", {}};
     case 2: return {"p:fade", {{"thruBlk", "1"}}};
     case 3: return {"p:cut", {}};
@@ -68,51 +69,58 @@ TransitionEffect TransitionEffectFor(int code) {
     case 56: return {"p:randomBar", {}};
     case 57: return {"p:randomBar", dir("vert")};
     default: return {};
-  }
+    }
 }
 
-long long AdvanceTime_ms(int delay_s) {
-  // advTm is an unsigned count that readers take as a signed 32-bit number.
-  return std::clamp<long long>(static_cast<long long>(delay_s) * 1000, 0, 2147483000LL);
+long long AdvanceTime_ms(int delay_s)
+{
+    // advTm is an unsigned count that readers take as a signed 32-bit number.
+    return std::clamp<long long>(static_cast<long long>(delay_s) * 1000, 0, 2147483000LL);
 }
 
 namespace {
 
-void WriteTransition(X::Node parent, const SlideSpec& slide, bool delaysSet, bool withDuration) {
-  X::Node transition = X::InsertElementAt(parent, 0, "p:transition", ooxml::kPresentationMl);
-  X::SetAttribute(transition, "spd", "slow");
-  if (delaysSet) {
-    if (withDuration) X::SetAttribute(transition, "p14:dur", "2000");
-    X::SetAttribute(transition, "advTm", std::to_string(AdvanceTime_ms(slide.delay_s)));
-  }
-  const TransitionEffect effect = TransitionEffectFor(slide.transition);
-  if (effect.element.empty()) return;
-  X::Node element = X::InsertElementAt(transition, 0, effect.element, "");
-  for (const auto& [name, value] : effect.attributes) X::SetAttribute(element, name, value);
+void WriteTransition(X::Node parent, const SlideSpec& slide, bool delaysSet, bool withDuration)
+{
+    X::Node transition = X::InsertElementAt(parent, 0, "p:transition", ooxml::kPresentationMl);
+    X::SetAttribute(transition, "spd", "slow");
+    if (delaysSet) {
+        if (withDuration)
+            X::SetAttribute(transition, "p14:dur", "2000");
+        X::SetAttribute(transition, "advTm", std::to_string(AdvanceTime_ms(slide.delay_s)));
+    }
+    const TransitionEffect effect = TransitionEffectFor(slide.transition);
+    if (effect.element.empty())
+        return;
+    X::Node element = X::InsertElementAt(transition, 0, effect.element, "");
+    for (const auto& [name, value] : effect.attributes)
+        X::SetAttribute(element, name, value);
 }
 
-}  // namespace
+} // namespace
 
-void WriteTransitionAndTiming(const SlideSpec& slide, bool delaysSet, XmlDocument& slideDocument) {
-  if (!delaysSet && slide.transition == -1) return;
-  X::Node root = X::DocumentElement(slideDocument);
-  X::Node colourMap = X::SelectChild(root, "p:clrMapOvr");
-  if (!colourMap) throw XmlDomError("the slide has no p:clrMapOvr");
-  X::Node alternate =
-      X::InsertElementAfter(root, colourMap, "mc:AlternateContent", ooxml::kMarkupCompatibility);
-  X::Node choice = X::InsertElementAt(alternate, 0, "mc:Choice", ooxml::kMarkupCompatibility);
-  X::SetAttribute(choice, "xmlns:p14", ooxml::kPowerPoint2010);
-  X::SetAttribute(choice, "Requires", "p14");
-  WriteTransition(choice, slide, delaysSet, true);
-  X::Node fallback = X::InsertElementAt(alternate, 1, "mc:Fallback", ooxml::kMarkupCompatibility);
-  WriteTransition(fallback, slide, delaysSet, false);
+void WriteTransitionAndTiming(const SlideSpec& slide, bool delaysSet, XmlDocument& slideDocument)
+{
+    if (!delaysSet && slide.transition == -1)
+        return;
+    X::Node root = X::DocumentElement(slideDocument);
+    X::Node colourMap = X::SelectChild(root, "p:clrMapOvr");
+    if (!colourMap)
+        throw XmlDomError("the slide has no p:clrMapOvr");
+    X::Node alternate = X::InsertElementAfter(root, colourMap, "mc:AlternateContent", ooxml::kMarkupCompatibility);
+    X::Node choice = X::InsertElementAt(alternate, 0, "mc:Choice", ooxml::kMarkupCompatibility);
+    X::SetAttribute(choice, "xmlns:p14", ooxml::kPowerPoint2010);
+    X::SetAttribute(choice, "Requires", "p14");
+    WriteTransition(choice, slide, delaysSet, true);
+    X::Node fallback = X::InsertElementAt(alternate, 1, "mc:Fallback", ooxml::kMarkupCompatibility);
+    WriteTransition(fallback, slide, delaysSet, false);
 
-  X::Node timing = X::InsertElementAfter(root, alternate, "p:timing", ooxml::kPresentationMl);
-  X::Node list = X::InsertElementAt(timing, 0, "p:tnLst", "");
-  X::Node parallel = X::InsertElementAt(list, 0, "p:par", "");
-  X::Node timeNode = X::InsertElementAt(parallel, 0, "p:cTn", "");
-  X::SetAttribute(timeNode, "id", "1");
-  X::SetAttribute(timeNode, "dur", "indefinite");
-  X::SetAttribute(timeNode, "restart", "never");
-  X::SetAttribute(timeNode, "nodeType", "tmRoot");
+    X::Node timing = X::InsertElementAfter(root, alternate, "p:timing", ooxml::kPresentationMl);
+    X::Node list = X::InsertElementAt(timing, 0, "p:tnLst", "");
+    X::Node parallel = X::InsertElementAt(list, 0, "p:par", "");
+    X::Node timeNode = X::InsertElementAt(parallel, 0, "p:cTn", "");
+    X::SetAttribute(timeNode, "id", "1");
+    X::SetAttribute(timeNode, "dur", "indefinite");
+    X::SetAttribute(timeNode, "restart", "never");
+    X::SetAttribute(timeNode, "nodeType", "tmRoot");
 }

@@ -10,8 +10,8 @@
 
 // The effect element of a transition code (1 to 57) and its attributes in the order written.
 struct TransitionEffect {
-  std::string element;  // empty: no effect for this code
-  std::vector<std::pair<std::string, std::string>> attributes;
+    std::string element; // empty: no effect for this code
+    std::vector<std::pair<std::string, std::string>> attributes;
 };
 TransitionEffect TransitionEffectFor(int transitionCode);
 

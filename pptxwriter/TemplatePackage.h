@@ -7,4 +7,4 @@
 namespace pelodex_resources {
 extern const unsigned char kTemplatePackage[];
 extern const std::size_t kTemplatePackageSize;
-}  // namespace pelodex_resources
+} // namespace pelodex_resources

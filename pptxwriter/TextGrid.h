@@ -9,21 +9,18 @@
 #include <vector>
 
 // Stores one character at (row, column). A negative position is stored but never written.
-void SetTextCell(SlideSpec& slide, const std::string& character, int column, int row,
-                 const TextStyle& style);
+void SetTextCell(SlideSpec& slide, const std::string& character, int column, int row, const TextStyle& style);
 
 // True when every character of the text at (row, column ...) lies before kMaxGrid.
 bool GridAccepts(const std::string& text, int column, int row);
 
 // One SetTextCell per character of the UTF-8 text, at column, column + 1, ...
 // False (nothing stored) when a cell would lie at or past PresentationState::kMaxGrid.
-bool AddPptxTextWorker(SlideSpec& slide, const std::string& text, int column, int row,
-                       const TextStyle& style);
+bool AddPptxTextWorker(SlideSpec& slide, const std::string& text, int column, int row, const TextStyle& style);
 
 // Rows firstRow .. firstRow + lines - 1 become bullet rows; the style becomes the slide's
 // bullet style. False (nothing changed) when a row would lie at or past kMaxGrid.
-bool AddBulletListWorker(SlideSpec& slide, const std::vector<std::string>& lines, int firstRow,
-                         const TextStyle& style);
+bool AddBulletListWorker(SlideSpec& slide, const std::vector<std::string>& lines, int firstRow, const TextStyle& style);
 
 // Writes the grid's rows as paragraphs into the first text box of the loaded slide part.
 void WriteTextGrid(const SlideSpec& slide, XmlDocument& slideDocument);
@@ -32,15 +29,14 @@ void WriteTextGrid(const SlideSpec& slide, XmlDocument& slideDocument);
 void FillStyledRun(XmlDomHelper::Node run, const std::string& text, const TextStyle& style);
 
 // Inserts a styled run as the first child of the paragraph.
-void WriteStyledRun(XmlDomHelper::Node paragraph, const std::string& text,
-                    const TextStyle& style);
+void WriteStyledRun(XmlDomHelper::Node paragraph, const std::string& text, const TextStyle& style);
 
 // "RRGGBB" of three components, each clamped to 0..255.
 std::string ColourValue(int red, int green, int blue);
 
 // The text body ("p:txBody") and its "a:lstStyle" of the first shape of the slide part.
 struct TextBodyNodes {
-  XmlDomHelper::Node body;
-  XmlDomHelper::Node listStyle;
+    XmlDomHelper::Node body;
+    XmlDomHelper::Node listStyle;
 };
 TextBodyNodes FindTextBody(XmlDocument& slideDocument);

@@ -26,4 +26,4 @@ std::string ForXml(std::string_view text);
 // Appends the UTF-8 form of one code point.
 void AppendCodePoint(std::string& out, char32_t cp);
 
-}  // namespace utf8text
+} // namespace utf8text

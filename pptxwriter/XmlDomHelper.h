@@ -13,47 +13,45 @@
 // missing, and by a failed DOM call.
 class XmlDomError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 // One loaded part and the file it came from.
 struct XmlDocument {
-  pugi::xml_document dom;
-  std::string location;
+    pugi::xml_document dom;
+    std::string location;
 };
 
 class XmlDomHelper {
 public:
-  using Node = pugi::xml_node;  // a missing node is the null node
+    using Node = pugi::xml_node; // a missing node is the null node
 
-  // Parses the file; false (and an empty document) when it is missing or malformed.
-  static bool Load(XmlDocument& doc, const std::string& path);
-  // Writes the document to the path, or where it was loaded from when the path is empty.
-  static bool Save(XmlDocument& doc, const std::string& path = std::string());
+    // Parses the file; false (and an empty document) when it is missing or malformed.
+    static bool Load(XmlDocument& doc, const std::string& path);
+    // Writes the document to the path, or where it was loaded from when the path is empty.
+    static bool Save(XmlDocument& doc, const std::string& path = std::string());
 
-  static Node DocumentElement(XmlDocument& doc);
-  static Node SelectChild(Node node, const std::string& qualifiedName);
-  static int ChildCount(Node node);
-  static Node ChildAt(Node node, int index);
+    static Node DocumentElement(XmlDocument& doc);
+    static Node SelectChild(Node node, const std::string& qualifiedName);
+    static int ChildCount(Node node);
+    static Node ChildAt(Node node, int index);
 
-  static Node InsertElementAt(Node parent, int index, const std::string& qualifiedName,
-                              const std::string& namespaceUri);
-  static Node InsertElementBefore(Node parent, Node reference, const std::string& qualifiedName,
-                                  const std::string& namespaceUri);
-  static Node InsertElementAfter(Node parent, Node reference, const std::string& qualifiedName,
-                                 const std::string& namespaceUri);
-  static void RemoveChild(Node parent, Node child);
+    static Node InsertElementAt(Node parent, int index, const std::string& qualifiedName,
+                                const std::string& namespaceUri);
+    static Node InsertElementBefore(Node parent, Node reference, const std::string& qualifiedName,
+                                    const std::string& namespaceUri);
+    static Node InsertElementAfter(Node parent, Node reference, const std::string& qualifiedName,
+                                   const std::string& namespaceUri);
+    static void RemoveChild(Node parent, Node child);
 
-  static void SetText(Node node, const std::string& text);
-  static void SetTextWide(Node node, const std::u16string& text);
-  static void SetAttribute(Node element, const std::string& qualifiedName,
-                           const std::string& value);
-  static void SetAttributeWide(Node element, const std::string& qualifiedName,
-                               const std::u16string& value);
-  // As SetAttribute; the attribute is written without a prefix ("id" of p:sldId).
-  static void SetAttributeNS(Node element, const std::string& name, const std::string& value);
-  static std::string GetAttribute(Node element, const std::string& qualifiedName);
+    static void SetText(Node node, const std::string& text);
+    static void SetTextWide(Node node, const std::u16string& text);
+    static void SetAttribute(Node element, const std::string& qualifiedName, const std::string& value);
+    static void SetAttributeWide(Node element, const std::string& qualifiedName, const std::u16string& value);
+    // As SetAttribute; the attribute is written without a prefix ("id" of p:sldId).
+    static void SetAttributeNS(Node element, const std::string& name, const std::string& value);
+    static std::string GetAttribute(Node element, const std::string& qualifiedName);
 
-  // Namespace URI bound to a prefix ("" = default namespace) at the node; empty when none.
-  static std::string LookupNamespace(Node node, const std::string& prefix);
+    // Namespace URI bound to a prefix ("" = default namespace) at the node; empty when none.
+    static std::string LookupNamespace(Node node, const std::string& prefix);
 };

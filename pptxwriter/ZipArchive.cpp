@@ -24,412 +24,464 @@ namespace fs = std::filesystem;
 namespace {
 
 // The process's file-creation mask, read without changing it (umask() would, for every thread).
-mode_t CurrentUmask() {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  unsigned mask = 022;
-  if (status) {
-    char line[256];
-    while (std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "Umask: %o", &mask) == 1) break;
-    std::fclose(status);
-  }
-  return static_cast<mode_t>(mask);
+mode_t CurrentUmask()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    unsigned mask = 022;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return static_cast<mode_t>(mask);
 }
 
 // ---- minizip streams over a FILE* and over a memory buffer ---------------------------------
 // The "file name" that minizip hands to the open callback is the stream object itself.
 
-voidpf ZCALLBACK OpenPassThrough(voidpf, const void* stream, int) {
-  return const_cast<void*>(stream);
-}
+voidpf ZCALLBACK OpenPassThrough(voidpf, const void* stream, int) { return const_cast<void*>(stream); }
 
-uLong ZCALLBACK FileRead(voidpf, voidpf stream, void* buf, uLong size) {
-  return static_cast<uLong>(std::fread(buf, 1, size, static_cast<FILE*>(stream)));
+uLong ZCALLBACK FileRead(voidpf, voidpf stream, void* buf, uLong size)
+{
+    return static_cast<uLong>(std::fread(buf, 1, size, static_cast<FILE*>(stream)));
 }
-uLong ZCALLBACK FileWrite(voidpf, voidpf stream, const void* buf, uLong size) {
-  return static_cast<uLong>(std::fwrite(buf, 1, size, static_cast<FILE*>(stream)));
+uLong ZCALLBACK FileWrite(voidpf, voidpf stream, const void* buf, uLong size)
+{
+    return static_cast<uLong>(std::fwrite(buf, 1, size, static_cast<FILE*>(stream)));
 }
-ZPOS64_T ZCALLBACK FileTell(voidpf, voidpf stream) {
-  const off_t pos = ::ftello(static_cast<FILE*>(stream));
-  return pos < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(pos);
+ZPOS64_T ZCALLBACK FileTell(voidpf, voidpf stream)
+{
+    const off_t pos = ::ftello(static_cast<FILE*>(stream));
+    return pos < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(pos);
 }
-long ZCALLBACK FileSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  int whence = SEEK_SET;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) whence = SEEK_CUR;
-  if (origin == ZLIB_FILEFUNC_SEEK_END) whence = SEEK_END;
-  return ::fseeko(static_cast<FILE*>(stream), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+long ZCALLBACK FileSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    int whence = SEEK_SET;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        whence = SEEK_CUR;
+    if (origin == ZLIB_FILEFUNC_SEEK_END)
+        whence = SEEK_END;
+    return ::fseeko(static_cast<FILE*>(stream), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
 }
-int ZCALLBACK CloseNothing(voidpf, voidpf) { return 0; }  // the owner closes the stream
+int ZCALLBACK CloseNothing(voidpf, voidpf) { return 0; } // the owner closes the stream
 int ZCALLBACK FileError(voidpf, voidpf stream) { return std::ferror(static_cast<FILE*>(stream)); }
 
-zlib_filefunc64_def FileFunctions() {
-  zlib_filefunc64_def f{};
-  f.zopen64_file = OpenPassThrough;
-  f.zread_file = FileRead;
-  f.zwrite_file = FileWrite;
-  f.ztell64_file = FileTell;
-  f.zseek64_file = FileSeek;
-  f.zclose_file = CloseNothing;
-  f.zerror_file = FileError;
-  return f;
+zlib_filefunc64_def FileFunctions()
+{
+    zlib_filefunc64_def f{};
+    f.zopen64_file = OpenPassThrough;
+    f.zread_file = FileRead;
+    f.zwrite_file = FileWrite;
+    f.ztell64_file = FileTell;
+    f.zseek64_file = FileSeek;
+    f.zclose_file = CloseNothing;
+    f.zerror_file = FileError;
+    return f;
 }
 
 struct MemoryStream {
-  const unsigned char* data;
-  std::size_t size;
-  std::size_t pos;
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t pos;
 };
 
-uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buf, uLong size) {
-  auto* m = static_cast<MemoryStream*>(stream);
-  const std::size_t n = std::min<std::size_t>(size, m->size - std::min(m->pos, m->size));
-  if (n) std::memcpy(buf, m->data + m->pos, n);
-  m->pos += n;
-  return static_cast<uLong>(n);
+uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buf, uLong size)
+{
+    auto* m = static_cast<MemoryStream*>(stream);
+    const std::size_t n = std::min<std::size_t>(size, m->size - std::min(m->pos, m->size));
+    if (n)
+        std::memcpy(buf, m->data + m->pos, n);
+    m->pos += n;
+    return static_cast<uLong>(n);
 }
 uLong ZCALLBACK MemoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
-ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) {
-  return static_cast<MemoryStream*>(stream)->pos;
-}
-long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-  auto* m = static_cast<MemoryStream*>(stream);
-  ZPOS64_T base = 0;
-  if (origin == ZLIB_FILEFUNC_SEEK_CUR) base = m->pos;
-  if (origin == ZLIB_FILEFUNC_SEEK_END) base = m->size;
-  const ZPOS64_T target = base + offset;
-  if (target > m->size) return -1;
-  m->pos = static_cast<std::size_t>(target);
-  return 0;
+ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
+long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* m = static_cast<MemoryStream*>(stream);
+    ZPOS64_T base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = m->pos;
+    if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = m->size;
+    const ZPOS64_T target = base + offset;
+    if (target > m->size)
+        return -1;
+    m->pos = static_cast<std::size_t>(target);
+    return 0;
 }
 int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
 
-zlib_filefunc64_def MemoryFunctions() {
-  zlib_filefunc64_def f{};
-  f.zopen64_file = OpenPassThrough;
-  f.zread_file = MemoryRead;
-  f.zwrite_file = MemoryWrite;
-  f.ztell64_file = MemoryTell;
-  f.zseek64_file = MemorySeek;
-  f.zclose_file = CloseNothing;
-  f.zerror_file = MemoryError;
-  return f;
+zlib_filefunc64_def MemoryFunctions()
+{
+    zlib_filefunc64_def f{};
+    f.zopen64_file = OpenPassThrough;
+    f.zread_file = MemoryRead;
+    f.zwrite_file = MemoryWrite;
+    f.ztell64_file = MemoryTell;
+    f.zseek64_file = MemorySeek;
+    f.zclose_file = CloseNothing;
+    f.zerror_file = MemoryError;
+    return f;
 }
 
 // ---- extraction ---------------------------------------------------------------------------
 
 // Creates every folder of the relative path below root; refuses to pass through anything
 // that is not a real folder (a file, or a link planted by an earlier entry).
-bool MakeFolders(const std::string& root, const std::string& relative) {
-  std::string path = root;
-  size_t start = 0;
-  while (start <= relative.size()) {
-    const size_t slash = relative.find('/', start);
-    const std::string part =
-        relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (part.empty()) break;
-    path += "/" + part;
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return true;
+bool MakeFolders(const std::string& root, const std::string& relative)
+{
+    std::string path = root;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        const size_t slash = relative.find('/', start);
+        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty())
+            break;
+        path += "/" + part;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return true;
 }
 
 // Writes the current entry to path; false (and no file left) on any failure.
-bool ExtractCurrent(unzFile archive, const std::string& path) {
-  if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    unzCloseCurrentFile(archive);
-    return false;
-  }
-  bool ok = true;
-  std::vector<char> buffer(1 << 16);
-  for (;;) {
-    const int n = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (n < 0) {
-      ok = false;
-      break;
+bool ExtractCurrent(unzFile archive, const std::string& path)
+{
+    if (unzOpenCurrentFile(archive) != UNZ_OK)
+        return false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        unzCloseCurrentFile(archive);
+        return false;
     }
-    if (n == 0) break;
-    for (int done = 0; done < n;) {
-      const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        ok = false;
-        break;
-      }
-      done += static_cast<int>(w);
+    bool ok = true;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const int n = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        for (int done = 0; done < n;) {
+            const ssize_t w = ::write(fd, buffer.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                ok = false;
+                break;
+            }
+            done += static_cast<int>(w);
+        }
+        if (!ok)
+            break;
     }
-    if (!ok) break;
-  }
-  ok = (::close(fd) == 0) && ok;
-  ok = (unzCloseCurrentFile(archive) == UNZ_OK) && ok;  // also reports a CRC mismatch
-  if (!ok) ::unlink(path.c_str());
-  return ok;
+    ok = (::close(fd) == 0) && ok;
+    ok = (unzCloseCurrentFile(archive) == UNZ_OK) && ok; // also reports a CRC mismatch
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
 }
 
 enum class EntryName { Safe, Unsafe, Unreadable };
 
 // The current entry's name as stored and the relative path it may be extracted under.
-EntryName ReadEntryName(unzFile archive, std::string& entryName, std::string& relative) {
-  unz_file_info64 info{};
-  std::vector<char> name(65536);
-  if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()),
-                              nullptr, 0, nullptr, 0) != UNZ_OK)
-    return EntryName::Unreadable;
-  entryName.assign(name.data(), std::min<size_t>(info.size_filename, name.size() - 1));
-  return SafeEntryPath(entryName, relative) ? EntryName::Safe : EntryName::Unsafe;
+EntryName ReadEntryName(unzFile archive, std::string& entryName, std::string& relative)
+{
+    unz_file_info64 info{};
+    std::vector<char> name(65536);
+    if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
+        UNZ_OK)
+        return EntryName::Unreadable;
+    entryName.assign(name.data(), std::min<size_t>(info.size_filename, name.size() - 1));
+    return SafeEntryPath(entryName, relative) ? EntryName::Safe : EntryName::Unsafe;
 }
 
-UnzipReport ExtractAll(unzFile archive, const std::string& folder) {
-  UnzipReport report;
-  if (!archive) return report;
-  report.opened = true;
-  unz_global_info64 global{};
-  if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) {
-    unzClose(archive);
-    report.opened = false;
-    return report;
-  }
-  int status = unzGoToFirstFile(archive);
-  for (ZPOS64_T i = 0; i < global.number_entry && status == UNZ_OK;
-       ++i, status = unzGoToNextFile(archive)) {
-    std::string entryName, relative;
-    const EntryName named = ReadEntryName(archive, entryName, relative);
-    if (named != EntryName::Safe) {
-      ++(named == EntryName::Unreadable ? report.failed : report.refused);
-      continue;
+UnzipReport ExtractAll(unzFile archive, const std::string& folder)
+{
+    UnzipReport report;
+    if (!archive)
+        return report;
+    report.opened = true;
+    unz_global_info64 global{};
+    if (unzGetGlobalInfo64(archive, &global) != UNZ_OK) {
+        unzClose(archive);
+        report.opened = false;
+        return report;
     }
-    const bool isFolder = entryName.back() == '/' || entryName.back() == '\\';
-    if (isFolder) {
-      if (MakeFolders(folder, relative))
+    int status = unzGoToFirstFile(archive);
+    for (ZPOS64_T i = 0; i < global.number_entry && status == UNZ_OK; ++i, status = unzGoToNextFile(archive)) {
+        std::string entryName, relative;
+        const EntryName named = ReadEntryName(archive, entryName, relative);
+        if (named != EntryName::Safe) {
+            ++(named == EntryName::Unreadable ? report.failed : report.refused);
+            continue;
+        }
+        const bool isFolder = entryName.back() == '/' || entryName.back() == '\\';
+        if (isFolder) {
+            if (MakeFolders(folder, relative))
+                ++report.extracted;
+            else
+                ++report.failed;
+            continue;
+        }
+        const size_t slash = relative.rfind('/');
+        if ((slash != std::string::npos && !MakeFolders(folder, relative.substr(0, slash))) ||
+            !ExtractCurrent(archive, folder + "/" + relative)) {
+            ++report.failed;
+            continue;
+        }
         ++report.extracted;
-      else
-        ++report.failed;
-      continue;
     }
-    const size_t slash = relative.rfind('/');
-    if ((slash != std::string::npos && !MakeFolders(folder, relative.substr(0, slash))) ||
-        !ExtractCurrent(archive, folder + "/" + relative)) {
-      ++report.failed;
-      continue;
-    }
-    ++report.extracted;
-  }
-  unzClose(archive);
-  return report;
+    unzClose(archive);
+    return report;
 }
 
 // ---- zipping ------------------------------------------------------------------------------
 
-bool StoredUncompressed(const std::string& name) {
-  static const char* const kCompressed[] = {"jpg", "jpeg", "jpe", "png", "gif"};
-  const std::string ext = GetLowerExtension(name.substr(name.rfind('/') + 1));
-  return std::any_of(std::begin(kCompressed), std::end(kCompressed),
-                     [&](const char* e) { return ext == e; });
+bool StoredUncompressed(const std::string& name)
+{
+    static const char* const kCompressed[] = {"jpg", "jpeg", "jpe", "png", "gif"};
+    const std::string ext = GetLowerExtension(name.substr(name.rfind('/') + 1));
+    return std::any_of(std::begin(kCompressed), std::end(kCompressed), [&](const char* e) { return ext == e; });
 }
 
-void AddFile(zipFile archive, const std::string& sourcePath, const std::string& entryName,
-             const tm_zip& date) {
-  FILE* in = std::fopen(sourcePath.c_str(), "rb");
-  if (!in) throw std::runtime_error("cannot read " + sourcePath);
-  struct stat st {};
-  ::fstat(::fileno(in), &st);
-  zip_fileinfo info{};
-  info.tmz_date = date;
-  info.external_fa = static_cast<uLong>(0100644) << 16;  // a regular file, rw-r--r--
-  const bool store = StoredUncompressed(entryName);
-  const int zip64 = static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull ? 1 : 0;
-  if (zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                              store ? 0 : Z_DEFLATED, store ? 0 : Z_DEFAULT_COMPRESSION, 0,
-                              -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                              zip64) != ZIP_OK) {
+void AddFile(zipFile archive, const std::string& sourcePath, const std::string& entryName, const tm_zip& date)
+{
+    FILE* in = std::fopen(sourcePath.c_str(), "rb");
+    if (!in)
+        throw std::runtime_error("cannot read " + sourcePath);
+    struct stat st {};
+    ::fstat(::fileno(in), &st);
+    zip_fileinfo info{};
+    info.tmz_date = date;
+    info.external_fa = static_cast<uLong>(0100644) << 16; // a regular file, rw-r--r--
+    const bool store = StoredUncompressed(entryName);
+    const int zip64 = static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull ? 1 : 0;
+    if (zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                store ? 0 : Z_DEFLATED, store ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, zip64) != ZIP_OK) {
+        std::fclose(in);
+        throw std::runtime_error("cannot add " + entryName + " to the archive");
+    }
+    std::vector<char> buffer(1 << 18);
+    bool ok = true;
+    for (;;) {
+        const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (n > 0 && zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
+            ok = false;
+            break;
+        }
+        if (n < buffer.size()) {
+            ok = ok && !std::ferror(in);
+            break;
+        }
+    }
     std::fclose(in);
-    throw std::runtime_error("cannot add " + entryName + " to the archive");
-  }
-  std::vector<char> buffer(1 << 18);
-  bool ok = true;
-  for (;;) {
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (n > 0 && zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
-      ok = false;
-      break;
-    }
-    if (n < buffer.size()) {
-      ok = ok && !std::ferror(in);
-      break;
-    }
-  }
-  std::fclose(in);
-  ok = (zipCloseFileInZip(archive) == ZIP_OK) && ok;
-  if (!ok) throw std::runtime_error("cannot write " + entryName + " to the archive");
+    ok = (zipCloseFileInZip(archive) == ZIP_OK) && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write " + entryName + " to the archive");
 }
 
-}  // namespace
+} // namespace
 
-bool SafeEntryPath(const std::string& entryName, std::string& relativePath) {
-  relativePath.clear();
-  if (entryName.empty() || entryName.find('\0') != std::string::npos) return false;
-  std::string name = entryName;
-  std::replace(name.begin(), name.end(), '\\', '/');
-  if (name[0] == '/') return false;
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-    return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    const size_t slash = name.find('/', start);
-    const std::string part =
-        name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    if (part == "..") return false;
-    if (!part.empty() && part != ".") {
-      if (!relativePath.empty()) relativePath += '/';
-      relativePath += part;
+bool SafeEntryPath(const std::string& entryName, std::string& relativePath)
+{
+    relativePath.clear();
+    if (entryName.empty() || entryName.find('\0') != std::string::npos)
+        return false;
+    std::string name = entryName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    if (name[0] == '/')
+        return false;
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t slash = name.find('/', start);
+        const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".") {
+            if (!relativePath.empty())
+                relativePath += '/';
+            relativePath += part;
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
     }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  return !relativePath.empty();
+    return !relativePath.empty();
 }
 
-UnzipReport UnzipBufferToFolder(const unsigned char* data, std::size_t length,
-                                const std::string& folder) {
-  MemoryStream stream{data, length, 0};
-  zlib_filefunc64_def functions = MemoryFunctions();
-  return ExtractAll(unzOpen2_64(&stream, &functions), folder);
+UnzipReport UnzipBufferToFolder(const unsigned char* data, std::size_t length, const std::string& folder)
+{
+    MemoryStream stream{data, length, 0};
+    zlib_filefunc64_def functions = MemoryFunctions();
+    return ExtractAll(unzOpen2_64(&stream, &functions), folder);
 }
 
-UnzipReport UnzipFileToFolder(const std::string& archivePath, const std::string& folder) {
-  FILE* in = std::fopen(archivePath.c_str(), "rb");
-  if (!in) return UnzipReport{};
-  zlib_filefunc64_def functions = FileFunctions();
-  const UnzipReport report = ExtractAll(unzOpen2_64(in, &functions), folder);
-  std::fclose(in);
-  return report;
+UnzipReport UnzipFileToFolder(const std::string& archivePath, const std::string& folder)
+{
+    FILE* in = std::fopen(archivePath.c_str(), "rb");
+    if (!in)
+        return UnzipReport{};
+    zlib_filefunc64_def functions = FileFunctions();
+    const UnzipReport report = ExtractAll(unzOpen2_64(in, &functions), folder);
+    std::fclose(in);
+    return report;
 }
 
 UnzipReport ExtractFolderFiles(const std::string& archivePath, const std::string& archiveFolder,
-                               const std::string& destinationFolder, const ExtractLimits& limits) {
-  UnzipReport report;
-  FILE* in = std::fopen(archivePath.c_str(), "rb");
-  if (!in) return report;
-  zlib_filefunc64_def functions = FileFunctions();
-  unzFile archive = unzOpen2_64(in, &functions);
-  if (!archive) {
+                               const std::string& destinationFolder, const ExtractLimits& limits)
+{
+    UnzipReport report;
+    FILE* in = std::fopen(archivePath.c_str(), "rb");
+    if (!in)
+        return report;
+    zlib_filefunc64_def functions = FileFunctions();
+    unzFile archive = unzOpen2_64(in, &functions);
+    if (!archive) {
+        std::fclose(in);
+        return report;
+    }
+    report.opened = true;
+    const std::string prefix = archiveFolder + "/";
+    unsigned long long written = 0;
+    int files = 0;
+    std::vector<char> buffer(1 << 16);
+    for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
+        std::string entryName, relative;
+        const EntryName named = ReadEntryName(archive, entryName, relative);
+        if (named != EntryName::Safe) {
+            // A name that would lead elsewhere is never one of the folder's files.
+            ++(named == EntryName::Unreadable ? report.failed : report.refused);
+            continue;
+        }
+        if (relative.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string fileName = relative.substr(prefix.size());
+        const bool isFolder = entryName.back() == '/' || entryName.back() == '\\';
+        if (isFolder || fileName.find('/') != std::string::npos)
+            continue; // sub-folders stay out
+        if (files >= limits.maxFiles || written >= limits.maxTotalBytes) {
+            ++report.refused;
+            continue;
+        }
+        ++files;
+        atomicfile::Replacement out(destinationFolder + "/" + fileName, 0666 & ~CurrentUmask());
+        bool ok = out.IsOpen() && unzOpenCurrentFile(archive) == UNZ_OK;
+        bool opened = ok;
+        bool tooLarge = false;
+        while (ok) {
+            const int n = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            written += static_cast<unsigned long long>(n);
+            if (written > limits.maxTotalBytes) {
+                tooLarge = true;
+                ok = false;
+                break;
+            }
+            ok = out.Write(buffer.data(), static_cast<size_t>(n));
+        }
+        if (opened)
+            ok = (unzCloseCurrentFile(archive) == UNZ_OK) && ok; // also a CRC mismatch
+        if (ok)
+            ok = out.Commit();
+        if (tooLarge)
+            ++report.refused;
+        else if (ok)
+            ++report.extracted;
+        else
+            ++report.failed;
+    }
+    unzClose(archive);
     std::fclose(in);
     return report;
-  }
-  report.opened = true;
-  const std::string prefix = archiveFolder + "/";
-  unsigned long long written = 0;
-  int files = 0;
-  std::vector<char> buffer(1 << 16);
-  for (int status = unzGoToFirstFile(archive); status == UNZ_OK; status = unzGoToNextFile(archive)) {
-    std::string entryName, relative;
-    const EntryName named = ReadEntryName(archive, entryName, relative);
-    if (named != EntryName::Safe) {
-      // A name that would lead elsewhere is never one of the folder's files.
-      ++(named == EntryName::Unreadable ? report.failed : report.refused);
-      continue;
-    }
-    if (relative.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string fileName = relative.substr(prefix.size());
-    const bool isFolder = entryName.back() == '/' || entryName.back() == '\\';
-    if (isFolder || fileName.find('/') != std::string::npos) continue;  // sub-folders stay out
-    if (files >= limits.maxFiles || written >= limits.maxTotalBytes) {
-      ++report.refused;
-      continue;
-    }
-    ++files;
-    atomicfile::Replacement out(destinationFolder + "/" + fileName, 0666 & ~CurrentUmask());
-    bool ok = out.IsOpen() && unzOpenCurrentFile(archive) == UNZ_OK;
-    bool opened = ok;
-    bool tooLarge = false;
-    while (ok) {
-      const int n = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
-      if (n <= 0) {
-        ok = n == 0;
-        break;
-      }
-      written += static_cast<unsigned long long>(n);
-      if (written > limits.maxTotalBytes) {
-        tooLarge = true;
-        ok = false;
-        break;
-      }
-      ok = out.Write(buffer.data(), static_cast<size_t>(n));
-    }
-    if (opened) ok = (unzCloseCurrentFile(archive) == UNZ_OK) && ok;  // also a CRC mismatch
-    if (ok) ok = out.Commit();
-    if (tooLarge)
-      ++report.refused;
-    else if (ok)
-      ++report.extracted;
-    else
-      ++report.failed;
-  }
-  unzClose(archive);
-  std::fclose(in);
-  return report;
 }
 
-void ZipFolder(const std::string& folder, const std::string& archivePath) {
-  std::error_code ec;
-  const fs::path archiveAbsolute = fs::absolute(archivePath, ec);
-  std::vector<std::string> names;
-  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file()) continue;
-    if (it->path().filename() == "template.docx") continue;
-    std::error_code same;
-    if (fs::equivalent(it->path(), archiveAbsolute, same)) continue;
-    names.push_back(fs::relative(it->path(), folder).generic_string());
-  }
-  if (ec) throw std::runtime_error("cannot list " + folder + ": " + ec.message());
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const bool aFirst = a == "[Content_Types].xml", bFirst = b == "[Content_Types].xml";
-    if (aFirst != bFirst) return aFirst;
-    return a < b;
-  });
+void ZipFolder(const std::string& folder, const std::string& archivePath)
+{
+    std::error_code ec;
+    const fs::path archiveAbsolute = fs::absolute(archivePath, ec);
+    std::vector<std::string> names;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file())
+            continue;
+        if (it->path().filename() == "template.docx")
+            continue;
+        std::error_code same;
+        if (fs::equivalent(it->path(), archiveAbsolute, same))
+            continue;
+        names.push_back(fs::relative(it->path(), folder).generic_string());
+    }
+    if (ec)
+        throw std::runtime_error("cannot list " + folder + ": " + ec.message());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const bool aFirst = a == "[Content_Types].xml", bFirst = b == "[Content_Types].xml";
+        if (aFirst != bFirst)
+            return aFirst;
+        return a < b;
+    });
 
-  atomicfile::Replacement file(archivePath, 0666 & ~CurrentUmask());
-  if (!file.IsOpen()) throw std::runtime_error("cannot create " + archivePath + ": " + file.Error());
-  const int fd = ::dup(file.Descriptor());
-  FILE* out = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
-  if (!out) {
-    if (fd >= 0) ::close(fd);
-    throw std::runtime_error("cannot open " + file.TemporaryPath());
-  }
-  zlib_filefunc64_def functions = FileFunctions();
-  zipFile archive = zipOpen2_64(out, APPEND_STATUS_CREATE, nullptr, &functions);
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  tm_zip date{};
-  date.tm_sec = static_cast<uInt>(local.tm_sec);
-  date.tm_min = static_cast<uInt>(local.tm_min);
-  date.tm_hour = static_cast<uInt>(local.tm_hour);
-  date.tm_mday = static_cast<uInt>(local.tm_mday);
-  date.tm_mon = static_cast<uInt>(local.tm_mon);
-  date.tm_year = static_cast<uInt>(local.tm_year + 1900);
-  try {
-    if (!archive) throw std::runtime_error("cannot start the archive " + archivePath);
-    for (const std::string& name : names) AddFile(archive, folder + "/" + name, name, date);
-    const int closed = zipClose(archive, nullptr);
-    archive = nullptr;
-    if (closed != ZIP_OK) throw std::runtime_error("cannot finish the archive " + archivePath);
-    const int closeResult = std::fclose(out);
-    out = nullptr;
-    if (closeResult != 0) throw std::runtime_error("cannot write " + archivePath);
-    // Synced, renamed over the old archive, the folder synced; the temporary file goes on failure.
-    if (!file.Commit()) throw std::runtime_error("cannot replace " + archivePath + ": " + file.Error());
-  } catch (...) {
-    if (archive) zipClose(archive, nullptr);
-    if (out) std::fclose(out);
-    throw;
-  }
+    atomicfile::Replacement file(archivePath, 0666 & ~CurrentUmask());
+    if (!file.IsOpen())
+        throw std::runtime_error("cannot create " + archivePath + ": " + file.Error());
+    const int fd = ::dup(file.Descriptor());
+    FILE* out = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
+    if (!out) {
+        if (fd >= 0)
+            ::close(fd);
+        throw std::runtime_error("cannot open " + file.TemporaryPath());
+    }
+    zlib_filefunc64_def functions = FileFunctions();
+    zipFile archive = zipOpen2_64(out, APPEND_STATUS_CREATE, nullptr, &functions);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    tm_zip date{};
+    date.tm_sec = static_cast<uInt>(local.tm_sec);
+    date.tm_min = static_cast<uInt>(local.tm_min);
+    date.tm_hour = static_cast<uInt>(local.tm_hour);
+    date.tm_mday = static_cast<uInt>(local.tm_mday);
+    date.tm_mon = static_cast<uInt>(local.tm_mon);
+    date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    try {
+        if (!archive)
+            throw std::runtime_error("cannot start the archive " + archivePath);
+        for (const std::string& name : names)
+            AddFile(archive, folder + "/" + name, name, date);
+        const int closed = zipClose(archive, nullptr);
+        archive = nullptr;
+        if (closed != ZIP_OK)
+            throw std::runtime_error("cannot finish the archive " + archivePath);
+        const int closeResult = std::fclose(out);
+        out = nullptr;
+        if (closeResult != 0)
+            throw std::runtime_error("cannot write " + archivePath);
+        // Synced, renamed over the old archive, the folder synced; the temporary file goes on failure.
+        if (!file.Commit())
+            throw std::runtime_error("cannot replace " + archivePath + ": " + file.Error());
+    } catch (...) {
+        if (archive)
+            zipClose(archive, nullptr);
+        if (out)
+            std::fclose(out);
+        throw;
+    }
 }
 
 void ZipFolder(const std::string& folder) { ZipFolder(folder, folder + "/template.pptx"); }

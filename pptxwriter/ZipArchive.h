@@ -6,10 +6,10 @@
 #include <string>
 
 struct UnzipReport {
-  bool opened = false;  // false: not a readable zip archive, nothing extracted
-  int extracted = 0;    // files and folders written
-  int refused = 0;      // entries whose names would lead outside the folder
-  int failed = 0;       // entries that could not be read or written (damaged, CRC mismatch)
+    bool opened = false; // false: not a readable zip archive, nothing extracted
+    int extracted = 0;   // files and folders written
+    int refused = 0;     // entries whose names would lead outside the folder
+    int failed = 0;      // entries that could not be read or written (damaged, CRC mismatch)
 };
 
 // The relative path under which an entry may be extracted: backslashes count as separators,
@@ -20,14 +20,13 @@ bool SafeEntryPath(const std::string& entryName, std::string& relativePath);
 // Expands every entry of the archive into the folder, creating the folders on each path.
 // Entries with unsafe names are refused; nothing is ever written outside the folder, and the
 // process's current folder is never changed.
-UnzipReport UnzipBufferToFolder(const unsigned char* data, std::size_t length,
-                                const std::string& folder);
+UnzipReport UnzipBufferToFolder(const unsigned char* data, std::size_t length, const std::string& folder);
 UnzipReport UnzipFileToFolder(const std::string& archivePath, const std::string& folder);
 
 // Limits of ExtractFolderFiles: no package holds more pictures than this, nor larger ones.
 struct ExtractLimits {
-  int maxFiles = 4096;
-  unsigned long long maxTotalBytes = 1ull << 30;
+    int maxFiles = 4096;
+    unsigned long long maxTotalBytes = 1ull << 30;
 };
 
 // Copies the files directly inside one folder of the archive ("ppt/media") into the destination

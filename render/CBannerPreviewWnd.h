@@ -48,18 +48,18 @@ public:
     ~CBannerPreviewWnd() override;
 
     // ---- Settings, set before OpenImage ----
-    std::string m_strText;      // trailing white space is removed when the text is added
-    int32_t m_nStatic = 0;      // 0 scroll, anything else stands still
-    int32_t m_nSpeed = 5;       // 1 to 9 used as they are, anything else means 5
-    int32_t m_nFade = 0;        // 0 none, 1 to 3 fading edges, 4 no text box
+    std::string m_strText; // trailing white space is removed when the text is added
+    int32_t m_nStatic = 0; // 0 scroll, anything else stands still
+    int32_t m_nSpeed = 5;  // 1 to 9 used as they are, anything else means 5
+    int32_t m_nFade = 0;   // 0 none, 1 to 3 fading edges, 4 no text box
     int32_t m_nTextRed = 255, m_nTextGreen = 255, m_nTextBlue = 255, m_nTextAlpha = 255;
     int32_t m_nBackRed = 0, m_nBackGreen = 0, m_nBackBlue = 0, m_nBackAlpha = 255;
-    int32_t m_nX = 0;           // above 2000 becomes 0 (in the member too)
+    int32_t m_nX = 0; // above 2000 becomes 0 (in the member too)
     int32_t m_nY = 0;
-    int32_t m_nDirection = 0;   // 0 left, 1 right, 2 down, 3 up
-    std::string m_strFontName;  // empty: the generic sans-serif family
-    int32_t m_nFontSize = 40;   // pixels
-    int32_t m_nFontStyle = 0;   // 0 regular, 1 bold, 2 italic, 3 bold italic, 4 underline
+    int32_t m_nDirection = 0;            // 0 left, 1 right, 2 down, 3 up
+    std::string m_strFontName;           // empty: the generic sans-serif family
+    int32_t m_nFontSize = 40;            // pixels
+    int32_t m_nFontStyle = 0;            // 0 regular, 1 bold, 2 italic, 3 bold italic, 4 underline
     QPointer<QWidget> m_pVideoOwner;     // the window the video is attached to (this one by default)
     int32_t m_nWidth = 0, m_nHeight = 0; // the owner's size: the frames' size for a player zone
     double m_dRate = 1.0;                // the playback rate handed to the graph when it runs

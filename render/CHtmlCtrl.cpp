@@ -37,11 +37,6 @@ bool CHtmlCtrl::CreateFromStatic(const QString& placeholderName, QWidget* dialog
     return CreateFromStatic(dialog->findChild<QWidget*>(placeholderName));
 }
 
-void CHtmlCtrl::Navigate(const std::string& address)
-{
-    m_page->load(pageaddress::ToUrl(address));
-}
+void CHtmlCtrl::Navigate(const std::string& address) { m_page->load(pageaddress::ToUrl(address)); }
 
-void CHtmlCtrl::OnAppCmd(const std::string&)
-{
-}
+void CHtmlCtrl::OnAppCmd(const std::string&) {}

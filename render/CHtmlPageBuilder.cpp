@@ -24,15 +24,9 @@ const char* Pick(int index, std::initializer_list<const char*> values)
     return values.begin()[index];
 }
 
-const char* BlindsDirection(int index)
-{
-    return Pick(index, {"Up", "Down", "Left", "Right"});
-}
+const char* BlindsDirection(int index) { return Pick(index, {"Up", "Down", "Left", "Right"}); }
 
-const char* SquareCount(int index)
-{
-    return Pick(index, {"2", "4", "8", "12"});
-}
+const char* SquareCount(int index) { return Pick(index, {"2", "4", "8", "12"}); }
 
 // Line ends inside pasted texts follow the page's: every line end becomes CR LF.
 std::string WithPageLineEnds(const std::string& text)
@@ -54,25 +48,13 @@ std::string WithPageLineEnds(const std::string& text)
 
 CHtmlPageBuilder::CHtmlPageBuilder() = default;
 
-CHtmlPageBuilder::~CHtmlPageBuilder()
-{
-    ClosePage();
-}
+CHtmlPageBuilder::~CHtmlPageBuilder() { ClosePage(); }
 
-void CHtmlPageBuilder::SetBold(int on)
-{
-    m_fontWeight = on ? "bold" : "normal";
-}
+void CHtmlPageBuilder::SetBold(int on) { m_fontWeight = on ? "bold" : "normal"; }
 
-void CHtmlPageBuilder::SetItalic(int on)
-{
-    m_fontStyle = on ? "italic" : "normal";
-}
+void CHtmlPageBuilder::SetItalic(int on) { m_fontStyle = on ? "italic" : "normal"; }
 
-void CHtmlPageBuilder::SetUnderline(int on)
-{
-    m_textDecoration = on ? "underline" : "none";
-}
+void CHtmlPageBuilder::SetUnderline(int on) { m_textDecoration = on ? "underline" : "none"; }
 
 void CHtmlPageBuilder::SetDirection(int index)
 {
@@ -86,40 +68,19 @@ void CHtmlPageBuilder::SetBehavior(int index)
         m_behavior = Pick(index, {"none", "scroll", "alternate", "slide"});
 }
 
-void CHtmlPageBuilder::SetTextColor(uint32_t colorRef)
-{
-    m_textColor = pagetext::ColorHex(colorRef);
-}
+void CHtmlPageBuilder::SetTextColor(uint32_t colorRef) { m_textColor = pagetext::ColorHex(colorRef); }
 
-void CHtmlPageBuilder::SetBackColor(uint32_t colorRef)
-{
-    m_backColor = pagetext::ColorHex(colorRef);
-}
+void CHtmlPageBuilder::SetBackColor(uint32_t colorRef) { m_backColor = pagetext::ColorHex(colorRef); }
 
-void CHtmlPageBuilder::SetText(const std::string& text)
-{
-    m_text = text;
-}
+void CHtmlPageBuilder::SetText(const std::string& text) { m_text = text; }
 
-void CHtmlPageBuilder::SetFontName(const std::string& family)
-{
-    m_fontFamily = family;
-}
+void CHtmlPageBuilder::SetFontName(const std::string& family) { m_fontFamily = family; }
 
-void CHtmlPageBuilder::SetBackPicture(const std::string& path)
-{
-    m_backPicture = path;
-}
+void CHtmlPageBuilder::SetBackPicture(const std::string& path) { m_backPicture = path; }
 
-void CHtmlPageBuilder::SetFirstImage(const std::string& path)
-{
-    m_firstImage = path;
-}
+void CHtmlPageBuilder::SetFirstImage(const std::string& path) { m_firstImage = path; }
 
-void CHtmlPageBuilder::SetSecondImage(const std::string& path)
-{
-    m_secondImage = path;
-}
+void CHtmlPageBuilder::SetSecondImage(const std::string& path) { m_secondImage = path; }
 
 void CHtmlPageBuilder::SetImagePageBackColor(uint32_t colorRef)
 {
@@ -127,44 +88,39 @@ void CHtmlPageBuilder::SetImagePageBackColor(uint32_t colorRef)
     m_layerColor = pagetext::ColorHex(colorRef);
 }
 
-void CHtmlPageBuilder::SetTransition(const std::string& filter)
-{
-    m_transition = filter;
-}
+void CHtmlPageBuilder::SetTransition(const std::string& filter) { m_transition = filter; }
 
 void CHtmlPageBuilder::SetIris(int style, int motion)
 {
-    m_transition = std::string("Iris(irisStyle=") + Pick(style, {"CIRCLE", "CROSS", "PLUS", "SQUARE", "STAR"})
-        + ",motion=" + (motion == 0 ? "Out" : "In") + ")";
+    m_transition = std::string("Iris(irisStyle=") + Pick(style, {"CIRCLE", "CROSS", "PLUS", "SQUARE", "STAR"}) +
+                   ",motion=" + (motion == 0 ? "Out" : "In") + ")";
 }
 
 void CHtmlPageBuilder::SetBlinds(int bands, int direction)
 {
-    m_transition = std::string("Blinds(bands=") + Pick(bands, {"2", "4", "6", "8"}) + ",direction="
-        + BlindsDirection(direction) + ")";
+    m_transition = std::string("Blinds(bands=") + Pick(bands, {"2", "4", "6", "8"}) +
+                   ",direction=" + BlindsDirection(direction) + ")";
 }
 
 void CHtmlPageBuilder::SetCheckerboard(int squaresX, int squaresY, int duration_s, int direction)
 {
-    m_transition = std::string("Checkerboard(squaresX=") + SquareCount(squaresX) + ",squaresY=" + SquareCount(squaresY)
-        + ",direction=" + BlindsDirection(direction) + ",duration=" + std::to_string(duration_s) + " )";
+    m_transition = std::string("Checkerboard(squaresX=") + SquareCount(squaresX) +
+                   ",squaresY=" + SquareCount(squaresY) + ",direction=" + BlindsDirection(direction) +
+                   ",duration=" + std::to_string(duration_s) + " )";
 }
 
-void CHtmlPageBuilder::SetRandomDissolve()
-{
-    m_transition = "RandomDissolve()";
-}
+void CHtmlPageBuilder::SetRandomDissolve() { m_transition = "RandomDissolve()"; }
 
 void CHtmlPageBuilder::SetBarn(int orientation, int motion)
 {
-    m_transition = std::string("Barn(orientation=") + (orientation == 0 ? "horizontal" : "vertical")
-        + ",motion=" + (motion == 0 ? "out" : "in") + ")";
+    m_transition = std::string("Barn(orientation=") + (orientation == 0 ? "horizontal" : "vertical") +
+                   ",motion=" + (motion == 0 ? "out" : "in") + ")";
 }
 
 void CHtmlPageBuilder::SetStrips(int duration, int motion)
 {
-    m_transition = "Strips(Duration=" + std::to_string(duration + 1) + ",motion="
-        + Pick(motion, {"leftdown", "leftup", "rightdown", "rightup"}) + ")";
+    m_transition = "Strips(Duration=" + std::to_string(duration + 1) +
+                   ",motion=" + Pick(motion, {"leftdown", "leftup", "rightdown", "rightup"}) + ")";
 }
 
 void CHtmlPageBuilder::SetRandomBars(int orientation)
@@ -172,25 +128,13 @@ void CHtmlPageBuilder::SetRandomBars(int orientation)
     m_transition = orientation == 0 ? "RandomBars(orientation=horizontal);" : "RandomBars(orientation=vertical)";
 }
 
-void CHtmlPageBuilder::SetClockColor(uint32_t colorRef)
-{
-    m_clockColor = pagetext::ColorHex(colorRef);
-}
+void CHtmlPageBuilder::SetClockColor(uint32_t colorRef) { m_clockColor = pagetext::ColorHex(colorRef); }
 
-void CHtmlPageBuilder::SetClockBackColor(uint32_t colorRef)
-{
-    m_clockBackColor = pagetext::ColorHex(colorRef);
-}
+void CHtmlPageBuilder::SetClockBackColor(uint32_t colorRef) { m_clockBackColor = pagetext::ColorHex(colorRef); }
 
-void CHtmlPageBuilder::SetClockBackPicture(const std::string& path)
-{
-    m_clockBackPicture = path;
-}
+void CHtmlPageBuilder::SetClockBackPicture(const std::string& path) { m_clockBackPicture = path; }
 
-void CHtmlPageBuilder::SetClockFont(const std::string& face)
-{
-    m_clockFont = face;
-}
+void CHtmlPageBuilder::SetClockFont(const std::string& face) { m_clockFont = face; }
 
 int CHtmlPageBuilder::OpenPage(const std::string& path, const std::string& charset)
 {
@@ -221,10 +165,7 @@ void CHtmlPageBuilder::Write(const std::string& text)
     m_pageBytes += m_encoder->Encode(WithPageLineEnds(text));
 }
 
-void CHtmlPageBuilder::WriteLine(const std::string& text)
-{
-    Write(text + "\n");
-}
+void CHtmlPageBuilder::WriteLine(const std::string& text) { Write(text + "\n"); }
 
 bool CHtmlPageBuilder::ClosePage()
 {
@@ -243,9 +184,9 @@ void CHtmlPageBuilder::WriteTextPage()
 {
     const std::string top = std::to_string(m_textTop_percent);
     WriteLine("<STYLE>");
-    WriteLine("DIV {font-size:" + std::to_string(m_fontSize) + "; font-weight:" + m_fontWeight
-              + "; font-family:" + pagetext::CssFontFamily(m_fontFamily) + "; color: #" + m_textColor
-              + "; font-style:" + m_fontStyle + ";text-decoration:" + m_textDecoration + ";}");
+    WriteLine("DIV {font-size:" + std::to_string(m_fontSize) + "; font-weight:" + m_fontWeight +
+              "; font-family:" + pagetext::CssFontFamily(m_fontFamily) + "; color: #" + m_textColor +
+              "; font-style:" + m_fontStyle + ";text-decoration:" + m_textDecoration + ";}");
     WriteLine("IMG {position:absolute; top:0; left:0; z-index:-10;}");
     WriteLine("</STYLE>");
     WriteLine("</HEAD>");
@@ -254,10 +195,9 @@ void CHtmlPageBuilder::WriteTextPage()
         WriteLine("<IMG src='" + EscapePathAttribute(m_backPicture) + "' WIDTH=100% HEIGHT=100% >");
     const bool marquee = m_behavior != "none";
     if (marquee) {
-        WriteLine("<MARQUEE STYLE='position:absolute; top:" + top + "%'; height=100% DIRECTION=" + m_direction
-                  + " LOOP=" + std::to_string(m_loopCount) + " BEHAVIOR=" + m_behavior
-                  + " SCROLLAMOUNT=" + std::to_string(m_scrollAmount_px)
-                  + " SCROLLDELAY=" + std::to_string(m_scrollDelay_ms) + ">");
+        WriteLine("<MARQUEE STYLE='position:absolute; top:" + top + "%'; height=100% DIRECTION=" + m_direction +
+                  " LOOP=" + std::to_string(m_loopCount) + " BEHAVIOR=" + m_behavior + " SCROLLAMOUNT=" +
+                  std::to_string(m_scrollAmount_px) + " SCROLLDELAY=" + std::to_string(m_scrollDelay_ms) + ">");
         WriteLine("<DIV >" + EscapeText(m_text));
         WriteLine("</MARQUEE>");
     } else {
@@ -299,15 +239,15 @@ void CHtmlPageBuilder::WriteImagePage()
     WriteLine("filter:progid:DXImageTransform.Microsoft." + EscapeAttribute(m_transition) + "'>");
     WriteLine("<DIV ID='oDIV1' STYLE='position:absolute; top:0; left:0; width:100%; height:100%;");
     if (!m_firstImage.empty())
-        WriteLine("background:black'><img id='im' STYLE='width:100%; height:100%;' src='"
-                  + EscapePathAttribute(m_firstImage) + "'");
+        WriteLine("background:black'><img id='im' STYLE='width:100%; height:100%;' src='" +
+                  EscapePathAttribute(m_firstImage) + "'");
     WriteLine("</DIV>");
     WriteLine("<DIV ID='oDIV2' STYLE='visibility:hidden; position:absolute; top:0; left:0;width:100%; height:100%;' ");
     if (m_secondImage.empty())
         WriteLine("background:" + m_layerColor + ";' >");
     else
-        WriteLine("background:red'><img id='im' STYLE='width:100%; height:100%;' src='"
-                  + EscapePathAttribute(m_secondImage) + "'");
+        WriteLine("background:red'><img id='im' STYLE='width:100%; height:100%;' src='" +
+                  EscapePathAttribute(m_secondImage) + "'");
     WriteLine("</DIV></DIV>");
     WriteLine("</BODY></HTML>");
 }
@@ -316,24 +256,41 @@ void CHtmlPageBuilder::WriteClockPage(int preview)
 {
     WriteLine("<BODY SCROLL=NO LEFTMARGIN=0 TOPMARGIN=0 onLoad='goforit()' >");
     if (m_clockBackPicture.empty()) {
-        WriteLine("<DIV ID='oDIV1' STYLE='position:absolute; top:0; left:0; width:100%; height:100% ;background-color:"
-                  + m_clockBackColor + "'>");
+        WriteLine(
+            "<DIV ID='oDIV1' STYLE='position:absolute; top:0; left:0; width:100%; height:100% ;background-color:" +
+            m_clockBackColor + "'>");
     } else {
         WriteLine("<DIV ID='oDIV1' STYLE='position:absolute; top:0; left:0; width:100%; height:100%'>");
-        WriteLine("<img id='im' STYLE='width:100%; height:100%;' src=\"" + EscapePathAttribute(m_clockBackPicture)
-                  + "\"></DIV>");
+        WriteLine("<img id='im' STYLE='width:100%; height:100%;' src=\"" + EscapePathAttribute(m_clockBackPicture) +
+                  "\"></DIV>");
     }
     WriteLine("<script>");
     WriteLine("var dayarray=new Array('Sunday','Monday','Tuesday','Wednesday','Thursday','Friday','Saturday')");
     WriteLine("var montharray=new Array('January','February','March','April','May','June','July','August',"
               "'September','October','November','December')");
-    for (const char* line : {"function getthedate(){", "var mydate=new Date()", "var year=mydate.getYear()",
-                             "if (year < 1000)", "year+=1900", "var day=mydate.getDay()",
-                             "var month=mydate.getMonth()", "var daym=mydate.getDate()", "if (daym<10)",
-                             "daym='0'+daym", "var hours=mydate.getHours()", "var minutes=mydate.getMinutes()",
-                             "var seconds=mydate.getSeconds()", "var dn='AM'", "if (hours>=12)", "dn='PM'",
-                             "if (hours>12){", "hours=hours-12}", "if (hours==0)", "hours=12",
-                             "if (minutes<=9)", "minutes=\"0\"+minutes", "if (seconds<=9)",
+    for (const char* line : {"function getthedate(){",
+                             "var mydate=new Date()",
+                             "var year=mydate.getYear()",
+                             "if (year < 1000)",
+                             "year+=1900",
+                             "var day=mydate.getDay()",
+                             "var month=mydate.getMonth()",
+                             "var daym=mydate.getDate()",
+                             "if (daym<10)",
+                             "daym='0'+daym",
+                             "var hours=mydate.getHours()",
+                             "var minutes=mydate.getMinutes()",
+                             "var seconds=mydate.getSeconds()",
+                             "var dn='AM'",
+                             "if (hours>=12)",
+                             "dn='PM'",
+                             "if (hours>12){",
+                             "hours=hours-12}",
+                             "if (hours==0)",
+                             "hours=12",
+                             "if (minutes<=9)",
+                             "minutes=\"0\"+minutes",
+                             "if (seconds<=9)",
                              "seconds='0'+seconds"})
         WriteLine(line);
 
@@ -367,13 +324,13 @@ void CHtmlPageBuilder::WriteClockPage(int preview)
         literal(" ");
         value("dn");
     }
-    WriteLine("var cdate=\"<div STYLE='zoom:" + std::string(preview ? "22" : "100") + "%;font-size:"
-              + std::to_string(m_clockFontSize) + ";position:absolute; top:" + std::to_string(m_clockTop_percent)
-              + "%; left:" + std::to_string(m_clockLeft_percent) + "%;height:100%'><font color=" + m_clockColor
-              + " face='" + pagetext::ScriptHtmlAttribute(m_clockFont) + "'><b> " + bold + "</b></font></DIV>\"");
-    for (const char* line : {"if (document.all)", "document.all.clock.innerHTML=cdate", "else",
-                             "document.write(cdate)", "}", "if (!document.all)", "getthedate()",
-                             "function goforit(){", "if (document.all)", "setInterval('getthedate()',1000)", "}"})
+    WriteLine("var cdate=\"<div STYLE='zoom:" + std::string(preview ? "22" : "100") + "%;font-size:" +
+              std::to_string(m_clockFontSize) + ";position:absolute; top:" + std::to_string(m_clockTop_percent) +
+              "%; left:" + std::to_string(m_clockLeft_percent) + "%;height:100%'><font color=" + m_clockColor +
+              " face='" + pagetext::ScriptHtmlAttribute(m_clockFont) + "'><b> " + bold + "</b></font></DIV>\"");
+    for (const char* line : {"if (document.all)", "document.all.clock.innerHTML=cdate", "else", "document.write(cdate)",
+                             "}", "if (!document.all)", "getthedate()", "function goforit(){", "if (document.all)",
+                             "setInterval('getthedate()',1000)", "}"})
         WriteLine(line);
     WriteLine("</script><span id='clock'></span></BODY></HTML>");
 }

@@ -25,10 +25,10 @@ public:
 
     // Text page parameters that the callers assign directly.
     int32_t m_fontSize = 10;
-    int32_t m_scrollDelay_ms = 85;   // between two marquee steps
-    int32_t m_scrollAmount_px = 6;   // per marquee step
-    int32_t m_loopCount = -1;        // -1: endless
-    int32_t m_textTop_percent = 0;   // of the page height
+    int32_t m_scrollDelay_ms = 85; // between two marquee steps
+    int32_t m_scrollAmount_px = 6; // per marquee step
+    int32_t m_loopCount = -1;      // -1: endless
+    int32_t m_textTop_percent = 0; // of the page height
 
     // Clock page parameters that the callers assign directly (always before WriteClockPage).
     int32_t m_clockFontSize = 10;
@@ -42,8 +42,8 @@ public:
     void SetBold(int on);
     void SetItalic(int on);
     void SetUnderline(int on);
-    void SetDirection(int index);   // 0 left, 1 right, 2 down, 3 up; others keep the value
-    void SetBehavior(int index);    // 0 none, 1 scroll, 2 alternate, 3 slide; others keep the value
+    void SetDirection(int index); // 0 left, 1 right, 2 down, 3 up; others keep the value
+    void SetBehavior(int index);  // 0 none, 1 scroll, 2 alternate, 3 slide; others keep the value
     void SetTextColor(uint32_t colorRef);
     void SetBackColor(uint32_t colorRef);
     void SetText(const std::string& text);

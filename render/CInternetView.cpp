@@ -32,20 +32,11 @@ void CInternetView::SetScrollMode(int mode)
         StartScrolling();
 }
 
-void CInternetView::SetScrollSteps(int count)
-{
-    m_scroller.SetScrollSteps(count);
-}
+void CInternetView::SetScrollSteps(int count) { m_scroller.SetScrollSteps(count); }
 
-void CInternetView::SetLoop(int loop)
-{
-    m_scroller.SetLoop(loop);
-}
+void CInternetView::SetLoop(int loop) { m_scroller.SetLoop(loop); }
 
-void CInternetView::SetTickInterval(int interval_ms)
-{
-    m_timer->setInterval(interval_ms);
-}
+void CInternetView::SetTickInterval(int interval_ms) { m_timer->setInterval(interval_ms); }
 
 void CInternetView::OnInitialUpdate()
 {

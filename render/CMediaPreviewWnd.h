@@ -76,7 +76,8 @@ public:
     void ClosePresentation();
     // Creates a filter by its class and adds it to the presentation graph under the name; on a failing
     // creation `place` keeps what it held.
-    media::HRESULT AddFilterByClsid(const com::CLSID& clsid, const char16_t* name, com::ComPtr<media::IBaseFilter>& place);
+    media::HRESULT AddFilterByClsid(const com::CLSID& clsid, const char16_t* name,
+                                    com::ComPtr<media::IBaseFilter>& place);
 
     // The command routing: a command equal to the forwarded id goes on to the owner.
     void RouteCommand(int command);

@@ -12,15 +12,11 @@
 
 CPlayerRssPages::CPlayerRssPages(std::string tempFolder, QObject* parent)
     : QObject(parent), m_tempFolder(std::move(tempFolder)), m_loader(new RssFeedLoader(this))
-{
-}
+{}
 
 CPlayerRssPages::~CPlayerRssPages() = default;
 
-void CPlayerRssPages::SetTimeout(int timeout_ms)
-{
-    m_loader->SetTimeout(timeout_ms);
-}
+void CPlayerRssPages::SetTimeout(int timeout_ms) { m_loader->SetTimeout(timeout_ms); }
 
 std::string CPlayerRssPages::RssPagePath(const std::string& tempFolder, int zone)
 {
@@ -31,11 +27,11 @@ std::string CPlayerRssPages::RssStyleBlock(const std::string& fontFace, int font
                                            uint32_t linkColor)
 {
     std::string style = "<style type=\"text/css\">";
-    style += "body {font-family:" + pagetext::CssFontFamily(fontFace) + ";font-size:" + std::to_string(fontSize)
-        + ";color:#" + pagetext::ColorHex(textColor) + ";}a:link{color:#993300;}A:link{color:#"
-        + pagetext::ColorHex(linkColor)
-        + ";text-decoration: none;}A:visited {color:#800080;text-decoration: none;}A:hover {color:#FF3300;"
-          "text-decoration: underline; }";
+    style += "body {font-family:" + pagetext::CssFontFamily(fontFace) + ";font-size:" + std::to_string(fontSize) +
+             ";color:#" + pagetext::ColorHex(textColor) + ";}a:link{color:#993300;}A:link{color:#" +
+             pagetext::ColorHex(linkColor) +
+             ";text-decoration: none;}A:visited {color:#800080;text-decoration: none;}A:hover {color:#FF3300;"
+             "text-decoration: underline; }";
     style += "div.ChannelHeader {text-align:center; margin-top: 12px;  margin-bottom: 12px;  border-bottom: 1px "
              "dotted gray; margin-top: 18px;  border-top: 1px dotted gray; margin-top: 18px; }";
     style += "div.ChannelTitle { margin-top: 12px; font-weight: bold; font-size: large; text-align:center; }";
@@ -100,12 +96,15 @@ void CPlayerRssPages::BuildRssText(int /*zone*/, const std::string& feedUrl, int
             done({});
             return;
         }
-        OffThread([writer, document = loaded.document] { return writer->BuildText(document) ? writer->GetText() : std::string(); },
-                  [this, writer, done](const std::string& text) {
-                      if (text.empty() && !writer->ErrorText().empty())
-                          m_lastError = writer->ErrorText();
-                      done(text);
-                  });
+        OffThread(
+            [writer, document = loaded.document] {
+                return writer->BuildText(document) ? writer->GetText() : std::string();
+            },
+            [this, writer, done](const std::string& text) {
+                if (text.empty() && !writer->ErrorText().empty())
+                    m_lastError = writer->ErrorText();
+                done(text);
+            });
     });
 }
 

@@ -10,7 +10,10 @@
 #include <algorithm>
 
 namespace {
-QColor ColourOf(uint32_t colorRef) { return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF)); }
+QColor ColourOf(uint32_t colorRef)
+{
+    return QColor(int(colorRef & 0xFF), int((colorRef >> 8) & 0xFF), int((colorRef >> 16) & 0xFF));
+}
 } // namespace
 
 CQueueCanvas::CQueueCanvas() = default;

@@ -12,8 +12,8 @@
 class QWidget;
 
 struct QueueCanvasSlot {
-    QImage surface;        // the picture, its colour key already made transparent; null when empty
-    std::string fileName;  // the file it was loaded from
+    QImage surface;       // the picture, its colour key already made transparent; null when empty
+    std::string fileName; // the file it was loaded from
     int width = 0;
     int height = 0;
     int pitch = 0;         // bytes per row of the picture as loaded

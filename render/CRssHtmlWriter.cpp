@@ -25,8 +25,8 @@ bool CRssHtmlWriter::BuildHtml(const QByteArray& feedDocument)
     std::string page = m_documentStart + m_styleBlock + "</head><body>\r\n" + m_bodyHeader;
     for (const RssItem& item : items) {
         const std::string link = feedhtml::IsWebLink(item.link) ? item.link : std::string();
-        page += "<div class=\"title\"><A href=\"" + pagetext::EscapeAttribute(link) + "\">"
-            + pagetext::EscapeText(item.title) + "</A></div>\r\n";
+        page += "<div class=\"title\"><A href=\"" + pagetext::EscapeAttribute(link) + "\">" +
+                pagetext::EscapeText(item.title) + "</A></div>\r\n";
         page += "<div class=\"description\">\r\n" + feedhtml::Filter(item.description, m_url) + "\r\n</div>";
     }
     page += "\r\n</body></html>\r\n";
@@ -44,15 +44,9 @@ bool CRssHtmlWriter::BuildText(const QByteArray& feedDocument)
     std::string text;
     for (const RssItem& item : items) {
         switch (m_showMode) {
-        case 1:
-            text += m_titlePrefix + item.title + m_titleSuffix;
-            break;
-        case 2:
-            text += item.description;
-            break;
-        default:
-            text += m_titlePrefix + item.title + m_titleSuffix + item.description;
-            break;
+        case 1: text += m_titlePrefix + item.title + m_titleSuffix; break;
+        case 2: text += item.description; break;
+        default: text += m_titlePrefix + item.title + m_titleSuffix + item.description; break;
         }
     }
     m_result = QString::fromStdString(text);

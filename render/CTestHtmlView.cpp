@@ -26,20 +26,11 @@ void CTestHtmlView::SetUrl(const std::string& address)
     m_scroller.SetUrlSet(!address.empty());
 }
 
-void CTestHtmlView::SetScrollMode(int mode)
-{
-    m_scroller.SetScrollMode(mode);
-}
+void CTestHtmlView::SetScrollMode(int mode) { m_scroller.SetScrollMode(mode); }
 
-void CTestHtmlView::SetScrollSteps(int count)
-{
-    m_scroller.SetScrollSteps(count);
-}
+void CTestHtmlView::SetScrollSteps(int count) { m_scroller.SetScrollSteps(count); }
 
-void CTestHtmlView::SetLoop(int loop)
-{
-    m_scroller.SetLoop(loop);
-}
+void CTestHtmlView::SetLoop(int loop) { m_scroller.SetLoop(loop); }
 
 void CTestHtmlView::SetTickInterval(int interval_ms)
 {
@@ -88,7 +79,8 @@ void CTestHtmlView::Tick(bool secondPhase)
     pageprobe::Read(Page(), this, [this, generation, secondPhase](std::optional<PageReading> reading) {
         if (!reading || generation != m_generation)
             return;
-        const ScrollStep step = secondPhase ? m_scroller.TickSecondPhase(*reading) : m_scroller.TickFirstPhase(*reading);
+        const ScrollStep step =
+            secondPhase ? m_scroller.TickSecondPhase(*reading) : m_scroller.TickFirstPhase(*reading);
         if (step.scrollTo)
             pageprobe::ScrollTo(Page(), step.scrollTo->first, step.scrollTo->second);
         SyncTimers();

@@ -23,15 +23,15 @@ namespace {
 const std::set<std::string>& KeptElements()
 {
     static const std::set<std::string> kept = {
-        "a",      "abbr",    "address", "article", "aside",  "b",      "bdi",    "bdo",        "big",
-        "blockquote", "br",  "caption", "center",  "cite",   "code",   "col",    "colgroup",   "dd",
-        "del",    "details", "dfn",     "div",     "dl",     "dt",     "em",     "figcaption", "figure",
-        "font",   "footer",  "h1",      "h2",      "h3",     "h4",     "h5",     "h6",         "header",
-        "hr",     "i",       "img",     "ins",     "kbd",    "li",     "main",   "mark",       "nav",
-        "ol",     "p",       "pre",     "q",       "rp",     "rt",     "ruby",   "s",          "samp",
-        "section", "small",  "span",    "strike",  "strong", "sub",    "summary", "sup",       "table",
-        "tbody",  "td",      "tfoot",   "th",      "thead",  "time",   "tr",     "tt",         "u",
-        "ul",     "var",     "wbr",
+        "a",          "abbr",    "address", "article", "aside",  "b",    "bdi",     "bdo",        "big",
+        "blockquote", "br",      "caption", "center",  "cite",   "code", "col",     "colgroup",   "dd",
+        "del",        "details", "dfn",     "div",     "dl",     "dt",   "em",      "figcaption", "figure",
+        "font",       "footer",  "h1",      "h2",      "h3",     "h4",   "h5",      "h6",         "header",
+        "hr",         "i",       "img",     "ins",     "kbd",    "li",   "main",    "mark",       "nav",
+        "ol",         "p",       "pre",     "q",       "rp",     "rt",   "ruby",    "s",          "samp",
+        "section",    "small",   "span",    "strike",  "strong", "sub",  "summary", "sup",        "table",
+        "tbody",      "td",      "tfoot",   "th",      "thead",  "time", "tr",      "tt",         "u",
+        "ul",         "var",     "wbr",
     };
     return kept;
 }
@@ -40,11 +40,11 @@ const std::set<std::string>& KeptElements()
 const std::set<std::string>& DroppedWithContent()
 {
     static const std::set<std::string> dropped = {
-        "script", "style",  "template", "noscript", "noembed", "noframes", "iframe", "frame",   "frameset",
-        "object", "embed",  "applet",   "param",    "select",  "option",   "optgroup", "datalist", "textarea",
-        "title",  "xmp",    "head",     "meta",     "link",    "base",     "svg",    "math",    "canvas",
-        "audio",  "video",  "source",   "track",    "input",   "button",   "keygen", "portal",  "dialog",
-        "slot",   "plaintext",
+        "script",   "style",    "template", "noscript", "noembed", "noframes",  "iframe", "frame",
+        "frameset", "object",   "embed",    "applet",   "param",   "select",    "option", "optgroup",
+        "datalist", "textarea", "title",    "xmp",      "head",    "meta",      "link",   "base",
+        "svg",      "math",     "canvas",   "audio",    "video",   "source",    "track",  "input",
+        "button",   "keygen",   "portal",   "dialog",   "slot",    "plaintext",
     };
     return dropped;
 }
@@ -53,18 +53,18 @@ const std::set<std::string>& DroppedWithContent()
 bool IsKeptAttribute(const std::string& name)
 {
     static const std::set<std::string> kept = {
-        "title",  "lang",        "dir",         "align",   "valign", "width",   "height",  "border",
-        "cellpadding", "cellspacing", "colspan", "rowspan", "alt",   "color",   "face",    "size",
-        "start",  "type",        "reversed",    "datetime", "hspace", "vspace", "abbr",    "scope",
-        "span",   "nowrap",      "bgcolor",     "headers", "class",  "open",    "value",
+        "title",       "lang",        "dir",      "align",    "valign", "width",  "height", "border",
+        "cellpadding", "cellspacing", "colspan",  "rowspan",  "alt",    "color",  "face",   "size",
+        "start",       "type",        "reversed", "datetime", "hspace", "vspace", "abbr",   "scope",
+        "span",        "nowrap",      "bgcolor",  "headers",  "class",  "open",   "value",
     };
     return kept.count(name) != 0;
 }
 
 bool IsAddressAttribute(const std::string& element, const std::string& name)
 {
-    return (element == "a" && name == "href") || (element == "img" && name == "src")
-        || ((element == "q" || element == "blockquote" || element == "del" || element == "ins") && name == "cite");
+    return (element == "a" && name == "href") || (element == "img" && name == "src") ||
+           ((element == "q" || element == "blockquote" || element == "del" || element == "ins") && name == "cite");
 }
 
 bool IsVoid(const std::string& element)
@@ -120,7 +120,7 @@ public:
     {
         struct Step {
             const GumboNode* node;
-            unsigned next; // index of the next child to visit
+            unsigned next;     // index of the next child to visit
             std::string close; // the end tag written after the children
         };
         std::vector<Step> stack;
@@ -137,9 +137,7 @@ public:
             switch (child->type) {
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA:
-                m_out += pagetext::EscapeText(PlainText(child->v.text.text));
-                break;
+            case GUMBO_NODE_CDATA: m_out += pagetext::EscapeText(PlainText(child->v.text.text)); break;
             case GUMBO_NODE_ELEMENT:
             case GUMBO_NODE_TEMPLATE: {
                 std::string close;
@@ -192,8 +190,8 @@ private:
             if (url.isRelative() && !trimmed.isEmpty())
                 url = m_base.resolved(url);
             if (Allowed(element, name, url))
-                m_out += " " + name + "=\"" + pagetext::EscapeAttribute(url.toString(QUrl::FullyEncoded).toStdString())
-                    + "\"";
+                m_out += " " + name + "=\"" +
+                         pagetext::EscapeAttribute(url.toString(QUrl::FullyEncoded).toStdString()) + "\"";
             return;
         }
         if (IsKeptAttribute(name))
@@ -210,8 +208,8 @@ private:
         if (scheme == QLatin1String("mailto"))
             return name == "href";
         if (scheme == QLatin1String("data"))
-            return element == "img" && url.path().startsWith(QLatin1String("image/"), Qt::CaseInsensitive)
-                && !url.path().startsWith(QLatin1String("image/svg"), Qt::CaseInsensitive);
+            return element == "img" && url.path().startsWith(QLatin1String("image/"), Qt::CaseInsensitive) &&
+                   !url.path().startsWith(QLatin1String("image/svg"), Qt::CaseInsensitive);
         if (scheme == QLatin1String("file"))
             return m_localFeed && element == "img";
         return false;
@@ -239,8 +237,8 @@ std::string Filter(const std::string& html, const std::string& feedAddress)
     options.fragment_context = GUMBO_TAG_DIV;
     options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     options.max_errors = 0;
-    std::unique_ptr<GumboOutput, OutputDeleter> output(
-        gumbo_parse_with_options(&options, html.data(), html.size()), OutputDeleter{&options});
+    std::unique_ptr<GumboOutput, OutputDeleter> output(gumbo_parse_with_options(&options, html.data(), html.size()),
+                                                       OutputDeleter{&options});
     if (!output || !output->root || output->root->type != GUMBO_NODE_ELEMENT)
         return pagetext::EscapeText(html);
     return Writer(feedAddress).Write(output->root);
@@ -250,7 +248,8 @@ bool IsWebLink(const std::string& address)
 {
     const QUrl url(QString::fromStdString(address).trimmed());
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 } // namespace feedhtml

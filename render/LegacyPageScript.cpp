@@ -2,10 +2,7 @@
 
 #include <QFile>
 
-static void InitResources()
-{
-    Q_INIT_RESOURCE(legacy_page);
-}
+static void InitResources() { Q_INIT_RESOURCE(legacy_page); }
 
 namespace legacypage {
 

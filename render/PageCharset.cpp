@@ -50,15 +50,9 @@ char32_t NextCodePoint(const std::string& s, size_t& pos)
 
 namespace {
 
-iconv_t Open(const std::string& to, const std::string& from)
-{
-    return iconv_open(to.c_str(), from.c_str());
-}
+iconv_t Open(const std::string& to, const std::string& from) { return iconv_open(to.c_str(), from.c_str()); }
 
-bool Valid(iconv_t cd)
-{
-    return cd != reinterpret_cast<iconv_t>(-1);
-}
+bool Valid(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
 
 } // namespace
 
@@ -109,10 +103,7 @@ PageCharsetEncoder::~PageCharsetEncoder()
         iconv_close(m_impl->cd);
 }
 
-bool PageCharsetEncoder::Known() const
-{
-    return m_impl->cd != reinterpret_cast<iconv_t>(-1);
-}
+bool PageCharsetEncoder::Known() const { return m_impl->cd != reinterpret_cast<iconv_t>(-1); }
 
 std::string PageCharsetEncoder::Encode(const std::string& utf8)
 {

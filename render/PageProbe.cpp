@@ -8,8 +8,8 @@ namespace pageprobe {
 
 void Read(QWebEnginePage* page, QPointer<QObject> guard, std::function<void(std::optional<PageReading>)> done)
 {
-    static const QString script = QStringLiteral(
-        "(function(){var b=document.body;if(!b)return null;return [b.scrollTop|0,b.scrollLeft|0];})()");
+    static const QString script =
+        QStringLiteral("(function(){var b=document.body;if(!b)return null;return [b.scrollTop|0,b.scrollLeft|0];})()");
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [guard, done](const QVariant& value) {
         if (!guard)
             return;
@@ -29,8 +29,9 @@ void Read(QWebEnginePage* page, QPointer<QObject> guard, std::function<void(std:
 void Measure(QWebEnginePage* page, bool hideScrollBars, QPointer<QObject> guard,
              std::function<void(std::optional<int>)> done)
 {
-    const QString script = QStringLiteral("(function(){var b=document.body;if(!b)return null;%1return b.scrollHeight|0;})()")
-                               .arg(hideScrollBars ? QStringLiteral("b.setAttribute('scroll','no');") : QString());
+    const QString script =
+        QStringLiteral("(function(){var b=document.body;if(!b)return null;%1return b.scrollHeight|0;})()")
+            .arg(hideScrollBars ? QStringLiteral("b.setAttribute('scroll','no');") : QString());
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [guard, done](const QVariant& value) {
         if (!guard)
             return;

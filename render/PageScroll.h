@@ -14,14 +14,14 @@ enum ScrollMode : int {
     kScrollKeepOrigin = 0, // any mode other than 1, 2 and 999 keeps the page at its origin
     kScrollVertical = 1,
     kScrollHorizontal = 2,
-    kScrollNone = 999,     // no scrolling at all, no timer
+    kScrollNone = 999, // no scrolling at all, no timer
 };
 
 // What one tick reads from the page.
 struct PageReading {
-    int scrollTop = 0;       // the body's scroll offsets
+    int scrollTop = 0; // the body's scroll offsets
     int scrollLeft = 0;
-    int bodyTextOffset = 0;  // the body's own scroll offset as its text reports it
+    int bodyTextOffset = 0; // the body's own scroll offset as its text reports it
 };
 
 // What one tick does: scroll the window to a position (or not).

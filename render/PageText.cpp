@@ -67,8 +67,8 @@ std::string CssFontFamily(const std::string& family)
     out.reserve(family.size());
     for (char c : family) {
         const auto u = static_cast<unsigned char>(c);
-        const bool keep = u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == ' ' || c == '-' || c == '_' || c == '.' || c == ',' || c == '&' || c == '+';
+        const bool keep = u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == ' ' || c == '-' || c == '_' || c == '.' || c == ',' || c == '&' || c == '+';
         if (keep)
             out += c;
     }

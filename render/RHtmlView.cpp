@@ -87,15 +87,9 @@ void RHtmlView::SetOutsideContent(bool on)
     m_page->setUrlRequestInterceptor(on ? m_guard : nullptr);
 }
 
-int RHtmlView::RefusedRequests() const
-{
-    return m_guard->Refused();
-}
+int RHtmlView::RefusedRequests() const { return m_guard->Refused(); }
 
-void RHtmlView::SetNo3DBorder(int on)
-{
-    SetHostFlags(on ? (m_hostFlags | kNo3DBorder) : (m_hostFlags & ~kNo3DBorder));
-}
+void RHtmlView::SetNo3DBorder(int on) { SetHostFlags(on ? (m_hostFlags | kNo3DBorder) : (m_hostFlags & ~kNo3DBorder)); }
 
 void RHtmlView::SetNoScrollBars(int on)
 {
@@ -114,10 +108,7 @@ void RHtmlView::NavigateSilent(int on)
     NavigateAgain();
 }
 
-std::string RHtmlView::GetLocationUrl() const
-{
-    return url().toString().toStdString();
-}
+std::string RHtmlView::GetLocationUrl() const { return url().toString().toStdString(); }
 
 void RHtmlView::NavigateAgain()
 {
@@ -138,7 +129,8 @@ void RHtmlView::NavigateUrl(const std::string& address, int /*flags*/, const std
         m_page->load(target);
         return;
     }
-    QWebEngineHttpRequest request(target, postData.isEmpty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
+    QWebEngineHttpRequest request(target,
+                                  postData.isEmpty() ? QWebEngineHttpRequest::Get : QWebEngineHttpRequest::Post);
     for (const QString& line : QString::fromStdString(headers).split(QStringLiteral("\n"), Qt::SkipEmptyParts)) {
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         if (colon <= 0)

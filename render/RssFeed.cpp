@@ -124,9 +124,9 @@ bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& 
             open.pop_back();
             if (entry.role == Role::Title || entry.role == Role::Link || entry.role == Role::Description) {
                 ItemTexts& item = found[entry.item];
-                Slice& slice = entry.role == Role::Title ? item.title
-                    : entry.role == Role::Link           ? item.link
-                                                         : item.description;
+                Slice& slice = entry.role == Role::Title  ? item.title
+                               : entry.role == Role::Link ? item.link
+                                                          : item.description;
                 slice.end = buffer.size();
                 --capturing;
             }
@@ -136,8 +136,7 @@ bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& 
             if (capturing > 0)
                 buffer += reader.text();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (reader.hasError() || !sawRoot)

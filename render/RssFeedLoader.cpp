@@ -33,8 +33,8 @@ void RssFeedLoader::Load(const std::string& address, Callback done)
     else if (mediapath::IsFilePath(address))
         url = QUrl::fromLocalFile(text);
     const QString scheme = url.scheme().toLower();
-    const bool supported = url.isValid()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"));
+    const bool supported = url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                                             scheme == QLatin1String("file"));
     if (!supported) {
         const std::string detail = "not a feed address: " + address;
         QTimer::singleShot(0, this, [done = std::move(done), detail] {

@@ -19,7 +19,7 @@ public:
     struct Result {
         bool ok = false;
         QByteArray document;
-        std::string error; // rssfeed::kLoadFailed when not ok
+        std::string error;  // rssfeed::kLoadFailed when not ok
         std::string detail; // what went wrong, for the log
     };
     using Callback = std::function<void(const Result&)>;

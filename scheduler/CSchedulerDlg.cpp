@@ -36,12 +36,8 @@ QIcon SchedulerIcon()
 } // namespace
 
 CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupRunner setup, QWidget* parent)
-    : QWidget(parent),
-      m_session(std::make_unique<SchedulerSession>(environment)),
-      m_env(std::move(environment)),
-      m_trayChoice(tray),
-      m_setup(std::move(setup)),
-      m_receiver(kSchedulerWindowClass)
+    : QWidget(parent), m_session(std::make_unique<SchedulerSession>(environment)), m_env(std::move(environment)),
+      m_trayChoice(tray), m_setup(std::move(setup)), m_receiver(kSchedulerWindowClass)
 {
     setWindowTitle("Quillot");
     setWindowIcon(SchedulerIcon());
@@ -56,7 +52,8 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
     // A reload asked for by a relay runs after the message's handler has answered its sender.
     m_receiver.SetUserMessageHandler([this](uint32_t message, const CommandRecordView& record) {
         const int64_t result = m_session->HandleUserMessage(message, record);
-        QMetaObject::invokeMethod(this, [this] { AfterUserMessage(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { AfterUserMessage(); }, Qt::QueuedConnection);
         return result;
     });
     // SIGTERM and SIGINT (the display computer shutting down, a service stop): the close sequence, and
@@ -70,8 +67,10 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
             qCInfo(lcSchedulerDlg) << "no player to close:" << r.error.c_str();
     });
     // WM_CLOSE (the player's Escape key): the close sequence runs once the endpoint has answered.
-    m_receiver.SetCloseHandler(
-        [this] { QMetaObject::invokeMethod(this, [this] { OnClose(); }, Qt::QueuedConnection); });
+    m_receiver.SetCloseHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { OnClose(); }, Qt::QueuedConnection);
+    });
 }
 
 CSchedulerDlg::~CSchedulerDlg()

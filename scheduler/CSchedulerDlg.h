@@ -34,8 +34,8 @@ public:
     // Runs the set-up dialog; nothing when it was cancelled. The default shows CSetupDlg.
     using SetupRunner = std::function<std::optional<SetupEntries>()>;
 
-    explicit CSchedulerDlg(SchedulerEnvironment environment, Tray tray = Tray::IfAvailable,
-                           SetupRunner setup = {}, QWidget* parent = nullptr);
+    explicit CSchedulerDlg(SchedulerEnvironment environment, Tray tray = Tray::IfAvailable, SetupRunner setup = {},
+                           QWidget* parent = nullptr);
     ~CSchedulerDlg() override;
 
     // The start-up sequence: endpoint, configuration (set-up when needed), player, tray icon, settings,

@@ -9,16 +9,16 @@
 #include <vector>
 
 struct ContentItem {
-    std::string slotKey;       // the key of its time slot
-    DateTime start;            // iStartYear .. iStartSecond, as stored (an every-day schedule takes today's date)
-    DateTime end;              // iEndYear .. iEndSecond
-    int32_t zone = 0;          // iParitionID
+    std::string slotKey; // the key of its time slot
+    DateTime start;      // iStartYear .. iStartSecond, as stored (an every-day schedule takes today's date)
+    DateTime end;        // iEndYear .. iEndSecond
+    int32_t zone = 0;    // iParitionID
     std::string strContentName;
-    std::string strTypeCode;   // the second type-code column
+    std::string strTypeCode; // the second type-code column
     std::string strTypeName;
     int32_t iDuration = 0;
     int32_t bSelectBgColor = 0;
-    ZoneItemFields fields;     // what the item's record carries; fields.strContentType selects the command
+    ZoneItemFields fields; // what the item's record carries; fields.strContentType selects the command
 
     // Read, kept and never sent: the analog clock and queue settings.
     int32_t iRoundStyle = 0;

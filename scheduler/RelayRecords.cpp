@@ -50,11 +50,12 @@ std::optional<std::string> CheckRelayedScheduleUploaded(const CommandRecordView&
 CommandRecord BuildRelayedShowText(const CommandRecordView& in)
 {
     CommandRecord out(CMD_SHOW_TEXT, LongCommandRecordSize);
-    for (IntField f : {field::Magic, field::Command, field::ZoneLeft, field::ZoneTop, field::ZoneRight,
-                       field::ZoneBottom, field::PartitionId, field::BgColor, field::FgColor, field::AutoCycle,
-                       field::OverlayDuration, field::Delay, field::FontBold, field::FontUnderline, field::FontSize,
-                       field::FontItalic, field::TextTopPos, field::TextDirection, field::TextBehavior,
-                       field::TextScrollPixel, field::OverlayFlag})
+    for (IntField f : {field::Magic,      field::Command,       field::ZoneLeft,        field::ZoneTop,
+                       field::ZoneRight,  field::ZoneBottom,    field::PartitionId,     field::BgColor,
+                       field::FgColor,    field::AutoCycle,     field::OverlayDuration, field::Delay,
+                       field::FontBold,   field::FontUnderline, field::FontSize,        field::FontItalic,
+                       field::TextTopPos, field::TextDirection, field::TextBehavior,    field::TextScrollPixel,
+                       field::OverlayFlag})
         CopyInt(out, in, f);
     for (TextField f : {field::BgPic, field::Text, field::FontName})
         out.SetText(f, in.Text(f));

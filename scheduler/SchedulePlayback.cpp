@@ -23,14 +23,9 @@ void SchedulePlayback::Begin()
 int SchedulePlayback::Tick()
 {
     switch (m_switcher.Tick()) {
-    case PartitionSwitcher::Action::StartZones:
-        OnStartZones();
-        return kPauseAfterStart_ms;
-    case PartitionSwitcher::Action::StopZones:
-        OnStopZones();
-        break;
-    case PartitionSwitcher::Action::None:
-        break;
+    case PartitionSwitcher::Action::StartZones: OnStartZones(); return kPauseAfterStart_ms;
+    case PartitionSwitcher::Action::StopZones: OnStopZones(); break;
+    case PartitionSwitcher::Action::None: break;
     }
     for (auto& zone : m_zones)
         zone->Tick();

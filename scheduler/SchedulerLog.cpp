@@ -8,8 +8,7 @@
 
 SchedulerLog::SchedulerLog(const Clock& clock, MillisecondSource milliseconds)
     : m_clock(clock), m_milliseconds(std::move(milliseconds))
-{
-}
+{}
 
 SchedulerLog::~SchedulerLog()
 {

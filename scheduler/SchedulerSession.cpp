@@ -28,14 +28,10 @@ std::string MakePrivateTempFolder()
 } // namespace
 
 SchedulerSession::SchedulerSession(SchedulerEnvironment environment)
-    : m_env(std::move(environment)),
-      m_folder(m_env.startFolder),
-      m_settings(m_folder.SettingsFile()),
-      m_context{*m_env.clock, *m_env.player, nullptr},
-      m_playback(m_context),
+    : m_env(std::move(environment)), m_folder(m_env.startFolder),
+      m_settings(m_folder.SettingsFile()), m_context{*m_env.clock, *m_env.player, nullptr}, m_playback(m_context),
       m_tempFolder(MakePrivateTempFolder())
-{
-}
+{}
 
 SchedulerSession::~SchedulerSession()
 {
@@ -170,12 +166,8 @@ int64_t SchedulerSession::HandleUserMessage(uint32_t message, const CommandRecor
         m_unitAccepted = false;
         m_env.prompt->Show(kUnitNameExistsText, PromptButtons::Ok);
         break;
-    case kUnitAccepted:
-        m_unitAccepted = true;
-        break;
-    default:
-        refused = "message not handled";
-        break;
+    case kUnitAccepted: m_unitAccepted = true; break;
+    default: refused = "message not handled"; break;
     }
     if (refused)
         qCWarning(lcScheduler) << "message WM_USER +" << Qt::hex << n << "dropped:" << refused->c_str();

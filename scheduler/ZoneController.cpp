@@ -19,9 +19,8 @@ void ZoneController::Start(const ContentItemArray* items, const ZoneRect& rect, 
     m_index = 0;
     if (m_count > 0) {
         const DateTime now = m_ctx.clock.Now();
-        m_index = ChooseStartIndex(*m_items, m_count,
-                                   [&](const ContentItem& item) { return WindowEnd(item.end, m_everyDay, now); },
-                                   now, 0);
+        m_index = ChooseStartIndex(
+            *m_items, m_count, [&](const ContentItem& item) { return WindowEnd(item.end, m_everyDay, now); }, now, 0);
     }
     m_running = true;
 }

@@ -41,7 +41,8 @@ int main(int argc, char** argv)
     environment.prompt = &prompt;
 
     CSchedulerDlg window(environment);
-    QObject::connect(&window, &CSchedulerDlg::Finished, &app, [] { QApplication::exit(0); }, Qt::QueuedConnection);
+    QObject::connect(
+        &window, &CSchedulerDlg::Finished, &app, [] { QApplication::exit(0); }, Qt::QueuedConnection);
     if (window.Startup() == CSchedulerDlg::StartResult::Quit)
         return 0;
     return app.exec();

@@ -99,8 +99,8 @@ int play(const char* filterName, const std::string& clip, int threads)
     }
     ComPtr<IFileSourceFilter> file;
     std::u16string name = com::toUtf16(clip);
-    if (FAILED(source.as(file)) || FAILED(graph->AddFilter(source.get(), u"Source"))
-        || FAILED(file->Load(name.c_str(), nullptr))) {
+    if (FAILED(source.as(file)) || FAILED(graph->AddFilter(source.get(), u"Source")) ||
+        FAILED(file->Load(name.c_str(), nullptr))) {
         std::fprintf(stderr, "the %s filter cannot load %s\n", filterName, clip.c_str());
         return 1;
     }
@@ -126,9 +126,9 @@ int play(const char* filterName, const std::string& clip, int threads)
             com::CreateInstance(CLSID_SampleGrabber, grabber);
             graph->AddFilter(grabber.get(), u"Counter");
             graph->AddFilter(sink.get(), u"Video Sink");
-            if (FAILED(graph->ConnectDirect(out.get(), firstPin(grabber.get(), PINDIR_INPUT).get(), nullptr))
-                || FAILED(graph->ConnectDirect(firstPin(grabber.get(), PINDIR_OUTPUT).get(),
-                                               firstPin(sink.get(), PINDIR_INPUT).get(), nullptr))) {
+            if (FAILED(graph->ConnectDirect(out.get(), firstPin(grabber.get(), PINDIR_INPUT).get(), nullptr)) ||
+                FAILED(graph->ConnectDirect(firstPin(grabber.get(), PINDIR_OUTPUT).get(),
+                                            firstPin(sink.get(), PINDIR_INPUT).get(), nullptr))) {
                 std::fprintf(stderr, "the video pin cannot be connected\n");
                 return 1;
             }

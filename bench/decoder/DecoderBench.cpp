@@ -37,10 +37,7 @@ struct Figures {
     long pictures = -1;
 };
 
-double seconds(const timeval& t)
-{
-    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
-}
+double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 // Runs a program to its end; its output (when `output` is given) is read back from a file.
 bool runProcess(const std::vector<std::string>& args, Figures* f, std::string* output)
@@ -108,7 +105,7 @@ struct Clip {
 struct Case {
     const char* filter; // bench-play's name of the filter under test
     const char* clip;
-    const char* work;   // the filter's picture work as ffmpeg filters
+    const char* work; // the filter's picture work as ffmpeg filters
 };
 
 } // namespace
@@ -182,9 +179,9 @@ int main(int argc, char** argv)
                 clip = &k;
         const std::string file = (fs::path(clipDir) / clip->file).string();
         if (!fs::exists(file)) {
-            std::string make = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i " + clip->input
-                               + " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + d + " "
-                               + clip->output + " -shortest '" + file + "'";
+            std::string make = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i " + clip->input +
+                               " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + d + " " + clip->output +
+                               " -shortest '" + file + "'";
             if (!runShell(make)) {
                 std::fprintf(stderr, "ffmpeg could not make %s\n", file.c_str());
                 status = 1;
@@ -192,9 +189,9 @@ int main(int argc, char** argv)
             }
         }
         const std::vector<std::string> ours = {player, c.filter, file, "4"};
-        const std::vector<std::string> reference = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin",
-                                                    "-threads", "4", "-i", file, "-vf", c.work, "-sws_flags",
-                                                    "neighbor", "-f", "null", "-"};
+        const std::vector<std::string> reference = {
+            "ffmpeg", "-hide_banner", "-loglevel", "error",      "-nostdin", "-threads", "4",    "-i",
+            file,     "-vf",          c.work,      "-sws_flags", "neighbor", "-f",       "null", "-"};
         std::vector<double> oursWall, oursCpu, refWall, refCpu, wallRatio, cpuRatio;
         long oursPeak = 0, refPeak = 0, pictures = 0;
         bool ok = true;
@@ -235,8 +232,9 @@ int main(int argc, char** argv)
         printRow("wall, ours", oursWall, " s");
         printRow("wall, ffmpeg", refWall, " s");
         printRow("wall ratio", wallRatio, "  ");
-        std::printf("    peak memory: ours %ld MiB, ffmpeg %ld MiB; goal: processor ratio <= 1.10, wall ratio <= 1.00\n",
-                    oursPeak / 1024, refPeak / 1024);
+        std::printf(
+            "    peak memory: ours %ld MiB, ffmpeg %ld MiB; goal: processor ratio <= 1.10, wall ratio <= 1.00\n",
+            oursPeak / 1024, refPeak / 1024);
     }
     if (temporary)
         fs::remove_all(clipDir, ec);

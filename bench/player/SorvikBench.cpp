@@ -116,8 +116,9 @@ int main(int argc, char** argv)
     const QString picture = dir.filePath("red.png");
     red.save(picture);
     const QString clip = dir.filePath("blue.mkv");
-    QProcess::execute("ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:size=320x240:rate=25:duration=5",
-                                 "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
+    QProcess::execute("ffmpeg",
+                      {"-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:size=320x240:rate=25:duration=5",
+                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
     const QString page = dir.filePath("page.html");
     {
         QFile f(page);

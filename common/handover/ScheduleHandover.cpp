@@ -39,8 +39,7 @@ int ScheduleHandover::RemoveLeftovers() const
     // "<name>.part-XXXXXX" beside a copied file, "Tomlire.avf.XXXXXX" beside the settings file.
     auto partial = [](const std::string& name) {
         const auto at = name.rfind(kPartialSuffix);
-        return at != std::string::npos && at > 0 &&
-            atomicfile::IsTemporaryOf(name, name.substr(0, at), kPartialSuffix);
+        return at != std::string::npos && at > 0 && atomicfile::IsTemporaryOf(name, name.substr(0, at), kPartialSuffix);
     };
     auto settingsTemp = [](const std::string& name) { return atomicfile::IsTemporaryOf(name, kSettingsFile); };
     int removed = 0;

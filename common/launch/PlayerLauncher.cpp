@@ -6,15 +6,11 @@
 #include <QProcess>
 #include <QStringList>
 
-std::string suiteprograms::InstalledFolder()
-{
-    return QCoreApplication::applicationDirPath().toStdString();
-}
+std::string suiteprograms::InstalledFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
 
 ProcessPlayerLauncher::ProcessPlayerLauncher(std::string installedFolder)
     : m_installedFolder(std::move(installedFolder))
-{
-}
+{}
 
 std::string ProcessPlayerLauncher::Resolve(const std::string& program) const
 {

@@ -21,8 +21,8 @@ public:
     // `installedFolder` empty: the folder of the running program.
     explicit ProcessPlayerLauncher(std::string installedFolder = {});
 
-    bool Start(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& workingFolder, std::string* error) override;
+    bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& workingFolder,
+               std::string* error) override;
 
     // The file that Start runs for `program`: `program` itself when it is a file, else the file of that
     // name in the installed folder when it is one there, else `program`.

@@ -197,7 +197,7 @@ FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remote
     t.file = file;
     t.events = &events;
     std::rewind(file);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fileno(file), &st) == 0)
         t.total = static_cast<uint64_t>(st.st_size);
     Common(c.get(), server, url, limits, errors);

@@ -197,7 +197,8 @@ bool IcmpPing::Ping(const std::string& host, IcmpPingReply& reply, int timeout_m
     const auto deadline = start + std::chrono::milliseconds(timeout_ms);
     std::vector<uint8_t> buffer(1024);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         bool readable = false;
         if (left.count() <= 0)
             return Fail(why, "no echo reply within " + std::to_string(timeout_ms) + " ms");
@@ -207,7 +208,8 @@ bool IcmpPing::Ping(const std::string& host, IcmpPingReply& reply, int timeout_m
             continue;
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t n =
+            ::recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

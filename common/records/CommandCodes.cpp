@@ -38,15 +38,24 @@ size_t MinimumRecordSize(uint32_t code)
 
 std::optional<uint32_t> CommandForTypeCode(const std::string& typeCode)
 {
-    if (typeCode == "0") return CMD_SHOW_IMAGE;
-    if (typeCode == "1") return CMD_SHOW_TEXT;
-    if (typeCode == "2" || typeCode == "3" || typeCode == "99") return CMD_PLAY_VIDEO;
-    if (typeCode == "4") return CMD_SHOW_CLOCK;
-    if (typeCode == "5") return CMD_SHOW_WEB_PAGE;
-    if (typeCode == "6") return CMD_SHOW_TV;
-    if (typeCode == "7") return CMD_PLAY_FLASH;
-    if (typeCode == "8") return CMD_SHOW_RSS_FEED;
-    if (typeCode == "9") return CMD_SHOW_RSS_TEXT;
+    if (typeCode == "0")
+        return CMD_SHOW_IMAGE;
+    if (typeCode == "1")
+        return CMD_SHOW_TEXT;
+    if (typeCode == "2" || typeCode == "3" || typeCode == "99")
+        return CMD_PLAY_VIDEO;
+    if (typeCode == "4")
+        return CMD_SHOW_CLOCK;
+    if (typeCode == "5")
+        return CMD_SHOW_WEB_PAGE;
+    if (typeCode == "6")
+        return CMD_SHOW_TV;
+    if (typeCode == "7")
+        return CMD_PLAY_FLASH;
+    if (typeCode == "8")
+        return CMD_SHOW_RSS_FEED;
+    if (typeCode == "9")
+        return CMD_SHOW_RSS_TEXT;
     return std::nullopt;
 }
 

@@ -32,8 +32,7 @@ ZoneRect CommandRecordView::Zone() const
     return {Int(field::ZoneLeft), Int(field::ZoneTop), Int(field::ZoneRight), Int(field::ZoneBottom)};
 }
 
-CommandRecord::CommandRecord(uint32_t code, size_t size)
-    : m_bytes(size ? size : RecordSizeOf(code), 0)
+CommandRecord::CommandRecord(uint32_t code, size_t size) : m_bytes(size ? size : RecordSizeOf(code), 0)
 {
     if (m_bytes.size() < 8)
         throw std::out_of_range("command record " + CommandName(code) + " without a size");

@@ -12,7 +12,4 @@ ipc::SendResult SendPlayerCommand(uint32_t code, const CommandRecord& record)
     return SendPlayerCommand(code, record.Size(), record.Data());
 }
 
-ipc::SendResult SendPlayerCommand(const CommandRecord& record)
-{
-    return SendPlayerCommand(record.Code(), record);
-}
+ipc::SendResult SendPlayerCommand(const CommandRecord& record) { return SendPlayerCommand(record.Code(), record); }

@@ -15,15 +15,11 @@ TEST(ColorText, ReadsChannelsOnlyWhenTheTextIsLongEnough)
         const char* text;
         Rgb expected;
     } cases[] = {
-        {"005010200", {5, 10, 200}},
-        {"000255000", {0, 255, 0}},
-        {"", {0, 0, 0}},
-        {"255", {0, 0, 0}},           // red only when longer than 3
-        {"2550", {255, 0, 0}},
-        {"25510020", {255, 100, 0}},  // blue only when longer than 8
-        {"2551002", {255, 0, 0}},     // green only when longer than 7
-        {"abcdefghi", {0, 0, 0}},
-        {"300000999", {44, 0, 231}},  // the low eight bits of each number
+        {"005010200", {5, 10, 200}}, {"000255000", {0, 255, 0}},  {"", {0, 0, 0}},
+        {"255", {0, 0, 0}},                                       // red only when longer than 3
+        {"2550", {255, 0, 0}},       {"25510020", {255, 100, 0}}, // blue only when longer than 8
+        {"2551002", {255, 0, 0}},                                 // green only when longer than 7
+        {"abcdefghi", {0, 0, 0}},    {"300000999", {44, 0, 231}}, // the low eight bits of each number
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringToColor(c.text), c.expected) << c.text;

@@ -5,20 +5,15 @@
 
 TEST(TextRules, CutNeverSplitsACharacter)
 {
-    const std::string e = "\xC3\xA9"; // é, two bytes
+    const std::string e = "\xC3\xA9";        // é, two bytes
     const std::string euro = "\xE2\x82\xAC"; // €, three bytes
     struct Case {
         std::string text;
         size_t max;
         std::string expected;
     } cases[] = {
-        {"abc", 5, "abc"},
-        {"abcdef", 3, "abc"},
-        {"ab" + e, 3, "ab"},
-        {"ab" + e, 4, "ab" + e},
-        {euro + euro, 5, euro},
-        {euro, 2, ""},
-        {"", 0, ""},
+        {"abc", 5, "abc"},      {"abcdef", 3, "abc"}, {"ab" + e, 3, "ab"}, {"ab" + e, 4, "ab" + e},
+        {euro + euro, 5, euro}, {euro, 2, ""},        {"", 0, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CutAtCharBoundary(c.text, c.max), c.expected) << c.text << " / " << c.max;
@@ -26,19 +21,15 @@ TEST(TextRules, CutNeverSplitsACharacter)
 
 TEST(TextRules, CutToCharactersCountsCharactersNotBytes)
 {
-    const std::string e = "\xC3\xA9";        // é, two bytes
+    const std::string e = "\xC3\xA9";            // é, two bytes
     const std::string clef = "\xF0\x9D\x84\x9E"; // a four-byte character
     struct Case {
         std::string text;
         size_t max;
         std::string expected;
     } cases[] = {
-        {"abc", 5, "abc"},
-        {"abcdef", 3, "abc"},
-        {e + e + e, 2, e + e},
-        {"a" + clef + "b", 2, "a" + clef},
-        {e, 0, ""},
-        {"", 3, ""},
+        {"abc", 5, "abc"}, {"abcdef", 3, "abc"}, {e + e + e, 2, e + e}, {"a" + clef + "b", 2, "a" + clef},
+        {e, 0, ""},        {"", 3, ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CutToCharacters(c.text, c.max), c.expected) << c.text << " / " << c.max;
@@ -50,8 +41,14 @@ TEST(TextRules, LeadingDecimalReadsLikeAtoi)
         const char* text;
         int32_t expected;
     } cases[] = {
-        {"12", 12}, {"12pt", 12}, {"", 0}, {"pt", 0}, {"  -7", -7}, {"+3x", 3},
-        {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+        {"12", 12},
+        {"12pt", 12},
+        {"", 0},
+        {"pt", 0},
+        {"  -7", -7},
+        {"+3x", 3},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(LeadingDecimal(c.text), c.expected) << c.text;

@@ -14,10 +14,7 @@ namespace decoder {
 
 AudioConverter::AudioConverter() = default;
 
-AudioConverter::~AudioConverter()
-{
-    release();
-}
+AudioConverter::~AudioConverter() { release(); }
 
 void AudioConverter::configure(AudioConversionMode mode, const AudioFormat& source,
                                const std::optional<AudioFormat>& connection)
@@ -48,8 +45,8 @@ void AudioConverter::reset()
 
 bool AudioConverter::ensureResampler(const AVFrame* frame)
 {
-    if (m_swr && m_inRate == frame->sample_rate && m_inFormat == frame->format
-        && av_channel_layout_compare(&m_inLayout, &frame->ch_layout) == 0)
+    if (m_swr && m_inRate == frame->sample_rate && m_inFormat == frame->format &&
+        av_channel_layout_compare(&m_inLayout, &frame->ch_layout) == 0)
         return true;
     swr_free(&m_swr);
     av_channel_layout_uninit(&m_inLayout);
@@ -68,8 +65,8 @@ bool AudioConverter::ensureResampler(const AVFrame* frame)
         m_outRate = frame->sample_rate;
     }
     if (swr_alloc_set_opts2(&m_swr, &m_outLayout, AV_SAMPLE_FMT_S16, m_outRate, &m_inLayout,
-                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0
-        || swr_init(m_swr) < 0) {
+                            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0 ||
+        swr_init(m_swr) < 0) {
         swr_free(&m_swr);
         return false;
     }
@@ -79,9 +76,9 @@ bool AudioConverter::ensureResampler(const AVFrame* frame)
 bool AudioConverter::push(const AVFrame* frame, int64_t start)
 {
     // A new format is taken up only when everything before it has been delivered.
-    if (hasPending() && m_swr
-        && (m_inRate != frame->sample_rate || m_inFormat != frame->format
-            || av_channel_layout_compare(&m_inLayout, &frame->ch_layout) != 0))
+    if (hasPending() && m_swr &&
+        (m_inRate != frame->sample_rate || m_inFormat != frame->format ||
+         av_channel_layout_compare(&m_inLayout, &frame->ch_layout) != 0))
         m_begin = m_end = 0;
     if (!ensureResampler(frame))
         return false;

@@ -44,8 +44,8 @@ public:
     bool hasPending() const;
 
     struct Delivery {
-        size_t length = 0;  // bytes written
-        int64_t start = 0;  // absolute 100-ns time of the first byte
+        size_t length = 0; // bytes written
+        int64_t start = 0; // absolute 100-ns time of the first byte
         int64_t duration = 0;
     };
     // Writes at most `capacity` bytes of pending audio into `out`.
@@ -72,7 +72,7 @@ private:
 
     std::vector<uint8_t> m_buffer; // the decode buffer, allocated on first use
     size_t m_begin = 0, m_end = 0;
-    int64_t m_baseTime = 0;        // time of the first sample since the last break
+    int64_t m_baseTime = 0; // time of the first sample since the last break
     int64_t m_samplesSinceBase = 0;
 };
 

@@ -25,15 +25,11 @@ void sleepMs(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool isMpegVideo(int codecId)
-{
-    return codecId == AV_CODEC_ID_MPEG1VIDEO || codecId == AV_CODEC_ID_MPEG2VIDEO;
-}
+bool isMpegVideo(int codecId) { return codecId == AV_CODEC_ID_MPEG1VIDEO || codecId == AV_CODEC_ID_MPEG2VIDEO; }
 
 } // namespace
 
-DecoderEngine::DecoderEngine(const DecoderVariant& variant)
-    : m_variant(variant), m_video(variant.deinterlaceFilter)
+DecoderEngine::DecoderEngine(const DecoderVariant& variant) : m_variant(variant), m_video(variant.deinterlaceFilter)
 {
     m_signals.set(Signal::AudioSpace);
     m_signals.set(Signal::VideoSpace);
@@ -281,10 +277,7 @@ void DecoderEngine::SetVideoLayout(const VideoFrameFormat& header)
     m_video.setOutputSize(m_layoutWidth, m_layoutHeight);
 }
 
-bool DecoderEngine::WritesBottomUp() const
-{
-    return m_bottomUp && IsBottomUpCapable(m_outputFormat);
-}
+bool DecoderEngine::WritesBottomUp() const { return m_bottomUp && IsBottomUpCapable(m_outputFormat); }
 
 void DecoderEngine::NotifyQualityLate(int64_t late)
 {
@@ -294,8 +287,8 @@ void DecoderEngine::NotifyQualityLate(int64_t late)
 
 bool DecoderEngine::WaitForFlushEnd(PinKind pin, int timeout_ms)
 {
-    Signal flush = m_variant.pinFlushEvents ? (pin == PinKind::Audio ? Signal::AudioFlush : Signal::VideoFlush)
-                                            : Signal::Flush;
+    Signal flush =
+        m_variant.pinFlushEvents ? (pin == PinKind::Audio ? Signal::AudioFlush : Signal::VideoFlush) : Signal::Flush;
     return m_signals.waitCleared(flush, timeout_ms);
 }
 
@@ -494,8 +487,7 @@ DecodeStatus DecoderEngine::DecodeVideoSample(uint8_t* buffer, size_t size, int6
         if (w == FilterSignals::Timeout) {
             // Nothing to read now: a picture still in the de-interlacer is shown rather than
             // waited on behind a reader that may itself be waiting for this stream to move.
-            w = m_video.busy() ? PicturesInFlight
-                               : m_signals.waitAny({flush, Signal::VideoData, Signal::EndOfStream});
+            w = m_video.busy() ? PicturesInFlight : m_signals.waitAny({flush, Signal::VideoData, Signal::EndOfStream});
         }
         if (w == 0)
             return DecodeStatus::Flushing;
@@ -573,9 +565,8 @@ DecoderEngine::Produce DecoderEngine::ProduceVideo(uint8_t* buffer, size_t size,
             ts = m_decodeFrame->best_effort_timestamp != AV_NOPTS_VALUE ? m_decodeFrame->best_effort_timestamp
                                                                         : m_decodeFrame->pts;
         int64_t s = ts != AV_NOPTS_VALUE ? ToMediaTime(ts, stream) : m_lastVideoStop + m_seekBase.load();
-        int64_t duration = m_decodeFrame->pkt_duration > 0
-                               ? StreamToUnits(m_decodeFrame->pkt_duration, stream->time_base)
-                               : 0;
+        int64_t duration =
+            m_decodeFrame->pkt_duration > 0 ? StreamToUnits(m_decodeFrame->pkt_duration, stream->time_base) : 0;
         if (duration == 0) {
             AVStream* vs = m_file->videoStream();
             if (avformat_index_get_entries_count(vs) >= 2) {

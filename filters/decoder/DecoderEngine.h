@@ -58,8 +58,8 @@ struct SeekPins {
 struct StreamingSetup {
     bool videoConnected = false;
     bool audioConnected = false;
-    std::optional<int> videoFormatRow;           // row of the video connection's subtype
-    std::optional<AudioFormat> audioConnection;  // the audio connection's format, if readable
+    std::optional<int> videoFormatRow;          // row of the video connection's subtype
+    std::optional<AudioFormat> audioConnection; // the audio connection's format, if readable
 };
 
 class DecoderEngine {

@@ -132,15 +132,9 @@ DecoderFile::~DecoderFile()
     avformat_close_input(&m_container);
 }
 
-AVStream* DecoderFile::videoStream() const
-{
-    return m_videoIndex >= 0 ? m_container->streams[m_videoIndex] : nullptr;
-}
+AVStream* DecoderFile::videoStream() const { return m_videoIndex >= 0 ? m_container->streams[m_videoIndex] : nullptr; }
 
-AVStream* DecoderFile::audioStream() const
-{
-    return m_audioIndex >= 0 ? m_container->streams[m_audioIndex] : nullptr;
-}
+AVStream* DecoderFile::audioStream() const { return m_audioIndex >= 0 ? m_container->streams[m_audioIndex] : nullptr; }
 
 int64_t DecoderFile::containerDuration() const
 {

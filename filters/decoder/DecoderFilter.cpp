@@ -21,8 +21,7 @@ com::CUnknown* CDecoderFilter::CreateInstance(com::IUnknown*, HRESULT* hr)
 
 CDecoderFilter::CDecoderFilter(const decoder::DecoderVariant& variant)
     : CSource("", nullptr, ObjectClassId), m_engine(variant)
-{
-}
+{}
 
 CDecoderFilter::~CDecoderFilter()
 {
@@ -52,15 +51,9 @@ HRESULT CDecoderFilter::NonDelegatingQueryInterface(com::REFIID riid, void** ppv
     return CSource::NonDelegatingQueryInterface(riid, ppv);
 }
 
-bool CDecoderFilter::AudioConnected() const
-{
-    return m_audioPin && m_audioPin->IsConnected();
-}
+bool CDecoderFilter::AudioConnected() const { return m_audioPin && m_audioPin->IsConnected(); }
 
-bool CDecoderFilter::VideoConnected() const
-{
-    return m_videoPin && m_videoPin->IsConnected();
-}
+bool CDecoderFilter::VideoConnected() const { return m_videoPin && m_videoPin->IsConnected(); }
 
 decoder::SeekPins CDecoderFilter::SeekingPins()
 {

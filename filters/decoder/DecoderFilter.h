@@ -11,9 +11,7 @@
 class CDecoderAudioPin;
 class CDecoderVideoPin;
 
-class CDecoderFilter final : public media::CSource,
-                             public media::IFileSourceFilter,
-                             public media::IAMFilterMiscFlags {
+class CDecoderFilter final : public media::CSource, public media::IFileSourceFilter, public media::IAMFilterMiscFlags {
 public:
     // The class the filter object reports through GetClassID (both builds).
     static constexpr com::CLSID ObjectClassId = com::guid("FE362404-72E4-4AC9-A097-DEFEFA5B1086");

@@ -28,10 +28,7 @@ CDecoderPin::CDecoderPin(HRESULT* hr, CDecoderFilter* filter, com::LPCWSTR name,
 
 CDecoderPin::~CDecoderPin() = default;
 
-decoder::DecoderEngine& CDecoderPin::Engine()
-{
-    return m_decoderFilter->Engine();
-}
+decoder::DecoderEngine& CDecoderPin::Engine() { return m_decoderFilter->Engine(); }
 
 HRESULT CDecoderPin::NonDelegatingQueryInterface(com::REFIID riid, void** ppv)
 {
@@ -135,8 +132,7 @@ HRESULT CDecoderPin::DoBufferProcessingLoop()
 
 CDecoderVideoPin::CDecoderVideoPin(HRESULT* hr, CDecoderFilter* filter)
     : CDecoderPin(hr, filter, u"Video", PinKind::Video)
-{
-}
+{}
 
 int CDecoderVideoPin::FormatRow(const AM_MEDIA_TYPE& mt)
 {
@@ -301,8 +297,7 @@ HRESULT CDecoderVideoPin::Notify(IBaseFilter*, Quality q)
 
 CDecoderAudioPin::CDecoderAudioPin(HRESULT* hr, CDecoderFilter* filter)
     : CDecoderPin(hr, filter, u"Audio", PinKind::Audio)
-{
-}
+{}
 
 HRESULT CDecoderAudioPin::GetMediaType(int position, CMediaType* mt)
 {
@@ -343,8 +338,7 @@ HRESULT CDecoderAudioPin::CheckMediaType(const CMediaType* mt)
 {
     if (!mt)
         return E_POINTER;
-    return mt->majortype == MEDIATYPE_Audio && mt->formattype == FORMAT_WaveFormatEx &&
-                   mt->subtype == MEDIASUBTYPE_PCM
+    return mt->majortype == MEDIATYPE_Audio && mt->formattype == FORMAT_WaveFormatEx && mt->subtype == MEDIASUBTYPE_PCM
                ? S_OK
                : S_FALSE;
 }

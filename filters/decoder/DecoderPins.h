@@ -17,7 +17,10 @@ public:
     CDecoderPin(com::HRESULT* hr, CDecoderFilter* filter, com::LPCWSTR name, decoder::PinKind kind);
     ~CDecoderPin() override;
 
-    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override
+    {
+        return NonDelegatingQueryInterface(riid, ppv);
+    }
     com::ULONG AddRef() override { return media::CBasePin::AddRef(); }
     com::ULONG Release() override { return media::CBasePin::Release(); }
     com::HRESULT NonDelegatingQueryInterface(com::REFIID riid, void** ppv) override;

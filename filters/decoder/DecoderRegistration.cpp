@@ -56,8 +56,5 @@ SUITE_COM_EXPORT com::HRESULT DllUnregisterServer()
 }
 
 namespace {
-std::string ThisModule()
-{
-    return com::ModulePathOf(reinterpret_cast<const void*>(&DllGetClassObject));
-}
+std::string ThisModule() { return com::ModulePathOf(reinterpret_cast<const void*>(&DllGetClassObject)); }
 } // namespace

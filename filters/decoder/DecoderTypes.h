@@ -63,9 +63,9 @@ struct AspectRatio {
 
 // How the audio pin turns decoded audio into the connected format.
 enum AudioConversionMode : int32_t {
-    AudioCopy = 0,      // the connection has the source's channel count and rate
+    AudioCopy = 0, // the connection has the source's channel count and rate
     AudioFoldSixToTwo = 1,
-    AudioOther = 255,   // anything else
+    AudioOther = 255, // anything else
 };
 
 // What a pin's decode step produced.

@@ -15,9 +15,9 @@ enum class Signal : uint32_t {
     EndOfStream, // reading has ended, or a stream reached the stop position
     AudioData,   // the audio queue holds a record
     VideoData,
-    AudioSpace,  // the audio queue has room
+    AudioSpace, // the audio queue has room
     VideoSpace,
-    AudioFlush,  // a pin flushing itself on a new start position
+    AudioFlush, // a pin flushing itself on a new start position
     VideoFlush,
 };
 

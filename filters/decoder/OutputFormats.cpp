@@ -62,16 +62,13 @@ AudioConversionMode ConversionModeFor(const AudioFormat& source, const std::opti
         return AudioOther;
     if (connection->channels == source.channels && connection->samplesPerSec == source.samplesPerSec)
         return AudioCopy;
-    if (source.channels == 6 && connection->channels == 2 && source.samplesPerSec == 48000
-        && connection->samplesPerSec == 48000)
+    if (source.channels == 6 && connection->channels == 2 && source.samplesPerSec == 48000 &&
+        connection->samplesPerSec == 48000)
         return AudioFoldSixToTwo;
     return AudioOther;
 }
 
-int32_t RowStride(int bitCount, int width)
-{
-    return ((bitCount * width + 7) / 8 + 3) & ~3;
-}
+int32_t RowStride(int bitCount, int width) { return ((bitCount * width + 7) / 8 + 3) & ~3; }
 
 AspectRatio PictureAspectRatio(AVRational sar, int width, int height)
 {
@@ -80,8 +77,8 @@ AspectRatio PictureAspectRatio(AVRational sar, int width, int height)
         bool wide;
     };
     static constexpr Entry table[] = {
-        {59, 54, false}, {128, 117, false}, {16, 15, false}, {10, 11, false}, {8, 9, false},
-        {118, 81, true}, {512, 351, true},  {64, 45, true},  {4, 3, true},    {40, 33, true}, {32, 27, true},
+        {59, 54, false},  {128, 117, false}, {16, 15, false}, {10, 11, false}, {8, 9, false},  {118, 81, true},
+        {512, 351, true}, {64, 45, true},    {4, 3, true},    {40, 33, true},  {32, 27, true},
     };
     for (const Entry& e : table)
         if (sar.num == e.num && sar.den == e.den)

@@ -6,10 +6,7 @@ extern "C" {
 
 namespace decoder {
 
-PacketQueue::~PacketQueue()
-{
-    clear();
-}
+PacketQueue::~PacketQueue() { clear(); }
 
 bool PacketQueue::push(AVPacket* packet)
 {

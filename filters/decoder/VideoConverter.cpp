@@ -23,8 +23,7 @@ namespace {
 void keepBuffer(void*, uint8_t*) {}
 } // namespace
 
-VideoConverter::VideoConverter(std::string_view deinterlaceFilter)
-    : m_filter(deinterlaceFilter)
+VideoConverter::VideoConverter(std::string_view deinterlaceFilter) : m_filter(deinterlaceFilter)
 {
     if (!m_filter.empty())
         m_worker = std::thread([this] { workerLoop(); });
@@ -110,9 +109,9 @@ bool VideoConverter::buildChain(Chain& chain, const AVFrame* like)
     AVFilterInOut* outputs = nullptr;
     AVFilterInOut* inputs = nullptr;
     bool ok = avfilter_graph_create_filter(&chain.source, avfilter_get_by_name("buffer"), "in", args, nullptr,
-                                           chain.graph) >= 0
-              && avfilter_graph_create_filter(&chain.sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                              nullptr, chain.graph) >= 0;
+                                           chain.graph) >= 0 &&
+              avfilter_graph_create_filter(&chain.sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                           chain.graph) >= 0;
     if (ok) {
         outputs = avfilter_inout_alloc();
         inputs = avfilter_inout_alloc();
@@ -123,8 +122,8 @@ bool VideoConverter::buildChain(Chain& chain, const AVFrame* like)
         outputs->filter_ctx = chain.source;
         inputs->name = av_strdup("out");
         inputs->filter_ctx = chain.sink;
-        ok = avfilter_graph_parse_ptr(chain.graph, m_filter.c_str(), &inputs, &outputs, nullptr) >= 0
-             && avfilter_graph_config(chain.graph, nullptr) >= 0;
+        ok = avfilter_graph_parse_ptr(chain.graph, m_filter.c_str(), &inputs, &outputs, nullptr) >= 0 &&
+             avfilter_graph_config(chain.graph, nullptr) >= 0;
     }
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
@@ -226,8 +225,8 @@ void VideoConverter::deinterlace(AVFrame* picture)
         passThrough();
         return;
     }
-    if (!m_whole.graph || picture->width != m_graphWidth || picture->height != m_graphHeight
-        || picture->format != m_graphFormat) {
+    if (!m_whole.graph || picture->width != m_graphWidth || picture->height != m_graphHeight ||
+        picture->format != m_graphFormat) {
         // A change of picture format restarts the de-interlacer; pictures it still holds are lost.
         if (!buildGraph(picture)) {
             m_graphFailed = true;
@@ -309,9 +308,9 @@ bool VideoConverter::convert(const AVFrame* picture, uint8_t* buffer, size_t siz
     const int minStride = av_image_get_linesize(m_output, m_outWidth, 0);
     if (minStride <= 0 || stride < minStride)
         return false;
-    if (!m_scaler || picture->width != m_scalerWidth || picture->height != m_scalerHeight
-        || picture->format != m_scalerSource || m_output != m_scalerOutput || m_outWidth != m_scalerOutWidth
-        || m_outHeight != m_scalerOutHeight) {
+    if (!m_scaler || picture->width != m_scalerWidth || picture->height != m_scalerHeight ||
+        picture->format != m_scalerSource || m_output != m_scalerOutput || m_outWidth != m_scalerOutWidth ||
+        m_outHeight != m_scalerOutHeight) {
         if (!makeScaler(picture->width, picture->height, AVPixelFormat(picture->format)))
             return false;
     }

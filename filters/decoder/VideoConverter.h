@@ -88,7 +88,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::thread m_worker;
-    std::deque<AVFrame*> m_in;  // null = the end of the stream
+    std::deque<AVFrame*> m_in; // null = the end of the stream
     std::deque<AVFrame*> m_out;
     bool m_working = false;
     bool m_endSent = false;

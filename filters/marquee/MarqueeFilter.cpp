@@ -51,7 +51,8 @@ std::u16string VerticalText(const std::u16string& text)
     for (size_t i = 0; i < text.size(); ++i) {
         out.push_back(text[i]);
         // A surrogate pair is one character.
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
             out.push_back(text[++i]);
         out.push_back(u'\n');
     }
@@ -60,8 +61,7 @@ std::u16string VerticalText(const std::u16string& text)
 
 CMarqueeFilter::CMarqueeFilter(com::IUnknown* outer, HRESULT* hr)
     : CTransInPlaceFilter("marquee", outer, CLSID_MarqueeFilter, hr, true)
-{
-}
+{}
 
 CMarqueeFilter::~CMarqueeFilter() = default;
 

@@ -37,7 +37,10 @@ public:
     CMarqueeFilter(com::IUnknown* outer, com::HRESULT* hr);
     ~CMarqueeFilter() override;
 
-    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override
+    {
+        return NonDelegatingQueryInterface(riid, ppv);
+    }
     com::ULONG AddRef() override { return NonDelegatingAddRef(); }
     com::ULONG Release() override { return NonDelegatingRelease(); }
     com::HRESULT NonDelegatingQueryInterface(com::REFIID riid, void** ppv) override;

@@ -58,8 +58,7 @@ std::vector<uint8_t> PrepareImageFrame(const std::u16string& fileName, int32_t w
 
 CImageSourcePin::CImageSourcePin(HRESULT* hr, CImageSourceFilter* filter)
     : CSourceStream("image source pin", hr, filter, u"RGB out"), m_filter(filter)
-{
-}
+{}
 
 HRESULT CImageSourcePin::GetMediaType(CMediaType* mt)
 {
@@ -198,8 +197,7 @@ HRESULT CImageSourceFilter::Load(LPCWSTR fileName, const AM_MEDIA_TYPE*)
         bool ok = false;
         auto frame = std::make_shared<const std::vector<uint8_t>>(PrepareImageFrame(name, width, height, fill, &ok));
         if (!ok)
-            qWarning("picture source: cannot read the picture %s; the frames stay black",
-                     toUtf8(name).c_str());
+            qWarning("picture source: cannot read the picture %s; the frames stay black", toUtf8(name).c_str());
         CMediaType mt = MakeRgbVideoType(width, height, 24, 0);
         {
             std::lock_guard lock(m_frameLock);

@@ -36,7 +36,10 @@ public:
     CImageSourceFilter(com::IUnknown* outer, com::HRESULT* hr);
     ~CImageSourceFilter() override;
 
-    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override
+    {
+        return NonDelegatingQueryInterface(riid, ppv);
+    }
     com::ULONG AddRef() override { return NonDelegatingAddRef(); }
     com::ULONG Release() override { return NonDelegatingRelease(); }
     com::HRESULT NonDelegatingQueryInterface(com::REFIID riid, void** ppv) override;

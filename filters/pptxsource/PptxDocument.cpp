@@ -26,8 +26,8 @@ PackageReader::PackageReader(const std::string& path, uint64_t totalLimit)
     for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
         unz_file_info64 info{};
         unz64_file_pos position{};
-        if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
-            || info.size_filename >= sizeof name || unzGetFilePos64(m_zip, &position) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename >= sizeof name || unzGetFilePos64(m_zip, &position) != UNZ_OK)
             continue;
         m_index->entries.emplace(std::string(name, info.size_filename), position); // the first one counts
     }
@@ -263,7 +263,8 @@ void PptxDocument::ReadPicture(PackageReader& package, Slide& slide, Xml::Node p
 {
     if (!pic)
         return;
-    std::u16string embed = Xml::GetAttribute(Xml::SelectChild(Xml::SelectChild(pic, "p:blipFill"), "a:blip"), "r:embed");
+    std::u16string embed =
+        Xml::GetAttribute(Xml::SelectChild(Xml::SelectChild(pic, "p:blipFill"), "a:blip"), "r:embed");
     auto relsBytes = package.read("ppt/slides/_rels/slide" + std::to_string(slide.index + 1) + ".xml.rels");
     XmlDomHelper rels;
     if (!relsBytes || !rels.Load(*relsBytes))

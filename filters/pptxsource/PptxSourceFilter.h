@@ -59,7 +59,10 @@ public:
     CFilter(com::IUnknown* outer, com::HRESULT* hr);
     ~CFilter() override;
 
-    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override
+    {
+        return NonDelegatingQueryInterface(riid, ppv);
+    }
     com::ULONG AddRef() override { return NonDelegatingAddRef(); }
     com::ULONG Release() override { return NonDelegatingRelease(); }
     com::HRESULT NonDelegatingQueryInterface(com::REFIID riid, void** ppv) override;

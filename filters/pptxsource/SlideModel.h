@@ -46,8 +46,8 @@ public:
 struct TextRun {
     std::u16string text;
     std::u16string typeface;
-    int32_t size = 0;      // points
-    uint32_t colour = 0;   // 0xRRGGBB
+    int32_t size = 0;    // points
+    uint32_t colour = 0; // 0xRRGGBB
     int32_t bold = 0;
     int32_t italic = 0;
     int32_t underline = 0;

@@ -31,10 +31,7 @@ std::string SlideRenderer::InfoLineText(int32_t frameNumber, int32_t slideIndex,
     return text;
 }
 
-static bool haveFonts()
-{
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
+static bool haveFonts() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 void SlideRenderer::DrawPicture(QPainter& p, const CSldImage& image)
 {
@@ -92,7 +89,7 @@ Piece MakePiece(const QString& text, const QFont& font, const QColor& colour, do
 
 struct Line {
     std::vector<Piece> pieces;
-    double width = 0;          // without the trailing spaces
+    double width = 0; // without the trailing spaces
     double ascent = 0, descent = 0;
 };
 
@@ -154,7 +151,8 @@ void SlideRenderer::DrawText(QPainter& p, const CSldText& text)
         if (!para.bullet.empty() && !para.runs.empty()) {
             // The bullet stands in the first run's face and size, and the text follows it.
             const TextRun& first = para.runs.front();
-            pieces.push_back(MakePiece(Printable(para.bullet), TextFont(first.typeface, first.size, false, false, false),
+            pieces.push_back(MakePiece(Printable(para.bullet),
+                                       TextFont(first.typeface, first.size, false, false, false),
                                        QColor::fromRgb(first.colour), first.size * sy, p.device()));
             pieces.back().breakAfter = false;
         }
@@ -165,8 +163,8 @@ void SlideRenderer::DrawText(QPainter& p, const CSldText& text)
             for (int k = 1; k <= s.size(); ++k) {
                 if (k < s.size() && !(s[k - 1] == u' ' && s[k] != u' '))
                     continue;
-                pieces.push_back(MakePiece(s.mid(from, k - from), font, QColor::fromRgb(run.colour), run.size * sy,
-                                           p.device()));
+                pieces.push_back(
+                    MakePiece(s.mid(from, k - from), font, QColor::fromRgb(run.colour), run.size * sy, p.device()));
                 from = k;
             }
         }
@@ -234,7 +232,8 @@ void SlideRenderer::DrawSlide(const Slide* slide)
     }
 }
 
-void SlideRenderer::ComposeFrame(const Slide* slide, int32_t frameNumber, int64_t startTime, uint8_t* sample, size_t length)
+void SlideRenderer::ComposeFrame(const Slide* slide, int32_t frameNumber, int64_t startTime, uint8_t* sample,
+                                 size_t length)
 {
     if (m_canvas.isNull() || !sample)
         return;

@@ -12,10 +12,7 @@ bool XmlDomHelper::Load(const std::vector<uint8_t>& bytes)
     return bool(r) && m_doc.document_element();
 }
 
-XmlDomHelper::Node XmlDomHelper::DocumentElement() const
-{
-    return m_doc.document_element();
-}
+XmlDomHelper::Node XmlDomHelper::DocumentElement() const { return m_doc.document_element(); }
 
 XmlDomHelper::Node XmlDomHelper::SelectChild(Node node, const char* qualifiedName)
 {

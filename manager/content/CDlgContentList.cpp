@@ -87,7 +87,8 @@ void CDlgContentList::Initialise()
     m_btnOk->setVisible(m_bPickMode != 0);
     m_btnCancel->setVisible(m_bPickMode != 0);
     const auto t = [](unsigned id) { return QString::fromStdString(LoadResString(id)); };
-    m_list->SetColumns({{t(61664), 150}, {t(61658), 200}, {t(61665), 100}, {t(61666), 100}, {t(61663), 150}, {QString(), 0}});
+    m_list->SetColumns(
+        {{t(61664), 150}, {t(61658), 200}, {t(61665), 100}, {t(61666), 100}, {t(61663), 150}, {QString(), 0}});
     m_list->SetImageList(CDialogHelper().CreateContentTypeIcons());
     if (CHarbeckApp* app = CHarbeckApp::Current())
         app->SetListFont(m_list);
@@ -120,10 +121,9 @@ void CDlgContentList::ReloadList()
     m_list->DeleteAllRows();
     RunGuarded([this] {
         for (const ContentListRow& row : CDatabaseHelper().LoadContentList())
-            m_list->InsertRow(-1,
-                              {row.name, row.desc, std::to_string(row.duration_s), row.typeName, row.modifiedText,
-                               row.typeCode},
-                              row.imageIndex);
+            m_list->InsertRow(
+                -1, {row.name, row.desc, std::to_string(row.duration_s), row.typeName, row.modifiedText, row.typeCode},
+                row.imageIndex);
     });
 }
 

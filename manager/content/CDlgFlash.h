@@ -64,10 +64,10 @@ private:
     ColorPickerButton* m_picker = nullptr;
     QLabel* m_aspectLabel = nullptr;
     QCheckBox* m_chkAspect = nullptr;
-    QFrame* m_placeholder = nullptr;       // 1154
-    QFrame* m_presentationArea = nullptr;  // 1181
+    QFrame* m_placeholder = nullptr;      // 1154
+    QFrame* m_presentationArea = nullptr; // 1181
     QSpinBox* m_spinDuration = nullptr;
-    CShockwaveFlash* m_flash = nullptr;    // 989, Flash mode only
+    CShockwaveFlash* m_flash = nullptr; // 989, Flash mode only
     PresentationPreview m_presentation;
     bool m_initialised = false;
     int m_timerId = 0;

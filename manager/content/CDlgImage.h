@@ -79,7 +79,7 @@ private:
     QSpinBox* m_spinDuration = nullptr;
     QCheckBox* m_chkRepeat = nullptr;
     QComboBox* m_cboEffect = nullptr;
-    QLabel* m_label[4] = {};   // 1096, 1097, 1094, 1095
+    QLabel* m_label[4] = {};    // 1096, 1097, 1094, 1095
     QComboBox* m_param[4] = {}; // 1030, 1031, 1033, 1032 (pairs 1 to 4)
     QFrame* m_previewArea = nullptr;
     bool m_initialised = false;

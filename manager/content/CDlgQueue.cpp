@@ -135,8 +135,10 @@ CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
     connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-    connect(m_radioPicture, &QRadioButton::clicked, this, [this] { CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, true); });
-    connect(m_radioColor, &QRadioButton::clicked, this, [this] { CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, false); });
+    connect(m_radioPicture, &QRadioButton::clicked, this,
+            [this] { CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, true); });
+    connect(m_radioColor, &QRadioButton::clicked, this,
+            [this] { CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, false); });
     connect(m_chkIcon, &QCheckBox::clicked, this, [this] { OnShowIcon(); });
 }
 

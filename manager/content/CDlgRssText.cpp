@@ -120,7 +120,7 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     m_chkRepeat->setObjectName(QStringLiteral("1066"));
     m_chkRepeat->hide();
     const std::pair<const char*, QWidget*> rows[] = {
-        {"Behavior", m_cboBehavior},         {"Fade Edge", m_cboFadeEdge},       {"Direction", m_cboDirection},
+        {"Behavior", m_cboBehavior},           {"Fade Edge", m_cboFadeEdge},        {"Direction", m_cboDirection},
         {"Left Position (pixel)", m_spinLeft}, {"Top Position (pixel)", m_spinTop}, {"Scrolls Speed ", m_spinSpeed},
         {"Duration", m_spinDuration},
     };
@@ -323,9 +323,18 @@ void CDlgRssText::Preview()
         Ask().Notice(Res(kIdsNoRssAddress));
         return;
     }
-    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview, m_spinSpeed, m_cboBehavior, m_cboFadeEdge, m_spinLeft,
-                                                        m_spinTop, m_fgPicker, m_bgPicker, m_cboDirection, m_cboFont,
-                                                        m_cboSize, {m_chkBold, m_chkItalic, m_chkUnderline, nullptr}});
+    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview,
+                                                        m_spinSpeed,
+                                                        m_cboBehavior,
+                                                        m_cboFadeEdge,
+                                                        m_spinLeft,
+                                                        m_spinTop,
+                                                        m_fgPicker,
+                                                        m_bgPicker,
+                                                        m_cboDirection,
+                                                        m_cboFont,
+                                                        m_cboSize,
+                                                        {m_chkBold, m_chkItalic, m_chkUnderline, nullptr}});
     m_nBehavior = s.behaviour;
     m_nTextStyle = s.fade;
     m_nDirection = s.direction;

@@ -318,9 +318,18 @@ void CDlgTextMessage::OnPreview()
         Ask().Notice(Res(kIdsNoText));
         return;
     }
-    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview, m_spinSpeed, m_cboBehavior, m_cboFadeEdge, m_spinLeft,
-                                                        m_spinTop, m_fgPicker, m_bgPicker, m_cboDirection, m_cboFont,
-                                                        m_cboSize, {m_chkBold, m_chkItalic, m_chkUnderline, nullptr}});
+    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview,
+                                                        m_spinSpeed,
+                                                        m_cboBehavior,
+                                                        m_cboFadeEdge,
+                                                        m_spinLeft,
+                                                        m_spinTop,
+                                                        m_fgPicker,
+                                                        m_bgPicker,
+                                                        m_cboDirection,
+                                                        m_cboFont,
+                                                        m_cboSize,
+                                                        {m_chkBold, m_chkItalic, m_chkUnderline, nullptr}});
     s.text = m_strText;
     m_nBehavior = s.behaviour;
     m_nFadeEdge = s.fade;

@@ -137,8 +137,8 @@ void CDlgTvCapture::FillVideoStandards(QComboBox* combo)
 void CDlgTvCapture::SetupChannelList(QTreeWidget* list)
 {
     list->setColumnCount(2);
-    list->setHeaderLabels({QString::fromStdString(LoadResString(kIdsChannelNo)),
-                           QString::fromStdString(LoadResString(kIdsChannelName))});
+    list->setHeaderLabels(
+        {QString::fromStdString(LoadResString(kIdsChannelNo)), QString::fromStdString(LoadResString(kIdsChannelName))});
     list->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
     list->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     list->setColumnWidth(0, 80);

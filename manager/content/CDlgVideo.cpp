@@ -207,7 +207,8 @@ void CDlgVideo::Initialise()
     if (m_initialised)
         return;
     m_initialised = true;
-    setWindowTitle(QString::fromStdString(Res(m_strTypeCode == ContentTypeCode::Video ? kIdsVideoTitle : kIdsDvdTitle)));
+    setWindowTitle(
+        QString::fromStdString(Res(m_strTypeCode == ContentTypeCode::Video ? kIdsVideoTitle : kIdsDvdTitle)));
     UpdateData(false);
     // The preview shows the picture as the item will play: with the aspect flag the box shows.
     m_preview->m_bKeepAspect = m_bAspectRatio ? 1 : 0;

@@ -53,8 +53,8 @@ private:
     QFrame* m_placeholder = nullptr;
     QRadioButton* m_radio[3] = {};
     QSpinBox* m_spinDuration = nullptr;
-    QSpinBox* m_spinDelay = nullptr; // hidden: the preview's scroll steps
-    QCheckBox* m_chkRepeat = nullptr; // hidden
+    QSpinBox* m_spinDelay = nullptr;    // hidden: the preview's scroll steps
+    QCheckBox* m_chkRepeat = nullptr;   // hidden
     QPushButton* m_btnBrowse = nullptr; // hidden
     CTestHtmlView* m_view = nullptr;
     bool m_initialised = false;

@@ -20,41 +20,41 @@ void RegisterEditors()
     RegisterDigitalClockEditor();
     RegisterRssFeederEditor();
     RegisterRssTextEditor();
-    contenteditors::Register(
-        ContentEditor::Image,
-        {[](const std::string& name, const std::string& desc, const std::string&) { return RunNew<CDlgImage>(name, desc); },
-         [](const std::string& name, const std::string& code) {
-             return RunStored<CDlgImage, ImageContent>(name, code, &CDatabaseHelper::LoadImageContent);
-         }});
-    contenteditors::Register(
-        ContentEditor::TextMessage,
-        {[](const std::string& name, const std::string& desc, const std::string&) {
-             return RunNew<CDlgTextMessage>(name, desc);
-         },
-         [](const std::string& name, const std::string& code) {
-             return RunStored<CDlgTextMessage, TextContent>(name, code, &CDatabaseHelper::LoadTextContent);
-         }});
+    contenteditors::Register(ContentEditor::Image, {[](const std::string& name, const std::string& desc,
+                                                       const std::string&) { return RunNew<CDlgImage>(name, desc); },
+                                                    [](const std::string& name, const std::string& code) {
+                                                        return RunStored<CDlgImage, ImageContent>(
+                                                            name, code, &CDatabaseHelper::LoadImageContent);
+                                                    }});
+    contenteditors::Register(ContentEditor::TextMessage,
+                             {[](const std::string& name, const std::string& desc, const std::string&) {
+                                  return RunNew<CDlgTextMessage>(name, desc);
+                              },
+                              [](const std::string& name, const std::string& code) {
+                                  return RunStored<CDlgTextMessage, TextContent>(name, code,
+                                                                                 &CDatabaseHelper::LoadTextContent);
+                              }});
     // Video and DVD: one editor, its mode the type code of the entry or of the row.
-    contenteditors::Register(
-        ContentEditor::Video,
-        {[](const std::string& name, const std::string& desc, const std::string& code) {
-             CDlgVideo editor;
-             editor.m_strContentName = name;
-             editor.m_strDesc = desc;
-             editor.m_strTypeCode = code;
-             return ResultOf(editor.exec());
-         },
-         [](const std::string& name, const std::string& code) {
-             return RunStored<CDlgVideo, VideoContent>(name, code, &CDatabaseHelper::LoadVideoContent);
-         }});
-    contenteditors::Register(
-        ContentEditor::TvCapture,
-        {[](const std::string& name, const std::string& desc, const std::string&) {
-             return RunNew<CDlgTvCapture>(name, desc);
-         },
-         [](const std::string& name, const std::string& code) {
-             return RunStored<CDlgTvCapture, TvCaptureContent>(name, code, &CDatabaseHelper::LoadTvCaptureContent);
-         }});
+    contenteditors::Register(ContentEditor::Video,
+                             {[](const std::string& name, const std::string& desc, const std::string& code) {
+                                  CDlgVideo editor;
+                                  editor.m_strContentName = name;
+                                  editor.m_strDesc = desc;
+                                  editor.m_strTypeCode = code;
+                                  return ResultOf(editor.exec());
+                              },
+                              [](const std::string& name, const std::string& code) {
+                                  return RunStored<CDlgVideo, VideoContent>(name, code,
+                                                                            &CDatabaseHelper::LoadVideoContent);
+                              }});
+    contenteditors::Register(ContentEditor::TvCapture,
+                             {[](const std::string& name, const std::string& desc, const std::string&) {
+                                  return RunNew<CDlgTvCapture>(name, desc);
+                              },
+                              [](const std::string& name, const std::string& code) {
+                                  return RunStored<CDlgTvCapture, TvCaptureContent>(
+                                      name, code, &CDatabaseHelper::LoadTvCaptureContent);
+                              }});
 }
 
 // The shell's editor command of a kind: a new item for an empty name, else the stored one.
@@ -88,7 +88,7 @@ void RegisterContentDialogs(DialogRunners& runners)
     runners.contentEditors[ContentEditor::Image] = EditorCommand(ContentEditor::Image);
     runners.contentEditors[ContentEditor::TextMessage] = EditorCommand(ContentEditor::TextMessage);
     runners.contentEditors[ContentEditor::Video] = EditorCommand(ContentEditor::Video);
-        runners.contentEditors[ContentEditor::TvCapture] = EditorCommand(ContentEditor::TvCapture);
+    runners.contentEditors[ContentEditor::TvCapture] = EditorCommand(ContentEditor::TvCapture);
     runners.pickContent = []() -> std::optional<PickedContent> {
         CDlgContentList list;
         list.m_bPickMode = 1;

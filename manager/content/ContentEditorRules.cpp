@@ -16,7 +16,8 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix)
         return false;
     const size_t at = text.size() - suffix.size();
     for (size_t i = 0; i < suffix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(suffix[i])))
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i])))
             return false;
     return true;
 }

@@ -11,7 +11,8 @@
 struct ContentEditorEntry {
     // A new item with the name and description typed in Add Content; the type code of the chosen entry
     // (the video editor takes "2" or "3" from it). The new-content flag stays 1.
-    std::function<DialogResult(const std::string& name, const std::string& desc, const std::string& typeCode)> createNew;
+    std::function<DialogResult(const std::string& name, const std::string& desc, const std::string& typeCode)>
+        createNew;
     // A stored item: its row is loaded into the editor, the new-content flag cleared, the editor run.
     std::function<DialogResult(const std::string& name, const std::string& typeCode)> editStored;
 };

@@ -43,58 +43,66 @@ DialogResult RunFlash(bool powerPoint, const std::string& name, const std::strin
 
 void RegisterWebPageEditor()
 {
-    contenteditors::Register(
-        ContentEditor::WebPage,
-        {[](const std::string& name, const std::string& desc, const std::string&) { return RunNew<CDlgWebPage>(name, desc); },
-         [](const std::string& name, const std::string& code) {
-             return RunStored<CDlgWebPage, WebPageContent>(name, code, &CDatabaseHelper::LoadWebPageContent);
-         }});
+    contenteditors::Register(ContentEditor::WebPage,
+                             {[](const std::string& name, const std::string& desc, const std::string&) {
+                                  return RunNew<CDlgWebPage>(name, desc);
+                              },
+                              [](const std::string& name, const std::string& code) {
+                                  return RunStored<CDlgWebPage, WebPageContent>(name, code,
+                                                                                &CDatabaseHelper::LoadWebPageContent);
+                              }});
 }
 
 void RegisterFlashEditors()
 {
     contenteditors::Register(
         ContentEditor::Flash,
-        {[](const std::string& name, const std::string& desc, const std::string&) { return RunFlash(false, name, desc, false); },
+        {[](const std::string& name, const std::string& desc, const std::string&) {
+             return RunFlash(false, name, desc, false);
+         },
          [](const std::string& name, const std::string&) { return RunFlash(false, name, {}, true); }});
     contenteditors::Register(
         ContentEditor::PowerPoint,
-        {[](const std::string& name, const std::string& desc, const std::string&) { return RunFlash(true, name, desc, false); },
+        {[](const std::string& name, const std::string& desc, const std::string&) {
+             return RunFlash(true, name, desc, false);
+         },
          [](const std::string& name, const std::string&) { return RunFlash(true, name, {}, true); }});
 }
 
 void RegisterDigitalClockEditor()
 {
-    contenteditors::Register(
-        ContentEditor::DigitalClock,
-        {[](const std::string& name, const std::string& desc, const std::string&) {
-             return RunNew<CDlgDigitalClock>(name, desc);
-         },
-         [](const std::string& name, const std::string& code) {
-             return RunStored<CDlgDigitalClock, ClockContent>(name, code, &CDatabaseHelper::LoadClockContent);
-         }});
+    contenteditors::Register(ContentEditor::DigitalClock,
+                             {[](const std::string& name, const std::string& desc, const std::string&) {
+                                  return RunNew<CDlgDigitalClock>(name, desc);
+                              },
+                              [](const std::string& name, const std::string& code) {
+                                  return RunStored<CDlgDigitalClock, ClockContent>(name, code,
+                                                                                   &CDatabaseHelper::LoadClockContent);
+                              }});
 }
 
 void RegisterRssFeederEditor()
 {
-    contenteditors::Register(
-        ContentEditor::RssFeeder,
-        {[](const std::string& name, const std::string& desc, const std::string&) {
-             return RunNew<CDlgRssFeeder>(name, desc);
-         },
-         [](const std::string& name, const std::string& code) {
-             return RunStored<CDlgRssFeeder, RssFeederContent>(name, code, &CDatabaseHelper::LoadRssFeederContent);
-         }});
+    contenteditors::Register(ContentEditor::RssFeeder,
+                             {[](const std::string& name, const std::string& desc, const std::string&) {
+                                  return RunNew<CDlgRssFeeder>(name, desc);
+                              },
+                              [](const std::string& name, const std::string& code) {
+                                  return RunStored<CDlgRssFeeder, RssFeederContent>(
+                                      name, code, &CDatabaseHelper::LoadRssFeederContent);
+                              }});
 }
 
 void RegisterRssTextEditor()
 {
-    contenteditors::Register(
-        ContentEditor::RssText,
-        {[](const std::string& name, const std::string& desc, const std::string&) { return RunNew<CDlgRssText>(name, desc); },
-         [](const std::string& name, const std::string& code) {
-             return RunStored<CDlgRssText, RssTextContent>(name, code, &CDatabaseHelper::LoadRssTextContent);
-         }});
+    contenteditors::Register(ContentEditor::RssText,
+                             {[](const std::string& name, const std::string& desc, const std::string&) {
+                                  return RunNew<CDlgRssText>(name, desc);
+                              },
+                              [](const std::string& name, const std::string& code) {
+                                  return RunStored<CDlgRssText, RssTextContent>(name, code,
+                                                                                &CDatabaseHelper::LoadRssTextContent);
+                              }});
 }
 
 DialogResult RunQueueEditor(const std::string&, const std::string&)

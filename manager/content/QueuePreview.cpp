@@ -28,9 +28,9 @@ std::vector<Line> Draw(CQueueCanvas& canvas, const State& s)
     const int weight = s.bold ? 1 : 0;
     auto draw = [&](uint32_t color) {
         int w = 0, h = 0;
-        const bool drawn = canvas.DrawText(line, height, x, y, int(color & 0xFF), int((color >> 8) & 0xFF),
-                                           int((color >> 16) & 0xFF), s.fontName, weight, s.italic, s.underline,
-                                           &w, &h);
+        const bool drawn =
+            canvas.DrawText(line, height, x, y, int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF),
+                            s.fontName, weight, s.italic, s.underline, &w, &h);
         lines.push_back({y, color});
         return drawn ? h : -1;
     };

@@ -34,10 +34,7 @@ Prompt& CDatabaseHelper::Ask() const
     return *m_ctx.prompt;
 }
 
-std::string CDatabaseHelper::CutText(const std::string& text, size_t width)
-{
-    return CutToCharacters(text, width);
-}
+std::string CDatabaseHelper::CutText(const std::string& text, size_t width) { return CutToCharacters(text, width); }
 
 ado::Value CDatabaseHelper::CutOrNull(const std::string& text, size_t width)
 {

@@ -125,7 +125,6 @@ private:
     bool LoadContentRow(const std::string& name, const std::function<void(const ado::Recordset&)>& read);
 
 public:
-
     // ---- Layouts (CDatabaseHelperLayout.cpp, CDatabaseHelperLayoutRecord.cpp) ----
     // Layout rows live in `layoutmst` of layout.dcm; a name is looked up without regard to case.
 
@@ -212,8 +211,8 @@ public:
     static ScheduleListRowData MakeScheduleListRow(const std::string& name, const std::string& desc,
                                                    const std::optional<DateTime>& modified,
                                                    const std::string& startText, const std::string& endText,
-                                                   const std::string& status, bool everyday,
-                                                   const DateTime& upload, const std::string& uploadSuccess);
+                                                   const std::string& status, bool everyday, const DateTime& upload,
+                                                   const std::string& uploadSuccess);
     // Writes the schedule's row on a recordset of schedulelist filtered by the name (a new row when it
     // holds none): status "S", the modification time now, the master range as texts and dates. Returns 1.
     int WriteScheduleListRow(ado::Recordset& rows, const std::string& name, const std::string& desc,
@@ -297,8 +296,8 @@ public:
     // `history` of uploadhistory.dcm: one row per display unit and batch.
     // A waiting row (status "R") for a timed upload due at the given time. The batch is the moment of
     // the call as 14 digits (yyyymmddhhmmss).
-    void AddUploadHistory(const std::string& scheduleName, const std::string& ipAddress, int year, int month,
-                          int day, int hour, int minute, int second, const std::string& unitName);
+    void AddUploadHistory(const std::string& scheduleName, const std::string& ipAddress, int year, int month, int day,
+                          int hour, int minute, int second, const std::string& unitName);
     // Every row, oldest first.
     std::vector<UploadHistoryRow> LoadUploadHistory();
     // Sets the status of the first row (in table order) whose batch and unit name are exactly these.

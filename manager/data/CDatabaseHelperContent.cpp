@@ -5,7 +5,6 @@
 #include "ContentTypeCode.h"
 #include "TextRules.h"
 
-
 namespace {
 
 constexpr const char* kContentFile = "content.dcm";
@@ -14,9 +13,9 @@ constexpr const char* kSequenceFile = "sequence.dcm";
 // Widths to which the writers cut their texts, in characters.
 constexpr size_t kNameWidth = 50;
 constexpr size_t kDescWidth = 80;
-constexpr size_t kLongTextWidth = 255;   // addresses, files, message and ticket texts, the clock's picture
-constexpr size_t kTitleAffixWidth = 9;   // RSS text title prefix and suffix
-constexpr size_t kChannelWidth = 10;     // strSelectChannel
+constexpr size_t kLongTextWidth = 255; // addresses, files, message and ticket texts, the clock's picture
+constexpr size_t kTitleAffixWidth = 9; // RSS text title prefix and suffix
+constexpr size_t kChannelWidth = 10;   // strSelectChannel
 constexpr size_t kChannelNameWidth = 200;
 constexpr size_t kShortTypeNameWidth = 15; // the Online Information save's type name
 
@@ -139,8 +138,7 @@ bool CDatabaseHelper::SaveContentRow(const std::string& name, const std::functio
     return true;
 }
 
-bool CDatabaseHelper::LoadContentRow(const std::string& name,
-                                     const std::function<void(const ado::Recordset&)>& read)
+bool CDatabaseHelper::LoadContentRow(const std::string& name, const std::function<void(const ado::Recordset&)>& read)
 {
     ado::Connection c = OpenDatabase(kContentFile);
     ado::Recordset rs(c, "content", {{"strcontentname", CutText(name, kNameWidth)}});

@@ -63,7 +63,8 @@ bool CDatabaseHelper::SaveLayout(const LayoutRecord& layout)
     // The name is also the picture's file name.
     if (!mediapath::IsSafeFileName(name + ".bmp") || name.empty())
         throw ado::Error(ado::kErrBadArgument, "A layout name cannot be empty or contain \"/\", \"\\\", \"..\" or "
-                                               "control characters: \"" + name + "\".");
+                                               "control characters: \"" +
+                                                   name + "\".");
     ado::Connection c = OpenDatabase(kLayoutFile);
     ado::Recordset rs(c, "layoutmst", {{"strlayoutname", name}});
     if (BeginSave(rs) == SaveTarget::Declined)

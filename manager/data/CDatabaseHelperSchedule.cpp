@@ -544,8 +544,8 @@ std::vector<ScheduleListRowData> CDatabaseHelper::LoadScheduleList(const std::st
                                 rs.GetInt32("iUploadHour"), rs.GetInt32("iUploadMin"), rs.GetInt32("iUploadSecond"));
         rows.push_back(MakeScheduleListRow(rs.GetText("strScheduleName"), rs.GetText("strDesc"),
                                            rs.GetDate<DateTime>("dtmodified"), rs.GetText("strMasterStart"),
-                                           rs.GetText("strMasterEnd"), rs.GetText("strStatus"),
-                                           rs.GetBool("bEveryday"), upload, rs.GetText("strUploadSuccess")));
+                                           rs.GetText("strMasterEnd"), rs.GetText("strStatus"), rs.GetBool("bEveryday"),
+                                           upload, rs.GetText("strUploadSuccess")));
     }
     return rows;
 }
@@ -573,8 +573,8 @@ int CDatabaseHelper::WriteScheduleListRow(ado::Recordset& rows, const std::strin
     return 1;
 }
 
-int CDatabaseHelper::SaveScheduleListRow(const std::string& name, const std::string& desc,
-                                         const std::string& startText, const std::string& endText, bool everyday)
+int CDatabaseHelper::SaveScheduleListRow(const std::string& name, const std::string& desc, const std::string& startText,
+                                         const std::string& endText, bool everyday)
 {
     ado::Connection c = OpenDatabase("schedulelist.dcm");
     ado::Recordset rs(c, "schedulelist", {{"strScheduleName", CutText(name, kNameWidth)}});
@@ -631,11 +631,9 @@ int CDatabaseHelper::LoadContentForWizard(ado::Connection& content, const std::s
 // ---- The wizard's expansion ----
 
 DateTime CDatabaseHelper::ExpandTimeRange(ado::Recordset& sequenceRows, ado::Connection& content,
-                                          const DateTime& slotStart, const DateTime& slotEnd,
-                                          const DateTime& passStart, const DateTime& rangeEnd,
-                                          const std::string& zoneId, ScheduleSlotMap& slotMap,
-                                          ContentRecordArray& cache, int& cached, int& mode,
-                                          ContentRecordArray& replay)
+                                          const DateTime& slotStart, const DateTime& slotEnd, const DateTime& passStart,
+                                          const DateTime& rangeEnd, const std::string& zoneId, ScheduleSlotMap& slotMap,
+                                          ContentRecordArray& cache, int& cached, int& mode, ContentRecordArray& replay)
 {
     std::vector<SequenceItemEntry> items;
     if (mode == 1) {

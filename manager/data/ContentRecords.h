@@ -22,8 +22,8 @@ struct ImageContent {
     int effectParam1 = -1; // indexes of the three effect parameter lists
     int effectParam2 = -1;
     int effectParam3 = -1;
-    int delay = -1;        // index of the delay list (stored in iDelay)
-    std::string fgPic;     // the picture shown
+    int delay = -1;    // index of the delay list (stored in iDelay)
+    std::string fgPic; // the picture shown
     std::string bgPic;
     bool selectBgColor = false; // background is a colour ...
     bool selectBgPic = false;   // ... or a picture; a load rebuilds this as !selectBgColor
@@ -86,13 +86,13 @@ struct TextContent {
     int top_px = 0;           // iTextTopPos
     int scrollSpeed = 4;      // iTextScrollpixel
     std::string bgPic;
-    std::string fgPic;        // written, never read back
+    std::string fgPic; // written, never read back
     Rgb bgColor{};
     Rgb fgColor{255, 255, 255};
     int delay = 100;
     int duration_s = 60;
     bool repeat = true;
-    int behaviour = 0;        // index of the Behavior list: 0 scroll, 1 stay (iLang)
+    int behaviour = 0; // index of the Behavior list: 0 scroll, 1 stay (iLang)
     friend bool operator==(const TextContent&, const TextContent&) = default;
 };
 
@@ -101,11 +101,11 @@ struct RssTextContent {
     std::string name;
     std::string desc;
     std::string typeCode{ContentTypeCode::RssText};
-    std::string feedAddress;       // strWebSite
+    std::string feedAddress;        // strWebSite
     std::string titlePrefix = "[";  // strCounterText, stored cut to 9
     std::string titleSuffix = "] "; // strtickettext, stored cut to 9
-    int itemCount = 5;             // iImageEffect
-    int showMode = 0; // RssShowMode (iQueY): 0 title and description, 1 title only, 2 description only
+    int itemCount = 5;              // iImageEffect
+    int showMode = 0;               // RssShowMode (iQueY): 0 title and description, 1 title only, 2 description only
     std::string fontName = "Arial";
     std::string fontSize = "40";
     bool bold = false;
@@ -137,7 +137,7 @@ struct WebPageContent {
     std::string address; // a URL or the path of a page file
     int scrollType = 0;  // ScrollType (iScrollType): 0 none, 1 scroll down, 2 scroll right
     int duration_s = 60;
-    int delay = 10;      // scroll steps of the page
+    int delay = 10; // scroll steps of the page
     bool repeat = true;
     friend bool operator==(const WebPageContent&, const WebPageContent&) = default;
 };
@@ -169,14 +169,14 @@ struct RssFeederContent {
     std::string name;
     std::string desc;
     std::string typeCode{ContentTypeCode::RssFeed};
-    std::string address;       // strWebSite
-    int scrollType = 1;        // ScrollType: 0 none, 1 scroll down, 2 scroll right
+    std::string address; // strWebSite
+    int scrollType = 1;  // ScrollType: 0 none, 1 scroll down, 2 scroll right
     int duration_s = 300;
-    std::string channelHeader; // HTML at the top of the page (strVideoFile)
-    Rgb textColor{};           // strFgColor
+    std::string channelHeader;  // HTML at the top of the page (strVideoFile)
+    Rgb textColor{};            // strFgColor
     Rgb headerColor{0, 0, 255}; // strBgColor; also the colour of the item links
-    int itemCount = 5;         // iImageEffect
-    int refresh_s = 0;         // iDelay
+    int itemCount = 5;          // iImageEffect
+    int refresh_s = 0;          // iDelay
     std::string fontName = "Arial";
     std::string fontSize = "20";
     friend bool operator==(const RssFeederContent&, const RssFeederContent&) = default;
@@ -230,14 +230,14 @@ struct TvCaptureContent {
     std::string name;
     std::string desc;
     std::string typeCode{ContentTypeCode::TvCapture};
-    std::string deviceSource;    // friendly name of the capture device
+    std::string deviceSource; // friendly name of the capture device
     bool mute = false;
     std::string selectedChannel; // channel number text of the marked channel, stored cut to 10
     int duration_s = 60;
-    int countryCode = 0;         // written from the configuration; not read back
+    int countryCode = 0; // written from the configuration; not read back
     bool keepAspectRatio = false;
-    int videoInput = 0;          // index of the device's video input, -1 for none
-    int videoStandard = 0;       // index in the video standard list, -1 for none
+    int videoInput = 0;                 // index of the device's video input, -1 for none
+    int videoStandard = 0;              // index in the video standard list, -1 for none
     std::vector<ChannelEntry> channels; // saved into channeldtl; loaded by LoadChannelList
     friend bool operator==(const TvCaptureContent&, const TvCaptureContent&) = default;
 };

@@ -58,8 +58,8 @@ struct UploadHistoryRow {
     std::string unitName;
     std::string ipAddress;
     DateTime due;
-    std::string dueText;  // year/month/day hour:minute:second
-    std::string status;   // an uploadstatus letter
+    std::string dueText; // year/month/day hour:minute:second
+    std::string status;  // an uploadstatus letter
     std::string batch;
     std::string modifiedText;
     friend bool operator==(const UploadHistoryRow&, const UploadHistoryRow&) = default;

@@ -17,8 +17,7 @@
 namespace wizardslot {
 
 // The content row of one item: found once per item and zone, then reused by the later passes.
-using ContentLookup =
-    std::function<std::optional<ContentRecord>(const std::string& name, const std::string& typeCode)>;
+using ContentLookup = std::function<std::optional<ContentRecord>(const std::string& name, const std::string& typeCode)>;
 // The stored items of a sequence in their order; none for an unknown sequence.
 using SequenceLookup = std::function<std::vector<SequenceItemEntry>(const std::string& sequenceName)>;
 

@@ -37,7 +37,10 @@ CDlgAnalysisCodeList::CDlgAnalysisCodeList(QWidget* parent) : QDialog(parent)
     auto* buttons = new QHBoxLayout;
     CDialogHelper helper;
     QPushButton* made[5];
-    const B spec[] = {{"1005", "Add", 156}, {"1033", "Edit", 149}, {"1035", "Delete", 154}, {"1112", "OK", 147},
+    const B spec[] = {{"1005", "Add", 156},
+                      {"1033", "Edit", 149},
+                      {"1035", "Delete", 154},
+                      {"1112", "OK", 147},
                       {"2", "Cancel", 155}};
     for (int i = 0; i < 5; ++i) {
         made[i] = new QPushButton(QString::fromLatin1(spec[i].text), this);

@@ -35,7 +35,6 @@ std::string SizeText(uint64_t bytes)
     return Res(61579).arg(QString::number(bytes / (1024.0 * 1024.0), 'f', 1)).toStdString();
 }
 
-
 } // namespace
 
 std::string TransferRateText(double bytesPerSecond)
@@ -134,12 +133,13 @@ void CFTPTransferDlg::StartNextFile()
     m_timeLeft->clear();
     m_file = local.empty() ? nullptr : std::fopen(local.c_str(), "rb");
     if (!m_file) {
-        m_failures.push_back({Res(kIdsOpenFailed).arg(QString::fromStdString(local)).toStdString(), m_strServer,
-                              m_strScheduleName});
+        m_failures.push_back(
+            {Res(kIdsOpenFailed).arg(QString::fromStdString(local)).toStdString(), m_strServer, m_strScheduleName});
         Finish(QDialog::Rejected);
         return;
     }
-    m_currentFile->setText(Res(kIdsFileToServer).arg(QString::fromStdString(remote), QString::fromStdString(m_strServer)));
+    m_currentFile->setText(
+        Res(kIdsFileToServer).arg(QString::fromStdString(remote), QString::fromStdString(m_strServer)));
 
     Request request;
     request.server.host = m_strServer;
@@ -157,11 +157,13 @@ void CFTPTransferDlg::StartNextFile()
         FtpUploadEvents events;
         events.abort = &m_abort;
         events.progress = [this](uint64_t sent, uint64_t total) {
-            QMetaObject::invokeMethod(this, [this, sent, total] { OnProgress(sent, total); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, sent, total] { OnProgress(sent, total); }, Qt::QueuedConnection);
         };
         events.askReplace = [this](const std::string& name) {
             bool replace = false;
-            QMetaObject::invokeMethod(this, [&] { replace = OnAskReplace(name); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [&] { replace = OnAskReplace(name); }, Qt::BlockingQueuedConnection);
             return replace;
         };
         FtpUploadResult result;
@@ -171,8 +173,8 @@ void CFTPTransferDlg::StartNextFile()
             result.error = e.what();
         }
         const bool failed = !result.Ok();
-        QMetaObject::invokeMethod(this, [this, failed, error = result.error] { OnFileDone(failed, error); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, failed, error = result.error] { OnFileDone(failed, error); }, Qt::QueuedConnection);
     });
 }
 
@@ -188,14 +190,15 @@ void CFTPTransferDlg::OnProgress(uint64_t sent, uint64_t total)
     }
     m_rate->setText(QString::fromStdString(TransferRateText(rate)));
     if (rate > 0 && total >= sent)
-        m_timeLeft->setText(QString::fromStdString(TimeLeftText(static_cast<int64_t>(std::ceil((total - sent) / rate)))));
+        m_timeLeft->setText(
+            QString::fromStdString(TimeLeftText(static_cast<int64_t>(std::ceil((total - sent) / rate)))));
 }
 
 bool CFTPTransferDlg::OnAskReplace(const std::string& remoteName)
 {
     const QString text = Res(kIdsReplace).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     return UnitPrompt().Show(text.arg(QString::fromStdString(remoteName)).toStdString(), PromptButtons::YesNo,
-                            PromptIcon::Question) == PromptAnswer::Yes;
+                             PromptIcon::Question) == PromptAnswer::Yes;
 }
 
 void CFTPTransferDlg::OnFileDone(bool failed, const std::string& error)

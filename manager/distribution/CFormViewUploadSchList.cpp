@@ -27,14 +27,20 @@ QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
 
 } // namespace
 
-CFormViewUploadSchList::CFormViewUploadSchList(UnitNetWorker& worker, UnitRoad road, const Clock& clock, QWidget* parent)
+CFormViewUploadSchList::CFormViewUploadSchList(UnitNetWorker& worker, UnitRoad road, const Clock& clock,
+                                               QWidget* parent)
     : QWidget(parent), m_worker(worker), m_road(std::move(road)), m_clock(clock)
 {
     setObjectName(QStringLiteral("CFormViewUploadSchList"));
     m_list = new UploadResultList(this);
     m_list->setObjectName(QStringLiteral("1069"));
-    m_list->SetColumns({{Res(61657), 166}, {Res(61659), 215}, {Res(61668), 160}, {Res(61672), 160},
-                        {Res(61673), 120, Qt::AlignHCenter}, {Res(61663), 145}, {QString(), 0}});
+    m_list->SetColumns({{Res(61657), 166},
+                        {Res(61659), 215},
+                        {Res(61668), 160},
+                        {Res(61672), 160},
+                        {Res(61673), 120, Qt::AlignHCenter},
+                        {Res(61663), 145},
+                        {QString(), 0}});
     m_list->SetImageList({ResourceIcon(241)});
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* layout = new QVBoxLayout(this);
@@ -146,12 +152,15 @@ void CFormViewUploadSchList::RunTimedUploads()
                                                                     password, road, transfer, clock);
             results.emplace_back(row, status);
         }
-        QMetaObject::invokeMethod(this, [this, results] {
-            Apply(results);
-            m_passRunning = false;
-            m_timer->start(kTimerPeriod_ms);
-            emit PassFinished();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, results] {
+                Apply(results);
+                m_passRunning = false;
+                m_timer->start(kTimerPeriod_ms);
+                emit PassFinished();
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -198,7 +207,8 @@ void CFormViewUploadSchList::OnDelete()
 {
     const std::vector<int> selected = m_list->SelectedRows();
     const unsigned question = selected.size() < 2 ? kIdsDeleteOne : kIdsDeleteMany;
-    if (UnitPrompt().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::Question) != PromptAnswer::Yes)
+    if (UnitPrompt().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::Question) !=
+        PromptAnswer::Yes)
         return;
     std::vector<int> rows = m_list->SelectedRows();
     std::sort(rows.rbegin(), rows.rend());

@@ -36,7 +36,6 @@ constexpr unsigned kIdsSelectUnit = 61557;
 constexpr unsigned kIdsAdHocFinished = 61594;
 constexpr unsigned kIdsPictureFilter = 61452;
 
-
 QSpinBox* Spin(const char* id, int low, int high, int value, QWidget* parent)
 {
     auto* s = new QSpinBox(parent);
@@ -230,8 +229,8 @@ AdHocTextFields CDlgWizAdHoc1::Fields() const
     return f;
 }
 
-CWizardAdHoc::CWizardAdHoc(const std::string& baseFolder, const std::vector<UnitListItem>& units,
-                           UnitNetWorker& worker, UnitRoad road, QWidget* parent)
+CWizardAdHoc::CWizardAdHoc(const std::string& baseFolder, const std::vector<UnitListItem>& units, UnitNetWorker& worker,
+                           UnitRoad road, QWidget* parent)
     : UnitWizardSheet(parent), m_worker(worker), m_road(std::move(road))
 {
     setObjectName(QStringLiteral("CWizardAdHoc"));
@@ -239,7 +238,8 @@ CWizardAdHoc::CWizardAdHoc(const std::string& baseFolder, const std::vector<Unit
     m_page1 = new CDlgWizAdHoc1(baseFolder, this);
     m_page2 = new UnitSelectionPage(QStringLiteral("Ad-Hoc Message display in which zone"),
                                     UnitSelectionPage::Zone::Choice, this);
-    m_page3 = new UnitSummaryPage(QStringLiteral("The Ad-Hoc message will be send to the following display unit(s)"), this);
+    m_page3 =
+        new UnitSummaryPage(QStringLiteral("The Ad-Hoc message will be send to the following display unit(s)"), this);
     m_page2->FillUnits(units);
     AddPage(m_page1);
     AddPage(m_page2);

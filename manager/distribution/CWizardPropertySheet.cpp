@@ -34,7 +34,8 @@ CDlgWizUpload3::CDlgWizUpload3(QWidget* parent) : QWidget(parent)
     m_picker->setObjectName(QStringLiteral("1159"));
     m_picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     m_picker->setEnabled(false);
-    m_summary = new UnitSummaryPage(QStringLiteral("The selected schedule will be uploaded to the following display unit(s)"), this);
+    m_summary = new UnitSummaryPage(
+        QStringLiteral("The selected schedule will be uploaded to the following display unit(s)"), this);
     UnitSelectionPage::SetupUnitColumns(m_summary->List(), 61651);
     layout->addWidget(m_summary);
     layout->addWidget(m_chkUploadNow);
@@ -110,7 +111,8 @@ void CWizardPropertySheet::UploadNow(const std::string& schedule, const std::vec
     ScheduleUpload::FileList files;
     UnitGuarded([&] {
         CDatabaseHelper data;
-        files = ScheduleUpload::FilesOfUpload(data, schedule, data.GetBaseFolder(), ScheduleUpload::Collect::AsHandover);
+        files =
+            ScheduleUpload::FilesOfUpload(data, schedule, data.GetBaseFolder(), ScheduleUpload::Collect::AsHandover);
     });
     const ScheduleUpload::Transfer transfer = TransferOnGuiThread(this, m_road.ftpPort);
     auto completed = [this] {
@@ -133,7 +135,9 @@ void CWizardPropertySheet::UploadNow(const std::string& schedule, const std::vec
         list.m_strMode = "Upload";
         list.exec();
     }
-    UnitGuarded([&] { CDatabaseHelper().SetScheduleStatus(schedule, ScheduleUpload::StatusAfterUpload(units.size(), failures)); });
+    UnitGuarded([&] {
+        CDatabaseHelper().SetScheduleStatus(schedule, ScheduleUpload::StatusAfterUpload(units.size(), failures));
+    });
 }
 
 void CWizardPropertySheet::UploadLater(const std::string& schedule, const std::vector<UnitListItem>& units)

@@ -31,8 +31,8 @@ public:
 class CWizardPropertySheet : public UnitWizardSheet, public ConnectFailureSource {
     Q_OBJECT
 public:
-    CWizardPropertySheet(const std::string& scheduleName, UnitNetWorker& worker, UnitRoad road,
-                         const Clock& clock, QWidget* parent = nullptr);
+    CWizardPropertySheet(const std::string& scheduleName, UnitNetWorker& worker, UnitRoad road, const Clock& clock,
+                         QWidget* parent = nullptr);
 
     // The log-on of the units' file-transfer servers (the configured scheduler folder and password).
     std::string m_strUserName;

@@ -14,7 +14,6 @@ namespace {
 constexpr unsigned kIdsSelectUnit = 61557;
 constexpr unsigned kIdsStopCompleted = 61614;
 
-
 std::vector<std::string> Addresses(const std::vector<UnitListItem>& units)
 {
     std::vector<std::string> a;
@@ -40,7 +39,8 @@ CWizardStopAdHoc::CWizardStopAdHoc(const std::vector<UnitListItem>& units, UnitN
 {
     setObjectName(QStringLiteral("CWizardStopAdHoc"));
     setWindowTitle(QStringLiteral("Stop Ad-Hoc Message"));
-    m_page1 = new UnitSelectionPage(QStringLiteral("Stop Ad-Hoc Message in which zone"), UnitSelectionPage::Zone::Choice, this);
+    m_page1 = new UnitSelectionPage(QStringLiteral("Stop Ad-Hoc Message in which zone"),
+                                    UnitSelectionPage::Zone::Choice, this);
     m_page2 = new UnitSummaryPage(QStringLiteral("You will stop ad-hoc message to following location"), this);
     m_page1->FillUnits(units);
     AddPage(m_page1);

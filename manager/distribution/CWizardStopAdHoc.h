@@ -37,5 +37,4 @@ private:
 
 // The end of both wizards' Finish: the completion message (also when every unit failed), then the
 // failure list when there is one.
-void ShowSendOutcome(QWidget* sheet, const ConnectFailureSource& source, unsigned completionMessage,
-                     bool anyFailure);
+void ShowSendOutcome(QWidget* sheet, const ConnectFailureSource& source, unsigned completionMessage, bool anyFailure);

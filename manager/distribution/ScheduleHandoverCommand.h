@@ -38,8 +38,7 @@ public:
 
     ScheduleHandoverCommand(const DataContext& context, std::string schedulerFolder)
         : m_context(context), m_folder(std::move(schedulerFolder))
-    {
-    }
+    {}
 
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
 

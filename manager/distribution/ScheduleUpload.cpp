@@ -40,7 +40,7 @@ std::string ScheduleUpload::UploadToUnit(const std::string& address, const std::
     if (transfer)
         transfer(TransferJob{address, scheduleName, files, user, password, true});
     return road.send(address, road.unitPort, Notice(scheduleName, clock)) ? uploadstatus::Success
-                                                                           : uploadstatus::Failed;
+                                                                          : uploadstatus::Failed;
 }
 
 std::vector<ConnectFailure> ScheduleUpload::SendNow(const std::vector<std::string>& addresses,
@@ -58,7 +58,8 @@ std::vector<ConnectFailure> ScheduleUpload::SendNow(const std::vector<std::strin
         }
         std::vector<ConnectFailure> transferRows;
         if (transfer)
-            transferRows = transfer(TransferJob{address, scheduleName, files, user, password, i + 1 == addresses.size()});
+            transferRows =
+                transfer(TransferJob{address, scheduleName, files, user, password, i + 1 == addresses.size()});
         if (!road.send(address, road.unitPort, Notice(scheduleName, clock)))
             failures.push_back({UnitSendLoop::kConnectFailed, address, {}});
         failures.insert(failures.end(), transferRows.begin(), transferRows.end());
@@ -70,9 +71,10 @@ std::vector<ConnectFailure> ScheduleUpload::SendNow(const std::vector<std::strin
 
 std::string ScheduleUpload::StatusAfterUpload(size_t unitCount, const std::vector<ConnectFailure>& failures)
 {
-    const size_t failed = static_cast<size_t>(std::count_if(failures.begin(), failures.end(), [](const ConnectFailure& f) {
-        return f.message == UnitSendLoop::kIpInvalid || f.message == UnitSendLoop::kConnectFailed;
-    }));
+    const size_t failed =
+        static_cast<size_t>(std::count_if(failures.begin(), failures.end(), [](const ConnectFailure& f) {
+            return f.message == UnitSendLoop::kIpInvalid || f.message == UnitSendLoop::kConnectFailed;
+        }));
     return failed >= unitCount ? "S" : "R";
 }
 

@@ -51,11 +51,11 @@ public:
     // on failure), the transfer (its completion notice for the last unit only), the notice
     // ("Connect not success" when the connection fails), the transfer's own failure rows, then
     // `completed` for the unit. Returns every failure row in order.
-    static std::vector<ConnectFailure> SendNow(const std::vector<std::string>& addresses, const std::string& scheduleName,
-                                               const FileList& files, const std::string& user,
-                                               const std::string& password, const UnitRoad& road,
-                                               const Transfer& transfer, const std::function<void()>& completed,
-                                               const Clock& clock);
+    static std::vector<ConnectFailure> SendNow(const std::vector<std::string>& addresses,
+                                               const std::string& scheduleName, const FileList& files,
+                                               const std::string& user, const std::string& password,
+                                               const UnitRoad& road, const Transfer& transfer,
+                                               const std::function<void()>& completed, const Clock& clock);
 
     // The schedule's status after an upload to `unitCount` units: "S" (Created) when every unit failed
     // ("IP invalid" or "Connect not success"), else "R" (Uploaded).

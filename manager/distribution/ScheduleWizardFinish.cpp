@@ -6,7 +6,10 @@ namespace {
 constexpr size_t kNameWidth = 50;
 }
 
-std::string ScheduleWizardFinish::StoredName(const std::string& name) { return CDatabaseHelper::CutText(name, kNameWidth); }
+std::string ScheduleWizardFinish::StoredName(const std::string& name)
+{
+    return CDatabaseHelper::CutText(name, kNameWidth);
+}
 
 bool ScheduleWizardFinish::IsValidName(const std::string& name)
 {
@@ -38,8 +41,8 @@ ScheduleWizardFinish::Result ScheduleWizardFinish::Run(const Request& request)
         onRange(upper);
 
     ado::Connection content(helper.DatabasePath("content.dcm"));
-    const wizardslot::ContentLookup lookup = [&](const std::string& item, const std::string& typeCode)
-        -> std::optional<ContentRecord> {
+    const wizardslot::ContentLookup lookup = [&](const std::string& item,
+                                                 const std::string& typeCode) -> std::optional<ContentRecord> {
         ContentRecordArray found;
         if (helper.LoadContentForWizard(content, item, typeCode, found) == 0)
             return std::nullopt;
@@ -53,8 +56,7 @@ ScheduleWizardFinish::Result ScheduleWizardFinish::Run(const Request& request)
     const std::string key = outcome.slot->Key();
     slotMap[key] = std::move(outcome.slot);
     helper.WriteScheduleHeaders(name, slotMap, request.daily);
-    helper.SaveScheduleListRow(name, request.desc, request.start.ToDateText(), request.end.ToDateText(),
-                               request.daily);
+    helper.SaveScheduleListRow(name, request.desc, request.start.ToDateText(), request.end.ToDateText(), request.daily);
     if (onDone)
         onDone();
     return Result::Written;

@@ -5,6 +5,7 @@
 class QWidget;
 
 // The dialog for the job, run modally over `parent`; returns its failure rows.
-std::vector<ConnectFailure> RunTransferDialog(QWidget* parent, const ScheduleUpload::TransferJob& job, uint16_t ftpPort);
+std::vector<ConnectFailure> RunTransferDialog(QWidget* parent, const ScheduleUpload::TransferJob& job,
+                                              uint16_t ftpPort);
 // A transfer step for the worker thread that runs the dialog on `parent`'s (GUI) thread and waits.
 ScheduleUpload::Transfer TransferOnGuiThread(QWidget* parent, uint16_t ftpPort);

@@ -16,8 +16,9 @@ namespace {
 
 DialogResult Result(int code)
 {
-    return code == QDialog::Accepted ? DialogResult::Ok : code == QDialog::Rejected ? DialogResult::Cancel
-                                                                                     : DialogResult::Other;
+    return code == QDialog::Accepted   ? DialogResult::Ok
+           : code == QDialog::Rejected ? DialogResult::Cancel
+                                       : DialogResult::Other;
 }
 
 std::vector<UnitListItem> RegisteredUnits()
@@ -96,10 +97,13 @@ void UnitDialogs::RegisterUnit(const std::string& name, const std::string& addre
         } catch (const std::exception& e) {
             qWarning("registration of \"%s\" failed: %s", name.c_str(), e.what());
         }
-        QMetaObject::invokeMethod(this, [this, name] {
-            m_app.RefreshUnitTab();
-            if (registered)
-                registered(name);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, name] {
+                m_app.RefreshUnitTab();
+                if (registered)
+                    registered(name);
+            },
+            Qt::QueuedConnection);
     });
 }

@@ -39,8 +39,12 @@ int FindName(const StripedListCtrl* list, const std::string& name)
 
 void UnitSelectionPage::SetupUnitColumns(StripedListCtrl* list, unsigned nameTitle)
 {
-    list->SetColumns({{QString(), 20}, {Res(nameTitle), 120}, {Res(61659), 100}, {Res(61660), 100},
-                      {Res(61661), 100}, {Res(61662), 100}});
+    list->SetColumns({{QString(), 20},
+                      {Res(nameTitle), 120},
+                      {Res(61659), 100},
+                      {Res(61660), 100},
+                      {Res(61661), 100},
+                      {Res(61662), 100}});
     list->SetImageList({ResourceIcon(241)});
 }
 

@@ -19,12 +19,12 @@
 
 namespace {
 
-constexpr unsigned kIdsDeleteZone = 61447;  // "Are you sure you want to delete one layout?"
+constexpr unsigned kIdsDeleteZone = 61447;   // "Are you sure you want to delete one layout?"
 constexpr unsigned kIdsNoLayoutName = 61479; // "Please input Layout Name!"
 constexpr unsigned kIdsNoZone = 61616;       // "Please create the zone first!"
 constexpr const char* kSelectZoneFirst = "Please double click select the zone first!";
-constexpr unsigned kIdsBadLayoutName = 62001;  // a name that cannot be a file name
-constexpr unsigned kIdsBadScreenSize = 62003;  // "Please enter a width and a height from 1 to 2000."
+constexpr unsigned kIdsBadLayoutName = 62001; // a name that cannot be a file name
+constexpr unsigned kIdsBadScreenSize = 62003; // "Please enter a width and a height from 1 to 2000."
 constexpr unsigned kIdsPictureNotWritten = 62004;
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
@@ -373,7 +373,8 @@ void CDlgLayout::CanvasMove(const QPoint& p)
     if (!m_tracking)
         return;
     // The pointer is held to the canvas while the frame is dragged.
-    const QPoint q(std::clamp(p.x(), 0, LayoutEditModel::kCanvasWidth), std::clamp(p.y(), 0, LayoutEditModel::kCanvasHeight));
+    const QPoint q(std::clamp(p.x(), 0, LayoutEditModel::kCanvasWidth),
+                   std::clamp(p.y(), 0, LayoutEditModel::kCanvasHeight));
     m_trackRect = layoutcanvas::DragFrame(m_trackOrigin, static_cast<layoutcanvas::FramePart>(m_trackPart),
                                           q.x() - m_trackStart.x(), q.y() - m_trackStart.y());
     m_canvas->update();

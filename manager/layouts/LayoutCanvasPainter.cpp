@@ -67,10 +67,22 @@ BlockRect DragFrame(const BlockRect& s, FramePart part, int dx, int dy)
     BlockRect r = s;
     switch (part) {
     case FramePart::Inside: r = {s.left + dx, s.top + dy, s.right + dx, s.bottom + dy}; break;
-    case FramePart::TopLeft: r.left += dx; r.top += dy; break;
-    case FramePart::TopRight: r.right += dx; r.top += dy; break;
-    case FramePart::BottomRight: r.right += dx; r.bottom += dy; break;
-    case FramePart::BottomLeft: r.left += dx; r.bottom += dy; break;
+    case FramePart::TopLeft:
+        r.left += dx;
+        r.top += dy;
+        break;
+    case FramePart::TopRight:
+        r.right += dx;
+        r.top += dy;
+        break;
+    case FramePart::BottomRight:
+        r.right += dx;
+        r.bottom += dy;
+        break;
+    case FramePart::BottomLeft:
+        r.left += dx;
+        r.bottom += dy;
+        break;
     case FramePart::Top: r.top += dy; break;
     case FramePart::Right: r.right += dx; break;
     case FramePart::Bottom: r.bottom += dy; break;

@@ -140,7 +140,8 @@ void LayoutEditModel::SetFrontRect(const BlockRect& rect)
     BlockRect r{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
                 std::max(rect.top, rect.bottom)};
     const BlockRect c = CanvasRect();
-    BlockRect cut{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right), std::min(r.bottom, c.bottom)};
+    BlockRect cut{std::max(r.left, c.left), std::max(r.top, c.top), std::min(r.right, c.right),
+                  std::min(r.bottom, c.bottom)};
     if (cut.IsEmpty())
         cut = {};
     m_frame = cut;

@@ -138,8 +138,8 @@ void CDlgCreateNewPPTX::OnNext()
 {
     const int active = ActiveIndex();
     if (m_context.state.Empty() && active == 1) {
-        const bool pictures = m_context.builtMode == PptxWizardMode::ImageOnly ||
-                              m_context.builtMode == PptxWizardMode::ImageAndText;
+        const bool pictures =
+            m_context.builtMode == PptxWizardMode::ImageOnly || m_context.builtMode == PptxWizardMode::ImageAndText;
         m_prompt.Show(pictures ? "Please Add Image first" : "Please Add Page first", PromptButtons::Ok);
         return;
     }

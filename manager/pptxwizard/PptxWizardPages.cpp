@@ -71,8 +71,7 @@ T At(const std::vector<T>& v, int i, T fallback = T())
 
 PptxWizardPage::PptxWizardPage(PptxWizardContext& context, QString caption, QWidget* parent)
     : QWidget(parent), m_context(context), m_caption(std::move(caption))
-{
-}
+{}
 
 QTreeWidget* PptxWizardPage::MakeList(QWidget* parent)
 {
@@ -523,8 +522,8 @@ void CDlgSetFontStyle::OnSetActive()
     columns << QStringLiteral("Font Color") << QStringLiteral("Font Name") << QStringLiteral("Font Size")
             << QStringLiteral("Bold") << QStringLiteral("Italic") << QStringLiteral("Underline");
     widths << 100 << 100 << 100 << 50 << 50 << 50;
-    for (QWidget* w : {static_cast<QWidget*>(m_left), static_cast<QWidget*>(m_top),
-                       static_cast<QWidget*>(m_leftLabel), static_cast<QWidget*>(m_topLabel)})
+    for (QWidget* w : {static_cast<QWidget*>(m_left), static_cast<QWidget*>(m_top), static_cast<QWidget*>(m_leftLabel),
+                       static_cast<QWidget*>(m_topLabel)})
         w->setVisible(positions);
     m_title->setVisible(titles);
     m_titleLabel->setVisible(titles);

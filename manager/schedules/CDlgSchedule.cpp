@@ -63,10 +63,8 @@ void SetupList(StripedListCtrl* list, const std::vector<StripedListCtrl::Column>
 } // namespace
 
 CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
-    : QDialog(parent),
-      m_ownData(data ? nullptr : std::make_unique<ScheduleDialogDatabase>()),
-      m_model(data ? *data : *m_ownData),
-      m_editors(ZoneItemEditors())
+    : QDialog(parent), m_ownData(data ? nullptr : std::make_unique<ScheduleDialogDatabase>()),
+      m_model(data ? *data : *m_ownData), m_editors(ZoneItemEditors())
 {
     setWindowTitle(QStringLiteral("Schedule"));
     setObjectName(QStringLiteral("CDlgSchedule"));
@@ -256,7 +254,8 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
             RefreshLayout();
         });
     connect(m_radioSequence, &QRadioButton::toggled, this, [this](bool on) {
-        m_model.SetItemSource(on ? ScheduleDialogModel::ItemSource::Sequence : ScheduleDialogModel::ItemSource::Content);
+        m_model.SetItemSource(on ? ScheduleDialogModel::ItemSource::Sequence
+                                 : ScheduleDialogModel::ItemSource::Content);
     });
     auto* deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
     connect(deleteKey, &QShortcut::activated, this, [this] { OnDeleteKey(); });
@@ -367,9 +366,8 @@ void CDlgSchedule::RefreshItemList()
     m_syncing = true;
     m_itemList->DeleteAllRows();
     for (const ZoneItemRowData& row : m_model.ItemRows())
-        m_itemList->InsertRow(-1, {row.strStartText, row.strEndText, row.strNameText, row.strDescText,
-                                   row.strDurationText},
-                              0);
+        m_itemList->InsertRow(
+            -1, {row.strStartText, row.strEndText, row.strNameText, row.strDescText, row.strDurationText}, 0);
     for (int r : m_model.SelectedItems())
         if (QTreeWidgetItem* item = m_itemList->topLevelItem(r))
             item->setSelected(true);
@@ -447,7 +445,8 @@ void CDlgSchedule::OnAddSlot()
 void CDlgSchedule::OnDeleteSlot()
 {
     const std::vector<int> rows = m_slotList->SelectedRows();
-    const unsigned question = rows.size() < 2 ? ScheduleDialogModel::kIdsDeleteOneItem : ScheduleDialogModel::kIdsDeleteItems;
+    const unsigned question =
+        rows.size() < 2 ? ScheduleDialogModel::kIdsDeleteOneItem : ScheduleDialogModel::kIdsDeleteItems;
     if (Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::Question) != PromptAnswer::Yes)
         return;
     m_model.DeleteSlotRows(rows);
@@ -516,7 +515,8 @@ void CDlgSchedule::OnAddItem()
 void CDlgSchedule::OnDeleteItem()
 {
     const std::vector<int> rows = m_itemList->SelectedRows();
-    const unsigned question = rows.size() < 2 ? ScheduleDialogModel::kIdsDeleteOneItem : ScheduleDialogModel::kIdsDeleteItems;
+    const unsigned question =
+        rows.size() < 2 ? ScheduleDialogModel::kIdsDeleteOneItem : ScheduleDialogModel::kIdsDeleteItems;
     if (Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::Question) != PromptAnswer::Yes)
         return;
     m_model.DeleteItemRows(rows);

@@ -37,8 +37,9 @@ const ScheduleTimeSlot* ScheduleDialogModel::SlotOfRow(int row) const
 int ScheduleDialogModel::InsertSlotRow(const SlotListRow& row)
 {
     // The list keeps its rows in ascending order of the start text, which is the order of the starts.
-    const auto at = std::upper_bound(m_slotRows.begin(), m_slotRows.end(), row,
-                                     [](const SlotListRow& a, const SlotListRow& b) { return a.startText < b.startText; });
+    const auto at =
+        std::upper_bound(m_slotRows.begin(), m_slotRows.end(), row,
+                         [](const SlotListRow& a, const SlotListRow& b) { return a.startText < b.startText; });
     const int index = static_cast<int>(at - m_slotRows.begin());
     m_slotRows.insert(at, row);
     // Selection and mark follow their rows.
@@ -234,8 +235,8 @@ void ScheduleDialogModel::ShowZoneItems(SortedScheduleEntryArray& list, Schedule
         ScheduleEntry& e = list.ElementAt(i);
         e.bPreviewItem = i == 0 ? 1 : 0;
         InsertItemRow(static_cast<int>(m_itemRows.size()),
-                      {DateTextOf(e.StartFromParts()), DateTextOf(e.EndFromParts()), e.strContentName,
-                       e.strContentDesc, e.strContentType, std::to_string(e.iDuration)});
+                      {DateTextOf(e.StartFromParts()), DateTextOf(e.EndFromParts()), e.strContentName, e.strContentDesc,
+                       e.strContentType, std::to_string(e.iDuration)});
         m_dtNextItemStart = e.EndFromParts();
     }
     if (slot)
@@ -291,9 +292,9 @@ unsigned ScheduleDialogModel::AddItem(const DateTime& slotEnd)
         if (start > slotEnd)
             return kIdsItemRangeInvalid;
         m_itemSelection.clear();
-        const int row = InsertItemRow(static_cast<int>(m_itemRows.size()),
-                                      {DateTextOf(start), DateTextOf(end), name, m_pickedDesc, m_pickedType,
-                                       std::to_string(duration)});
+        const int row =
+            InsertItemRow(static_cast<int>(m_itemRows.size()), {DateTextOf(start), DateTextOf(end), name, m_pickedDesc,
+                                                                m_pickedType, std::to_string(duration)});
         AddItemToSlot(start, end, duration, m_pickedType, name, std::string());
         SetItemSelection({row}, row);
         return message;
@@ -417,10 +418,12 @@ void ScheduleDialogModel::GetMasterRange(std::string& startText, std::string& en
     endText = m_slotRows.back().endText;
 }
 
-std::string ScheduleDialogModel::StoredName(const std::string& typedName) { return CutToCharacters(typedName, kNameWidth); }
+std::string ScheduleDialogModel::StoredName(const std::string& typedName)
+{
+    return CutToCharacters(typedName, kNameWidth);
+}
 
-bool ScheduleDialogModel::Save(const std::string& typedName, const std::string& desc, bool everyday,
-                               unsigned* message)
+bool ScheduleDialogModel::Save(const std::string& typedName, const std::string& desc, bool everyday, unsigned* message)
 {
     unsigned dummy = 0;
     unsigned& msg = message ? *message : dummy;

@@ -67,15 +67,15 @@ public:
 class ScheduleDialogModel {
 public:
     // The string-table messages of the rules (0: no message).
-    static constexpr unsigned kIdsRangeNotValid = 61551;  // "Start Time and End Time not valid"
-    static constexpr unsigned kIdsOverlap = 61552;        // "start time or end time overlap!"
-    static constexpr unsigned kIdsSelectSlotFirst = 61550; // "Please select schedule start time and end time first!"
-    static constexpr unsigned kIdsItemRangeInvalid = 61589; // "The Range of time is invalid!"
-    static constexpr unsigned kIdsScheduleEmpty = 61640;  // "The Schedule cannot empty!"
-    static constexpr unsigned kIdsNoScheduleName = 61482; // "Please input schedule name!"
+    static constexpr unsigned kIdsRangeNotValid = 61551;      // "Start Time and End Time not valid"
+    static constexpr unsigned kIdsOverlap = 61552;            // "start time or end time overlap!"
+    static constexpr unsigned kIdsSelectSlotFirst = 61550;    // "Please select schedule start time and end time first!"
+    static constexpr unsigned kIdsItemRangeInvalid = 61589;   // "The Range of time is invalid!"
+    static constexpr unsigned kIdsScheduleEmpty = 61640;      // "The Schedule cannot empty!"
+    static constexpr unsigned kIdsNoScheduleName = 61482;     // "Please input schedule name!"
     static constexpr unsigned kIdsSelectContentFirst = 61553; // "Please select content first!"
-    static constexpr unsigned kIdsDeleteOneItem = 61480;  // "Are you sure you want to delete one item?"
-    static constexpr unsigned kIdsDeleteItems = 61639;    // "Are you sure you want to delete these items?"
+    static constexpr unsigned kIdsDeleteOneItem = 61480;      // "Are you sure you want to delete one item?"
+    static constexpr unsigned kIdsDeleteItems = 61639;        // "Are you sure you want to delete these items?"
     // Not from the string table: a name that cannot be a file name is refused before anything is written.
     static constexpr unsigned kMsgBadScheduleName = 1;
     static constexpr unsigned kIdsBadScheduleName = 62002; // a name that cannot be a file name

@@ -8,22 +8,21 @@ namespace {
 
 auto Members(const ScheduleEntry& e)
 {
-    auto times = std::tie(e.bPreviewItem, e.strKey, e.iStartYear, e.iStartMonth, e.iStartDay, e.iStartHour,
-                          e.iStartMin, e.iStartSecond, e.iEndYear, e.iEndMonth, e.iEndDay, e.iEndHour, e.iEndMin,
-                          e.iEndSecond, e.dtStartTime, e.dtEndTime, e.iParitionID);
+    auto times = std::tie(e.bPreviewItem, e.strKey, e.iStartYear, e.iStartMonth, e.iStartDay, e.iStartHour, e.iStartMin,
+                          e.iStartSecond, e.iEndYear, e.iEndMonth, e.iEndDay, e.iEndHour, e.iEndMin, e.iEndSecond,
+                          e.dtStartTime, e.dtEndTime, e.iParitionID);
     auto texts = std::tie(e.strContentType, e.strContentName, e.strContentDesc, e.strWebSite, e.strVideoFile,
-                          e.strTypeCode, e.strTypeName, e.strFgPic, e.strBgPic, e.strText, e.strFontName,
-                          e.strFontSize, e.strNumberalFont, e.strSelectChannel, e.strDeviceSource, e.strTicketText,
-                          e.strCounterText);
-    auto numbers = std::tie(e.iScrollType, e.bMute, e.bAspectRatio, e.bSelectBgColor, e.bSelectBgPic, e.iImageEffect,
-                            e.iImageEffect1, e.iImageEffect2, e.iImageEffect3, e.iLang, e.iDelay, e.iDuration,
-                            e.bAutoCycle, e.bFontBold, e.bFontItalic, e.bFontUnderLine, e.iTextTopPos,
-                            e.iTextDirection, e.iTextBehavior, e.iTextScrollPixel, e.iQueX, e.iRoundStyle,
-                            e.iHandStyle, e.iNumberalStyle, e.bShowSecHand, e.iSecHandStyle, e.iDigLeftPos,
-                            e.iDigTopPos, e.bDigClockTime, e.bDigClockWeek, e.bDigClockYMD, e.iTVCountryCode,
-                            e.iLineSpace, e.iNoLine, e.iQueY, e.bShowIcon, e.iVideoInput, e.iVideoStand);
-    auto colours = std::tie(e.strBgColor, e.strFgColor, e.strNumberalColor, e.strHoursHandColor,
-                            e.strMintuesHandColor, e.strSecondsHandColor, e.strPreColor, e.strCurrColor);
+                          e.strTypeCode, e.strTypeName, e.strFgPic, e.strBgPic, e.strText, e.strFontName, e.strFontSize,
+                          e.strNumberalFont, e.strSelectChannel, e.strDeviceSource, e.strTicketText, e.strCounterText);
+    auto numbers =
+        std::tie(e.iScrollType, e.bMute, e.bAspectRatio, e.bSelectBgColor, e.bSelectBgPic, e.iImageEffect,
+                 e.iImageEffect1, e.iImageEffect2, e.iImageEffect3, e.iLang, e.iDelay, e.iDuration, e.bAutoCycle,
+                 e.bFontBold, e.bFontItalic, e.bFontUnderLine, e.iTextTopPos, e.iTextDirection, e.iTextBehavior,
+                 e.iTextScrollPixel, e.iQueX, e.iRoundStyle, e.iHandStyle, e.iNumberalStyle, e.bShowSecHand,
+                 e.iSecHandStyle, e.iDigLeftPos, e.iDigTopPos, e.bDigClockTime, e.bDigClockWeek, e.bDigClockYMD,
+                 e.iTVCountryCode, e.iLineSpace, e.iNoLine, e.iQueY, e.bShowIcon, e.iVideoInput, e.iVideoStand);
+    auto colours = std::tie(e.strBgColor, e.strFgColor, e.strNumberalColor, e.strHoursHandColor, e.strMintuesHandColor,
+                            e.strSecondsHandColor, e.strPreColor, e.strCurrColor);
     return std::tuple_cat(times, texts, numbers, colours);
 }
 

@@ -81,8 +81,8 @@ public:
     std::string strSelectChannel;
     int32_t iTVCountryCode = 0;
     std::string strDeviceSource;
-    Rgb strPreColor{0, 255, 0};   // green
-    Rgb strCurrColor{255, 0, 0};  // red
+    Rgb strPreColor{0, 255, 0};  // green
+    Rgb strCurrColor{255, 0, 0}; // red
     std::string strTicketText, strCounterText;
     int32_t iLineSpace = 0, iNoLine = 0;
     int32_t iQueY = 0;

@@ -8,10 +8,7 @@ int ZoneNumberOfId(const std::string& zoneId)
     return 0;
 }
 
-std::string ZoneIdOf(int zone)
-{
-    return (zone < 10 ? "0" : "") + std::to_string(zone);
-}
+std::string ZoneIdOf(int zone) { return (zone < 10 ? "0" : "") + std::to_string(zone); }
 
 std::string SlotKey(const DateTime& start, const DateTime& end) { return start.ToDateText() + end.ToDateText(); }
 

@@ -21,10 +21,10 @@
 #include <cstdlib>
 
 namespace {
-constexpr unsigned kIdsNoName = 61590;        // "Please input sequence name!"
-constexpr unsigned kIdsSelectItem = 61556;    // "Please select item first!"
-constexpr unsigned kIdsDeleteOne = 61618;     // "Are you sure you want to delete one content?"
-constexpr unsigned kIdsDeleteMany = 61643;    // "Are you sure you want to delete these contents?"
+constexpr unsigned kIdsNoName = 61590;     // "Please input sequence name!"
+constexpr unsigned kIdsSelectItem = 61556; // "Please select item first!"
+constexpr unsigned kIdsDeleteOne = 61618;  // "Are you sure you want to delete one content?"
+constexpr unsigned kIdsDeleteMany = 61643; // "Are you sure you want to delete these contents?"
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 } // namespace
@@ -175,8 +175,7 @@ void CDlgSequence::OnRemove()
         return;
     const std::vector<int> selected = m_listItems->SelectedRows();
     const unsigned question = selected.size() > 1 ? kIdsDeleteMany : kIdsDeleteOne;
-    if (seqdlg::Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::None) !=
-        PromptAnswer::Yes)
+    if (seqdlg::Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::None) != PromptAnswer::Yes)
         return;
     // Each selected row once, from the bottom so that the indexes stay right.
     std::vector<int> rows = selected;

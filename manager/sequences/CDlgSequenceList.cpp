@@ -78,7 +78,8 @@ void CDlgSequenceList::Initialise()
         return;
     m_initialised = true;
     m_listSeq->SetImageList({ResourceIcon(243, 32)});
-    m_listSeq->SetColumns({{Q(LoadResString(61667)), 140}, {Q(LoadResString(61658)), 250}, {Q(LoadResString(61663)), 250}});
+    m_listSeq->SetColumns(
+        {{Q(LoadResString(61667)), 140}, {Q(LoadResString(61658)), 250}, {Q(LoadResString(61663)), 250}});
     if (CHarbeckApp* app = CHarbeckApp::Current())
         app->SetListFont(m_listSeq);
     Fill();
@@ -183,8 +184,7 @@ void CDlgSequenceList::OnDelete()
 {
     const std::vector<int> selected = m_listSeq->SelectedRows();
     const unsigned question = selected.size() < 2 ? kIdsDeleteOne : kIdsDeleteMany;
-    if (seqdlg::Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::None) !=
-        PromptAnswer::Yes)
+    if (seqdlg::Ask().Show(LoadResString(question), PromptButtons::YesNoCancel, PromptIcon::None) != PromptAnswer::Yes)
         return;
     // Each selected row once: a row that cannot be deleted stays and the others still go.
     std::vector<std::string> names;

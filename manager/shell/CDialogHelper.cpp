@@ -50,7 +50,10 @@ void AddTexts(QComboBox* combo, std::initializer_list<const char*> texts)
 
 } // namespace
 
-void CDialogHelper::FillScrollDirectionCombo(QComboBox* combo) const { AddStrings(combo, {61498, 61499, 61500, 61501}); }
+void CDialogHelper::FillScrollDirectionCombo(QComboBox* combo) const
+{
+    AddStrings(combo, {61498, 61499, 61500, 61501});
+}
 
 void CDialogHelper::FillTextStyleCombo(QComboBox* combo) const
 {
@@ -211,8 +214,8 @@ void CDialogHelper::EnablePair(QWidget* first, QWidget* second, bool flag) const
 }
 
 void CDialogHelper::ShowEffectParamControls(QWidget* w1, QWidget* w2, QWidget* w3, QWidget* w4, QWidget* w5,
-                                            QWidget* w6, QWidget* w7, QWidget* w8, bool show1, bool show2,
-                                            bool show3, bool show4) const
+                                            QWidget* w6, QWidget* w7, QWidget* w8, bool show1, bool show2, bool show3,
+                                            bool show4) const
 {
     const auto show = [](QWidget* a, QWidget* b, bool on) {
         for (QWidget* w : {a, b})

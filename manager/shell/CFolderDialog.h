@@ -11,8 +11,7 @@ public:
     // The chosen folder goes to *result after OK; Cancel leaves it as it was.
     explicit CFolderDialog(std::string* result, std::string startFolder = {})
         : m_result(result), m_start(std::move(startFolder))
-    {
-    }
+    {}
     // True after OK.
     bool DoModal(QWidget* parent = nullptr);
 

@@ -20,7 +20,8 @@ CFormViewContentList::CFormViewContentList(CHarbeckApp& app, QWidget* parent) : 
     list->setObjectName(QStringLiteral("ContentList"));
     list->SetImageList(CDialogHelper().CreateContentTypeIcons());
     const auto t = [this](unsigned id) { return QString::fromStdString(Text(id)); };
-    list->SetColumns({{t(61664), 180}, {t(61658), 310}, {t(61665), 100}, {t(61666), 100}, {t(61663), 154}, {QString(), 0}});
+    list->SetColumns(
+        {{t(61664), 180}, {t(61658), 310}, {t(61665), 100}, {t(61666), 100}, {t(61663), 154}, {QString(), 0}});
     SetList(list);
     EditOnDoubleClick(ID_CONTENT_EDIT);
 }
@@ -48,8 +49,7 @@ bool CFormViewContentList::IsCommandAvailable(int id) const
 {
     const DialogRunners& d = m_app.Dialogs();
     switch (id) {
-    case ID_CONTENT_NEW:
-        return bool(d.addContent);
+    case ID_CONTENT_NEW: return bool(d.addContent);
     case ID_CONTENT_EDIT:
         // Edit opens the editor of the marked row's type; available once any editor is part of the manager.
         for (const auto& [kind, run] : d.contentEditors)
@@ -58,10 +58,8 @@ bool CFormViewContentList::IsCommandAvailable(int id) const
         return false;
     case ID_CONTENT_DELETE:
     case ID_DELETE_ROWS:
-    case ID_SELECT_ALL:
-        return true;
-    default:
-        return false;
+    case ID_SELECT_ALL: return true;
+    default: return false;
     }
 }
 

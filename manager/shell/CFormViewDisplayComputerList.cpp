@@ -61,10 +61,8 @@ bool CFormViewDisplayComputerList::IsCommandAvailable(int id) const
         return bool(m_app.Dialogs().dispUnit);
     case ID_EMPTY_32812: // Delete
     case ID_DELETE_ROWS:
-    case ID_SELECT_ALL:
-        return true;
-    default:
-        return false;
+    case ID_SELECT_ALL: return true;
+    default: return false;
     }
 }
 

@@ -69,16 +69,12 @@ bool CFormViewLayoutList::IsCommandAvailable(int id) const
 {
     const DialogRunners& d = m_app.Dialogs();
     switch (id) {
-    case ID_LAYOUT_NEW:
-        return d.screenArea && d.layoutEditor;
-    case ID_LAYOUT_EDIT:
-        return bool(d.layoutEditor);
+    case ID_LAYOUT_NEW: return d.screenArea && d.layoutEditor;
+    case ID_LAYOUT_EDIT: return bool(d.layoutEditor);
     case ID_LAYOUT_DELETE:
     case ID_DELETE_ROWS:
-    case ID_SELECT_ALL:
-        return true;
-    default:
-        return false;
+    case ID_SELECT_ALL: return true;
+    default: return false;
     }
 }
 

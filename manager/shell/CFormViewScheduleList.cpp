@@ -71,14 +71,11 @@ bool CFormViewScheduleList::IsCommandAvailable(int id) const
 {
     switch (id) {
     case ID_SCHEDULE_NEW:
-    case ID_SCHEDULE_EDIT:
-        return bool(m_app.Dialogs().schedule);
+    case ID_SCHEDULE_EDIT: return bool(m_app.Dialogs().schedule);
     case ID_SCHEDULE_DELETE:
     case ID_DELETE_ROWS:
-    case ID_SELECT_ALL:
-        return true;
-    default:
-        return false;
+    case ID_SELECT_ALL: return true;
+    default: return false;
     }
 }
 

@@ -44,14 +44,11 @@ bool CFormViewSeqList::IsCommandAvailable(int id) const
 {
     switch (id) {
     case ID_SEQUENCE_NEW:
-    case ID_SEQUENCE_EDIT:
-        return bool(m_app.Dialogs().sequence);
+    case ID_SEQUENCE_EDIT: return bool(m_app.Dialogs().sequence);
     case ID_SEQUENCE_DELETE:
     case ID_DELETE_ROWS:
-    case ID_SELECT_ALL:
-        return true;
-    default:
-        return false;
+    case ID_SELECT_ALL: return true;
+    default: return false;
     }
 }
 

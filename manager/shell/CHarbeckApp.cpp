@@ -176,10 +176,7 @@ void CHarbeckApp::SaveConfigRow()
     CDatabaseHelper().SaveConfig(t);
 }
 
-bool CHarbeckApp::RunGuarded(const std::function<void()>& work) const
-{
-    return ::RunGuarded(work, &m_prompt);
-}
+bool CHarbeckApp::RunGuarded(const std::function<void()>& work) const { return ::RunGuarded(work, &m_prompt); }
 
 bool CHarbeckApp::IsCommandAvailable(int id) const
 {
@@ -197,26 +194,17 @@ bool CHarbeckApp::IsCommandAvailable(int id) const
     case ID_SYSTEM_CONFIG:
     case ID_APP_EXIT:
     case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-        return true;
-    case ID_MAINT_ONLINEINFO:
-        return false; // always disabled
-    case ID_MAINT_SEQUENCE:
-        return bool(m_dialogs.sequence);
+    case ID_VIEW_STATUS_BAR: return true;
+    case ID_MAINT_ONLINEINFO: return false; // always disabled
+    case ID_MAINT_SEQUENCE: return bool(m_dialogs.sequence);
     case ID_TRANSFER_SCHEDULE:
-    case ID_TRANSFER_SCHEDULE_TAB:
-        return bool(m_dialogs.transferSchedule);
+    case ID_TRANSFER_SCHEDULE_TAB: return bool(m_dialogs.transferSchedule);
     case ID_SCHEDULE_WIZARD:
-    case ID_SCHEDULE_WIZARD_TAB:
-        return bool(m_dialogs.scheduleWizard);
-    case ID_ADHOC_WIZARD:
-        return bool(m_dialogs.adHocWizard);
-    case ID_STOP_ADHOC_WIZARD:
-        return bool(m_dialogs.stopAdHocWizard);
-    case ID_ANALYSIS_CODES:
-        return bool(m_dialogs.analysisCodeList);
-    case ID_CREATE_POWERPOINT:
-        return bool(m_dialogs.createPowerPoint);
+    case ID_SCHEDULE_WIZARD_TAB: return bool(m_dialogs.scheduleWizard);
+    case ID_ADHOC_WIZARD: return bool(m_dialogs.adHocWizard);
+    case ID_STOP_ADHOC_WIZARD: return bool(m_dialogs.stopAdHocWizard);
+    case ID_ANALYSIS_CODES: return bool(m_dialogs.analysisCodeList);
+    case ID_CREATE_POWERPOINT: return bool(m_dialogs.createPowerPoint);
     case ID_HELP_CONTENT:
         return QFileInfo(QString::fromStdString(mediapath::Join(m_strBaseFolder, "brivane.chm"))).isFile();
     default:
@@ -266,8 +254,7 @@ bool CHarbeckApp::OnCommand(int id)
         if (m_frame)
             m_frame->close();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

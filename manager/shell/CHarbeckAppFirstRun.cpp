@@ -89,14 +89,14 @@ std::string CHarbeckApp::SchedulerFolderBeside(const std::string& base)
     return parent + separator + "Quillot Single Version";
 }
 
-bool CHarbeckApp::IsFirstStart() const
-{
-    return !MarkedFolders().contains(QString::fromStdString(m_strBaseFolder));
-}
+bool CHarbeckApp::IsFirstStart() const { return !MarkedFolders().contains(QString::fromStdString(m_strBaseFolder)); }
 
 void CHarbeckApp::RewriteContentPaths() const
 {
-    Quietly([&] { RewriteTable(CDatabaseHelper(DataContext{m_strBaseFolder}).DatabasePath("content.dcm"), "content", m_strBaseFolder); });
+    Quietly([&] {
+        RewriteTable(CDatabaseHelper(DataContext{m_strBaseFolder}).DatabasePath("content.dcm"), "content",
+                     m_strBaseFolder);
+    });
 }
 
 void CHarbeckApp::RewriteEventSchedulePaths() const

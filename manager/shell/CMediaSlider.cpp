@@ -109,20 +109,20 @@ void CMediaSlider::paintEvent(QPaintEvent*)
     const auto line = [&](const QColor& colour, QRect r) { p.fillRect(r, colour); };
     if (horizontal) {
         const int split = g.left() + b + fill;
-        line(m_clrDarkBefore, QRect(g.left(), g.top(), split - g.left(), b));                 // top, before
-        line(m_clrDarkBefore, QRect(g.left(), g.top(), b, g.height()));                        // left
-        line(m_clrLightBefore, QRect(g.left(), g.bottom() - b + 1, split - g.left(), b));     // bottom, before
-        line(m_clrDarkAfter, QRect(split, g.top(), g.right() - split + 1, b));                // top, after
-        line(m_clrLightAfter, QRect(split, g.bottom() - b + 1, g.right() - split + 1, b));    // bottom, after
-        line(m_clrLightAfter, QRect(g.right() - b + 1, g.top(), b, g.height()));              // right
+        line(m_clrDarkBefore, QRect(g.left(), g.top(), split - g.left(), b));              // top, before
+        line(m_clrDarkBefore, QRect(g.left(), g.top(), b, g.height()));                    // left
+        line(m_clrLightBefore, QRect(g.left(), g.bottom() - b + 1, split - g.left(), b));  // bottom, before
+        line(m_clrDarkAfter, QRect(split, g.top(), g.right() - split + 1, b));             // top, after
+        line(m_clrLightAfter, QRect(split, g.bottom() - b + 1, g.right() - split + 1, b)); // bottom, after
+        line(m_clrLightAfter, QRect(g.right() - b + 1, g.top(), b, g.height()));           // right
     } else {
         const int split = g.top() + b + fill;
-        line(m_clrDarkBefore, QRect(g.left(), g.top(), g.width(), b));                         // top
-        line(m_clrDarkBefore, QRect(g.left(), g.top(), b, split - g.top()));                   // left, before
-        line(m_clrLightBefore, QRect(g.right() - b + 1, g.top(), b, split - g.top()));        // right, before
-        line(m_clrDarkAfter, QRect(g.left(), split, b, g.bottom() - split + 1));              // left, after
-        line(m_clrLightAfter, QRect(g.right() - b + 1, split, b, g.bottom() - split + 1));    // right, after
-        line(m_clrLightAfter, QRect(g.left(), g.bottom() - b + 1, g.width(), b));             // bottom
+        line(m_clrDarkBefore, QRect(g.left(), g.top(), g.width(), b));                     // top
+        line(m_clrDarkBefore, QRect(g.left(), g.top(), b, split - g.top()));               // left, before
+        line(m_clrLightBefore, QRect(g.right() - b + 1, g.top(), b, split - g.top()));     // right, before
+        line(m_clrDarkAfter, QRect(g.left(), split, b, g.bottom() - split + 1));           // left, after
+        line(m_clrLightAfter, QRect(g.right() - b + 1, split, b, g.bottom() - split + 1)); // right, after
+        line(m_clrLightAfter, QRect(g.left(), g.bottom() - b + 1, g.width(), b));          // bottom
     }
 
     // The thumb.

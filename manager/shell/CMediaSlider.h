@@ -14,9 +14,18 @@ public:
     // Loads a bitmap resource as the thumb, the mask colour made transparent; with `thumbLength` the
     // slider's thumb length follows the bitmap. False (plain thumb) when the bitmap does not exist.
     bool LoadThumbBitmap(int bitmapId, const QColor& mask, bool thumbLength);
-    void SetWidening(int pixels) { m_nWidening = pixels; update(); }
+    void SetWidening(int pixels)
+    {
+        m_nWidening = pixels;
+        update();
+    }
     int Widening() const { return m_nWidening; }
-    void SetThumbLength(int pixels) { m_nThumbLength = pixels; updateGeometry(); update(); }
+    void SetThumbLength(int pixels)
+    {
+        m_nThumbLength = pixels;
+        updateGeometry();
+        update();
+    }
     bool HasThumbImage() const { return !m_thumb.isNull(); }
 
     // The length of the elapsed fill inside a groove of `grooveLength` pixels (its edges excluded).

@@ -28,8 +28,7 @@ int MulDiv(int a, int b, int c)
 
 CPictureStatic::CPictureStatic(QWidget* parent)
     : QWidget(parent), m_captionFont(ArialPixels(10)), m_secondFont(ArialPixels(12))
-{
-}
+{}
 
 CPictureStatic::~CPictureStatic()
 {
@@ -59,10 +58,7 @@ std::string CPictureStatic::CaptionOf(const std::string& path)
     return FileNameOf(stem);
 }
 
-CThumbnailStatic::CThumbnailStatic(QWidget* parent) : CPictureStatic(parent)
-{
-    resize(m_nFrameWidth, m_nFrameHeight);
-}
+CThumbnailStatic::CThumbnailStatic(QWidget* parent) : CPictureStatic(parent) { resize(m_nFrameWidth, m_nFrameHeight); }
 
 void CThumbnailStatic::SetBoxSize(int width, int height)
 {
@@ -96,7 +92,8 @@ int CThumbnailStatic::LoadImage(const std::string& path)
     int width = picture.width();
     int height = picture.height();
     if (m_nBoxWidth != 0 && m_nBoxHeight != 0) {
-        if (static_cast<int64_t>(picture.height()) * m_nBoxWidth < static_cast<int64_t>(picture.width()) * m_nBoxHeight) {
+        if (static_cast<int64_t>(picture.height()) * m_nBoxWidth <
+            static_cast<int64_t>(picture.width()) * m_nBoxHeight) {
             width = m_nBoxWidth;
             height = MulDiv(m_nBoxWidth, picture.height(), picture.width());
         } else {
@@ -104,8 +101,8 @@ int CThumbnailStatic::LoadImage(const std::string& path)
             width = MulDiv(m_nBoxHeight, picture.width(), picture.height());
         }
     }
-    m_thumbnail = picture.scaled(std::max(1, width), std::max(1, height), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
+    m_thumbnail =
+        picture.scaled(std::max(1, width), std::max(1, height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (m_thumbnail.isNull())
         return kLoadFailed;
     update();
@@ -131,14 +128,45 @@ void CThumbnailStatic::paintEvent(QPaintEvent*)
 
     if (m_bFramed) {
         p.fillRect(rect().adjusted(3, 3, -3, -3), back);
-        polyline(FromColorRef(0x8080FF), {{4, 0}, {W - 5, 0}, {W - 1, 4}, {W - 1, H - 5}, {W - 5, H - 1}, {4, H - 1},
-                                          {0, H - 5}, {0, 4}, {4, 0}});
-        polyline(Qt::black, {{W - 5, 1}, {W - 2, 4}, {W - 2, H - 5}, {W - 5, H - 2}, {4, H - 2}, {1, H - 5},
-                             {1, H - 6}, {4, H - 3}, {W - 6, H - 3}, {W - 6, H - 4}, {W - 4, H - 6}, {W - 4, H - 5},
-                             {W - 5, H - 4}, {W - 5, H - 3}, {W - 3, H - 5}, {W - 3, 4}, {W - 6, 1}, {W - 5, 1}});
-        polyline(FrameColour(m_bSelected),
-                 {{4, 1}, {W - 7, 1}, {W - 4, 4}, {W - 4, H - 7}, {W - 7, H - 4}, {4, H - 4}, {1, H - 7}, {1, 4}, {4, 1},
-                  {4, 2}, {W - 6, 2}, {W - 5, 4}, {W - 5, H - 7}, {W - 7, H - 5}, {4, H - 5}, {2, H - 7}, {2, 4}, {4, 2}});
+        polyline(
+            FromColorRef(0x8080FF),
+            {{4, 0}, {W - 5, 0}, {W - 1, 4}, {W - 1, H - 5}, {W - 5, H - 1}, {4, H - 1}, {0, H - 5}, {0, 4}, {4, 0}});
+        polyline(Qt::black, {{W - 5, 1},
+                             {W - 2, 4},
+                             {W - 2, H - 5},
+                             {W - 5, H - 2},
+                             {4, H - 2},
+                             {1, H - 5},
+                             {1, H - 6},
+                             {4, H - 3},
+                             {W - 6, H - 3},
+                             {W - 6, H - 4},
+                             {W - 4, H - 6},
+                             {W - 4, H - 5},
+                             {W - 5, H - 4},
+                             {W - 5, H - 3},
+                             {W - 3, H - 5},
+                             {W - 3, 4},
+                             {W - 6, 1},
+                             {W - 5, 1}});
+        polyline(FrameColour(m_bSelected), {{4, 1},
+                                            {W - 7, 1},
+                                            {W - 4, 4},
+                                            {W - 4, H - 7},
+                                            {W - 7, H - 4},
+                                            {4, H - 4},
+                                            {1, H - 7},
+                                            {1, 4},
+                                            {4, 1},
+                                            {4, 2},
+                                            {W - 6, 2},
+                                            {W - 5, 4},
+                                            {W - 5, H - 7},
+                                            {W - 7, H - 5},
+                                            {4, H - 5},
+                                            {2, H - 7},
+                                            {2, 4},
+                                            {4, 2}});
         picture = QRect(QPoint(14, 7), QSize(m_nBoxWidth, m_nBoxHeight));
         p.fillRect(picture.adjusted(-1, -1, 1, 1), Qt::black);
     } else {

@@ -63,8 +63,16 @@ public:
     bool IsLocked() const { return m_bLocked; }
     bool HasThumbnail() const { return !m_thumbnail.isNull(); }
     QSize ThumbnailSize() const { return m_thumbnail.size(); }
-    void SetFramed(bool framed) { m_bFramed = framed; update(); }
-    void SetShowCaption(bool show) { m_bShowCaption = show; update(); }
+    void SetFramed(bool framed)
+    {
+        m_bFramed = framed;
+        update();
+    }
+    void SetShowCaption(bool show)
+    {
+        m_bShowCaption = show;
+        update();
+    }
     QSize FrameSize() const { return {m_nFrameWidth, m_nFrameHeight}; }
 
     // The colours of the frame's background and inner lines, selected or not.

@@ -82,9 +82,7 @@ bool CPreviewDropTarget::eventFilter(QObject* watched, QEvent* event)
             e->ignore();
         return true;
     }
-    case QEvent::DragLeave:
-        OnDragLeave();
-        return true;
+    case QEvent::DragLeave: OnDragLeave(); return true;
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
         if (OnDrop(e->mimeData(), e->position().toPoint()) == DropEffectCopy)
@@ -93,7 +91,6 @@ bool CPreviewDropTarget::eventFilter(QObject* watched, QEvent* event)
             e->ignore();
         return true;
     }
-    default:
-        return QObject::eventFilter(watched, event);
+    default: return QObject::eventFilter(watched, event);
     }
 }

@@ -54,7 +54,8 @@ void ProgressWnd::Layout(int lines, int width)
     const QSize label = fm.size(Qt::TextSingleLine, m_strCancelLabel + QStringLiteral("  "));
     const QRect button(text.right() - (label.width() + 4 * edgeX) + 1, text.bottom() + 1 + kMargin,
                        label.width() + 4 * edgeX, label.height() + 3 * edgeY);
-    const QRect bar(text.left(), button.top() + edgeY, button.left() - kMargin - text.left(), button.height() - 2 * edgeY);
+    const QRect bar(text.left(), button.top() + edgeY, button.left() - kMargin - text.left(),
+                    button.height() - 2 * edgeY);
     setFixedSize(text.width() + 2 * kMargin, text.height() + button.height() + 3 * kMargin);
     m_bar->setGeometry(bar);
     m_cancel->setGeometry(button);

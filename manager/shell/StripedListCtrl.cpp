@@ -205,17 +205,10 @@ bool StripedListCtrl::MoveItem(int source, int target, int image)
 void StripedListCtrl::OnHeaderClicked(int column, HeaderClick click)
 {
     switch (click) {
-    case HeaderClick::Left:
-        m_ascending = column == m_sortColumn ? !m_ascending : true;
-        break;
-    case HeaderClick::RightAscending:
-        m_ascending = true;
-        break;
-    case HeaderClick::RightDescending:
-        m_ascending = false;
-        break;
-    case HeaderClick::Other:
-        return;
+    case HeaderClick::Left: m_ascending = column == m_sortColumn ? !m_ascending : true; break;
+    case HeaderClick::RightAscending: m_ascending = true; break;
+    case HeaderClick::RightDescending: m_ascending = false; break;
+    case HeaderClick::Other: return;
     }
     m_sortColumn = column;
     SortRows(column, m_ascending);

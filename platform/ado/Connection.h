@@ -18,7 +18,10 @@ public:
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    Connection(Connection&& other) noexcept : m_db(other.m_db), m_path(std::move(other.m_path)) { other.m_db = nullptr; }
+    Connection(Connection&& other) noexcept : m_db(other.m_db), m_path(std::move(other.m_path))
+    {
+        other.m_db = nullptr;
+    }
     Connection& operator=(Connection&& other) noexcept
     {
         if (this != &other) {

@@ -28,17 +28,14 @@ std::string Trim(const std::string& s)
 Value ColumnValue(sqlite3_stmt* st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return Value(static_cast<int64_t>(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(st, i));
+    case SQLITE_INTEGER: return Value(static_cast<int64_t>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(st, i));
     case SQLITE_TEXT:
     case SQLITE_BLOB: {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_blob(st, i));
         return Value(std::string(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, i))));
     }
-    default:
-        return Value();
+    default: return Value();
     }
 }
 
@@ -77,9 +74,8 @@ size_t Recordset::ColumnIndex(const std::string& column) const
 {
     auto it = m_index.find(Lower(column));
     if (it == m_index.end())
-        throw Error(kErrNoSuchColumn,
-                    "Item cannot be found in the collection corresponding to the requested name: " + column +
-                        " (table " + m_table + ")");
+        throw Error(kErrNoSuchColumn, "Item cannot be found in the collection corresponding to the requested name: " +
+                                          column + " (table " + m_table + ")");
     return it->second;
 }
 
@@ -186,7 +182,6 @@ void Recordset::MoveNext()
     m_edit = Edit::None;
     ++m_pos;
 }
-
 
 long Recordset::RecordCount() const
 {

@@ -12,10 +12,17 @@ namespace ado {
 // A date type of the caller's. The layer stores a date as its "YYYY-MM-DD HH:MM:SS" text and reads it back
 // from that text or from an OLE date number (days since 1899-12-30), which older files may hold.
 template <typename T>
-concept DateType = requires(const T& t, const std::string& text, double ole) {
-    { t.ToDbText() } -> std::convertible_to<std::string>;
-    { T::FromDbText(text) } -> std::same_as<std::optional<T>>;
-    { T::FromOleDate(ole) } -> std::same_as<T>;
+concept DateType = requires(const T& t, const std::string& text, double ole)
+{
+    {
+        t.ToDbText()
+        } -> std::convertible_to<std::string>;
+    {
+        T::FromDbText(text)
+        } -> std::same_as<std::optional<T>>;
+    {
+        T::FromOleDate(ole)
+        } -> std::same_as<T>;
 };
 
 // A column value: NULL, an integer, a real or a text. NULL stays distinct from the empty text.
@@ -31,7 +38,8 @@ public:
     Value(std::string v) : m_v(std::move(v)) {}
     Value(const char* v) : m_v(std::string(v)) {}
     template <DateType T>
-    Value(const T& t) : m_v(std::string(t.ToDbText())) {}
+    Value(const T& t) : m_v(std::string(t.ToDbText()))
+    {}
 
     // The writers' convention: an empty text is stored as NULL.
     static Value TextOrNull(const std::string& text) { return text.empty() ? Value() : Value(text); }

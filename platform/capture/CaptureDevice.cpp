@@ -46,7 +46,8 @@ std::string CardName(int fd)
     const uint32_t caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     if (!(caps & V4L2_CAP_VIDEO_CAPTURE) || !(caps & V4L2_CAP_STREAMING))
         return {};
-    return std::string(reinterpret_cast<const char*>(cap.card), strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
+    return std::string(reinterpret_cast<const char*>(cap.card),
+                       strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
 }
 
 std::vector<std::pair<std::string, QString>> V4l2Devices()
@@ -152,7 +153,8 @@ public:
         f.tuner = 0;
         f.type = t.type;
         // 62.5 kHz units, or 62.5 Hz units for a tuner with fine steps.
-        f.frequency = (t.capability & V4L2_TUNER_CAP_LOW) ? uint32_t(uint64_t(hz) * 2 / 125) : uint32_t(uint64_t(hz) / 62500);
+        f.frequency =
+            (t.capability & V4L2_TUNER_CAP_LOW) ? uint32_t(uint64_t(hz) * 2 / 125) : uint32_t(uint64_t(hz) / 62500);
         const bool ok = Ioctl(m_fd, VIDIOC_S_FREQUENCY, &f) == 0;
         if (ok)
             Remember([&](DeviceState& s) { s.frequency_hz = hz; });
@@ -180,9 +182,7 @@ public:
         case V4L2_PIX_FMT_RGB24: m_pixel = AV_PIX_FMT_RGB24; break;
         case V4L2_PIX_FMT_BGR24: m_pixel = AV_PIX_FMT_BGR24; break;
         case V4L2_PIX_FMT_YUV420: m_pixel = AV_PIX_FMT_YUV420P; break;
-        default:
-            qCWarning(lcCapture) << m_name.c_str() << "offers no pixel format this layer converts";
-            return false;
+        default: qCWarning(lcCapture) << m_name.c_str() << "offers no pixel format this layer converts"; return false;
         }
         v4l2_requestbuffers req{};
         req.count = 4;
@@ -347,9 +347,9 @@ uint64_t V4l2StandardFor(uint32_t value)
 
 std::optional<uint32_t> AnalogStandardAt(int index)
 {
-    static constexpr uint32_t kStandards[kAnalogStandardCount] = {
-        0,      0x1,    0x2,    0x4,    0x10,   0x20,    0x80,    0x100,   0x200,
-        0x400,  0x800,  0x1000, 0x2000, 0x4000, 0x8000, 0x20000, 0x40000, 0x100000};
+    static constexpr uint32_t kStandards[kAnalogStandardCount] = {0,      0x1,    0x2,    0x4,     0x10,    0x20,
+                                                                  0x80,   0x100,  0x200,  0x400,   0x800,   0x1000,
+                                                                  0x2000, 0x4000, 0x8000, 0x20000, 0x40000, 0x100000};
     if (index < 0 || index >= kAnalogStandardCount)
         return std::nullopt;
     return kStandards[index];

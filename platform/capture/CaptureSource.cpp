@@ -17,8 +17,7 @@ class CCapturePin final : public CSourceStream {
 public:
     CCapturePin(CCaptureSource* filter, HRESULT* hr, int width, int height)
         : CSourceStream("capture", hr, filter, u"Capture"), m_source(filter), m_width(width), m_height(height)
-    {
-    }
+    {}
     HRESULT GetMediaType(CMediaType* mt) override
     {
         *mt = MakeRgbVideoType(m_width, -m_height, 32, 400'000);

@@ -337,10 +337,7 @@ static std::string dotted(std::string_view extension)
     return e;
 }
 
-std::string extensionKey(std::string_view extension)
-{
-    return "Media Type\\Extensions\\" + dotted(extension);
-}
+std::string extensionKey(std::string_view extension) { return "Media Type\\Extensions\\" + dotted(extension); }
 
 std::optional<CLSID> sourceFilterForExtension(std::string_view extension)
 {
@@ -356,8 +353,8 @@ HRESULT RegisterSourceExtension(std::string_view extension, REFCLSID clsid)
 {
     if (extension.empty())
         return E_INVALIDARG;
-    HRESULT h = ComponentRegistry(ComponentRegistry::writePath()).setValue(extensionKey(extension), "Source Filter",
-                                                                          toString(clsid));
+    HRESULT h = ComponentRegistry(ComponentRegistry::writePath())
+                    .setValue(extensionKey(extension), "Source Filter", toString(clsid));
     return FAILED(h) ? E_FAIL : S_OK;
 }
 

@@ -70,9 +70,9 @@ private:
 std::string foldKey(std::string_view key);
 
 // Conventional keys.
-std::string classKey(const CLSID& clsid);            // CLSID\{...}
-std::string serverKey(const CLSID& clsid);           // CLSID\{...}\InprocServer32
-std::string filterKey(const CLSID& clsid);           // Filter\{...}
+std::string classKey(const CLSID& clsid);             // CLSID\{...}
+std::string serverKey(const CLSID& clsid);            // CLSID\{...}\InprocServer32
+std::string filterKey(const CLSID& clsid);            // Filter\{...}
 std::string extensionKey(std::string_view extension); // Media Type\Extensions\.ext
 
 // The source filter registered for a file extension ("mkv" or ".mkv"), if any.

@@ -27,9 +27,12 @@ struct GUID {
     friend constexpr bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
     friend constexpr bool operator<(const GUID& a, const GUID& b)
     {
-        if (a.Data1 != b.Data1) return a.Data1 < b.Data1;
-        if (a.Data2 != b.Data2) return a.Data2 < b.Data2;
-        if (a.Data3 != b.Data3) return a.Data3 < b.Data3;
+        if (a.Data1 != b.Data1)
+            return a.Data1 < b.Data1;
+        if (a.Data2 != b.Data2)
+            return a.Data2 < b.Data2;
+        if (a.Data3 != b.Data3)
+            return a.Data3 < b.Data3;
         for (int i = 0; i < 8; ++i)
             if (a.Data4[i] != b.Data4[i])
                 return a.Data4[i] < b.Data4[i];
@@ -49,9 +52,12 @@ inline constexpr CLSID CLSID_NULL{};
 namespace detail {
 constexpr int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 constexpr std::optional<GUID> parseGuid(std::string_view s)
@@ -62,8 +68,11 @@ constexpr std::optional<GUID> parseGuid(std::string_view s)
         return std::nullopt;
     uint8_t bytes[16] = {};
     int n = 0;
-    for (size_t i = 0; i < s.size(); ) {
-        if (s[i] == '-') { ++i; continue; }
+    for (size_t i = 0; i < s.size();) {
+        if (s[i] == '-') {
+            ++i;
+            continue;
+        }
         int hi = hexValue(s[i]), lo = hexValue(s[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;

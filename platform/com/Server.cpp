@@ -105,10 +105,7 @@ HRESULT ServerGetClassObject(const FactoryTemplate* templates, size_t count, REF
     return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT ServerCanUnloadNow()
-{
-    return liveObjectCount() == 0 ? S_OK : S_FALSE;
-}
+HRESULT ServerCanUnloadNow() { return liveObjectCount() == 0 ? S_OK : S_FALSE; }
 
 static std::string pinTypesText(const RegPin& pin)
 {

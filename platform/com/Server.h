@@ -83,27 +83,25 @@ std::string ModulePathOf(const void* address);
 
 #define SUITE_COM_EXPORT extern "C" __attribute__((visibility("default")))
 
-#define SUITE_COM_CLASS_OBJECTS(templates)                                                                 \
-    SUITE_COM_EXPORT ::com::HRESULT DllGetClassObject(::com::REFCLSID clsid, ::com::REFIID riid, void** ppv) \
-    {                                                                                                     \
-        return ::com::ServerGetClassObject(templates, std::size(templates), clsid, riid, ppv);           \
-    }                                                                                                     \
+#define SUITE_COM_CLASS_OBJECTS(templates)                                                                             \
+    SUITE_COM_EXPORT ::com::HRESULT DllGetClassObject(::com::REFCLSID clsid, ::com::REFIID riid, void** ppv)           \
+    {                                                                                                                  \
+        return ::com::ServerGetClassObject(templates, std::size(templates), clsid, riid, ppv);                         \
+    }                                                                                                                  \
     SUITE_COM_EXPORT ::com::HRESULT DllCanUnloadNow() { return ::com::ServerCanUnloadNow(); }
 
-#define SUITE_COM_SELF_REGISTRATION(templates)                                                             \
-    SUITE_COM_EXPORT ::com::HRESULT DllRegisterServer()                                                    \
-    {                                                                                                     \
-        return ::com::ServerRegister(templates, std::size(templates),                                     \
-                                     ::com::ModulePathOf(reinterpret_cast<const void*>(&DllGetClassObject)), \
-                                     true);                                                               \
-    }                                                                                                     \
-    SUITE_COM_EXPORT ::com::HRESULT DllUnregisterServer()                                                  \
-    {                                                                                                     \
-        return ::com::ServerRegister(templates, std::size(templates),                                     \
-                                     ::com::ModulePathOf(reinterpret_cast<const void*>(&DllGetClassObject)), \
-                                     false);                                                              \
+#define SUITE_COM_SELF_REGISTRATION(templates)                                                                         \
+    SUITE_COM_EXPORT ::com::HRESULT DllRegisterServer()                                                                \
+    {                                                                                                                  \
+        return ::com::ServerRegister(templates, std::size(templates),                                                  \
+                                     ::com::ModulePathOf(reinterpret_cast<const void*>(&DllGetClassObject)), true);    \
+    }                                                                                                                  \
+    SUITE_COM_EXPORT ::com::HRESULT DllUnregisterServer()                                                              \
+    {                                                                                                                  \
+        return ::com::ServerRegister(templates, std::size(templates),                                                  \
+                                     ::com::ModulePathOf(reinterpret_cast<const void*>(&DllGetClassObject)), false);   \
     }
 
-#define SUITE_COM_SERVER(templates)        \
-    SUITE_COM_CLASS_OBJECTS(templates)     \
+#define SUITE_COM_SERVER(templates)                                                                                    \
+    SUITE_COM_CLASS_OBJECTS(templates)                                                                                 \
     SUITE_COM_SELF_REGISTRATION(templates)

@@ -96,20 +96,11 @@ size_t wcslen16(const char16_t* s)
     return n;
 }
 
-std::string toUtf8(const char16_t* s)
-{
-    return s ? toUtf8(std::u16string_view(s, wcslen16(s))) : std::string();
-}
+std::string toUtf8(const char16_t* s) { return s ? toUtf8(std::u16string_view(s, wcslen16(s))) : std::string(); }
 
-void* CoTaskMemAlloc(size_t bytes)
-{
-    return std::malloc(bytes ? bytes : 1);
-}
+void* CoTaskMemAlloc(size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 
-void CoTaskMemFree(void* p)
-{
-    std::free(p);
-}
+void CoTaskMemFree(void* p) { std::free(p); }
 
 char16_t* CoTaskStrDup(std::u16string_view text)
 {

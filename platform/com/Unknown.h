@@ -41,13 +41,18 @@ class ComPtr {
 public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
-    ComPtr(T* p) : m_p(p) { if (m_p) m_p->AddRef(); }
+    ComPtr(T* p) : m_p(p)
+    {
+        if (m_p)
+            m_p->AddRef();
+    }
     ComPtr(const ComPtr& o) : ComPtr(o.m_p) {}
     ComPtr(ComPtr&& o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
     ~ComPtr() { reset(); }
     ComPtr& operator=(const ComPtr& o)
     {
-        if (o.m_p) o.m_p->AddRef();
+        if (o.m_p)
+            o.m_p->AddRef();
         reset();
         m_p = o.m_p;
         return *this;
@@ -149,10 +154,10 @@ protected:
 
 } // namespace com
 
-#define DECLARE_IUNKNOWN                                                                        \
-    ::com::HRESULT QueryInterface(::com::REFIID riid, void** ppv) override                     \
-    {                                                                                           \
-        return NonDelegatingQueryInterface(riid, ppv);                                          \
-    }                                                                                           \
-    ::com::ULONG AddRef() override { return NonDelegatingAddRef(); }                            \
+#define DECLARE_IUNKNOWN                                                                                               \
+    ::com::HRESULT QueryInterface(::com::REFIID riid, void** ppv) override                                             \
+    {                                                                                                                  \
+        return NonDelegatingQueryInterface(riid, ppv);                                                                 \
+    }                                                                                                                  \
+    ::com::ULONG AddRef() override { return NonDelegatingAddRef(); }                                                   \
     ::com::ULONG Release() override { return NonDelegatingRelease(); }

@@ -31,7 +31,10 @@ uint32_t Get32(const uint8_t* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint64_t Get64(const uint8_t* p) { return static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32); }
+uint64_t Get64(const uint8_t* p)
+{
+    return static_cast<uint64_t>(Get32(p)) | (static_cast<uint64_t>(Get32(p + 4)) << 32);
+}
 
 } // namespace
 

@@ -169,8 +169,8 @@ SendResult SendMessage(const std::string& className, const Message& message, con
     return r;
 }
 
-SendResult SendCopyData(const std::string& className, uint32_t dataWord, const void* data, size_t size,
-                        uint64_t wParam, const SendOptions& options)
+SendResult SendCopyData(const std::string& className, uint32_t dataWord, const void* data, size_t size, uint64_t wParam,
+                        const SendOptions& options)
 {
     Message m;
     m.message = kWmCopyData;

@@ -92,8 +92,7 @@ WindowEndpoint* LocalEndpointOnThisThread(const std::string& path)
 
 WindowEndpoint::WindowEndpoint(std::string className, QObject* parent)
     : QObject(parent), m_className(std::move(className))
-{
-}
+{}
 
 WindowEndpoint::~WindowEndpoint() { Close(); }
 
@@ -208,7 +207,8 @@ void WindowEndpoint::AcceptPending()
         connect(conn->notifier, &QSocketNotifier::activated, this, [this, fd] { ReadFrom(fd); });
         conn->idle = new QTimer(this);
         conn->idle->setSingleShot(true);
-        connect(conn->idle, &QTimer::timeout, this, [this, fd] { Drop(fd, "peer did not complete its frame in time"); });
+        connect(conn->idle, &QTimer::timeout, this,
+                [this, fd] { Drop(fd, "peer did not complete its frame in time"); });
         conn->idle->start(kIdleLimit_ms);
         m_connections[fd] = std::move(conn);
     }
@@ -220,8 +220,8 @@ bool WindowEndpoint::DropMostIdle()
     for (const auto& [fd, c] : m_connections) {
         if (c->reader.GetState() != FrameReader::State::NeedMore)
             continue; // a whole frame, waiting for or in the handler
-        if (!idlest || c->reader.BytesReceived() < idlest->reader.BytesReceived()
-            || (c->reader.BytesReceived() == idlest->reader.BytesReceived() && c->order < idlest->order))
+        if (!idlest || c->reader.BytesReceived() < idlest->reader.BytesReceived() ||
+            (c->reader.BytesReceived() == idlest->reader.BytesReceived() && c->order < idlest->order))
             idlest = c.get();
     }
     if (!idlest)

@@ -10,8 +10,7 @@ using namespace com;
 
 CMediaSample::CMediaSample(CBaseAllocator* allocator, BYTE* buffer, LONG length)
     : m_allocator(allocator), m_pBuffer(buffer), m_cbBuffer(length), m_lActual(length)
-{
-}
+{}
 
 CMediaSample::~CMediaSample()
 {
@@ -213,8 +212,8 @@ HRESULT CBaseAllocator::SetProperties(ALLOCATOR_PROPERTIES* request, ALLOCATOR_P
         return hr(0x80040210); // VFW_E_ALREADY_COMMITTED
     if (m_outstanding > 0)
         return VFW_E_BUFFERS_OUTSTANDING;
-    if (request->cBuffers <= 0 || request->cbBuffer <= 0 || request->cbBuffer > 0x20000000 ||
-        request->cBuffers > 256 || request->cbPrefix < 0 || request->cbAlign < 0)
+    if (request->cBuffers <= 0 || request->cbBuffer <= 0 || request->cbBuffer > 0x20000000 || request->cBuffers > 256 ||
+        request->cbPrefix < 0 || request->cbAlign < 0)
         return E_INVALIDARG;
     ALLOCATOR_PROPERTIES p = *request;
     if (p.cbAlign == 0)

@@ -144,8 +144,7 @@ private:
 // The sink and its thread.
 class AudioOutput {
 public:
-    explicit AudioOutput(const QAudioFormat& format)
-        : m_ring(size_t(format.bytesForDuration(500000)))
+    explicit AudioOutput(const QAudioFormat& format) : m_ring(size_t(format.bytesForDuration(500000)))
     {
         if (!QCoreApplication::instance())
             return;
@@ -203,8 +202,7 @@ private:
 
 CAudioRenderer::CAudioRenderer(com::IUnknown* outer, HRESULT* hr)
     : CBaseRenderer(CLSID_DSoundRender, "audio renderer", outer, hr)
-{
-}
+{}
 
 CAudioRenderer::~CAudioRenderer() = default;
 
@@ -271,10 +269,7 @@ void CAudioRenderer::OnEndFlush()
         m_output->abort(false);
 }
 
-bool CAudioRenderer::hasDevice() const
-{
-    return m_output && m_output->hasDevice();
-}
+bool CAudioRenderer::hasDevice() const { return m_output && m_output->hasDevice(); }
 
 HRESULT CAudioRenderer::DoRenderSample(IMediaSample* sample)
 {

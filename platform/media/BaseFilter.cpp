@@ -15,17 +15,13 @@ void CopyName(WCHAR* target, size_t capacity, const std::u16string& text)
     target[n] = 0;
 }
 
-static std::u16string nameOf(LPCWSTR name)
-{
-    return name ? std::u16string(name, wcslen16(name)) : std::u16string();
-}
+static std::u16string nameOf(LPCWSTR name) { return name ? std::u16string(name, wcslen16(name)) : std::u16string(); }
 
 // ---- CBasePin ---------------------------------------------------------------------------
 
 CBasePin::CBasePin(const char*, CBaseFilter* filter, CCritSec* lock, HRESULT*, LPCWSTR name, PIN_DIRECTION dir)
     : m_pFilter(filter), m_pLock(lock), m_name(nameOf(name)), m_dir(dir)
-{
-}
+{}
 
 CBasePin::~CBasePin()
 {
@@ -279,10 +275,7 @@ HRESULT CBasePin::SetSink(IQualityControl* sink)
 
 HRESULT CBasePin::GetMediaType(int, CMediaType*) { return E_UNEXPECTED; }
 
-HRESULT CBasePin::SetMediaType(const CMediaType* mt)
-{
-    return m_mt.Set(*mt);
-}
+HRESULT CBasePin::SetMediaType(const CMediaType* mt) { return m_mt.Set(*mt); }
 
 HRESULT CBasePin::CheckConnect(IPin* pin)
 {
@@ -298,11 +291,9 @@ HRESULT CBasePin::CompleteConnect(IPin*) { return S_OK; }
 
 // ---- CBaseOutputPin ---------------------------------------------------------------------
 
-CBaseOutputPin::CBaseOutputPin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* hr,
-                               LPCWSTR name)
+CBaseOutputPin::CBaseOutputPin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* hr, LPCWSTR name)
     : CBasePin(objectName, filter, lock, hr, name, PINDIR_OUTPUT)
-{
-}
+{}
 
 CBaseOutputPin::~CBaseOutputPin()
 {
@@ -339,15 +330,9 @@ HRESULT CBaseOutputPin::BreakConnect()
     return S_OK;
 }
 
-HRESULT CBaseOutputPin::CompleteConnect(IPin*)
-{
-    return DecideAllocator(m_pInputPin, &m_pAllocator);
-}
+HRESULT CBaseOutputPin::CompleteConnect(IPin*) { return DecideAllocator(m_pInputPin, &m_pAllocator); }
 
-HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator)
-{
-    return CoCreateAllocator(allocator);
-}
+HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** allocator) { return CoCreateAllocator(allocator); }
 
 HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator)
 {
@@ -448,8 +433,7 @@ HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME s
 
 CBaseInputPin::CBaseInputPin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* hr, LPCWSTR name)
     : CBasePin(objectName, filter, lock, hr, name, PINDIR_INPUT)
-{
-}
+{}
 
 CBaseInputPin::~CBaseInputPin()
 {

@@ -15,8 +15,7 @@ class CBaseFilter;
 // A pin belongs to its filter: its references are the filter's references.
 class CBasePin : public IPin, public IQualityControl {
 public:
-    CBasePin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* hr, LPCWSTR name,
-             PIN_DIRECTION dir);
+    CBasePin(const char* objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* hr, LPCWSTR name, PIN_DIRECTION dir);
     virtual ~CBasePin();
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
@@ -192,7 +191,7 @@ protected:
     REFERENCE_TIME m_tStart = 0;
     CLSID m_clsid;
     CCritSec* m_pLock;
-    IFilterGraph* m_pGraph = nullptr;  // not counted: the graph holds the filter
+    IFilterGraph* m_pGraph = nullptr;   // not counted: the graph holds the filter
     IMediaEventSink* m_pSink = nullptr; // not counted either
     std::u16string m_filterName;
 };

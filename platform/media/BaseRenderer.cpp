@@ -9,8 +9,7 @@ using namespace com;
 
 CRendererInputPin::CRendererInputPin(CBaseRenderer* renderer, HRESULT* hr, LPCWSTR name)
     : CBaseInputPin("renderer input", renderer, renderer->pStateLock(), hr, name), m_pRenderer(renderer)
-{
-}
+{}
 
 HRESULT CRendererInputPin::CheckMediaType(const CMediaType* mt) { return m_pRenderer->CheckMediaType(mt); }
 
@@ -26,10 +25,7 @@ HRESULT CRendererInputPin::BreakConnect()
     return CBaseInputPin::BreakConnect();
 }
 
-HRESULT CRendererInputPin::CompleteConnect(IPin* receivePin)
-{
-    return m_pRenderer->CompleteConnect(receivePin);
-}
+HRESULT CRendererInputPin::CompleteConnect(IPin* receivePin) { return m_pRenderer->CompleteConnect(receivePin); }
 
 HRESULT CRendererInputPin::Receive(IMediaSample* sample)
 {
@@ -74,10 +70,7 @@ CBaseRenderer::CBaseRenderer(REFCLSID clsid, const char* objectName, com::IUnkno
         *hr = m_pInputPin ? S_OK : E_OUTOFMEMORY;
 }
 
-CBaseRenderer::~CBaseRenderer()
-{
-    delete m_pInputPin;
-}
+CBaseRenderer::~CBaseRenderer() { delete m_pInputPin; }
 
 HRESULT CBaseRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
@@ -86,10 +79,7 @@ HRESULT CBaseRenderer::NonDelegatingQueryInterface(REFIID riid, void** ppv)
     return CBaseFilter::NonDelegatingQueryInterface(riid, ppv);
 }
 
-CBasePin* CBaseRenderer::GetPin(int n)
-{
-    return n == 0 ? m_pInputPin : nullptr;
-}
+CBasePin* CBaseRenderer::GetPin(int n) { return n == 0 ? m_pInputPin : nullptr; }
 
 HRESULT CBaseRenderer::Stop()
 {

@@ -135,7 +135,8 @@ public:
             m_audioIndex = -1;
         if (m_videoIndex < 0 && m_audioIndex < 0)
             return VFW_E_UNSUPPORTED_STREAM;
-        if (m_video && (m_video->width <= 0 || m_video->height <= 0 || m_video->width > 16384 || m_video->height > 16384)) {
+        if (m_video &&
+            (m_video->width <= 0 || m_video->height <= 0 || m_video->width > 16384 || m_video->height > 16384)) {
             avcodec_free_context(&m_video);
             m_videoIndex = -1;
             if (m_audioIndex < 0)
@@ -369,7 +370,8 @@ private:
         PcmChunk chunk;
         chunk.data.resize(size_t(maxOut) * size_t(m_outChannels) * 2);
         uint8_t* out = chunk.data.data();
-        int n = swr_convert(m_swr, &out, maxOut, const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+        int n =
+            swr_convert(m_swr, &out, maxOut, const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
         if (n <= 0)
             return true;
         chunk.data.resize(size_t(n) * size_t(m_outChannels) * 2);

@@ -297,17 +297,14 @@ HRESULT CFilterGraph::SetDefaultSyncSource()
 {
     std::lock_guard lock(m_lock);
     ComPtr<IReferenceClock> clock;
-    HRESULT h = CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IReferenceClock::iid,
-                                 clock.putVoid());
+    HRESULT h =
+        CoCreateInstance(CLSID_SystemClock, nullptr, CLSCTX_INPROC_SERVER, IReferenceClock::iid, clock.putVoid());
     if (FAILED(h))
         return h;
     return SetSyncSource(clock.get());
 }
 
-HRESULT CFilterGraph::Connect(IPin* out, IPin* in)
-{
-    return ConnectDirect(out, in, nullptr);
-}
+HRESULT CFilterGraph::Connect(IPin* out, IPin* in) { return ConnectDirect(out, in, nullptr); }
 
 HRESULT CFilterGraph::Render(IPin* out)
 {
@@ -487,8 +484,7 @@ std::vector<ComPtr<IBaseFilter>> CFilterGraph::filtersDownstreamFirst()
         visit(e.filter.get(), 0);
         filters.push_back(e.filter);
     }
-    std::stable_sort(filters.begin(), filters.end(),
-                     [&](auto& a, auto& b) { return depth[a.get()] < depth[b.get()]; });
+    std::stable_sort(filters.begin(), filters.end(), [&](auto& a, auto& b) { return depth[a.get()] < depth[b.get()]; });
     return filters;
 }
 
@@ -625,7 +621,8 @@ HRESULT CFilterGraph::GetState(DWORD timeoutMs, FILTER_STATE* state)
     for (auto& f : filters) {
         DWORD left = INFINITE;
         if (timeoutMs != INFINITE) {
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             left = DWORD(std::max<int64_t>(0, ms.count()));
         }
         FILTER_STATE fs;
@@ -657,10 +654,7 @@ HRESULT CFilterGraph::GetClassID(CLSID* clsid)
     return S_OK;
 }
 
-HRESULT CFilterGraph::Run(REFERENCE_TIME)
-{
-    return Run();
-}
+HRESULT CFilterGraph::Run(REFERENCE_TIME) { return Run(); }
 
 HRESULT CFilterGraph::SetSyncSource(IReferenceClock* clock)
 {
@@ -994,9 +988,9 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
     if (startBits == AM_SEEKING_RelativePositioning) {
         GetCurrentPosition(&now);
     }
-    LONGLONG target = startBits == AM_SEEKING_AbsolutePositioning ? *current
+    LONGLONG target = startBits == AM_SEEKING_AbsolutePositioning   ? *current
                       : startBits == AM_SEEKING_RelativePositioning ? now + *current
-                                                                      : 0;
+                                                                    : 0;
     FILTER_STATE was = m_state;
     if (startBits && was == State_Running) {
         // Hold the stream while the sources move, then run on from the new position.
@@ -1006,8 +1000,9 @@ HRESULT CFilterGraph::SetPositions(LONGLONG* current, DWORD currentFlags, LONGLO
     for (auto& k : s) {
         LONGLONG t = target;
         LONGLONG st = stop ? *stop : 0;
-        HRESULT h = k->SetPositions(startBits ? &t : nullptr, startBits ? DWORD(AM_SEEKING_AbsolutePositioning) : DWORD(0),
-                                    stopBits ? &st : nullptr, stopBits ? stopFlags & AM_SEEKING_PositioningBitsMask : 0);
+        HRESULT h =
+            k->SetPositions(startBits ? &t : nullptr, startBits ? DWORD(AM_SEEKING_AbsolutePositioning) : DWORD(0),
+                            stopBits ? &st : nullptr, stopBits ? stopFlags & AM_SEEKING_PositioningBitsMask : 0);
         if (FAILED(h) && SUCCEEDED(result))
             result = h;
     }
@@ -1207,59 +1202,55 @@ HRESULT CFilterGraph::get_Balance(LONG* balance)
 
 // ---- IVideoWindow, IBasicVideo2 -----------------------------------------------------------
 
-#define FORWARD_VIDEO(Interface, call)          \
-    auto target = firstWith<Interface>();       \
-    if (!target)                                \
-        return E_NOINTERFACE;                   \
+#define FORWARD_VIDEO(Interface, call)                                                                                 \
+    auto target = firstWith<Interface>();                                                                              \
+    if (!target)                                                                                                       \
+        return E_NOINTERFACE;                                                                                          \
     return target->call;
 
-HRESULT CFilterGraph::put_WindowStyle(LONG style) { FORWARD_VIDEO(IVideoWindow, put_WindowStyle(style)) }
-HRESULT CFilterGraph::get_WindowStyle(LONG* style) { FORWARD_VIDEO(IVideoWindow, get_WindowStyle(style)) }
-HRESULT CFilterGraph::put_AutoShow(LONG autoShow) { FORWARD_VIDEO(IVideoWindow, put_AutoShow(autoShow)) }
-HRESULT CFilterGraph::get_AutoShow(LONG* autoShow) { FORWARD_VIDEO(IVideoWindow, get_AutoShow(autoShow)) }
-HRESULT CFilterGraph::put_Visible(LONG visible) { FORWARD_VIDEO(IVideoWindow, put_Visible(visible)) }
-HRESULT CFilterGraph::get_Visible(LONG* visible) { FORWARD_VIDEO(IVideoWindow, get_Visible(visible)) }
-HRESULT CFilterGraph::put_Owner(OAHWND owner) { FORWARD_VIDEO(IVideoWindow, put_Owner(owner)) }
-HRESULT CFilterGraph::get_Owner(OAHWND* owner) { FORWARD_VIDEO(IVideoWindow, get_Owner(owner)) }
-HRESULT CFilterGraph::put_MessageDrain(OAHWND drain) { FORWARD_VIDEO(IVideoWindow, put_MessageDrain(drain)) }
-HRESULT CFilterGraph::get_MessageDrain(OAHWND* drain) { FORWARD_VIDEO(IVideoWindow, get_MessageDrain(drain)) }
-HRESULT CFilterGraph::put_BorderColor(LONG color) { FORWARD_VIDEO(IVideoWindow, put_BorderColor(color)) }
-HRESULT CFilterGraph::get_BorderColor(LONG* color) { FORWARD_VIDEO(IVideoWindow, get_BorderColor(color)) }
-HRESULT CFilterGraph::SetWindowForeground(LONG focus) { FORWARD_VIDEO(IVideoWindow, SetWindowForeground(focus)) }
-HRESULT CFilterGraph::SetWindowPosition(LONG l, LONG t, LONG w, LONG h)
-{
-    FORWARD_VIDEO(IVideoWindow, SetWindowPosition(l, t, w, h))
-}
-HRESULT CFilterGraph::GetWindowPosition(LONG* l, LONG* t, LONG* w, LONG* h)
-{
-    FORWARD_VIDEO(IVideoWindow, GetWindowPosition(l, t, w, h))
-}
-HRESULT CFilterGraph::NotifyOwnerMessage(OAHWND window, LONG message, LONG_PTR wParam, LONG_PTR lParam)
-{
-    FORWARD_VIDEO(IVideoWindow, NotifyOwnerMessage(window, message, wParam, lParam))
-}
-HRESULT CFilterGraph::get_AvgTimePerFrame(REFTIME* time) { FORWARD_VIDEO(IBasicVideo2, get_AvgTimePerFrame(time)) }
-HRESULT CFilterGraph::GetVideoSize(LONG* w, LONG* h) { FORWARD_VIDEO(IBasicVideo2, GetVideoSize(w, h)) }
-HRESULT CFilterGraph::SetSourcePosition(LONG l, LONG t, LONG w, LONG h)
-{
-    FORWARD_VIDEO(IBasicVideo2, SetSourcePosition(l, t, w, h))
-}
-HRESULT CFilterGraph::GetSourcePosition(LONG* l, LONG* t, LONG* w, LONG* h)
-{
-    FORWARD_VIDEO(IBasicVideo2, GetSourcePosition(l, t, w, h))
-}
-HRESULT CFilterGraph::SetDefaultSourcePosition() { FORWARD_VIDEO(IBasicVideo2, SetDefaultSourcePosition()) }
-HRESULT CFilterGraph::SetDestinationPosition(LONG l, LONG t, LONG w, LONG h)
-{
-    FORWARD_VIDEO(IBasicVideo2, SetDestinationPosition(l, t, w, h))
-}
-HRESULT CFilterGraph::GetDestinationPosition(LONG* l, LONG* t, LONG* w, LONG* h)
-{
-    FORWARD_VIDEO(IBasicVideo2, GetDestinationPosition(l, t, w, h))
-}
-HRESULT CFilterGraph::SetDefaultDestinationPosition() { FORWARD_VIDEO(IBasicVideo2, SetDefaultDestinationPosition()) }
-HRESULT CFilterGraph::GetCurrentImage(LONG* size, LONG* dib) { FORWARD_VIDEO(IBasicVideo2, GetCurrentImage(size, dib)) }
-HRESULT CFilterGraph::GetPreferredAspectRatio(LONG* x, LONG* y)
+HRESULT CFilterGraph::put_WindowStyle(LONG style){
+    FORWARD_VIDEO(IVideoWindow, put_WindowStyle(style))} HRESULT CFilterGraph::get_WindowStyle(LONG* style){
+    FORWARD_VIDEO(IVideoWindow, get_WindowStyle(style))} HRESULT CFilterGraph::put_AutoShow(LONG autoShow){
+    FORWARD_VIDEO(IVideoWindow, put_AutoShow(autoShow))} HRESULT CFilterGraph::get_AutoShow(LONG* autoShow){
+    FORWARD_VIDEO(IVideoWindow, get_AutoShow(autoShow))} HRESULT CFilterGraph::put_Visible(LONG visible){
+    FORWARD_VIDEO(IVideoWindow, put_Visible(visible))} HRESULT CFilterGraph::get_Visible(LONG* visible){
+    FORWARD_VIDEO(IVideoWindow, get_Visible(visible))} HRESULT CFilterGraph::put_Owner(OAHWND owner){
+    FORWARD_VIDEO(IVideoWindow, put_Owner(owner))} HRESULT CFilterGraph::get_Owner(OAHWND* owner){
+    FORWARD_VIDEO(IVideoWindow, get_Owner(owner))} HRESULT CFilterGraph::put_MessageDrain(OAHWND drain){
+    FORWARD_VIDEO(IVideoWindow, put_MessageDrain(drain))} HRESULT CFilterGraph::get_MessageDrain(OAHWND* drain){
+    FORWARD_VIDEO(IVideoWindow, get_MessageDrain(drain))} HRESULT CFilterGraph::put_BorderColor(LONG color){
+    FORWARD_VIDEO(IVideoWindow, put_BorderColor(color))} HRESULT CFilterGraph::get_BorderColor(LONG* color){
+    FORWARD_VIDEO(IVideoWindow, get_BorderColor(color))} HRESULT CFilterGraph::SetWindowForeground(LONG focus){
+    FORWARD_VIDEO(IVideoWindow, SetWindowForeground(focus))} HRESULT CFilterGraph::SetWindowPosition(LONG l, LONG t,
+                                                                                                     LONG w, LONG h){
+    FORWARD_VIDEO(IVideoWindow,
+                  SetWindowPosition(l, t, w, h))} HRESULT CFilterGraph::GetWindowPosition(LONG* l, LONG* t, LONG* w,
+                                                                                          LONG* h){
+    FORWARD_VIDEO(IVideoWindow,
+                  GetWindowPosition(l, t, w, h))} HRESULT CFilterGraph::NotifyOwnerMessage(OAHWND window, LONG message,
+                                                                                           LONG_PTR wParam,
+                                                                                           LONG_PTR lParam){
+    FORWARD_VIDEO(IVideoWindow, NotifyOwnerMessage(window, message, wParam,
+                                                   lParam))} HRESULT CFilterGraph::get_AvgTimePerFrame(REFTIME* time){
+    FORWARD_VIDEO(IBasicVideo2, get_AvgTimePerFrame(time))} HRESULT CFilterGraph::GetVideoSize(LONG* w, LONG* h){
+    FORWARD_VIDEO(IBasicVideo2, GetVideoSize(w, h))} HRESULT CFilterGraph::SetSourcePosition(LONG l, LONG t, LONG w,
+                                                                                             LONG h){
+    FORWARD_VIDEO(IBasicVideo2,
+                  SetSourcePosition(l, t, w, h))} HRESULT CFilterGraph::GetSourcePosition(LONG* l, LONG* t, LONG* w,
+                                                                                          LONG* h){
+    FORWARD_VIDEO(IBasicVideo2, GetSourcePosition(l, t, w, h))} HRESULT CFilterGraph::SetDefaultSourcePosition(){
+    FORWARD_VIDEO(IBasicVideo2,
+                  SetDefaultSourcePosition())} HRESULT CFilterGraph::SetDestinationPosition(LONG l, LONG t, LONG w,
+                                                                                            LONG h){
+    FORWARD_VIDEO(IBasicVideo2,
+                  SetDestinationPosition(l, t, w, h))} HRESULT CFilterGraph::GetDestinationPosition(LONG* l, LONG* t,
+                                                                                                    LONG* w, LONG* h){
+    FORWARD_VIDEO(IBasicVideo2,
+                  GetDestinationPosition(l, t, w, h))} HRESULT CFilterGraph::SetDefaultDestinationPosition(){
+    FORWARD_VIDEO(IBasicVideo2, SetDefaultDestinationPosition())} HRESULT CFilterGraph::GetCurrentImage(LONG* size,
+                                                                                                        LONG* dib){
+    FORWARD_VIDEO(IBasicVideo2, GetCurrentImage(size, dib))} HRESULT CFilterGraph::GetPreferredAspectRatio(LONG* x,
+                                                                                                           LONG* y)
 {
     FORWARD_VIDEO(IBasicVideo2, GetPreferredAspectRatio(x, y))
 }

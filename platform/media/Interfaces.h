@@ -130,13 +130,13 @@ inline constexpr ULONG AM_FILTER_MISC_FLAGS_IS_SOURCE = 0x2;
 // IMemAllocator::GetBuffer flags
 inline constexpr DWORD AM_GBF_NOWAIT = 0x4;
 
-#define MEDIA_INTERFACE(Name, text)                            \
-public:                                                        \
-    static constexpr IID iid = com::guid(text);                \
-                                                               \
-protected:                                                     \
-    ~Name() = default;                                         \
-                                                               \
+#define MEDIA_INTERFACE(Name, text)                                                                                    \
+public:                                                                                                                \
+    static constexpr IID iid = com::guid(text);                                                                        \
+                                                                                                                       \
+protected:                                                                                                             \
+    ~Name() = default;                                                                                                 \
+                                                                                                                       \
 public:
 
 class IReferenceClock : public IUnknown {

@@ -69,15 +69,9 @@ CMediaType::CMediaType(const GUID* major)
     majortype = *major;
 }
 
-CMediaType::CMediaType(const AM_MEDIA_TYPE& mt) : AM_MEDIA_TYPE()
-{
-    CopyMediaType(this, &mt);
-}
+CMediaType::CMediaType(const AM_MEDIA_TYPE& mt) : AM_MEDIA_TYPE() { CopyMediaType(this, &mt); }
 
-CMediaType::CMediaType(const CMediaType& mt) : AM_MEDIA_TYPE()
-{
-    CopyMediaType(this, &mt);
-}
+CMediaType::CMediaType(const CMediaType& mt) : AM_MEDIA_TYPE() { CopyMediaType(this, &mt); }
 
 CMediaType& CMediaType::operator=(const AM_MEDIA_TYPE& mt)
 {
@@ -106,14 +100,11 @@ HRESULT CMediaType::Set(const AM_MEDIA_TYPE& mt)
 
 bool CMediaType::operator==(const CMediaType& o) const
 {
-    return majortype == o.majortype && subtype == o.subtype && formattype == o.formattype &&
-           cbFormat == o.cbFormat && (cbFormat == 0 || std::memcmp(pbFormat, o.pbFormat, cbFormat) == 0);
+    return majortype == o.majortype && subtype == o.subtype && formattype == o.formattype && cbFormat == o.cbFormat &&
+           (cbFormat == 0 || std::memcmp(pbFormat, o.pbFormat, cbFormat) == 0);
 }
 
-bool CMediaType::IsPartiallySpecified() const
-{
-    return majortype == com::GUID_NULL || formattype == com::GUID_NULL;
-}
+bool CMediaType::IsPartiallySpecified() const { return majortype == com::GUID_NULL || formattype == com::GUID_NULL; }
 
 bool CMediaType::MatchesPartial(const CMediaType* p) const
 {

@@ -13,14 +13,14 @@ namespace media {
 
 using com::BOOL;
 using com::CLSID;
+using com::FAILED;
 using com::GUID;
 using com::HRESULT;
 using com::IID;
 using com::REFCLSID;
 using com::REFIID;
-using com::ULONG;
-using com::FAILED;
 using com::SUCCEEDED;
+using com::ULONG;
 using BYTE = uint8_t;
 using WORD = uint16_t;
 using DWORD = uint32_t;

@@ -4,7 +4,9 @@
 
 namespace media {
 
-CNullRenderer::CNullRenderer(com::IUnknown* outer, HRESULT* hr) : CBaseRenderer(CLSID_NullRenderer, "null renderer", outer, hr) {}
+CNullRenderer::CNullRenderer(com::IUnknown* outer, HRESULT* hr)
+    : CBaseRenderer(CLSID_NullRenderer, "null renderer", outer, hr)
+{}
 
 HRESULT CNullRenderer::CheckMediaType(const CMediaType* mt)
 {

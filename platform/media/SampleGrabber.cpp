@@ -9,8 +9,7 @@ using namespace com;
 
 CSampleGrabber::CSampleGrabber(com::IUnknown* outer, HRESULT* hr)
     : CTransInPlaceFilter("sample grabber", outer, CLSID_SampleGrabber, hr, false)
-{
-}
+{}
 
 CSampleGrabber::~CSampleGrabber()
 {

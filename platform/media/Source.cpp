@@ -11,10 +11,7 @@ using namespace com;
 
 CAMThread::CAMThread() = default;
 
-CAMThread::~CAMThread()
-{
-    Close();
-}
+CAMThread::~CAMThread() { Close(); }
 
 bool CAMThread::Create()
 {
@@ -84,8 +81,7 @@ CSource::CSource(const char* objectName, com::IUnknown* outer, REFCLSID clsid, H
 
 CSource::CSource(const char* objectName, com::IUnknown* outer, REFCLSID clsid, CCritSec* lock)
     : CBaseFilter(objectName, outer, lock, clsid)
-{
-}
+{}
 
 CSource::~CSource()
 {
@@ -234,20 +230,14 @@ DWORD CSourceStream::ThreadProc()
     do {
         com = GetRequest();
         switch (com) {
-        case CMD_EXIT:
-            Reply(S_OK);
-            break;
+        case CMD_EXIT: Reply(S_OK); break;
         case CMD_RUN:
         case CMD_PAUSE:
             Reply(S_OK);
             DoBufferProcessingLoop();
             break;
-        case CMD_STOP:
-            Reply(S_OK);
-            break;
-        default:
-            Reply(DWORD(E_NOTIMPL));
-            break;
+        case CMD_STOP: Reply(S_OK); break;
+        default: Reply(DWORD(E_NOTIMPL)); break;
         }
     } while (com != CMD_EXIT);
 

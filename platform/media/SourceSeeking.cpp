@@ -8,8 +8,7 @@ CSourceSeeking::CSourceSeeking(CCritSec* lock)
     : m_dwSeekingCaps(AM_SEEKING_CanSeekForwards | AM_SEEKING_CanSeekBackwards | AM_SEEKING_CanSeekAbsolute |
                       AM_SEEKING_CanGetStopPos | AM_SEEKING_CanGetDuration),
       m_pLock(lock)
-{
-}
+{}
 
 HRESULT CSourceSeeking::GetCapabilities(DWORD* caps)
 {

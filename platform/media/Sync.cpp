@@ -42,10 +42,7 @@ bool CAMEvent::IsSet() const
     return m_set;
 }
 
-bool CAMEvent::Wait(uint32_t timeoutMs)
-{
-    return WaitForAny({this}, timeoutMs) == 0;
-}
+bool CAMEvent::Wait(uint32_t timeoutMs) { return WaitForAny({this}, timeoutMs) == 0; }
 
 uint32_t WaitForAny(std::initializer_list<CAMEvent*> events, uint32_t timeoutMs)
 {

@@ -9,8 +9,7 @@ using namespace com;
 CTransInPlaceInputPin::CTransInPlaceInputPin(const char* objectName, CTransInPlaceFilter* filter, HRESULT* hr,
                                              LPCWSTR name)
     : CBaseInputPin(objectName, filter, &filter->m_csFilter, hr, name), m_pTransFilter(filter)
-{
-}
+{}
 
 HRESULT CTransInPlaceInputPin::CheckMediaType(const CMediaType* mt)
 {
@@ -105,8 +104,7 @@ HRESULT CTransInPlaceInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME s
 CTransInPlaceOutputPin::CTransInPlaceOutputPin(const char* objectName, CTransInPlaceFilter* filter, HRESULT* hr,
                                                LPCWSTR name)
     : CBaseOutputPin(objectName, filter, &filter->m_csFilter, hr, name), m_pTransFilter(filter)
-{
-}
+{}
 
 HRESULT CTransInPlaceOutputPin::CheckMediaType(const CMediaType* mt)
 {

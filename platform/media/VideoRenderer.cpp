@@ -28,8 +28,7 @@ RECT KeepAspect(LONG sw, LONG sh, RECT d)
 
 CVideoRenderer::CVideoRenderer(com::IUnknown* outer, HRESULT* hr)
     : CBaseRenderer(CLSID_VideoRenderer, "video renderer", outer, hr), m_store(std::make_shared<VideoFrameStore>())
-{
-}
+{}
 
 CVideoRenderer::~CVideoRenderer()
 {
@@ -136,7 +135,13 @@ void CVideoRenderer::OnStartStreaming()
     if (onGuiThread())
         m_widget->setVisible(true);
     else
-        QMetaObject::invokeMethod(m_widget.data(), [w = m_widget] { if (w) w->setVisible(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_widget.data(),
+            [w = m_widget] {
+                if (w)
+                    w->setVisible(true);
+            },
+            Qt::QueuedConnection);
 }
 
 QImage CVideoRenderer::currentFrame() const

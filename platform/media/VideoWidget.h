@@ -14,12 +14,12 @@ namespace media {
 // What the renderer (streaming thread) and the widget (GUI thread) share.
 struct VideoFrameStore {
     std::mutex mutex;
-    QImage frame;            // top-down RGB32
-    QRect source;            // part of the frame shown; empty = all
-    QRect destination;       // in widget coordinates; empty = the whole widget
+    QImage frame;      // top-down RGB32
+    QRect source;      // part of the frame shown; empty = all
+    QRect destination; // in widget coordinates; empty = the whole widget
     QColor border{Qt::black};
     QPointer<QWidget> widget;
-    void requestRepaint();   // from any thread
+    void requestRepaint(); // from any thread
 };
 
 class VideoWidget : public QWidget {

@@ -46,8 +46,8 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value)
         return false;
     key = Trim(t.substr(0, eq));
     value = Trim(t.substr(eq + 1));
-    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
-                              (value.front() == '\'' && value.back() == '\'')))
+    if (value.size() >= 2 &&
+        ((value.front() == '"' && value.back() == '"') || (value.front() == '\'' && value.back() == '\'')))
         value = value.substr(1, value.size() - 2);
     return true;
 }

@@ -4,11 +4,12 @@
 #include <QMessageBox>
 #include <QTimer>
 
-PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon,
-                            const std::string& caption)
+PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon, const std::string& caption)
 {
     QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
-    const std::string title = !caption.empty() ? caption : !m_caption.empty() ? m_caption : QApplication::applicationName().toStdString();
+    const std::string title = !caption.empty()     ? caption
+                              : !m_caption.empty() ? m_caption
+                                                   : QApplication::applicationName().toStdString();
     box.setWindowTitle(QString::fromStdString(title));
     box.setText(QString::fromStdString(text));
     switch (icon) {

@@ -30,8 +30,7 @@ class QtPrompt : public Prompt {
 public:
     explicit QtPrompt(QWidget* parent = nullptr, std::string defaultCaption = {})
         : m_parent(parent), m_caption(std::move(defaultCaption))
-    {
-    }
+    {}
     PromptAnswer Show(const std::string& text, PromptButtons buttons, PromptIcon icon,
                       const std::string& caption) override;
 
@@ -54,7 +53,11 @@ public:
                       const std::string& caption) override;
     const std::vector<Asked>& AskedList() const { return m_asked; }
     std::string LastText() const { return m_asked.empty() ? std::string() : m_asked.back().text; }
-    void Clear() { m_asked.clear(); m_answers.clear(); }
+    void Clear()
+    {
+        m_asked.clear();
+        m_answers.clear();
+    }
 
 private:
     PromptAnswer m_fallback;

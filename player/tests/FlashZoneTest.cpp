@@ -59,10 +59,13 @@ TEST_F(FlashZone, MovieIsFittedOrStretchedIntoItsZone)
         item.InitInstance(new CFlashZoneDlg(s, &player));
         // The movie in the middle, and above it the movie again (stretched) or the zone's colour (fitted).
         const QRgb top = c.topIsGreen ? qRgb(0, 255, 0) : qRgb(0, 0, 255);
-        const bool shown = waitUntil([&] {
-            const QImage shot = Grab();
-            return IsColour(shot.pixel(150, 150), 0, 255, 0) && IsColour(shot.pixel(150, 20), qRed(top), qGreen(top), qBlue(top));
-        }, 30000);
+        const bool shown = waitUntil(
+            [&] {
+                const QImage shot = Grab();
+                return IsColour(shot.pixel(150, 150), 0, 255, 0) &&
+                       IsColour(shot.pixel(150, 20), qRed(top), qGreen(top), qBlue(top));
+            },
+            30000);
         const QImage shot = Grab();
         EXPECT_TRUE(shown) << std::hex << shot.pixel(150, 150) << " " << shot.pixel(150, 20);
         shot.save(QDir::temp().filePath(QString("flash_zone_%1.png").arg(c.keepAspect)));
@@ -101,7 +104,8 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
             QFile::remove(gone); // before the event loop lets the page fetch it
         auto allBlue = [&] {
             const QImage shot = Grab();
-            for (const QPoint p : {QPoint(150, 150), QPoint(20, 20), QPoint(280, 280), QPoint(150, 40), QPoint(150, 260)})
+            for (const QPoint p :
+                 {QPoint(150, 150), QPoint(20, 20), QPoint(280, 280), QPoint(150, 40), QPoint(150, 260)})
                 if (!IsColour(shot.pixel(p), 0, 0, 255, 20))
                     return false;
             return true;

@@ -25,8 +25,13 @@ SourceLog* g_log = nullptr;
 
 class FakeNetworkSource final : public media::CSource, public INetworkSourceControl {
 public:
-    FakeNetworkSource(com::IUnknown* outer, com::HRESULT* hr) : CSource("fake network source", outer, CLSID_NetworkSource, hr) {}
-    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override { return NonDelegatingQueryInterface(riid, ppv); }
+    FakeNetworkSource(com::IUnknown* outer, com::HRESULT* hr)
+        : CSource("fake network source", outer, CLSID_NetworkSource, hr)
+    {}
+    com::HRESULT QueryInterface(com::REFIID riid, void** ppv) override
+    {
+        return NonDelegatingQueryInterface(riid, ppv);
+    }
     com::ULONG AddRef() override { return NonDelegatingAddRef(); }
     com::ULONG Release() override { return NonDelegatingRelease(); }
     com::HRESULT NonDelegatingQueryInterface(com::REFIID riid, void** ppv) override
@@ -35,7 +40,10 @@ public:
             return com::GetInterface(static_cast<INetworkSourceControl*>(this), ppv);
         return CSource::NonDelegatingQueryInterface(riid, ppv);
     }
-    static com::CUnknown* Create(com::IUnknown* outer, com::HRESULT* hr) { return new (std::nothrow) FakeNetworkSource(outer, hr); }
+    static com::CUnknown* Create(com::IUnknown* outer, com::HRESULT* hr)
+    {
+        return new (std::nothrow) FakeNetworkSource(outer, hr);
+    }
 
     com::HRESULT Connect(uint32_t address, int32_t port) override
     {
@@ -83,7 +91,8 @@ TEST_F(MediaWindowNetwork, ConnectsWithTheAddressValueAndPort)
 {
     EXPECT_EQ(window.OpenNetworkSource("10.1.2.3", 5004), com::S_OK);
     const uint32_t value = 10u << 24 | 1u << 16 | 2u << 8 | 3u;
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"timeout 5", "connect " + std::to_string(value) + " 5004", "callback"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"timeout 5", "connect " + std::to_string(value) + " 5004", "callback"}));
     EXPECT_NE(log.callback, nullptr);
 }
 
@@ -110,12 +119,8 @@ TEST_F(MediaWindowNetwork, ReconnectTimerFollowsTheEvents)
         bool pending;
     };
     const Case cases[] = {
-        {1, {NETSOURCE_LOST}, true},
-        {1, {NETSOURCE_LOST, NETSOURCE_FLOWING}, false},
-        {0, {NETSOURCE_LOST}, false},
-        {1, {NETSOURCE_FLOWING}, false},
-        {1, {NETSOURCE_FLOWING, NETSOURCE_LOST}, true},
-        {1, {7}, false},
+        {1, {NETSOURCE_LOST}, true},     {1, {NETSOURCE_LOST, NETSOURCE_FLOWING}, false}, {0, {NETSOURCE_LOST}, false},
+        {1, {NETSOURCE_FLOWING}, false}, {1, {NETSOURCE_FLOWING, NETSOURCE_LOST}, true},  {1, {7}, false},
     };
     for (const Case& c : cases) {
         sorvik::CMediaPreviewWnd w;

@@ -99,14 +99,17 @@ TEST_F(PageZoneTest, ClockZoneShowsItsBackgroundColourAndText)
     item.InitInstance(new CClockZoneDlg(s, &player, temp.path()));
     ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(390, 110), 0, 255, 0); }, 20000)) << "no clock page";
     // The ticking clock draws white text somewhere on the green.
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage shot = Grab().copy(0, 0, 400, 120);
-        for (int y = 0; y < shot.height(); y += 2)
-            for (int x = 0; x < shot.width(); x += 2)
-                if (IsColour(shot.pixel(x, y), 255, 255, 255, 40))
-                    return true;
-        return false;
-    }, 10000)) << "no clock text";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = Grab().copy(0, 0, 400, 120);
+            for (int y = 0; y < shot.height(); y += 2)
+                for (int x = 0; x < shot.width(); x += 2)
+                    if (IsColour(shot.pixel(x, y), 255, 255, 255, 40))
+                        return true;
+            return false;
+        },
+        10000))
+        << "no clock text";
 }
 
 TEST_F(PageZoneTest, WebAndHtmlZonesShowTheirPages)
@@ -133,9 +136,11 @@ TEST_F(PageZoneTest, WebAndHtmlZonesShowTheirPages)
     CDlgThread htmlItem(html);
     htmlItem.InitInstance(new CHtmlZoneDlg(html, &player));
 
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage shot = Grab();
-        return IsColour(shot.pixel(100, 100), 255, 0, 255) && IsColour(shot.pixel(400, 100), 255, 0, 255);
-    }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = Grab();
+            return IsColour(shot.pixel(100, 100), 255, 0, 255) && IsColour(shot.pixel(400, 100), 255, 0, 255);
+        },
+        20000));
     EXPECT_TRUE(IsColour(Grab().pixel(250, 100), 0, 0, 0, 10));
 }

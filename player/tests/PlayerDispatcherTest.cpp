@@ -163,7 +163,7 @@ TEST_F(Dispatch, WebAndFeedPagesAreOneReusedItemPerZone)
     for (const auto& s : factory.started)
         webStarts += s.kind == ZoneKind::Web;
     EXPECT_EQ(webStarts, 3u);
-    EXPECT_EQ(d.ZoneList(2).size(), 2u); // the web item and the image
+    EXPECT_EQ(d.ZoneList(2).size(), 2u);   // the web item and the image
     EXPECT_EQ(d.GeneralList().size(), 1u); // zone 20's web item
     // A stopped page stays hidden when its feed arrives late; the zone's image shows.
     const ZoneItem* web2 = d.FindZoneThread(2, ZoneKind::Web);

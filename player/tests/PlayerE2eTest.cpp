@@ -184,9 +184,9 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
 
     std::vector<Probe> probes = {
         {"TV (white bar)", 10, 600, qRgb(255, 255, 255)}, {"TV (blue bar)", 330, 600, qRgb(0, 0, 255)},
-        {"picture", 170, 125, qRgb(255, 0, 0)},  {"clock", 670, 240, qRgb(0, 255, 0)},
-        {"web page", 850, 125, qRgb(255, 0, 255)}, {"video", 170, 385, qRgb(0, 0, 255)},
-        {"background", 850, 700, qRgb(0, 0, 0)}, {"text", 1015, 500, qRgb(0, 255, 255)},
+        {"picture", 170, 125, qRgb(255, 0, 0)},           {"clock", 670, 240, qRgb(0, 255, 0)},
+        {"web page", 850, 125, qRgb(255, 0, 255)},        {"video", 170, 385, qRgb(0, 0, 255)},
+        {"background", 850, 700, qRgb(0, 0, 0)},          {"text", 1015, 500, qRgb(0, 255, 255)},
     };
     if (QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         probes.push_back({"Flash", 515, 385, qRgb(255, 255, 0)});
@@ -217,7 +217,8 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
         record->SetInt(field::OverlayFlag, 1);
         record->SetInt(field::OverlayDuration, 2);
         ASSERT_EQ(SendPlayerCommand(*record).status, ipc::SendStatus::Delivered);
-        Expect("04-overlay", {{"overlay", 700, 760, qRgb(255, 128, 0)}, {"TV under the overlay", 10, 600, qRgb(255, 255, 255)}});
+        Expect("04-overlay",
+               {{"overlay", 700, 760, qRgb(255, 128, 0)}, {"TV under the overlay", 10, 600, qRgb(255, 255, 255)}});
         Expect("05-overlay-ended", {{"overlay gone", 700, 760, qRgb(0, 0, 0)}}, 10000);
     }
 
@@ -488,7 +489,8 @@ TEST_F(PlayerE2e, LoopingPagesAndFeedsKeepTheRenderersBounded)
     web.strWebSite = pages[0].toStdString();
     web.iScrollType = 999;
     Send(web, {0, 0, 500, 768}, 1);
-    Expect("40-after-the-loop", {{"last page", 250, 380, qRgb(255, 0, 255)}, {"stopped zone", 770, 380, qRgb(0, 0, 0)}});
+    Expect("40-after-the-loop",
+           {{"last page", 250, 380, qRgb(255, 0, 255)}, {"stopped zone", 770, 380, qRgb(0, 0, 0)}});
     int renderers = 0;
     EXPECT_TRUE(waitUntil([&] { return (renderers = RendererProcessesOf(player.processId())) <= 4; }, 20000))
         << renderers << " renderer processes for two web zones";

@@ -18,10 +18,11 @@ QString WriteFeed(const QTemporaryDir& dir)
     const QString path = dir.filePath("feed.xml");
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
-            "<item><title>First &amp; best</title><link>http://example.test/1</link><description>One</description></item>"
-            "<item><title>Second</title><link>javascript:alert(1)</link><description>Two</description></item>"
-            "</channel></rss>");
+    f.write(
+        "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+        "<item><title>First &amp; best</title><link>http://example.test/1</link><description>One</description></item>"
+        "<item><title>Second</title><link>javascript:alert(1)</link><description>Two</description></item>"
+        "</channel></rss>");
     return path;
 }
 } // namespace

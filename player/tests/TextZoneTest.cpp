@@ -12,8 +12,8 @@ TEST(TextZone, FontStyleUnderlineWinsOverBoldAndItalic)
     struct Case {
         int bold, italic, underline, style;
     };
-    for (const Case c : {Case{0, 0, 0, 0}, Case{1, 0, 0, 1}, Case{0, 1, 0, 2}, Case{1, 1, 0, 3}, Case{1, 0, 1, 4},
-                         Case{1, 1, 1, 4}})
+    for (const Case c :
+         {Case{0, 0, 0, 0}, Case{1, 0, 0, 1}, Case{0, 1, 0, 2}, Case{1, 1, 0, 3}, Case{1, 0, 1, 4}, Case{1, 1, 1, 4}})
         EXPECT_EQ(CTextZoneDlg::FontStyle(c.bold, c.italic, c.underline), c.style) << c.bold << c.italic << c.underline;
 }
 

@@ -148,7 +148,8 @@ TEST_F(VideoZoneTest, NetworkStreamIsShownLostAndReconnected)
     auto* dlg = new CVideoZoneDlg(s, &player);
     dlg->MediaWindow()->streamTimeout_s = 1;
     item->InitInstance(dlg);
-    ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(80, 60), 0, 0, 255); }, 15000)) << "no picture from the stream";
+    ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(80, 60), 0, 0, 255); }, 15000))
+        << "no picture from the stream";
 
     sender.Stop();
     ASSERT_TRUE(waitUntil([&] { return dlg->MediaWindow()->ReconnectPending(); }, 10000)) << "the loss was not noticed";
@@ -180,10 +181,12 @@ TEST_F(VideoZoneTest, TvZoneShowsTheCaptureDeviceWithTheRecordsSettings)
     auto* dlg = new CTvZoneDlg(s, &player);
     item->InitInstance(dlg);
     // White on the left, blue on the right: the seven bars stretched over the zone.
-    ASSERT_TRUE(waitUntil([&] {
-        const QImage shot = Grab();
-        return IsColour(shot.pixel(10, 50), 255, 255, 255) && IsColour(shot.pixel(340, 50), 0, 0, 255);
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QImage shot = Grab();
+            return IsColour(shot.pixel(10, 50), 255, 255, 255) && IsColour(shot.pixel(340, 50), 0, 0, 255);
+        },
+        10000));
     const capture::DeviceState state = dlg->CaptureWindow()->Device()->State();
     EXPECT_EQ(state.input, 1);
     EXPECT_TRUE(state.muted);

@@ -22,8 +22,8 @@ using screentest::turn;
 using screentest::waitUntil;
 
 // A clip of one colour: `seconds` long, 25 frames per second.
-inline QString MakeColourClip(const QTemporaryDir& dir, const QString& name, const QString& colour, int width, int height,
-                              double seconds)
+inline QString MakeColourClip(const QTemporaryDir& dir, const QString& name, const QString& colour, int width,
+                              int height, double seconds)
 {
     const QString path = dir.filePath(name);
     const QString cmd = QString("ffmpeg -loglevel error -y -f lavfi -i color=c=%1:size=%2x%3:rate=25:duration=%4 "
@@ -57,10 +57,10 @@ public:
     void Start(int port, const QString& colour)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start("ffmpeg", {"-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                   QString("color=c=%1:size=160x120:rate=25").arg(colour), "-t", "60", "-c:v",
-                                   "mpeg2video", "-g", "5", "-f", "mpegts",
-                                   QString("udp://127.0.0.1:%1?pkt_size=1316").arg(port)});
+        m_process.start("ffmpeg",
+                        {"-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                         QString("color=c=%1:size=160x120:rate=25").arg(colour), "-t", "60", "-c:v", "mpeg2video", "-g",
+                         "5", "-f", "mpegts", QString("udp://127.0.0.1:%1?pkt_size=1316").arg(port)});
         m_process.waitForStarted();
     }
     void Stop()

@@ -11,15 +11,15 @@ namespace testfiles {
 // A fresh folder below the test's temporary folder, removed when the object ends.
 class TempDir {
 public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& Path() const { return m_path; }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
 
 private:
-  std::string m_path;
+    std::string m_path;
 };
 
 // Pictures of w x h pixels in a colour pattern. `noise` makes a JPEG as large as a photo.
@@ -29,8 +29,8 @@ void WriteBmp(const std::string& path, int width, int height, bool topDown = fal
 void WriteGif(const std::string& path, int width, int height);
 // resolution <= 0 leaves the resolution tags out; a resolution of exactly 0 is written
 // as 0 when `writeZero` is set.
-void WriteTiff(const std::string& path, int width, int height, float xResolution,
-               float yResolution, bool writeZero = false);
+void WriteTiff(const std::string& path, int width, int height, float xResolution, float yResolution,
+               bool writeZero = false);
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
@@ -42,4 +42,4 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
 // Every file below the folder, as paths relative to it.
 std::vector<std::string> ListFiles(const std::string& folder);
 
-}  // namespace testfiles
+} // namespace testfiles

@@ -11,14 +11,14 @@
 
 namespace {
 
-uint32_t Rgb(int r, int g, int b)
-{
-    return static_cast<uint32_t>(r | g << 8 | b << 16);
-}
+uint32_t Rgb(int r, int g, int b) { return static_cast<uint32_t>(r | g << 8 | b << 16); }
 
 class PageFolder : public ::testing::Test {
 protected:
-    std::string Path(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string Path(const std::string& name) const
+    {
+        return m_dir.filePath(QString::fromStdString(name)).toStdString();
+    }
 
     // Writes one page with a fresh builder and returns its bytes.
     std::string Build(const std::string& charset, const std::function<void(CHtmlPageBuilder&)>& write)
@@ -184,14 +184,16 @@ TEST_P(ClockVariants, BoldTextFollowsTheFlags)
 INSTANTIATE_TEST_SUITE_P(
     Flags, ClockVariants,
     ::testing::Values(
-        ClockVariant{1, 1, 1, "\"+dayarray[day]+\" \"+montharray[month]+\" \"+daym+\", \"+year+\" \"+hours+\":\"+minutes+\":\"+seconds+\" \"+dn+\""},
-        ClockVariant{1, 1, 0, "\"+montharray[month]+\" \"+daym+\", \"+year+\" \"+hours+\":\"+minutes+\":\"+seconds+\" \"+dn+\""},
+        ClockVariant{1, 1, 1,
+                     "\"+dayarray[day]+\" \"+montharray[month]+\" \"+daym+\", \"+year+\" "
+                     "\"+hours+\":\"+minutes+\":\"+seconds+\" \"+dn+\""},
+        ClockVariant{1, 1, 0,
+                     "\"+montharray[month]+\" \"+daym+\", \"+year+\" \"+hours+\":\"+minutes+\":\"+seconds+\" \"+dn+\""},
         ClockVariant{1, 0, 1, "\"+dayarray[day]+\" \"+montharray[month]+\" \"+daym+\", \"+year+\" "},
         ClockVariant{1, 0, 0, "\"+montharray[month]+\" \"+daym+\", \"+year+\" "},
         ClockVariant{0, 1, 1, "\"+dayarray[day]+\"  \"+hours+\":\"+minutes+\":\"+seconds+\" \"+dn+\""},
         ClockVariant{0, 1, 0, " \"+hours+\":\"+minutes+\":\"+seconds+\" \"+dn+\""},
-        ClockVariant{0, 0, 1, "\"+dayarray[day]+\" "},
-        ClockVariant{0, 0, 0, ""}));
+        ClockVariant{0, 0, 1, "\"+dayarray[day]+\" "}, ClockVariant{0, 0, 0, ""}));
 
 struct TransitionCase {
     const char* name;

@@ -14,20 +14,21 @@ namespace {
 QByteArray Feed(const std::string& items)
 {
     return QByteArray::fromStdString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
-                                     "<title>Channel</title><link>https://news.example.com/</link>"
-                                     + items + "</channel></rss>\n");
+                                     "<title>Channel</title><link>https://news.example.com/</link>" +
+                                     items + "</channel></rss>\n");
 }
 
 std::string Item(const std::string& title, const std::string& link, const std::string& description)
 {
-    return "<item><title>" + title + "</title><link>" + link + "</link><description>" + description
-        + "</description></item>";
+    return "<item><title>" + title + "</title><link>" + link + "</link><description>" + description +
+           "</description></item>";
 }
 
-const QByteArray kThreeItems = Feed(
-    Item("Rain &amp; wind", "https://news.example.com/1", "<![CDATA[<p>Heavy <b>rain</b> <script>alert(1)</script></p>]]>")
-    + Item("<![CDATA[Q&A: \"5 < 6\"]]>", "javascript:alert(2)", "&lt;img src=&quot;/i.png&quot; onerror=&quot;x()&quot;&gt;")
-    + "<item><description>Only a description \xE2\x82\xAC</description></item>");
+const QByteArray kThreeItems = Feed(Item("Rain &amp; wind", "https://news.example.com/1",
+                                         "<![CDATA[<p>Heavy <b>rain</b> <script>alert(1)</script></p>]]>") +
+                                    Item("<![CDATA[Q&A: \"5 < 6\"]]>", "javascript:alert(2)",
+                                         "&lt;img src=&quot;/i.png&quot; onerror=&quot;x()&quot;&gt;") +
+                                    "<item><description>Only a description \xE2\x82\xAC</description></item>");
 
 } // namespace
 
@@ -62,8 +63,10 @@ TEST(RssPage, ItemsAreEscapedFilteredAndLinkedToTheWebOnly)
     EXPECT_EQ(page.find("alert("), std::string::npos);
     EXPECT_EQ(page.find("onerror"), std::string::npos);
     // An item without title and link: an empty anchor with an empty address.
-    EXPECT_NE(page.find("<A href=\"\"></A></div>\r\n<div class=\"description\">\r\nOnly a description \xE2\x82\xAC\r\n</div>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find(
+            "<A href=\"\"></A></div>\r\n<div class=\"description\">\r\nOnly a description \xE2\x82\xAC\r\n</div>"),
+        std::string::npos);
 }
 
 TEST(RssPage, NoItemsGivesHeadAndClosingLinesOnly)
@@ -108,8 +111,7 @@ TEST_P(RssTextModes, JoinsItemsAsTheModeSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RssTextModes,
-                         ::testing::Values(TextModeCase{0, "[A] first[B] <b>second</b>"},
-                                           TextModeCase{1, "[A] [B] "},
+                         ::testing::Values(TextModeCase{0, "[A] first[B] <b>second</b>"}, TextModeCase{1, "[A] [B] "},
                                            TextModeCase{2, "first<b>second</b>"},
                                            TextModeCase{7, "[A] first[B] <b>second</b>"}));
 
@@ -122,9 +124,10 @@ TEST(RssFeedDocument, FeedsInOtherCharsetsAndRdfFeeds)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].title, "\xE4\xB8\xAD\xE6\x96\x87");
 
-    const QByteArray rdf = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\">"
-                           "<channel><title>C</title></channel><item><title> Spaced  </title><link>http://a/</link></item>"
-                           "<item><title>Two</title></item></rdf:RDF>";
+    const QByteArray rdf =
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\">"
+        "<channel><title>C</title></channel><item><title> Spaced  </title><link>http://a/</link></item>"
+        "<item><title>Two</title></item></rdf:RDF>";
     ASSERT_TRUE(rssfeed::ParseItems(rdf, 100, items));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].title, "Spaced");
@@ -145,7 +148,8 @@ TEST(RssFeedDocument, WhatIsNotAFeedDocumentFails)
 TEST(RssFeedDocument, ExternalEntitiesAreNeverFetched)
 {
     CRssHtmlWriter writer;
-    writer.BuildText("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><rss><item><title>&x;</title></item></rss>");
+    writer.BuildText(
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><rss><item><title>&x;</title></item></rss>");
     EXPECT_EQ(writer.GetText().find("root:"), std::string::npos);
 }
 
@@ -194,8 +198,8 @@ TEST(RssFeedLimits, DeepNestingIsRefusedAndNestedTextsAreReadOnce)
     EXPECT_EQ(items[0].description, expected);
 
     // An item inside an item's description is an item of its own; the outer text holds the inner one.
-    ASSERT_TRUE(rssfeed::ParseItems(Feed("<item><title>outer</title><description>a" + Item("inner", "il", "b")
-                                         + "</description><title>second title</title></item>"),
+    ASSERT_TRUE(rssfeed::ParseItems(Feed("<item><title>outer</title><description>a" + Item("inner", "il", "b") +
+                                         "</description><title>second title</title></item>"),
                                     10, items));
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].title, "outer");

@@ -34,23 +34,29 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"MarkupStays", "<p>Rain <b>today</b> &amp; <i>tomorrow</i><br/></p>",
                    "<p>Rain <b>today</b> &amp; <i>tomorrow</i><br></p>"},
         FilterCase{"ScriptGoesWithItsContent", "a<script>alert(1)</script>b<SCRIPT src=x.js></SCRIPT >c", "abc"},
-        FilterCase{"EventHandlersGo", "<img src=\"https://img.example.com/a.png\" onerror=\"alert(1)\" ONLOAD=x alt='A \"q\"'>",
+        FilterCase{"EventHandlersGo",
+                   "<img src=\"https://img.example.com/a.png\" onerror=\"alert(1)\" ONLOAD=x alt='A \"q\"'>",
                    "<img src=\"https://img.example.com/a.png\" alt=\"A &quot;q&quot;\">"},
-        FilterCase{"ScriptAddressesGo", "<a href=\"javascript:alert(1)\">x</a><a href=\" JaVa&#x09;script&colon;alert(1)\">y</a>"
+        FilterCase{"ScriptAddressesGo",
+                   "<a href=\"javascript:alert(1)\">x</a><a href=\" JaVa&#x09;script&colon;alert(1)\">y</a>"
                    "<a href=\"&#106;avascript:alert(1)\">z</a>",
                    "<a>x</a><a>y</a><a>z</a>"},
         FilterCase{"RelativeAddressesResolveAgainstTheFeed", "<a href=\"/story/1?a=1&amp;b=2\">s</a><img src=pic.png>",
                    "<a href=\"https://news.example.com/story/1?a=1&amp;b=2\">s</a>"
                    "<img src=\"https://news.example.com/feed/pic.png\">"},
-        FilterCase{"LocalFilesOnlyFromLocalFeeds", "<img src=\"file:///etc/passwd\"><iframe src=\"/etc/passwd\"></iframe>", "<img>"},
-        FilterCase{"DataPicturesOnly", "<img src=\"data:image/png;base64,AAAA\"><a href=\"data:text/html,<script>\">d</a>"
+        FilterCase{"LocalFilesOnlyFromLocalFeeds",
+                   "<img src=\"file:///etc/passwd\"><iframe src=\"/etc/passwd\"></iframe>", "<img>"},
+        FilterCase{"DataPicturesOnly",
+                   "<img src=\"data:image/png;base64,AAAA\"><a href=\"data:text/html,<script>\">d</a>"
                    "<img src=\"data:image/svg+xml,<svg onload=alert(1)>\">",
                    "<img src=\"data:image/png;base64,AAAA\"><a>d</a><img>"},
-        FilterCase{"DocumentChangingElementsGo",
-                   "<meta http-equiv=refresh content=\"0;url=x\"><base href=\"http://evil/\"><link rel=stylesheet href=x>"
-                   "<object data=x>fallback</object>ok",
-                   "ok"},
-        FilterCase{"StylesGo", "<style>body{display:none}</style><p style=\"background:url(file:///etc/passwd)\" id=x>p</p>",
+        FilterCase{
+            "DocumentChangingElementsGo",
+            "<meta http-equiv=refresh content=\"0;url=x\"><base href=\"http://evil/\"><link rel=stylesheet href=x>"
+            "<object data=x>fallback</object>ok",
+            "ok"},
+        FilterCase{"StylesGo",
+                   "<style>body{display:none}</style><p style=\"background:url(file:///etc/passwd)\" id=x>p</p>",
                    "<p>p</p>"},
         // The road the old filter left open: inside a select the parser reads a style's content as tags
         // (an input ends the select); the picture that comes out has lost its handler.
@@ -58,10 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "<img src=\"https://news.example.com/feed/x\">after"},
         FilterCase{"TemplateGoesWithItsContent", "<template><img src=x onerror=alert(1)></template>ok", "ok"},
         // The end tag inside the attribute value is a value, not a tag: all of it stays inside the noscript.
-        FilterCase{"NoscriptGoesWithItsContent", "<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\"></noscript>ok",
-                   ""},
+        FilterCase{"NoscriptGoesWithItsContent",
+                   "<noscript><p title=\"</noscript><img src=x onerror=alert(1)>\"></noscript>ok", ""},
         FilterCase{"SvgGoesWithItsContent", "<svg><style><img src=x onerror=alert(1)></style></svg>", ""},
-        FilterCase{"SvgScriptGoes", "<svg><script>alert(1)</script><a xlink:href=\"javascript:alert(1)\">s</a></svg>t", "t"},
+        FilterCase{"SvgScriptGoes", "<svg><script>alert(1)</script><a xlink:href=\"javascript:alert(1)\">s</a></svg>t",
+                   "t"},
         FilterCase{"MathGoesWithItsContent", "<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>", ""},
         FilterCase{"CommentsGo", "a<!-- <script>alert(1)</script> -->b<!-->c<!--->d<!--x--!>e", "abcde"},
         // Outside foreign content a CDATA section is a bogus comment up to the first ">".
@@ -69,15 +76,19 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"EntitiesStayText", "&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; &#60;b&#62; &nbsp;",
                    "&lt;script&gt;alert(1)&lt;/script&gt; &amp;amp; &lt;b&gt; \xC2\xA0"},
         FilterCase{"UnclosedTagsAreClosed", "<b>bold <i>both", "<b>bold <i>both</i></b>"},
-        FilterCase{"UnclosedTableIsClosed", "<table><tr><td>cell", "<table><tbody><tr><td>cell</td></tr></tbody></table>"},
+        FilterCase{"UnclosedTableIsClosed", "<table><tr><td>cell",
+                   "<table><tbody><tr><td>cell</td></tr></tbody></table>"},
         FilterCase{"UnfinishedTagIsDropped", "text <img src=x onerror=alert(1)", "text "},
         FilterCase{"StrayAnglesAreText", "1 < 2 and 3 > 2 <3", "1 &lt; 2 and 3 &gt; 2 &lt;3"},
-        FilterCase{"RawTextElementsGoWithTheirContent", "<xmp><img src=x onerror=alert(1)></xmp><textarea><b>t</b></textarea>"
+        FilterCase{"RawTextElementsGoWithTheirContent",
+                   "<xmp><img src=x onerror=alert(1)></xmp><textarea><b>t</b></textarea>"
                    "<title>unclosed",
                    ""},
-        FilterCase{"FramesGo", "<iframe srcdoc=\"<script>alert(1)</script>\" src=\"https://v.example.com/e\">no frames</iframe>", ""},
-        FilterCase{"FormsKeepOnlyTheirText", "<form action=https://evil.example/><input name=a><button>b</button>text</form>",
-                   "text"},
+        FilterCase{"FramesGo",
+                   "<iframe srcdoc=\"<script>alert(1)</script>\" src=\"https://v.example.com/e\">no frames</iframe>",
+                   ""},
+        FilterCase{"FormsKeepOnlyTheirText",
+                   "<form action=https://evil.example/><input name=a><button>b</button>text</form>", "text"},
         FilterCase{"UnknownElementsKeepTheirContent", "<custom-el onclick=x>kept <blink>text</blink></custom-el>",
                    "kept text"},
         FilterCase{"QuotesInsideValues", "<a title='say \"hi\" > there' href=https://a.example/>t</a>",
@@ -85,8 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"PlainTextElementGoes", "<plaintext><b>x</b>", ""},
         // Found by fuzzing: the filter's output must read back as itself.
         // A control character by reference goes; one in the text is the parser's replacement character.
-        FilterCase{"ControlCharactersGo", "a&#x0e;b\x01" "c\td&#x90;e<b title=\"&#x90;t&#xFDD0;\">f</b>",
-                   "ab\xEF\xBF\xBD" "c\tde<b title=\"t\">f</b>"},
+        FilterCase{"ControlCharactersGo",
+                   "a&#x0e;b\x01"
+                   "c\td&#x90;e<b title=\"&#x90;t&#xFDD0;\">f</b>",
+                   "ab\xEF\xBF\xBD"
+                   "c\tde<b title=\"t\">f</b>"},
         FilterCase{"WebAddressesNeedAHost", "<a href=\"https:?/e>example/\">x</a><img src=\"http:pic.png\">",
                    "<a>x</a><img>"}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });

@@ -12,13 +12,15 @@ namespace feedhtmloracle {
 inline std::string Check(const std::string& filtered)
 {
     static const std::set<std::string> elements = {
-        "a",    "abbr", "address", "article", "aside", "b",    "bdi",  "bdo",    "big",   "blockquote", "br",
-        "caption", "center", "cite", "code", "col",   "colgroup", "dd", "del",   "details", "dfn",   "div",
-        "dl",   "dt",   "em",      "figcaption", "figure", "font", "footer", "h1", "h2",   "h3",    "h4",
-        "h5",   "h6",   "header",  "hr",      "i",     "img",  "ins",  "kbd",    "li",    "main",  "mark",
-        "nav",  "ol",   "p",       "pre",     "q",     "rp",   "rt",   "ruby",   "s",     "samp",  "section",
-        "small", "span", "strike", "strong",  "sub",   "summary", "sup", "table", "tbody", "td",   "tfoot",
-        "th",   "thead", "time",   "tr",      "tt",    "u",    "ul",   "var",    "wbr",
+        "a",          "abbr",    "address", "article", "aside",  "b",    "bdi",     "bdo",        "big",
+        "blockquote", "br",      "caption", "center",  "cite",   "code", "col",     "colgroup",   "dd",
+        "del",        "details", "dfn",     "div",     "dl",     "dt",   "em",      "figcaption", "figure",
+        "font",       "footer",  "h1",      "h2",      "h3",     "h4",   "h5",      "h6",         "header",
+        "hr",         "i",       "img",     "ins",     "kbd",    "li",   "main",    "mark",       "nav",
+        "ol",         "p",       "pre",     "q",       "rp",     "rt",   "ruby",    "s",          "samp",
+        "section",    "small",   "span",    "strike",  "strong", "sub",  "summary", "sup",        "table",
+        "tbody",      "td",      "tfoot",   "th",      "thead",  "time", "tr",      "tt",         "u",
+        "ul",         "var",     "wbr",
     };
     const auto lower = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
     for (size_t at = filtered.find('<'); at != std::string::npos; at = filtered.find('<', at + 1)) {
@@ -54,15 +56,15 @@ inline std::string Check(const std::string& filtered)
             for (char& c : value) // schemes and media types are read without regard to case
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             i = valueEnd + 1;
-            if (attribute.rfind("on", 0) == 0 || attribute == "style" || attribute == "srcdoc" || attribute == "srcset"
-                || attribute == "id" || attribute == "name")
+            if (attribute.rfind("on", 0) == 0 || attribute == "style" || attribute == "srcdoc" ||
+                attribute == "srcset" || attribute == "id" || attribute == "name")
                 return "attribute " + attribute + " is not kept";
             if (attribute == "href" || attribute == "src" || attribute == "cite") {
-                const bool web = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0
-                    || (attribute == "href" && value.rfind("mailto:", 0) == 0)
-                    || (attribute == "src" && value.rfind("data:image/", 0) == 0
-                        && value.rfind("data:image/svg", 0) != 0)
-                    || (attribute == "src" && value.rfind("file:", 0) == 0);
+                const bool web = value.rfind("http://", 0) == 0 || value.rfind("https://", 0) == 0 ||
+                                 (attribute == "href" && value.rfind("mailto:", 0) == 0) ||
+                                 (attribute == "src" && value.rfind("data:image/", 0) == 0 &&
+                                  value.rfind("data:image/svg", 0) != 0) ||
+                                 (attribute == "src" && value.rfind("file:", 0) == 0);
                 if (!web)
                     return "address " + value + " in " + attribute;
             }

@@ -70,10 +70,13 @@ TEST(FlashRuntime, ControlPlaysTheMovieAndTakesNewPropertiesAtOnce)
     host.show();
     auto grab = [&] { return host.screen()->grabWindow(host.winId(), 0, 0, 300, 300).toImage(); };
     auto shows = [&](QRgb middle, QRgb top) {
-        return screentest::waitUntil([&] {
-            const QImage shot = grab();
-            return screentest::IsColour(shot.pixel(150, 150), middle) && screentest::IsColour(shot.pixel(150, 20), top);
-        }, 30000);
+        return screentest::waitUntil(
+            [&] {
+                const QImage shot = grab();
+                return screentest::IsColour(shot.pixel(150, 150), middle) &&
+                       screentest::IsColour(shot.pixel(150, 20), top);
+            },
+            30000);
     };
     // Before a movie: the background colour.
     flash->SetBackgroundColor(0xFF0000);

@@ -37,6 +37,6 @@ inline std::string CompareWithGolden(const std::string& name, const std::string&
     while (at < golden.size() && at < bytes.size() && golden[at] == bytes[at])
         ++at;
     const auto around = [&](const std::string& s) { return s.substr(at > 40 ? at - 40 : 0, 80); };
-    return name + ": differs at byte " + std::to_string(at) + "\n golden: [" + around(golden) + "]\n page:   ["
-        + around(bytes) + "]";
+    return name + ": differs at byte " + std::to_string(at) + "\n golden: [" + around(golden) + "]\n page:   [" +
+           around(bytes) + "]";
 }

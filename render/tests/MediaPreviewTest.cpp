@@ -115,7 +115,11 @@ TEST_F(MediaPreview, AFileOpensPausedAtItsStartWithTheKeptVolumeAndAspect)
 TEST_F(MediaPreview, AFileThatCannotBeRenderedReportsTheFailureAndKeepsItsPath)
 {
     const std::string bogus = (dir.path() + "/not-a-clip.avi").toStdString();
-    { std::FILE* f = std::fopen(bogus.c_str(), "wb"); std::fputs("nothing playable", f); std::fclose(f); }
+    {
+        std::FILE* f = std::fopen(bogus.c_str(), "wb");
+        std::fputs("nothing playable", f);
+        std::fclose(f);
+    }
     EXPECT_TRUE(com::FAILED(window.OpenFile(bogus)));
     EXPECT_EQ(window.GetFileName(), bogus);
     EXPECT_NE(window.Graph(), nullptr); // kept until the next open or close

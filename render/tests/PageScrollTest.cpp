@@ -58,7 +58,9 @@ TEST(InternetViewScroll, LongPageScrollsToItsEndAndStartsAgain)
         moves.push_back(page.Apply(s.Tick(page.Read())));
     // 0..700 reachable. The end shows on a tick that compares two targets of ticks that both found the
     // page at 700: the tenth.
-    EXPECT_EQ(moves, (Moves{{0, 100}, {0, 200}, {0, 300}, {0, 400}, {0, 500}, {0, 600}, {0, 700}, {0, 800}, {0, 800}, {0, 0}}));
+    EXPECT_EQ(
+        moves,
+        (Moves{{0, 100}, {0, 200}, {0, 300}, {0, 400}, {0, 500}, {0, 600}, {0, 700}, {0, 800}, {0, 800}, {0, 0}}));
 }
 
 TEST(InternetViewScroll, ShortPageFindsItsEndAtTheSecondTick)
@@ -157,7 +159,9 @@ TEST(TestHtmlViewScroll, BodyWithoutOffsetMovesToTheSecondPhase)
     for (int i = 0; i < 10; ++i)
         moves.push_back(page.Apply(s.TickSecondPhase(page.Read())));
     // By the step from the running position; back to the top once it reaches the page's height.
-    EXPECT_EQ(moves, (Moves{{0, 200}, {0, 300}, {0, 400}, {0, 500}, {0, 600}, {0, 700}, {0, 800}, {0, 900}, {0, 0}, {0, 100}}));
+    EXPECT_EQ(
+        moves,
+        (Moves{{0, 200}, {0, 300}, {0, 400}, {0, 500}, {0, 600}, {0, 700}, {0, 800}, {0, 900}, {0, 0}, {0, 100}}));
 }
 
 TEST(TestHtmlViewScroll, ShortPageReachesTheSecondPhaseBeforeAnyEndDetection)
@@ -189,7 +193,8 @@ TEST(TestHtmlViewScroll, BodyWithOffsetStaysInTheFirstPhase)
     for (int i = 0; i < 10; ++i)
         moves.push_back(page.Apply(s.TickFirstPhase(page.Read())));
     // The first tick finds the offset 0 once; the page then moves until its end stops the timer.
-    EXPECT_EQ(moves, (Moves{{0, 100}, {0, 200}, {0, 300}, {0, 400}, {0, 500}, {0, 600}, {0, 700}, {0, 800}, {0, 800}, kNone}));
+    EXPECT_EQ(moves,
+              (Moves{{0, 100}, {0, 200}, {0, 300}, {0, 400}, {0, 500}, {0, 600}, {0, 700}, {0, 800}, {0, 800}, kNone}));
     EXPECT_FALSE(s.FirstTimerRunning());
     EXPECT_FALSE(s.SecondTimerRunning());
 }

@@ -55,9 +55,10 @@ private:
         const Answer answer = found != m_answers.end() ? found->second : Answer{404, "not here"};
         if (answer.never)
             return;
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: application/rss+xml\r\n"
-                      "Connection: close\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n"
-                      + answer.body);
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
+                      " X\r\nContent-Type: application/rss+xml\r\n"
+                      "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
         socket->disconnectFromHost();
     }
 
@@ -121,7 +122,8 @@ TEST_F(FeedPages, FeedPageFromTheServer)
     const std::string bytes = ReadBytes(*path);
     ASSERT_GT(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-    const QString page = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    const QString page =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(page.contains("color:#FF0000;}a:link{color:#993300;}A:link{color:#0000FF;")) << page.toStdString();
     EXPECT_TRUE(page.contains("<A href=\"https://news.example.com/1\">First &amp; best</A>"));
     EXPECT_TRUE(page.contains("<p>Body</p>"));
@@ -134,7 +136,8 @@ TEST_F(FeedPages, ASecondFeedForTheZoneReplacesItsPage)
     ASSERT_EQ(Page(m_server.Url("/feed.xml")), m_temp.filePath("4.htm").toStdString());
     ASSERT_EQ(Page(m_server.Url("/other.xml")), m_temp.filePath("4.htm").toStdString());
     const std::string bytes = ReadBytes(m_temp.filePath("4.htm").toStdString());
-    const QString page = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    const QString page =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
     EXPECT_TRUE(page.contains("Other"));
     EXPECT_FALSE(page.contains("Second"));
 }

@@ -93,17 +93,14 @@ double Share(const QImage& image, QColor colour)
     for (int y = 0; y < rgb.height(); ++y)
         for (int x = 0; x < rgb.width(); ++x) {
             const QColor c = rgb.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40
-                && std::abs(c.blue() - colour.blue()) < 40)
+            if (std::abs(c.red() - colour.red()) < 40 && std::abs(c.green() - colour.green()) < 40 &&
+                std::abs(c.blue() - colour.blue()) < 40)
                 ++hits;
         }
     return rgb.isNull() ? 0 : double(hits) / (double(rgb.width()) * rgb.height());
 }
 
-uint32_t Rgb(int r, int g, int b)
-{
-    return static_cast<uint32_t>(r | g << 8 | b << 16);
-}
+uint32_t Rgb(int r, int g, int b) { return static_cast<uint32_t>(r | g << 8 | b << 16); }
 
 class WebViews : public ::testing::Test {
 protected:
@@ -162,7 +159,8 @@ TEST_F(WebViews, ClockPageTicks)
     ASSERT_TRUE(WaitFor([&] {
         shown = Grab(&view);
         return Share(shown, Qt::blue) > 0.5 && Share(shown, Qt::white) > 0.005;
-    })) << "blue " << Share(shown, Qt::blue) << " white " << Share(shown, Qt::white);
+    })) << "blue "
+        << Share(shown, Qt::blue) << " white " << Share(shown, Qt::white);
     SaveForALook(shown, "clock");
 }
 
@@ -188,13 +186,15 @@ TEST_F(WebViews, PicturePageTransitionsToItsSecondPicture)
     ASSERT_TRUE(WaitFor([&] {
         shown = Grab(&view);
         return Share(shown, Qt::red) > 0.1 && Share(shown, Qt::green) > 0.1;
-    })) << "no picture half way: red " << Share(shown, Qt::red) << " green " << Share(shown, Qt::green);
+    })) << "no picture half way: red "
+        << Share(shown, Qt::red) << " green " << Share(shown, Qt::green);
     SaveForALook(shown, "transition_half_way");
     EXPECT_GE(Eval(view.page(), "window.__legacyPage.transitions", QWebEngineScript::MainWorld).toInt(), 1);
     ASSERT_TRUE(WaitFor([&] {
         shown = Grab(&view);
         return Share(shown, Qt::green) > 0.98;
-    })) << "the second picture never showed whole: green " << Share(shown, Qt::green);
+    })) << "the second picture never showed whole: green "
+        << Share(shown, Qt::green);
     SaveForALook(shown, "transition_done");
 }
 
@@ -266,11 +266,12 @@ TEST_F(WebViews, OutsideContentRunsNoScriptAndReadsNoFiles)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(("<HTML><HEAD><link rel=stylesheet href='secret.txt'></HEAD>"
                 "<BODY style='margin:0' onload=\"document.title='onload ran'\">"
-                "<img src='" + QUrl::fromLocalFile(QString::fromStdString(picture)).toString().toStdString()
-                + "' style='width:400px;height:300px;display:block'>"
-                  "<script>document.title='script ran';fetch('secret.txt').then(r=>r.text()).then(t=>document.title=t)"
-                  "</script><img src=x onerror=\"document.title='handler ran'\">"
-                  "<iframe id=f src='secret.txt'></iframe><div style='height:3000px'>tall</div></BODY></HTML>")
+                "<img src='" +
+                QUrl::fromLocalFile(QString::fromStdString(picture)).toString().toStdString() +
+                "' style='width:400px;height:300px;display:block'>"
+                "<script>document.title='script ran';fetch('secret.txt').then(r=>r.text()).then(t=>document.title=t)"
+                "</script><img src=x onerror=\"document.title='handler ran'\">"
+                "<iframe id=f src='secret.txt'></iframe><div style='height:3000px'>tall</div></BODY></HTML>")
                    .c_str());
     file.close();
 
@@ -353,7 +354,8 @@ TEST_F(WebViews, PagesScrollByThemselves)
         highest = std::max(highest, y);
         backAtTop = backAtTop || (highest > 0 && y == 0);
         return backAtTop;
-    })) << "highest " << highest;
+    })) << "highest "
+        << highest;
     EXPECT_GE(highest, 800);
     EXPECT_EQ(Eval(internet.page(), "document.body.getAttribute('scroll')").toString(), "no");
 }

@@ -37,8 +37,8 @@ struct Arrival {
 DateTime LocalFromMs(int64_t ms)
 {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
-    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                               t.time().minute(), t.time().second());
+    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+                               t.time().second());
 }
 
 std::string ReadAll(const fs::path& path)

@@ -131,7 +131,9 @@ TEST_F(ScheduleReadTest, ASchedulerThatCannotReadKeepsWhatItHad)
     EXPECT_FALSE(db.ReadScheduleHeaders("BadNumber", slots, &error));
     EXPECT_EQ(slots.size(), 1u) << "nothing replaced by a failed read";
 
-    { ScheduleFileWriter w(File("Empty")); }
+    {
+        ScheduleFileWriter w(File("Empty"));
+    }
     EXPECT_TRUE(db.ReadScheduleHeaders("Empty", slots));
     EXPECT_TRUE(slots.empty());
 }
@@ -143,7 +145,7 @@ TEST(ParseColorTextTest, ThreeDigitsPerChannelModulo256)
         Rgb colour;
     } cases[] = {
         {"255128000", {255, 128, 0}}, {"000000255", {0, 0, 255}}, {"999300256", {231, 44, 0}},
-        {"12a045678", {12, 45, 166}},  {"255", {255, 0, 0}},       {"", {0, 0, 0}},
+        {"12a045678", {12, 45, 166}}, {"255", {255, 0, 0}},       {"", {0, 0, 0}},
         {"0010020031111", {1, 2, 3}},
     };
     for (const Case& c : cases)

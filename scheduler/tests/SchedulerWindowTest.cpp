@@ -127,10 +127,7 @@ protected:
         e.prompt = &prompt;
         return e;
     }
-    void Configure()
-    {
-        SchedulerDatabase(ScheduleHandover(start.Str())).PutSchedulerConfig("127.0.0.1", "Y", "Unit");
-    }
+    void Configure() { SchedulerDatabase(ScheduleHandover(start.Str())).PutSchedulerConfig("127.0.0.1", "Y", "Unit"); }
     void AddSchedule(const std::string& name)
     {
         ScheduleFileWriter w(ScheduleHandover(start.Str()).ScheduleDatabase(name));
@@ -160,8 +157,9 @@ TEST_F(SchedulerWindowTest, CancelledSetUpEndsBeforeThePlayerStarts)
 
 TEST_F(SchedulerWindowTest, FirstStartStoresTheSetUpThenReportsAScheduleItCannotRead)
 {
-    CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::IfAvailable,
-                         [] { return std::optional<SetupEntries>(SetupEntries{"10.1.2.3", "Lobby screen"}); });
+    CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::IfAvailable, [] {
+        return std::optional<SetupEntries>(SetupEntries{"10.1.2.3", "Lobby screen"});
+    });
     EXPECT_EQ(window.Startup(), CSchedulerDlg::StartResult::Idle);
     EXPECT_EQ(launcher.programs, (std::vector<std::string>{start.Str() + "/Sorvik"}));
     EXPECT_EQ(prompt.LastText(), "File not found or Database file invalid");

@@ -23,7 +23,7 @@ DateTime At(int h, int m, int s) { return DateTime::FromParts(2009, 3, 5, h, m, 
 
 struct FakeLauncher : PlayerLauncher {
     bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-                std::string* error) override
+               std::string* error) override
     {
         launches.push_back(program + " " + arguments.at(0) + " in " + folder);
         if (error)

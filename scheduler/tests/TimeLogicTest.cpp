@@ -77,19 +77,18 @@ TEST(TimeWindowTest, BothEndsBelongToTheWindowAndEveryDayTakesToday)
         {At(8, 0, 0), At(12, 0, 0), false, At(12, 0, 0), true},
         {At(8, 0, 0), At(12, 0, 0), false, At(12, 0, 1), false},
         {At(8, 0, 0), At(12, 0, 0), false, At(7, 59, 59), false},
-        {At(8, 0, 0), At(12, 0, 0), false, At(10, 0, 0, 6), false},  // stored dates count
-        {At(8, 0, 0), At(12, 0, 0), true, At(10, 0, 0, 6), true},    // every day: any day at that time
+        {At(8, 0, 0), At(12, 0, 0), false, At(10, 0, 0, 6), false}, // stored dates count
+        {At(8, 0, 0), At(12, 0, 0), true, At(10, 0, 0, 6), true},   // every day: any day at that time
         {At(8, 0, 0, 1), At(12, 0, 0, 1), true, At(12, 0, 0, 28), true},
         {At(8, 0, 0), At(12, 0, 0), true, At(12, 0, 1, 28), false},
-        {At(23, 0, 0), At(1, 0, 0, 6), true, At(23, 30, 0), false},  // every day over midnight: never
+        {At(23, 0, 0), At(1, 0, 0, 6), true, At(23, 30, 0), false}, // every day over midnight: never
         {At(23, 0, 0), At(1, 0, 0, 6), true, At(0, 30, 0, 6), false},
         {At(23, 0, 0), At(1, 0, 0, 6), false, At(0, 30, 0, 6), true}, // a dated slot over midnight plays
     };
     for (const Case& c : cases) {
         const TimeWindow w = TimeWindow::Of(c.start, c.end, c.everyDay, c.now);
-        EXPECT_EQ(w.Contains(c.now), c.inside)
-            << c.start.ToDateText() << " - " << c.end.ToDateText() << (c.everyDay ? " every day" : "") << " at "
-            << c.now.ToDateText();
+        EXPECT_EQ(w.Contains(c.now), c.inside) << c.start.ToDateText() << " - " << c.end.ToDateText()
+                                               << (c.everyDay ? " every day" : "") << " at " << c.now.ToDateText();
     }
 }
 

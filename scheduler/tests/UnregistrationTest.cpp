@@ -93,10 +93,12 @@ TEST_F(UnregistrationTest, OnlyAPlayerFileOrLinkThatDoesNotRunIsRemoved)
         {"a link to a file", [&] { fs::create_symlink(elsewhere / "real player", player); }, true},
         {"a link to a folder", [&] { fs::create_symlink(elsewhere / "tree", player); }, true},
         {"a dangling link", [&] { fs::create_symlink(elsewhere / "none", player); }, true},
-        {"a folder", [&] {
+        {"a folder",
+         [&] {
              fs::create_directories(player);
              std::ofstream(player / "data") << "kept";
-         }, false},
+         },
+         false},
         {"an empty folder", [&] { fs::create_directories(player); }, false},
     };
     for (const Case& c : cases) {
@@ -123,7 +125,8 @@ TEST_F(UnregistrationTest, OnlyAPlayerFileOrLinkThatDoesNotRunIsRemoved)
         ::_exit(127);
     }
     // The child runs the file once its executable reads as that file.
-    for (int i = 0; i < 200 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) != fs::canonical(player); ++i)
+    for (int i = 0; i < 200 && fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) != fs::canonical(player);
+         ++i)
         ::usleep(10000);
     EXPECT_FALSE(RemovePlayerProgram(player));
     EXPECT_TRUE(fs::exists(player));

@@ -42,8 +42,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 8) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 8) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
             return;
         m_port = ntohs(addr.sin_port);
         m_thread = std::thread([this] { Serve(); });
@@ -74,8 +74,8 @@ private:
                     break;
                 request.append(buffer, size_t(n));
             }
-            const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: "
-                + std::to_string(m_feed.size()) + "\r\nConnection: close\r\n\r\n" + m_feed;
+            const std::string reply = "HTTP/1.0 200 OK\r\nContent-Type: application/rss+xml\r\nContent-Length: " +
+                                      std::to_string(m_feed.size()) + "\r\nConnection: close\r\n\r\n" + m_feed;
             ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(client);
             ++m_served;
@@ -102,7 +102,8 @@ std::string HostileFeed()
         "<math><mtext><table><mglyph><style><img src=x onerror=\"" + paint + "\">",
         "<noscript><p title=\"</noscript><img src=x onerror=&quot;" + paint + "&quot;>\"></noscript>",
         "<iframe src=\"file:///etc/passwd\" style=\"width:600px;height:600px;background:red\"></iframe>"
-        "<img src=x onerror=\"fetch('file:///etc/passwd').then(r=>r.text()).then(t=>{" + paint + "})\">",
+        "<img src=x onerror=\"fetch('file:///etc/passwd').then(r=>r.text()).then(t=>{" +
+            paint + "})\">",
         "<template><img src=x onerror=\"" + paint + "\"></template><p style=\"background:red;height:900px\">p</p>",
     };
     std::string items;
@@ -111,11 +112,11 @@ std::string HostileFeed()
         std::string escaped;
         for (char c : d)
             escaped += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
-        items += "<item><title>Item " + std::to_string(++n) + "</title><link>http://127.0.0.1/" + std::to_string(n)
-            + "</link><description>" + escaped + "</description></item>";
+        items += "<item><title>Item " + std::to_string(++n) + "</title><link>http://127.0.0.1/" + std::to_string(n) +
+                 "</link><description>" + escaped + "</description></item>";
     }
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Hostile</title>" + items
-        + "</channel></rss>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Hostile</title>" + items +
+           "</channel></rss>";
 }
 
 } // namespace
@@ -165,10 +166,9 @@ TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
     EXPECT_GE(server.Served(), 1);
 
     const QString grab = QDir(shots).filePath("feed.png");
-    ASSERT_TRUE(screen.ExpectColours(grab,
-                                     {{"header of the record", 300, 30, qRgb(0, 0, 255)},
-                                      {"page background", 580, 480, qRgb(255, 255, 255)}},
-                                     25000));
+    ASSERT_TRUE(screen.ExpectColours(
+        grab, {{"header of the record", 300, 30, qRgb(0, 0, 255)}, {"page background", 580, 480, qRgb(255, 255, 255)}},
+        25000));
     // Whatever a description tried, it had a few seconds: nothing of the zone turned red.
     QThread::msleep(3000);
     const QImage shown = screen.Grab();
@@ -182,8 +182,8 @@ TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
         QFile page(it.next());
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         const QByteArray bytes = page.readAll();
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                                (bytes.size() - 2) / 2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
         EXPECT_FALSE(text.contains("onerror", Qt::CaseInsensitive)) << page.fileName().toStdString();
         EXPECT_FALSE(text.contains("<script", Qt::CaseInsensitive));
         EXPECT_FALSE(text.contains("<iframe", Qt::CaseInsensitive));

@@ -87,8 +87,9 @@ protected:
         prefix = fs::path(work.path().toStdString()) / "prefix";
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
-        install.start("cmake", {"--install", QString::fromStdString(fs::path(suitepaths::BinDir()).parent_path().string()),
-                                "--prefix", QString::fromStdString(prefix.string())});
+        install.start("cmake",
+                      {"--install", QString::fromStdString(fs::path(suitepaths::BinDir()).parent_path().string()),
+                       "--prefix", QString::fromStdString(prefix.string())});
         ASSERT_TRUE(install.waitForFinished(300000));
         ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
         for (const char* file : {"Brivane", "Quillot", "Sorvik", "components.reg", "lettrane.so"})
@@ -239,10 +240,13 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
                     // Change takes the typed edges in when the canvas paints next.
                     auto* layoutEditor = qobject_cast<CDlgLayout*>(editor);
                     QWidget* canvas = modal::Child<QWidget>(editor, "1004");
-                    EXPECT_TRUE(QTest::qWaitFor([&] {
-                        canvas->repaint();
-                        return !layoutEditor->Model().ChangePending();
-                    }, 10000)) << "the layout editor did not take the edges " << l << "," << t << "," << r << "," << b;
+                    EXPECT_TRUE(QTest::qWaitFor(
+                        [&] {
+                            canvas->repaint();
+                            return !layoutEditor->Model().ChangePending();
+                        },
+                        10000))
+                        << "the layout editor did not take the edges " << l << "," << t << "," << r << "," << b;
                 };
                 zone("0", "0", "1024", "600");
                 zone("0", "600", "1024", "768");
@@ -323,11 +327,11 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     ASSERT_EQ(slot.zoneItems[1].GetSize(), 1);
     for (int z : {0, 1}) {
         const ScheduleEntry& item = slot.zoneItems[size_t(z)][0];
-        qInfo("zone %d: %s from %s to %s", z + 1, item.strContentName.c_str(), item.StartFromParts().ToDateText().c_str(),
-              item.EndFromParts().ToDateText().c_str());
+        qInfo("zone %d: %s from %s to %s", z + 1, item.strContentName.c_str(),
+              item.StartFromParts().ToDateText().c_str(), item.EndFromParts().ToDateText().c_str());
     }
-    qInfo("slot from %s to %s, now %s", slot.StartFromParts().ToDateText().c_str(), slot.EndFromParts().ToDateText().c_str(),
-          qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)));
+    qInfo("slot from %s to %s, now %s", slot.StartFromParts().ToDateText().c_str(),
+          slot.EndFromParts().ToDateText().c_str(), qPrintable(QDateTime::currentDateTime().toString(Qt::ISODate)));
 
     // ---- Transfer Schedule: the marked schedule goes to the scheduler folder ----
     schedules->clearSelection();
@@ -373,7 +377,11 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
                                       {"text background (zone 2)", 1015, 760, kTextBack.rgb()}},
                                      90000));
     EXPECT_TRUE(screen.WaitForGrab(
-        grab, [](const QImage& shot) { return CountColour(shot, {0, 600, 1024, 168}, kTextFore.rgb()) >= 30; }, 30000))
+        grab,
+        [](const QImage& shot) {
+            return CountColour(shot, {0, 600, 1024, 168}, kTextFore.rgb()) >= 30;
+        },
+        30000))
         << grab.toStdString() << ": no text drawn in zone 2";
 
     // ---- Escape on the player ends the player and the scheduler ----

@@ -79,7 +79,8 @@ public:
     }
     ~TestPlayer()
     {
-        QMetaObject::invokeMethod(&m_home, [this] { delete m_receiver; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_home, [this] { delete m_receiver; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -239,7 +240,8 @@ TEST_F(ManagerRoad, FromAnEmptyManagerToASavedPreviewedSchedule)
         ASSERT_NE(dlg, nullptr);
         Type(w, "1028", "Opening");
         Type(w, "1011", "Opening day");
-        dlg->SetSlotRangeByOperator(DateTime::FromParts(2026, 3, 2, 9, 0, 0), DateTime::FromParts(2026, 3, 2, 18, 0, 0));
+        dlg->SetSlotRangeByOperator(DateTime::FromParts(2026, 3, 2, 9, 0, 0),
+                                    DateTime::FromParts(2026, 3, 2, 18, 0, 0));
         // Add the slot: the layout picker opens for its layout.
         modal::OnNext(
             [](QWidget* picker) {

@@ -39,7 +39,7 @@ struct Place {
 struct Expected {
     int advance_ms = 0;
     uint32_t background = 0xFFFFFF;
-    std::string picture;             // the file whose bytes the slide's picture holds; empty: none
+    std::string picture; // the file whose bytes the slide's picture holds; empty: none
     std::optional<Place> picturePlace;
     std::optional<Place> textPlace;
     std::vector<std::string> paragraphs; // each paragraph's runs joined
@@ -50,7 +50,7 @@ struct Expected {
 
 struct Case {
     const char* name;
-    std::function<void(const TempDir&)> fixtures;          // files the build reads, made in the test
+    std::function<void(const TempDir&)> fixtures;                 // files the build reads, made in the test
     std::function<void(const TempDir&, std::vector<int>&)> build; // library calls in the child, codes recorded
     bool kiosk = false, loop = false;
     std::vector<Expected> slides;
@@ -101,19 +101,54 @@ std::vector<Case> Cases()
                          r.push_back(AddImage(3, (d / "square.gif").c_str()));
                          r.push_back(AddImage(4, (d / "scan.tif").c_str()));
                      },
-                     false, false,
+                     false,
+                     false,
                      {
-                         {0, 0xFFFFFF, "wide.jpg", Place{762000, 571500, 7620000, 5715000},
-                          Place{12413, 571500 + 5715000, 9131587, 369332}, {kTemplateLine}, {}, std::nullopt},
-                         {0, 0xFFFFFF, "banner.png", Place{0, 228600, 9144000, 2286000},
-                          Place{12413, 228600 + 2286000, 9131587, 369332}, {kTemplateLine}, {}, std::nullopt},
-                         {0, 0xFFFFFF, "tall.bmp", Place{3143250, 571500, 2857500, 5715000}, std::nullopt, {kTemplateLine}, {}, std::nullopt},
-                         {0, 0xFFFFFF, "square.gif", Place{1714500, 571500, 5715000, 5715000}, std::nullopt, {kTemplateLine}, {}, std::nullopt},
-                         {0, 0xFFFFFF, "scan.tif", Place{0, 457200, 9144000, 4572000}, std::nullopt, {kTemplateLine}, {}, std::nullopt},
+                         {0,
+                          0xFFFFFF,
+                          "wide.jpg",
+                          Place{762000, 571500, 7620000, 5715000},
+                          Place{12413, 571500 + 5715000, 9131587, 369332},
+                          {kTemplateLine},
+                          {},
+                          std::nullopt},
+                         {0,
+                          0xFFFFFF,
+                          "banner.png",
+                          Place{0, 228600, 9144000, 2286000},
+                          Place{12413, 228600 + 2286000, 9131587, 369332},
+                          {kTemplateLine},
+                          {},
+                          std::nullopt},
+                         {0,
+                          0xFFFFFF,
+                          "tall.bmp",
+                          Place{3143250, 571500, 2857500, 5715000},
+                          std::nullopt,
+                          {kTemplateLine},
+                          {},
+                          std::nullopt},
+                         {0,
+                          0xFFFFFF,
+                          "square.gif",
+                          Place{1714500, 571500, 5715000, 5715000},
+                          std::nullopt,
+                          {kTemplateLine},
+                          {},
+                          std::nullopt},
+                         {0,
+                          0xFFFFFF,
+                          "scan.tif",
+                          Place{0, 457200, 9144000, 4572000},
+                          std::nullopt,
+                          {kTemplateLine},
+                          {},
+                          std::nullopt},
                      }});
 
     // A title, a bullet list with an empty line, and characters placed in the grid, each in its style.
-    cases.push_back({"TitleBulletsAndTextGrid", nullptr,
+    cases.push_back({"TitleBulletsAndTextGrid",
+                     nullptr,
                      [](const TempDir&, std::vector<int>& r) {
                          r.push_back(AddTitle(0, "Agenda", "Liberation Sans", 32, 10, 20, 30, 1, 0, 0));
                          const char* lines[] = {"one", "", "three"};
@@ -121,27 +156,52 @@ std::vector<Case> Cases()
                          r.push_back(AddPptxText(0, "äß€", 2, 4, "Courier New", 18, 1, 2, 3, 1, 0, 1));
                          r.push_back(AddPptxText(1, "B", 1, 0, "Arial", 40, 255, 0, 0, 0, 0, 0));
                      },
-                     false, false,
+                     false,
+                     false,
                      {
-                         {0, 0xFFFFFF, "", std::nullopt, kTextBox,
+                         {0,
+                          0xFFFFFF,
+                          "",
+                          std::nullopt,
+                          kTextBox,
                           {"Agenda", "", "one", "", "three", "  äß€", kTemplateLine},
                           {"", "", "•", "", "•", "", ""},
                           std::pair<size_t, Style>{0, {"Liberation Sans", 32, 0x0A141E, 1, 0, 0, 1}}},
-                         {0, 0xFFFFFF, "", std::nullopt, kTextBox, {" B", kTemplateLine}, {},
+                         {0,
+                          0xFFFFFF,
+                          "",
+                          std::nullopt,
+                          kTextBox,
+                          {" B", kTemplateLine},
+                          {},
                           std::pair<size_t, Style>{0, {"Arial", 10, 0, 0, 0, 0, 0}}},
                      }});
     // The styles of a bullet line and of a grid character.
-    cases.push_back({"BulletAndCharacterStyles", nullptr,
+    cases.push_back({"BulletAndCharacterStyles",
+                     nullptr,
                      [](const TempDir&, std::vector<int>& r) {
                          const char* lines[] = {"point"};
                          r.push_back(AddBulletList(0, 1, lines, 0, "Verdana", 20, 0, 0, 255, 0, 1, 0));
                          r.push_back(AddPptxText(1, "ä", 0, 0, "Courier New", 18, 1, 2, 3, 1, 0, 1));
                      },
-                     false, false,
+                     false,
+                     false,
                      {
-                         {0, 0xFFFFFF, "", std::nullopt, kTextBox, {"point", kTemplateLine}, {"•", ""},
+                         {0,
+                          0xFFFFFF,
+                          "",
+                          std::nullopt,
+                          kTextBox,
+                          {"point", kTemplateLine},
+                          {"•", ""},
                           std::pair<size_t, Style>{0, {"Verdana", 20, 0x0000FF, 0, 1, 0, 0}}},
-                         {0, 0xFFFFFF, "", std::nullopt, kTextBox, {"ä", kTemplateLine}, {},
+                         {0,
+                          0xFFFFFF,
+                          "",
+                          std::nullopt,
+                          kTextBox,
+                          {"ä", kTemplateLine},
+                          {},
                           std::pair<size_t, Style>{0, {"Courier New", 18, 0x010203, 1, 0, 1, 0}}},
                      }});
 
@@ -159,20 +219,35 @@ std::vector<Case> Cases()
                          testfiles::WriteBytes(d / "utf16.txt", bytes);
                      },
                      [](const TempDir& d, std::vector<int>& r) {
-                         r.push_back(ImportFromText(0, (d / "utf8.txt").c_str(), "DejaVu Sans", 24, 0, 128, 0, 0, 0, 0));
+                         r.push_back(
+                             ImportFromText(0, (d / "utf8.txt").c_str(), "DejaVu Sans", 24, 0, 128, 0, 0, 0, 0));
                          r.push_back(ImportFromText(1, (d / "utf16.txt").c_str(), "Arial", 16, 0, 0, 0, 0, 0, 1));
                      },
-                     false, false,
+                     false,
+                     false,
                      {
-                         {0, 0xFFFFFF, "", std::nullopt, kTextBox, {"Grüße", "zweite Zeile – 日本", " ", kTemplateLine}, {},
+                         {0,
+                          0xFFFFFF,
+                          "",
+                          std::nullopt,
+                          kTextBox,
+                          {"Grüße", "zweite Zeile – 日本", " ", kTemplateLine},
+                          {},
                           std::pair<size_t, Style>{1, {"DejaVu Sans", 24, 0x008000, 0, 0, 0, 0}}},
-                         {0, 0xFFFFFF, "", std::nullopt, kTextBox, {"\uFEFFÜnïcode", kTemplateLine}, {},
+                         {0,
+                          0xFFFFFF,
+                          "",
+                          std::nullopt,
+                          kTextBox,
+                          {"\uFEFFÜnïcode", kTemplateLine},
+                          {},
                           std::pair<size_t, Style>{0, {"Arial", 16, 0, 0, 0, 1, 0}}},
                      }});
 
     // Delays give advance times (10 seconds unless set, once any is set); transitions keep them;
     // backgrounds are solid colours, and a colour with a missing component is none.
-    cases.push_back({"DelaysTransitionsAndBackgrounds", nullptr,
+    cases.push_back({"DelaysTransitionsAndBackgrounds",
+                     nullptr,
                      [](const TempDir&, std::vector<int>& r) {
                          r.push_back(SetBgColor(0, 0, 128, 255));
                          r.push_back(SetSlideDelay(0, 3));
@@ -183,7 +258,8 @@ std::vector<Case> Cases()
                          r.push_back(SetSlideDelay(2, 0));
                          r.push_back(AddPptxText(3, "last", 0, 0, "Arial", 18, 0, 0, 0, 0, 0, 0));
                      },
-                     false, false,
+                     false,
+                     false,
                      {
                          {3000, 0x0080FF, "", std::nullopt, kTextBox, {kTemplateLine}, {}, std::nullopt},
                          {10000, 0xFFFFFF, "", std::nullopt, kTextBox, {kTemplateLine}, {}, std::nullopt},
@@ -191,25 +267,29 @@ std::vector<Case> Cases()
                          {10000, 0xFFFFFF, "", std::nullopt, kTextBox, {"last", kTemplateLine}, {}, std::nullopt},
                      }});
     // Transitions without any delay: the slides wait for a click (advance time 0).
-    cases.push_back({"TransitionsWithoutDelays", nullptr,
+    cases.push_back({"TransitionsWithoutDelays",
+                     nullptr,
                      [](const TempDir&, std::vector<int>& r) {
                          r.push_back(AddAnimation(0, 1));
                          r.push_back(AddAnimation(1, 57));
                      },
-                     false, false,
+                     false,
+                     false,
                      {
                          {0, 0xFFFFFF, "", std::nullopt, kTextBox, {kTemplateLine}, {}, std::nullopt},
                          {0, 0xFFFFFF, "", std::nullopt, kTextBox, {kTemplateLine}, {}, std::nullopt},
                      }});
 
     // A kiosk show loops.
-    cases.push_back({"KioskShow", nullptr,
+    cases.push_back({"KioskShow",
+                     nullptr,
                      [](const TempDir&, std::vector<int>& r) {
                          r.push_back(DisableClicks(1));
                          r.push_back(SetSlideDelay(0, 2));
                          r.push_back(SetSlideDelay(1, 4));
                      },
-                     true, true,
+                     true,
+                     true,
                      {
                          {2000, 0xFFFFFF, "", std::nullopt, kTextBox, {kTemplateLine}, {}, std::nullopt},
                          {4000, 0xFFFFFF, "", std::nullopt, kTextBox, {kTemplateLine}, {}, std::nullopt},
@@ -293,8 +373,9 @@ TEST_P(PelodexToReader, PackageReadsBackAsWritten)
             EXPECT_EQ(picture->size, int32_t(picture->data.size()));
         }
         if (picture && e.picturePlace) {
-            EXPECT_EQ((std::vector<int32_t>{picture->x, picture->y, picture->cx, picture->cy}),
-                      (std::vector<int32_t>{e.picturePlace->x, e.picturePlace->y, e.picturePlace->cx, e.picturePlace->cy}));
+            EXPECT_EQ(
+                (std::vector<int32_t>{picture->x, picture->y, picture->cx, picture->cy}),
+                (std::vector<int32_t>{e.picturePlace->x, e.picturePlace->y, e.picturePlace->cx, e.picturePlace->cy}));
         }
 
         const CSldText* text = TextOf(slide);
@@ -319,9 +400,10 @@ TEST_P(PelodexToReader, PackageReadsBackAsWritten)
             ASSERT_FALSE(text->paragraphs[index].runs.empty());
             const TextRun& run = text->paragraphs[index].runs.front();
             EXPECT_EQ(Utf8(run.typeface), style.face);
-            EXPECT_EQ((std::vector<long long>{run.size, run.colour, run.bold, run.italic, run.underline, run.alignment}),
-                      (std::vector<long long>{style.size, style.colour, style.bold, style.italic, style.underline,
-                                              style.alignment}));
+            EXPECT_EQ(
+                (std::vector<long long>{run.size, run.colour, run.bold, run.italic, run.underline, run.alignment}),
+                (std::vector<long long>{style.size, style.colour, style.bold, style.italic, style.underline,
+                                        style.alignment}));
         }
     }
 

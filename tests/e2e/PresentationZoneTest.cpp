@@ -72,14 +72,16 @@ TEST(PresentationZone, PelodexPackageShowsItsSlidesInTurn)
     };
     const QString shots = QDir::temp().filePath("presentation_zone");
     QDir().mkpath(shots);
-    for (const Slide& slide : {Slide{"first", qRgb(255, 0, 0), qRgb(255, 255, 0)},
-                               Slide{"second", qRgb(0, 0, 255), qRgb(0, 255, 0)}}) {
+    for (const Slide& slide :
+         {Slide{"first", qRgb(255, 0, 0), qRgb(255, 255, 0)}, Slide{"second", qRgb(0, 0, 255), qRgb(0, 255, 0)}}) {
         QImage shot;
-        const bool shown = waitUntil([&] {
-            shot = player.grab(zone).toImage();
-            return IsColour(shot.pixel(200, 150), slide.picture) && IsColour(shot.pixel(5, 5), slide.background) &&
-                   IsColour(shot.pixel(395, 295), slide.background);
-        }, 15000);
+        const bool shown = waitUntil(
+            [&] {
+                shot = player.grab(zone).toImage();
+                return IsColour(shot.pixel(200, 150), slide.picture) && IsColour(shot.pixel(5, 5), slide.background) &&
+                       IsColour(shot.pixel(395, 295), slide.background);
+            },
+            15000);
         shot.save(QDir(shots).filePath(QString("%1.png").arg(slide.name)));
         EXPECT_TRUE(shown) << "the " << slide.name << " slide never showed: centre #" << std::hex
                            << (shot.pixel(200, 150) & 0xFFFFFF) << ", corner #" << (shot.pixel(5, 5) & 0xFFFFFF);

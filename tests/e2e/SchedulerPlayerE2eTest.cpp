@@ -56,16 +56,16 @@ using namespace screentest;
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kCyan = qRgb(0, 255, 255),
-               kGreen = qRgb(0, 255, 0), kYellow = qRgb(255, 255, 0), kMagenta = qRgb(255, 0, 255);
+constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kCyan = qRgb(0, 255, 255), kGreen = qRgb(0, 255, 0),
+               kYellow = qRgb(255, 255, 0), kMagenta = qRgb(255, 0, 255);
 
 int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
 DateTime LocalFromMs(int64_t ms)
 {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
-    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(),
-                               t.time().minute(), t.time().second());
+    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
+                               t.time().second());
 }
 
 std::string ReadAll(const fs::path& path)
@@ -75,7 +75,6 @@ std::string ReadAll(const fs::path& path)
     s << in.rdbuf();
     return s.str();
 }
-
 
 // One zone item of a slot, shown for the whole slot.
 struct SlotItem {
@@ -249,8 +248,8 @@ protected:
             return false;
         bool ok = true;
         for (const Text& t : texts)
-            if (!screen.WaitForGrab(path, [&](const QImage& shot) { return CountColour(shot, t.area, t.colour) >= 30; },
-                                    left())) {
+            if (!screen.WaitForGrab(
+                    path, [&](const QImage& shot) { return CountColour(shot, t.area, t.colour) >= 30; }, left())) {
                 ADD_FAILURE() << path.toStdString() << ": no " << t.what << " drawn";
                 ok = false;
             }
@@ -295,9 +294,13 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     const int64_t t0_ms = (NowMs() / 1000 + 6) * 1000;
     const std::string name = "Screen Show";
     HandOver(name, t0_ms,
-             {{0, 10, "Picture over text", {{0, 0, 1024, 560}, {0, 560, 1024, 768}},
+             {{0,
+               10,
+               "Picture over text",
+               {{0, 0, 1024, 560}, {0, 560, 1024, 768}},
                {{1, "0", "Red picture", PictureItem(red)},
-                {2, "1", "Greeting", [](ScheduleEntry& e) {
+                {2, "1", "Greeting",
+                 [](ScheduleEntry& e) {
                      e.strText = "Welcome";
                      e.strBgColor = {0, 255, 255};
                      e.strFgColor = {0, 0, 0};
@@ -305,9 +308,12 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
                      e.strFontSize = "40";
                      e.iTextScrollPixel = 3;
                  }}}},
-              {12, 20, "Clock beside picture and presentation",
+              {12,
+               20,
+               "Clock beside picture and presentation",
                {{0, 0, 512, 768}, {512, 0, 1024, 384}, {512, 384, 1024, 768}},
-               {{1, "4", "Clock", [](ScheduleEntry& e) {
+               {{1, "4", "Clock",
+                 [](ScheduleEntry& e) {
                      e.strBgColor = {0, 255, 0};
                      e.strFgColor = {255, 255, 255};
                      e.strFontName = "Arial";
@@ -504,8 +510,10 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
     relay.data = records1[1];
     ASSERT_TRUE(ipc::SendMessage(kSchedulerWindowClass, relay).Delivered());
     // An ad-hoc message is shown over the schedule's zones, whatever topmost flag its record carries.
-    ASSERT_TRUE(Expect("2-ad-hoc", {{"background picture", 512, 700, kSky}, {"background picture", 20, 740, kSky},
-                                    {"background picture over the schedule", 512, 200, kSky}},
+    ASSERT_TRUE(Expect("2-ad-hoc",
+                       {{"background picture", 512, 700, kSky},
+                        {"background picture", 20, 740, kSky},
+                        {"background picture over the schedule", 512, 200, kSky}},
                        NowMs() + 10000));
 
     {
@@ -546,10 +554,14 @@ TEST_F(SchedulerPlayerE2e, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlaye
     // The player's black covers the screen; the message box's light face shows in the middle of it.
     const QString path = QDir(shots).filePath(TestName() + "-1-message.png");
     const QRect middle(kWidth / 2 - 100, kHeight / 2 - 40, 200, 80);
-    EXPECT_TRUE(screen.WaitForGrab(path, [&](const QImage& shot) {
-        return CountColour(shot, QRect(0, 0, 100, 100), qRgb(0, 0, 0), 10) == 100 * 100 &&
-               CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
-    }, 20000)) << "the message is not above the player: " << path.toStdString();
+    EXPECT_TRUE(screen.WaitForGrab(
+        path,
+        [&](const QImage& shot) {
+            return CountColour(shot, QRect(0, 0, 100, 100), qRgb(0, 0, 0), 10) == 100 * 100 &&
+                   CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
+        },
+        20000))
+        << "the message is not above the player: " << path.toStdString();
 
     ASSERT_TRUE(waitUntil([&] { return x.Focus() == window; }, 10000)) << "the player does not have the keyboard";
     ASSERT_TRUE(x.PressKey(window, kEscapeKey));
@@ -589,6 +601,7 @@ TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
     EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
-    EXPECT_EQ(QDir(work.filePath("ipc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(QDir(work.filePath("ipc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{});
     EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Term Show");
 }

@@ -146,8 +146,9 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
         Type(dlg, "1010", "Two Colours");
         Type(dlg, "1011", "red and blue");
         for (const char* name : {"Red", "Blue"}) {
-            modal::OnNext([name](QWidget* picker) { PickRow(qobject_cast<CDlgContentList*>(picker)->List(), picker, name); },
-                          dlg);
+            modal::OnNext(
+                [name](QWidget* picker) { PickRow(qobject_cast<CDlgContentList*>(picker)->List(), picker, name); },
+                dlg);
             Click(dlg, "1005");
         }
         modal::Grab(dlg, "road_sequence");

@@ -59,7 +59,8 @@ public:
     }
 
     // Waits until `count` connections have ended; returns what each carried.
-    std::vector<std::vector<uint8_t>> WaitForConnections(size_t count, std::chrono::seconds limit = std::chrono::seconds(10))
+    std::vector<std::vector<uint8_t>> WaitForConnections(size_t count,
+                                                         std::chrono::seconds limit = std::chrono::seconds(10))
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait_for(lock, limit, [&] { return m_done.size() >= count; });

@@ -100,12 +100,14 @@ inline pid_t FindProcess(const std::filesystem::path& program, const std::string
 inline std::optional<int> WaitForChild(pid_t pid, int timeoutMs)
 {
     std::optional<int> status;
-    waitUntil([&] {
-        int s = 0;
-        if (::waitpid(pid, &s, WNOHANG) == pid)
-            status = s;
-        return status.has_value();
-    }, timeoutMs);
+    waitUntil(
+        [&] {
+            int s = 0;
+            if (::waitpid(pid, &s, WNOHANG) == pid)
+                status = s;
+            return status.has_value();
+        },
+        timeoutMs);
     return status;
 }
 
@@ -193,7 +195,8 @@ public:
             event.event_x = event.root_x = 10;
             event.event_y = event.root_y = 10;
             event.same_screen = 1;
-            xcb_send_event(m_c, 0, window, type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+            xcb_send_event(m_c, 0, window,
+                           type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                            reinterpret_cast<const char*>(&event));
         }
         xcb_flush(m_c);

@@ -20,7 +20,10 @@ public:
                 Flush();
         }
     }
-    void Signed(int32_t value, int count) { Bits(uint32_t(value) & ((count == 32) ? 0xFFFFFFFFu : ((1u << count) - 1)), count); }
+    void Signed(int32_t value, int count)
+    {
+        Bits(uint32_t(value) & ((count == 32) ? 0xFFFFFFFFu : ((1u << count) - 1)), count);
+    }
     void Align()
     {
         if (m_used) {
@@ -130,7 +133,7 @@ inline bool WriteColourMovie(const QString& path, int widthPx, int heightPx, uin
     }
     {
         QByteArray place;
-        place.append(char(0x02)); // has character
+        place.append(char(0x02));              // has character
         place.append(char(1)).append(char(0)); // depth 1
         place.append(char(1)).append(char(0)); // character 1
         body += SwfTag(26, place);

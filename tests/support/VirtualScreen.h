@@ -109,8 +109,7 @@ public:
             return {};
         xcb_get_image_reply_t* reply = xcb_get_image_reply(
             m_x,
-            xcb_get_image(m_x, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, 0, 0, uint16_t(m_width), uint16_t(m_height),
-                          ~0u),
+            xcb_get_image(m_x, XCB_IMAGE_FORMAT_Z_PIXMAP, root->root, 0, 0, uint16_t(m_width), uint16_t(m_height), ~0u),
             nullptr);
         if (!reply)
             return {};

@@ -33,7 +33,8 @@ TEST(ScheduleHandoverTest, MediaPathsAreRewrittenBelowTheDataFolder)
         EXPECT_EQ(folder.RewriteWebSite("99", c.stored), c.stored); // a Power Point file is played where it is
     }
     // The hand-over copies each file to the name the scheduler looks up.
-    EXPECT_EQ(folder.DataFile("C:\\My Videos\\intro clip.avi"), folder.RewriteMediaPath("C:\\My Videos\\intro clip.avi"));
+    EXPECT_EQ(folder.DataFile("C:\\My Videos\\intro clip.avi"),
+              folder.RewriteMediaPath("C:\\My Videos\\intro clip.avi"));
     EXPECT_EQ(ScheduleHandover::DataFileName("/a/b c/d e.avi"), "d_e.avi");
     EXPECT_EQ(folder.ScheduleDatabase("Lobby"), "/srv/S/Schedule/Lobby.dcm");
     EXPECT_EQ(folder.SettingsFile(), "/srv/S/Tomlire.avf");
@@ -86,12 +87,9 @@ TEST_F(LastScheduleIniTest, OnlyAnExactYSwitchesTheLogOn)
         const char* file;
         bool on;
     } cases[] = {
-        {"[LAST SCHEDULE]\nLog=Y\n", true},
-        {"[last schedule]\nlog=Y\n", true}, // section and key names ignore case
-        {"[LAST SCHEDULE]\nLog=y\n", false},
-        {"[LAST SCHEDULE]\nLog=yes\n", false},
-        {"[LAST SCHEDULE]\nLog=\n", false},
-        {"[LAST SCHEDULE]\nName=x\n", false},
+        {"[LAST SCHEDULE]\nLog=Y\n", true},  {"[last schedule]\nlog=Y\n", true}, // section and key names ignore case
+        {"[LAST SCHEDULE]\nLog=y\n", false}, {"[LAST SCHEDULE]\nLog=yes\n", false},
+        {"[LAST SCHEDULE]\nLog=\n", false},  {"[LAST SCHEDULE]\nName=x\n", false},
     };
     for (const Case& c : cases) {
         Write(c.file);
@@ -105,9 +103,22 @@ TEST_F(LastScheduleIniTest, EveryScheduleNameReadsBackFromTheFile)
 {
     // Awkward names: each printable character at the start and at the end, blanks and quotes at the
     // ends and inside, "=" and ";", non-ASCII letters.
-    std::vector<std::string> names = {"Main", "Monday", "kiosk", "Lobby-Gold", " lead", "trail ", "  both  ",
-                                      "\"quoted\"", "'single'", "it's", "a=b", ";semi", "semi;", "=eq",
-                                      "Caf\xc3\xa9 \xe2\x82\xac", "\xe6\x97\xa5\xe6\x9c\xac"};
+    std::vector<std::string> names = {"Main",
+                                      "Monday",
+                                      "kiosk",
+                                      "Lobby-Gold",
+                                      " lead",
+                                      "trail ",
+                                      "  both  ",
+                                      "\"quoted\"",
+                                      "'single'",
+                                      "it's",
+                                      "a=b",
+                                      ";semi",
+                                      "semi;",
+                                      "=eq",
+                                      "Caf\xc3\xa9 \xe2\x82\xac",
+                                      "\xe6\x97\xa5\xe6\x9c\xac"};
     for (const char c : std::string(scrambler::kPlainAlphabet)) {
         names.push_back(std::string(1, c) + "x");
         names.push_back("x" + std::string(1, c));

@@ -37,8 +37,8 @@ TEST(PlayerLauncher, StartsTheProgramWhereAskedElseTheInstalledOne)
         fs::path asked;
         fs::path started;
     } cases[] = {
-        {top / "empty" / "Sorvik", installed / "Sorvik"},    // not in the data folder: the installed one
-        {top / "base" / "Quillot", top / "base" / "Quillot"}, // there: that one
+        {top / "empty" / "Sorvik", installed / "Sorvik"},       // not in the data folder: the installed one
+        {top / "base" / "Quillot", top / "base" / "Quillot"},   // there: that one
         {top / "base" / "Sorvik.d", top / "base" / "Sorvik.d"}, // a folder is no program, and none installed
         {top / "empty" / "Nothing", top / "empty" / "Nothing"}, // nowhere: the asked path, for the error
     };
@@ -64,7 +64,8 @@ TEST(PlayerLauncher, StartsAnInstalledProgramInTheGivenWorkingFolder)
     fs::create_directories(installed);
     fs::create_directories(top / "work");
     // The program writes its working folder and its argument into a file there.
-    std::ofstream(installed / "Sorvik") << "#!/bin/sh\n{ pwd; echo \"$1\"; } > started.part && mv started.part started.txt\n";
+    std::ofstream(installed / "Sorvik")
+        << "#!/bin/sh\n{ pwd; echo \"$1\"; } > started.part && mv started.part started.txt\n";
     fs::permissions(installed / "Sorvik", fs::perms::owner_all);
     ProcessPlayerLauncher launcher(installed.string());
     std::string error;

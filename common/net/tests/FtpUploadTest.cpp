@@ -131,8 +131,7 @@ TEST(FtpUploadTest, UploadsIntoDataAndReportsProgressAndFailures)
     aborting.abort = &abort;
     {
         OpenFile f(local.path / "second");
-        EXPECT_EQ(FtpUploadFile(target, "schedule//y.dcm", f.f, aborting).outcome,
-                  FtpUploadResult::Outcome::Aborted);
+        EXPECT_EQ(FtpUploadFile(target, "schedule//y.dcm", f.f, aborting).outcome, FtpUploadResult::Outcome::Aborted);
     }
 }
 

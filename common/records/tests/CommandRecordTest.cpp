@@ -163,9 +163,9 @@ TEST(CommandRecordTest, ShortRecordsMatchTheirGoldenBytes)
     EXPECT_EQ(FirstDifference(BuildScheduleUploaded("Lobby", DateTime::FromParts(2026, 3, 4, 5, 6, 7)).Bytes(),
                               LoadGoldenRecord("schedule_uploaded.rec")),
               "");
-    EXPECT_EQ(FirstDifference(BuildUnitUnregister("Unit 1", "192.168.1.20").Bytes(),
-                              LoadGoldenRecord("unit_unregister.rec")),
-              "");
+    EXPECT_EQ(
+        FirstDifference(BuildUnitUnregister("Unit 1", "192.168.1.20").Bytes(), LoadGoldenRecord("unit_unregister.rec")),
+        "");
     const CommandRecord overlay = BuildEndOverlayText(13);
     EXPECT_EQ(overlay.Size(), 880u);
     EXPECT_EQ(overlay.View().PartitionId(), 13);
@@ -180,9 +180,9 @@ TEST(CommandRecordTest, EachTypeCodeSelectsItsCommandAndSize)
         uint32_t code;
         size_t size;
     } cases[] = {
-        {"0", CMD_SHOW_IMAGE, 1220}, {"1", CMD_SHOW_TEXT, 1500},   {"2", CMD_PLAY_VIDEO, 1204},
-        {"3", CMD_PLAY_VIDEO, 1204}, {"4", CMD_SHOW_CLOCK, 1520},  {"5", CMD_SHOW_WEB_PAGE, 1820},
-        {"6", CMD_SHOW_TV, 2088},    {"7", CMD_PLAY_FLASH, 2348},  {"8", CMD_SHOW_RSS_FEED, 1820},
+        {"0", CMD_SHOW_IMAGE, 1220},    {"1", CMD_SHOW_TEXT, 1500},   {"2", CMD_PLAY_VIDEO, 1204},
+        {"3", CMD_PLAY_VIDEO, 1204},    {"4", CMD_SHOW_CLOCK, 1520},  {"5", CMD_SHOW_WEB_PAGE, 1820},
+        {"6", CMD_SHOW_TV, 2088},       {"7", CMD_PLAY_FLASH, 2348},  {"8", CMD_SHOW_RSS_FEED, 1820},
         {"9", CMD_SHOW_RSS_TEXT, 1500}, {"99", CMD_PLAY_VIDEO, 1204},
     };
     for (const Case& c : cases) {

@@ -16,14 +16,8 @@ using namespace decodertest;
 namespace {
 
 // How FFmpeg's command line decodes as each build does.
-std::string InputOptions(const DecoderVariant& v)
-{
-    return v.tuneDecoders ? "-skip_loop_filter all" : "";
-}
-std::string Filters(const DecoderVariant& v)
-{
-    return std::string(v.deinterlaceFilter);
-}
+std::string InputOptions(const DecoderVariant& v) { return v.tuneDecoders ? "-skip_loop_filter all" : ""; }
+std::string Filters(const DecoderVariant& v) { return std::string(v.deinterlaceFilter); }
 const char* PixelFormatName(int row)
 {
     static const char* names[] = {"bgra", "uyvy422", "yuyv422"};
@@ -180,15 +174,14 @@ TEST_P(DecoderFrames, MatchFfmpegsOwnDecode)
             << " to " << frames[i - 1].stop;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, DecoderFrames,
-    ::testing::Values(FrameCase{"Mpeg2TsRgb32TopDown", fixture::Mpeg2Ts, &kTsavrin, 0, false},
-                      FrameCase{"Mpeg2TsRgb32BottomUp", fixture::Mpeg2Ts, &kTsavrin, 0, true},
-                      FrameCase{"Mpeg2TsUyvy", fixture::Mpeg2Ts, &kTsavrin, 1, true},
-                      FrameCase{"InterlacedTsYuy2", fixture::InterlacedTs, &kTsavrin, 2, false},
-                      FrameCase{"H264Mp4Rgb32BottomUp", fixture::H264Mp4, &kMovandel, 0, true},
-                      FrameCase{"H264MovYuy2", fixture::H264Mov, &kMovandel, 2, false}),
-    [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, DecoderFrames,
+                         ::testing::Values(FrameCase{"Mpeg2TsRgb32TopDown", fixture::Mpeg2Ts, &kTsavrin, 0, false},
+                                           FrameCase{"Mpeg2TsRgb32BottomUp", fixture::Mpeg2Ts, &kTsavrin, 0, true},
+                                           FrameCase{"Mpeg2TsUyvy", fixture::Mpeg2Ts, &kTsavrin, 1, true},
+                                           FrameCase{"InterlacedTsYuy2", fixture::InterlacedTs, &kTsavrin, 2, false},
+                                           FrameCase{"H264Mp4Rgb32BottomUp", fixture::H264Mp4, &kMovandel, 0, true},
+                                           FrameCase{"H264MovYuy2", fixture::H264Mov, &kMovandel, 2, false}),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- audio
 
@@ -210,8 +203,7 @@ TEST(DecoderAudio, CopiesTheSourceFormat)
         engine.GetAudioFormat(&f);
         for (size_t i = 1; i < samples.size(); ++i) {
             EXPECT_NEAR(double(samples[i].start), double(samples[i - 1].stop), 1.0) << i;
-            EXPECT_EQ(samples[i].stop - samples[i].start,
-                      int64_t(samples[i].length) * 10'000'000 / f.avgBytesPerSec);
+            EXPECT_EQ(samples[i].stop - samples[i].start, int64_t(samples[i].length) * 10'000'000 / f.avgBytesPerSec);
         }
     }
 }
@@ -293,8 +285,7 @@ TEST(DecoderVideo, QualityMessageDropsOneFrame)
         ASSERT_EQ(engine.Load(c.file(), false), Ok);
         std::vector<std::string> reference =
             ReferenceFrameMd5(c.file(), InputOptions(*c.variant), Filters(*c.variant), "bgra");
-        std::vector<VideoFrame> frames =
-            DecodeAllVideo(engine, 0, false, [&] { engine.NotifyQualityLate(c.late); });
+        std::vector<VideoFrame> frames = DecodeAllVideo(engine, 0, false, [&] { engine.NotifyQualityLate(c.late); });
         std::vector<std::string> expected(reference.begin() + c.dropped, reference.end());
         EXPECT_EQ(Md5s(frames), expected) << c.variant->name << " late " << c.late;
     }
@@ -385,8 +376,8 @@ TEST(DecoderQueues, BoundedAndStopPromptlyWhenNothingDrains)
         ASSERT_EQ(engine.Pause(setup), Ok);
         // Nobody decodes: the reader fills a queue to its bound and waits there.
         for (int i = 0; i < 400; ++i) {
-            if (engine.QueuedPackets(PinKind::Video) == PacketQueue::Capacity
-                || engine.QueuedPackets(PinKind::Audio) == PacketQueue::Capacity)
+            if (engine.QueuedPackets(PinKind::Video) == PacketQueue::Capacity ||
+                engine.QueuedPackets(PinKind::Audio) == PacketQueue::Capacity)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -532,4 +523,3 @@ TEST(DecoderSeeking, VideoOnlyRestartsAtZero)
         engine.FinishStop();
     }
 }
-

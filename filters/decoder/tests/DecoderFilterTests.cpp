@@ -35,14 +35,11 @@ struct Build {
     const char* inputOptions;
     const char* filters;
 };
-const Build Tsavrin{"tsavrin", TsavrinClsid, 0x80110016, fixture::Mpeg2Ts, fixture::AudioOnlyTs,
-                    "-skip_loop_filter all", "pp=fd"};
+const Build Tsavrin{
+    "tsavrin", TsavrinClsid, 0x80110016, fixture::Mpeg2Ts, fixture::AudioOnlyTs, "-skip_loop_filter all", "pp=fd"};
 const Build Movandel{"movandel", MovandelClsid, 0x8011000C, fixture::H264Mp4, fixture::AudioOnlyMp4, "", ""};
 
-std::u16string U16(const std::string& s)
-{
-    return com::toUtf16(s);
-}
+std::u16string U16(const std::string& s) { return com::toUtf16(s); }
 
 std::u16string PinName(IPin* pin)
 {
@@ -199,15 +196,14 @@ TEST(DecoderPlugins, RegisterAndUnregisterWriteTheExtensionKeys)
         const char* extensions[2];
         com::CLSID clsid;
     };
-    for (const Case& c : {Case{"tsavrin.so", {".ts", ".m2ts"}, TsavrinClsid},
-                          Case{"movandel.so", {".mov", ".mp4"}, MovandelClsid}}) {
+    for (const Case& c :
+         {Case{"tsavrin.so", {".ts", ".m2ts"}, TsavrinClsid}, Case{"movandel.so", {".mov", ".mp4"}, MovandelClsid}}) {
         const std::string plugin = (std::filesystem::path(suitepaths::BinDir()) / c.plugin).string();
         std::string error;
         ASSERT_EQ(com::RegisterServerFile(plugin, true, &error), com::S_OK) << error;
         com::ComponentRegistry reg(registry);
         for (const char* ext : c.extensions)
-            EXPECT_EQ(reg.value(std::string("Media Type\\Extensions\\") + ext, "Source Filter"),
-                      com::toString(c.clsid))
+            EXPECT_EQ(reg.value(std::string("Media Type\\Extensions\\") + ext, "Source Filter"), com::toString(c.clsid))
                 << ext;
         EXPECT_TRUE(reg.hasKey(com::serverKey(c.clsid)));
         ASSERT_EQ(com::RegisterServerFile(plugin, false, &error), com::S_OK) << error;
@@ -376,7 +372,7 @@ TEST_P(DecoderGraphPlayback, FramesAndSoundMatchFfmpeg)
     ASSERT_EQ(p.loaded, com::S_OK);
     com::CLSID id;
     p.source->GetClassID(&id);
-    EXPECT_EQ(id, ObjectClassId); // the decoder filter, not the stock file source
+    EXPECT_EQ(id, ObjectClassId);      // the decoder filter, not the stock file source
     EXPECT_EQ(p.header.biHeight, 240); // the first type: RGB32, bottom-up
     ASSERT_EQ(p.control->Run(), com::S_OK);
     ASSERT_TRUE(waitForEvent(p.events.get(), EC_COMPLETE));

@@ -72,8 +72,8 @@ std::string Make(const std::string& name, const std::string& arguments)
         int status = 0;
         Capture("ffmpeg -hide_banner -loglevel error -nostdin -y " + arguments + " -f " +
                     (file.extension() == ".ts" || file.extension() == ".m2ts" ? std::string("mpegts")
-                     : file.extension() == ".mov"                               ? std::string("mov")
-                                                                                : std::string("mp4")) +
+                     : file.extension() == ".mov"                             ? std::string("mov")
+                                                                              : std::string("mp4")) +
                     " '" + part.string() + "'",
                 &status);
         if (status != 0)
@@ -115,15 +115,9 @@ std::string SixChannelTs()
                           "-c:v mpeg2video -c:a ac3 -b:a 384k");
 }
 
-std::string AudioOnlyTs()
-{
-    return Make("audio-only.ts", std::string(kTone) + "-c:a mp2");
-}
+std::string AudioOnlyTs() { return Make("audio-only.ts", std::string(kTone) + "-c:a mp2"); }
 
-std::string AudioOnlyMp4()
-{
-    return Make("audio-only.mp4", std::string(kTone) + "-c:a aac");
-}
+std::string AudioOnlyMp4() { return Make("audio-only.mp4", std::string(kTone) + "-c:a aac"); }
 
 std::string TwoAudioTs()
 {
@@ -167,8 +161,8 @@ std::vector<std::string> ReferenceFrameMd5(const std::string& file, const std::s
                                            const std::string& filters, const std::string& pixelFormat)
 {
     std::string vf = filters.empty() ? "" : "-vf " + filters + " ";
-    std::string text = Capture("ffmpeg -hide_banner -loglevel error -nostdin -threads 4 -filter_threads 1 " + inputOptions + " -i '" +
-                               file + "' -map 0:v:0 " + vf + "-pix_fmt " + pixelFormat +
+    std::string text = Capture("ffmpeg -hide_banner -loglevel error -nostdin -threads 4 -filter_threads 1 " +
+                               inputOptions + " -i '" + file + "' -map 0:v:0 " + vf + "-pix_fmt " + pixelFormat +
                                " -sws_flags neighbor -fps_mode passthrough -f framemd5 -");
     std::vector<std::string> md5s;
     std::istringstream lines(text);

@@ -20,14 +20,14 @@ std::string Make(const std::string& name, const std::string& arguments);
 
 // The fixtures the tests share.
 namespace fixture {
-std::string Mpeg2Ts();         // 320x240 MPEG-2 video with B pictures, MP2 audio, 2 s
-std::string H264Mp4();         // 320x240 H.264 with B pictures, AAC audio, 2 s
+std::string Mpeg2Ts(); // 320x240 MPEG-2 video with B pictures, MP2 audio, 2 s
+std::string H264Mp4(); // 320x240 H.264 with B pictures, AAC audio, 2 s
 std::string H264Mov();
-std::string SixChannelTs();    // MPEG-2 video, 5.1 AC-3 with six different tones, 1 s
+std::string SixChannelTs(); // MPEG-2 video, 5.1 AC-3 with six different tones, 1 s
 std::string AudioOnlyTs();
 std::string AudioOnlyMp4();
-std::string TwoAudioTs();      // video and two MP2 streams
-std::string InterlacedTs();    // 720x576 interlaced MPEG-2, top field first
+std::string TwoAudioTs();   // video and two MP2 streams
+std::string InterlacedTs(); // 720x576 interlaced MPEG-2, top field first
 std::string NotMedia(const std::string& extension);
 std::string UnknownVideoCodecMp4(); // the video sample description renamed to a code no decoder knows
 } // namespace fixture

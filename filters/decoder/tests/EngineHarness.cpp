@@ -100,10 +100,7 @@ std::vector<AudioSample> DecodeAllAudio(DecoderEngine& engine, std::vector<uint8
 
 FakePin::FakePin(DecoderEngine& engine, PinKind kind, int row) : m_engine(engine), m_kind(kind), m_row(row) {}
 
-FakePin::~FakePin()
-{
-    Finish();
-}
+FakePin::~FakePin() { Finish(); }
 
 void FakePin::Start()
 {

@@ -47,8 +47,8 @@ public:
     FakePin(decoder::DecoderEngine& engine, decoder::PinKind kind, int row = 0);
     ~FakePin();
 
-    void Start();   // the streaming thread begins its loop
-    void Finish();  // ends the thread (after the engine's BeginStop)
+    void Start();  // the streaming thread begins its loop
+    void Finish(); // ends the thread (after the engine's BeginStop)
 
     bool HasStreamingThread() override { return m_thread.joinable(); }
     void BeginFlushDownstream() override { ++m_beginFlushes; }

@@ -58,10 +58,9 @@ TEST(DecoderVideoTypes, PictureAspectRatioFromSampleAspectRatio)
         AspectRatio expected;
     };
     const Case cases[] = {
-        {{59, 54}, {4, 3}},   {{128, 117}, {4, 3}}, {{16, 15}, {4, 3}},   {{10, 11}, {4, 3}},
-        {{8, 9}, {4, 3}},     {{118, 81}, {16, 9}}, {{512, 351}, {16, 9}}, {{64, 45}, {16, 9}},
-        {{4, 3}, {16, 9}},    {{40, 33}, {16, 9}},  {{32, 27}, {16, 9}},  {{12, 11}, {720, 480}},
-        {{1, 1}, {720, 480}}, {{0, 1}, {720, 480}},
+        {{59, 54}, {4, 3}},   {{128, 117}, {4, 3}},   {{16, 15}, {4, 3}},   {{10, 11}, {4, 3}},   {{8, 9}, {4, 3}},
+        {{118, 81}, {16, 9}}, {{512, 351}, {16, 9}},  {{64, 45}, {16, 9}},  {{4, 3}, {16, 9}},    {{40, 33}, {16, 9}},
+        {{32, 27}, {16, 9}},  {{12, 11}, {720, 480}}, {{1, 1}, {720, 480}}, {{0, 1}, {720, 480}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PictureAspectRatio(c.sar, 720, 480), c.expected) << c.sar.num << ":" << c.sar.den;
@@ -76,13 +75,13 @@ TEST(DecoderAudioTypes, OffersPerChannelCount)
         uint16_t tsavrinCb, movandelCb;
     };
     const Case cases[] = {
-        {1, 22050, 0, Ok, 1, 22050, 0, 18},        {1, 22050, 1, NoMoreItems, 0, 0, 0, 0},
-        {1, 22050, -1, NoMoreItems, 0, 0, 0, 0},   {2, 44100, -1, ErrorInvalidArg, 0, 0, 0, 0},
-        {2, 44100, 0, Ok, 2, 44100, 0, 18},        {2, 44100, 1, Ok, 2, 44100, 0, 0},
-        {2, 44100, 2, NoMoreItems, 0, 0, 0, 0},    {6, 48000, -1, ErrorInvalidArg, 0, 0, 0, 0},
-        {6, 48000, 0, Ok, 6, 48000, 0, 18},        {6, 48000, 1, Ok, 2, 48000, 0, 0},
-        {6, 44100, 2, Ok, 2, 48000, 0, 0},         {6, 48000, 3, NoMoreItems, 0, 0, 0, 0},
-        {4, 48000, 0, Ok, 4, 48000, 0, 0},         {4, 48000, 1, NoMoreItems, 0, 0, 0, 0},
+        {1, 22050, 0, Ok, 1, 22050, 0, 18},      {1, 22050, 1, NoMoreItems, 0, 0, 0, 0},
+        {1, 22050, -1, NoMoreItems, 0, 0, 0, 0}, {2, 44100, -1, ErrorInvalidArg, 0, 0, 0, 0},
+        {2, 44100, 0, Ok, 2, 44100, 0, 18},      {2, 44100, 1, Ok, 2, 44100, 0, 0},
+        {2, 44100, 2, NoMoreItems, 0, 0, 0, 0},  {6, 48000, -1, ErrorInvalidArg, 0, 0, 0, 0},
+        {6, 48000, 0, Ok, 6, 48000, 0, 18},      {6, 48000, 1, Ok, 2, 48000, 0, 0},
+        {6, 44100, 2, Ok, 2, 48000, 0, 0},       {6, 48000, 3, NoMoreItems, 0, 0, 0, 0},
+        {4, 48000, 0, Ok, 4, 48000, 0, 0},       {4, 48000, 1, NoMoreItems, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         AudioFormat source = AudioFormat::pcm16(c.channels, c.rate);
@@ -116,11 +115,10 @@ TEST(DecoderAudioTypes, ConversionMode)
 TEST(DecoderAudioFold, FollowsTheFormulaRoundingDown)
 {
     // L = (s0 + s2 + s4 + s5) / 4, R = (s1 + s3 + s4 + s5) / 4, divided rounding down.
-    const int16_t in[] = {1000, 2000, 300, -400, 100, 200,    // (400, 475)
-                          -1, 0, 0, 0, 0, 0,                  // (-1, 0): rounds down, not toward zero
-                          32767, 32767, 32767, 32767, 32767, 32767,
-                          -32768, -32768, -32768, -32768, -32768, -32768,
-                          1, 2, 3};                           // half a frame: not folded
+    const int16_t in[] = {1000,   2000,   300,    -400,   100,   200, // (400, 475)
+                          -1,     0,      0,      0,      0,     0,   // (-1, 0): rounds down, not toward zero
+                          32767,  32767,  32767,  32767,  32767, 32767, -32768, -32768,
+                          -32768, -32768, -32768, -32768, 1,     2,     3}; // half a frame: not folded
     int16_t out[10] = {};
     size_t written = AudioConverter::FoldSixToTwo(in, sizeof in, out);
     ASSERT_EQ(written, 4u * 4);

@@ -61,9 +61,14 @@ struct Banner {
     }
     std::vector<GrabbedSample> run()
     {
-        EXPECT_EQ(graph->Connect(findPin(picture.get(), PINDIR_OUTPUT).get(), findPin(marquee.get(), PINDIR_INPUT).get()), com::S_OK);
-        EXPECT_EQ(graph->Connect(findPin(marquee.get(), PINDIR_OUTPUT).get(), findPin(grabber.get(), PINDIR_INPUT).get()), com::S_OK);
-        EXPECT_EQ(graph->Connect(findPin(grabber.get(), PINDIR_OUTPUT).get(), findPin(sink.get(), PINDIR_INPUT).get()), com::S_OK);
+        EXPECT_EQ(
+            graph->Connect(findPin(picture.get(), PINDIR_OUTPUT).get(), findPin(marquee.get(), PINDIR_INPUT).get()),
+            com::S_OK);
+        EXPECT_EQ(
+            graph->Connect(findPin(marquee.get(), PINDIR_OUTPUT).get(), findPin(grabber.get(), PINDIR_INPUT).get()),
+            com::S_OK);
+        EXPECT_EQ(graph->Connect(findPin(grabber.get(), PINDIR_OUTPUT).get(), findPin(sink.get(), PINDIR_INPUT).get()),
+                  com::S_OK);
         EXPECT_EQ(control->Run(), com::S_OK);
         EXPECT_TRUE(waitForEvent(events.get(), EC_COMPLETE));
         control->Stop();

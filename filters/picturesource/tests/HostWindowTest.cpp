@@ -126,7 +126,9 @@ TEST(HostWindow, ShowsAPictureWithAScrollingBanner)
     text->AddText(u"Welcome", 0.0, 199999.0);
     text->SetSpeed(5);
     text->SetPosition(0, 100);
-    ASSERT_EQ(host.graph->Connect(findPin(picture.get(), PINDIR_OUTPUT).get(), findPin(banner.get(), PINDIR_INPUT).get()), com::S_OK);
+    ASSERT_EQ(
+        host.graph->Connect(findPin(picture.get(), PINDIR_OUTPUT).get(), findPin(banner.get(), PINDIR_INPUT).get()),
+        com::S_OK);
     ASSERT_EQ(host.graph->Render(findPin(banner.get(), PINDIR_OUTPUT).get()), com::S_OK);
     host.attach();
     ASSERT_EQ(host.control->Run(), com::S_OK);
@@ -144,7 +146,8 @@ TEST(HostWindow, ShowsAVideoFileToItsEnd)
     QTemporaryDir dir;
     QString clip = dir.filePath("clip.mkv");
     QString cmd = QString("ffmpeg -loglevel error -y -f lavfi -i color=c=0x00C000:size=320x240:rate=25:duration=0.6 "
-                          "-c:v libx264 -preset ultrafast -pix_fmt yuv420p '%1'").arg(clip);
+                          "-c:v libx264 -preset ultrafast -pix_fmt yuv420p '%1'")
+                      .arg(clip);
     ASSERT_EQ(std::system(cmd.toUtf8().constData()), 0);
 
     HostWindow host(640, 360); // 4:3 video in a 16:9 window: pillar-boxed
@@ -179,7 +182,8 @@ TEST(HostWindow, RenderFileTakesTheSourceFilterRegisteredForTheExtension)
     qputenv("SUITE_COMPONENT_REGISTRY", registry.toUtf8());
     // Plug-ins beside a registry are named without their folder: name this one in full here.
     com::ComponentRegistry(registry.toStdString())
-        .setValue(com::serverKey(CLSID_ImageSourceFilter), "", qEnvironmentVariable("SUITE_BIN_DIR").toStdString() + "/lettrane.so");
+        .setValue(com::serverKey(CLSID_ImageSourceFilter), "",
+                  qEnvironmentVariable("SUITE_BIN_DIR").toStdString() + "/lettrane.so");
     ASSERT_EQ(com::RegisterSourceExtension("stillpic", CLSID_ImageSourceFilter), com::S_OK);
 
     QImage picture(32, 24, QImage::Format_RGB32);

@@ -49,7 +49,8 @@ struct PictureGraph {
     }
     HRESULT connect()
     {
-        HRESULT h = graph->Connect(findPin(source.get(), PINDIR_OUTPUT).get(), findPin(grabber.get(), PINDIR_INPUT).get());
+        HRESULT h =
+            graph->Connect(findPin(source.get(), PINDIR_OUTPUT).get(), findPin(grabber.get(), PINDIR_INPUT).get());
         if (SUCCEEDED(h))
             h = graph->Connect(findPin(grabber.get(), PINDIR_OUTPUT).get(), findPin(sink.get(), PINDIR_INPUT).get());
         return h;
@@ -120,8 +121,8 @@ TEST(PictureSource, PictureIsStretchedBottomUpWithTransparencyWhite)
     QImage picture(400, 300, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
-    p.fillRect(0, 150, 200, 150, QColor(0, 0, 255));   // bottom left blue
-    p.fillRect(200, 0, 200, 300, QColor(0, 255, 0));   // right half green; top left stays transparent
+    p.fillRect(0, 150, 200, 150, QColor(0, 0, 255)); // bottom left blue
+    p.fillRect(200, 0, 200, 300, QColor(0, 255, 0)); // right half green; top left stays transparent
     p.end();
     QString path = dir.filePath("picture.png");
     ASSERT_TRUE(picture.save(path));

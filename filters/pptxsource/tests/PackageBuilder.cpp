@@ -5,18 +5,20 @@
 
 #include <zip.h>
 
-static const char* kNs =
-    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-    "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+static const char* kNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                         "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
 
 void PackageBuilder::addSlide(int number, const TestSlide& s)
 {
-    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<p:sld ") + kNs + "><p:cSld>";
+    std::string xml =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<p:sld ") + kNs + "><p:cSld>";
     if (!s.background.empty())
-        xml += "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"" + s.background + "\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+        xml += "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"" + s.background +
+               "\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
     xml += "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>";
-    xml += s.shapes + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>" + s.transition + "</p:sld>";
+    xml +=
+        s.shapes + "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>" + s.transition + "</p:sld>";
     add("ppt/slides/slide" + std::to_string(number) + ".xml", QByteArray::fromStdString(xml));
     if (!s.rels.empty()) {
         std::string rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -28,8 +30,8 @@ void PackageBuilder::addSlide(int number, const TestSlide& s)
 
 void PackageBuilder::setShow(bool kiosk, bool loop)
 {
-    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<p:presentationPr ") + kNs +
-                      "><p:showPr showNarration=\"1\"" + (loop ? " loop=\"1\"" : "") + ">" +
+    std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<p:presentationPr ") +
+                      kNs + "><p:showPr showNarration=\"1\"" + (loop ? " loop=\"1\"" : "") + ">" +
                       (kiosk ? "<p:kiosk/>" : "<p:present/>") + "</p:showPr></p:presentationPr>";
     add("ppt/presProps.xml", QByteArray::fromStdString(xml));
 }
@@ -38,8 +40,12 @@ std::string PackageBuilder::advance(int ms)
 {
     return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
            "<mc:Choice xmlns:p14=\"http://schemas.microsoft.com/office/powerpoint/2010/main\" Requires=\"p14\">"
-           "<p:transition spd=\"slow\" p14:dur=\"2000\" advTm=\"" + std::to_string(ms) + "\"/></mc:Choice>"
-           "<mc:Fallback><p:transition spd=\"slow\" advTm=\"" + std::to_string(ms) + "\"/></mc:Fallback>"
+           "<p:transition spd=\"slow\" p14:dur=\"2000\" advTm=\"" +
+           std::to_string(ms) +
+           "\"/></mc:Choice>"
+           "<mc:Fallback><p:transition spd=\"slow\" advTm=\"" +
+           std::to_string(ms) +
+           "\"/></mc:Fallback>"
            "</mc:AlternateContent><p:timing><p:tnLst><p:par><p:cTn id=\"1\" dur=\"indefinite\" restart=\"never\" "
            "nodeType=\"tmRoot\"/></p:par></p:tnLst></p:timing>";
 }
@@ -47,23 +53,31 @@ std::string PackageBuilder::advance(int ms)
 std::string PackageBuilder::picture(const std::string& id, long x, long y, long cx, long cy)
 {
     return "<p:pic><p:nvPicPr><p:cNvPr id=\"4\" name=\"Picture\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
-           "<p:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
-           "<p:spPr><a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:pic>";
+           "<p:blipFill><a:blip r:embed=\"" +
+           id +
+           "\"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>"
+           "<p:spPr><a:xfrm><a:off x=\"" +
+           std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" +
+           std::to_string(cy) + "\"/></a:xfrm><a:prstGeom prst=\"rect\"/></p:spPr></p:pic>";
 }
 
 std::string PackageBuilder::textBox(const std::string& paragraphs, long x, long y, long cx, long cy)
 {
     return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Text\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
-           "<p:spPr><a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" +
-           std::to_string(cx) + "\" cy=\"" + std::to_string(cy) + "\"/></a:xfrm></p:spPr>"
-           "<p:txBody><a:bodyPr/><a:lstStyle/>" + paragraphs + "</p:txBody></p:sp>";
+           "<p:spPr><a:xfrm><a:off x=\"" +
+           std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"/><a:ext cx=\"" + std::to_string(cx) + "\" cy=\"" +
+           std::to_string(cy) +
+           "\"/></a:xfrm></p:spPr>"
+           "<p:txBody><a:bodyPr/><a:lstStyle/>" +
+           paragraphs + "</p:txBody></p:sp>";
 }
 
 std::string PackageBuilder::relationship(const std::string& id, const std::string& target, bool external)
 {
-    return "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-           "Target=\"" + target + "\"" + (external ? " TargetMode=\"External\"" : "") + "/>";
+    return "<Relationship Id=\"" + id +
+           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+           "Target=\"" +
+           target + "\"" + (external ? " TargetMode=\"External\"" : "") + "/>";
 }
 
 QByteArray PackageBuilder::png(int width, int height, unsigned rgb)

@@ -10,10 +10,10 @@
 #include <vector>
 
 struct TestSlide {
-    std::string transition;          // inner XML of the slide root before p:cSld ends, e.g. the AlternateContent
-    std::string background;          // srgbClr val, or empty for none
-    std::string shapes;              // children of p:spTree
-    std::string rels;                // relationship elements of the slide's rels part, or empty for none
+    std::string transition; // inner XML of the slide root before p:cSld ends, e.g. the AlternateContent
+    std::string background; // srgbClr val, or empty for none
+    std::string shapes;     // children of p:spTree
+    std::string rels;       // relationship elements of the slide's rels part, or empty for none
 };
 
 class PackageBuilder {
@@ -25,7 +25,8 @@ public:
 
     static std::string advance(int ms); // the writer's transition with an advance time
     static std::string picture(const std::string& id, long x, long y, long cx, long cy);
-    static std::string textBox(const std::string& paragraphs, long x = 0, long y = 0, long cx = 9144000, long cy = 6858000);
+    static std::string textBox(const std::string& paragraphs, long x = 0, long y = 0, long cx = 9144000,
+                               long cy = 6858000);
     static std::string relationship(const std::string& id, const std::string& target, bool external = false);
     static QByteArray png(int width, int height, unsigned rgb);
 

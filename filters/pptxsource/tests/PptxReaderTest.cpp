@@ -43,16 +43,17 @@ TEST(PptxReader, ReadsTheWritersElements)
     TestSlide s1;
     s1.transition = PackageBuilder::advance(5000);
     s1.background = "00FF00";
-    s1.shapes = PackageBuilder::picture("rId2", 762000, 571500, 7620000, 5715000) +
-                PackageBuilder::picture("rId3", 0, 0, 100, 100) +
-                PackageBuilder::textBox(
-                    "<a:p><a:pPr algn=\"ctr\"><a:buChar char=\"&#8226;\"/></a:pPr>"
-                    "<a:r><a:rPr lang=\"en-US\" sz=\"2400\" b=\"1\" u=\"sng\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>"
-                    "<a:cs typeface=\"Liberation Serif\"/></a:rPr><a:t>Hello</a:t></a:r>"
-                    "<a:r><a:rPr b=\"true\" u=\"dbl\" i=\"1\"/><a:t></a:t></a:r><a:endParaRPr/></a:p>"
-                    "<a:p><a:pPr algn=\"r\"/><a:r><a:rPr sz=\"0\"/><a:t>x</a:t></a:r></a:p>",
-                    914400, 457200, 8000000, 1000000) +
-                PackageBuilder::textBox("<a:p><a:r><a:t>second box</a:t></a:r></a:p>");
+    s1.shapes =
+        PackageBuilder::picture("rId2", 762000, 571500, 7620000, 5715000) +
+        PackageBuilder::picture("rId3", 0, 0, 100, 100) +
+        PackageBuilder::textBox("<a:p><a:pPr algn=\"ctr\"><a:buChar char=\"&#8226;\"/></a:pPr>"
+                                "<a:r><a:rPr lang=\"en-US\" sz=\"2400\" b=\"1\" u=\"sng\"><a:solidFill><a:srgbClr "
+                                "val=\"FF0000\"/></a:solidFill>"
+                                "<a:cs typeface=\"Liberation Serif\"/></a:rPr><a:t>Hello</a:t></a:r>"
+                                "<a:r><a:rPr b=\"true\" u=\"dbl\" i=\"1\"/><a:t></a:t></a:r><a:endParaRPr/></a:p>"
+                                "<a:p><a:pPr algn=\"r\"/><a:r><a:rPr sz=\"0\"/><a:t>x</a:t></a:r></a:p>",
+                                914400, 457200, 8000000, 1000000) +
+        PackageBuilder::textBox("<a:p><a:r><a:t>second box</a:t></a:r></a:p>");
     s1.rels = PackageBuilder::relationship("rId1", "../slideLayouts/slideLayout1.xml") +
               PackageBuilder::relationship("rId2", "../media/image2.png") +
               PackageBuilder::relationship("rId2", "../media/other.png");
@@ -84,7 +85,8 @@ TEST(PptxReader, ReadsTheWritersElements)
     EXPECT_EQ(pic->x, 762000);
     EXPECT_EQ(pic->cy, 5715000);
     EXPECT_GT(pic->size, 0);
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pic->data.data()), pic->size), PackageBuilder::png(4, 3, 0x0000FF));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pic->data.data()), pic->size),
+              PackageBuilder::png(4, 3, 0x0000FF));
 
     const CSldText* t = textOf(a);
     EXPECT_EQ(t->x, 914400);
@@ -99,11 +101,11 @@ TEST(PptxReader, ReadsTheWritersElements)
     EXPECT_EQ(p0.runs[0].colour, 0xFF0000u);
     EXPECT_EQ(p0.runs[0].typeface, u"Liberation Serif");
     EXPECT_EQ(p0.runs[0].alignment, 1);
-    EXPECT_EQ(p0.runs[1].text, u" ");    // empty a:t
-    EXPECT_EQ(p0.runs[1].bold, 0);       // "true" is not 1
-    EXPECT_EQ(p0.runs[1].underline, 0);  // "dbl" is not "sng"
+    EXPECT_EQ(p0.runs[1].text, u" ");   // empty a:t
+    EXPECT_EQ(p0.runs[1].bold, 0);      // "true" is not 1
+    EXPECT_EQ(p0.runs[1].underline, 0); // "dbl" is not "sng"
     EXPECT_EQ(p0.runs[1].italic, 1);
-    EXPECT_EQ(p0.runs[1].size, 10);      // none given
+    EXPECT_EQ(p0.runs[1].size, 10); // none given
     EXPECT_EQ(p0.runs[1].typeface, u"Arial");
     EXPECT_EQ(t->paragraphs[1].runs[0].alignment, 0); // right-aligned reads as near
     EXPECT_EQ(t->paragraphs[1].runs[0].size, 10);
@@ -121,14 +123,13 @@ TEST(PptxReader, TargetsThatLeaveThePackageAreRefusedAndNothingTouchesTheDisk)
         std::string base, target;
         std::optional<std::string> entry;
     };
-    for (const Case& k : {Case{"ppt/slides", "../media/image1.png", "ppt/media/image1.png"},
-                          Case{"ppt/slides", "media/x.png", "ppt/slides/media/x.png"},
-                          Case{"ppt/slides", "/ppt/media/a.png", "ppt/media/a.png"},
-                          Case{"ppt/slides", "..\\media\\b.png", "ppt/media/b.png"},
-                          Case{"ppt/slides", "../../../etc/passwd", std::nullopt},
-                          Case{"ppt/slides", "../../..", std::nullopt},
-                          Case{"ppt/slides", "file:///etc/passwd", std::nullopt},
-                          Case{"ppt/slides", "", std::nullopt}})
+    for (const Case& k :
+         {Case{"ppt/slides", "../media/image1.png", "ppt/media/image1.png"},
+          Case{"ppt/slides", "media/x.png", "ppt/slides/media/x.png"},
+          Case{"ppt/slides", "/ppt/media/a.png", "ppt/media/a.png"},
+          Case{"ppt/slides", "..\\media\\b.png", "ppt/media/b.png"},
+          Case{"ppt/slides", "../../../etc/passwd", std::nullopt}, Case{"ppt/slides", "../../..", std::nullopt},
+          Case{"ppt/slides", "file:///etc/passwd", std::nullopt}, Case{"ppt/slides", "", std::nullopt}})
         EXPECT_EQ(ResolvePartTarget(k.base, com::toUtf16(k.target)), k.entry) << k.target;
 
     QTemporaryDir dir;
@@ -260,8 +261,10 @@ TEST(SlideClock, AdvancesByWallClockWrapsAndSteps)
 TEST(SlideRenderer, InformationLineAndScaling)
 {
     EXPECT_EQ(SlideRenderer::InfoLineText(0, 0, 0), "Frame number: 0000000, Slide number: 00, Stream time: 00:00:00");
-    EXPECT_EQ(SlideRenderer::InfoLineText(1800, 3, 1800LL * 333333), "Frame number: 0001800, Slide number: 03, Stream time: 00:00:59");
-    EXPECT_EQ(SlideRenderer::InfoLineText(1801, 3, 1801LL * 333333), "Frame number: 0001801, Slide number: 03, Stream time: 00:01:00");
+    EXPECT_EQ(SlideRenderer::InfoLineText(1800, 3, 1800LL * 333333),
+              "Frame number: 0001800, Slide number: 03, Stream time: 00:00:59");
+    EXPECT_EQ(SlideRenderer::InfoLineText(1801, 3, 1801LL * 333333),
+              "Frame number: 0001801, Slide number: 03, Stream time: 00:01:00");
     EXPECT_EQ(SlideRenderer::ScaleX(762000, 1024), 85);
     EXPECT_EQ(SlideRenderer::ScaleY(571500, 768), 64);
     EXPECT_EQ(SlideRenderer::ScaleX(7620000, 1024), 853);
@@ -279,8 +282,8 @@ TEST(PptxReaderLimits, ManyParagraphsAndSharedPicturesStayLinear)
     const int slides = 200;
     for (int n = 1; n <= slides; ++n) {
         TestSlide s;
-        s.shapes = PackageBuilder::picture("rId2", 0, 0, 100, 100)
-            + PackageBuilder::textBox(n == 1 ? paragraphs : "<a:p><a:r><a:t>t</a:t></a:r></a:p>");
+        s.shapes = PackageBuilder::picture("rId2", 0, 0, 100, 100) +
+                   PackageBuilder::textBox(n == 1 ? paragraphs : "<a:p><a:r><a:t>t</a:t></a:r></a:p>");
         s.rels = PackageBuilder::relationship("rId2", "../media/image1.png");
         b.addSlide(n, s);
     }

@@ -70,7 +70,8 @@ struct PptxGraph {
     }
     HRESULT connect()
     {
-        HRESULT h = graph->Connect(findPin(source.get(), PINDIR_OUTPUT).get(), findPin(grabber.get(), PINDIR_INPUT).get());
+        HRESULT h =
+            graph->Connect(findPin(source.get(), PINDIR_OUTPUT).get(), findPin(grabber.get(), PINDIR_INPUT).get());
         if (SUCCEEDED(h))
             h = graph->Connect(findPin(grabber.get(), PINDIR_OUTPUT).get(), findPin(sink.get(), PINDIR_INPUT).get());
         return h;

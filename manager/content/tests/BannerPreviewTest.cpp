@@ -89,7 +89,7 @@ TEST(BannerPreview, EachOpenBuildsOneFreshGraphAndShowsTheBackColour)
     w->m_nFontSize = 60;
     EXPECT_EQ(w->Run(), com::E_POINTER); // no graph yet
     ASSERT_EQ(w->OpenImage(""), com::S_OK);
-    EXPECT_EQ(w->m_nX, 0);          // over 2000: the start
+    EXPECT_EQ(w->m_nX, 0);            // over 2000: the start
     EXPECT_EQ(w->m_strText, "Hello"); // trailing blanks go
     ASSERT_EQ(w->OpenImage(""), com::S_OK);
     ASSERT_TRUE(w->HasGraph());

@@ -289,7 +289,8 @@ TEST_F(ContentDialogs, ImageSavesAndReloadsEveryField)
     chosenFile = bg;
     Click(&dlg, "1017");
     Pick(&dlg, "1020", "CheckerBoard");
-    EXPECT_EQ(dlg.VisibleParameterLabels(), (std::vector<std::string>{"SquaresX", "SquaresY", "Duration", "Direction"}));
+    EXPECT_EQ(dlg.VisibleParameterLabels(),
+              (std::vector<std::string>{"SquaresX", "SquaresY", "Duration", "Direction"}));
     Pick(&dlg, "1030", "8");
     Pick(&dlg, "1031", "12");
     Pick(&dlg, "1033", "3");
@@ -302,7 +303,8 @@ TEST_F(ContentDialogs, ImageSavesAndReloadsEveryField)
         const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
         EXPECT_NE(html.find("front.png"), std::string::npos);
         EXPECT_NE(html.find("back.jpg"), std::string::npos);
-        EXPECT_NE(html.find("Checkerboard(squaresX=8,squaresY=12,direction=Left,duration=3"), std::string::npos) << html;
+        EXPECT_NE(html.find("Checkerboard(squaresX=8,squaresY=12,direction=Left,duration=3"), std::string::npos)
+            << html;
     }
     ASSERT_NE(dlg.PreviewView(), nullptr);
     EXPECT_FALSE(dlg.PreviewView()->isEnabled());
@@ -352,12 +354,9 @@ TEST_F(ContentDialogs, ImageEffectsShowTheirParameterPairs)
         std::vector<std::string> labels;
         int firstCount;
     } cases[] = {
-        {"Iris", {"Iris Style", "Motion", "", ""}, 5},
-        {"Blinds", {"Barn", "Direction", "", ""}, 4},
-        {"RandomBars", {"Orientation", "", "", ""}, 2},
-        {"Strips", {"Duration", "Motion", "", ""}, 5},
-        {"RandomDissolve", {"", "", "", ""}, 0},
-        {"Barn", {"Orientation", "Motion", "", ""}, 2},
+        {"Iris", {"Iris Style", "Motion", "", ""}, 5},  {"Blinds", {"Barn", "Direction", "", ""}, 4},
+        {"RandomBars", {"Orientation", "", "", ""}, 2}, {"Strips", {"Duration", "Motion", "", ""}, 5},
+        {"RandomDissolve", {"", "", "", ""}, 0},        {"Barn", {"Orientation", "Motion", "", ""}, 2},
     };
     for (const Case& c : cases) {
         Pick(&dlg, "1020", c.effect);
@@ -443,7 +442,8 @@ TEST_F(ContentDialogs, AddContentListsTypesByNameAndOpensTheChosenEditor)
             enabled.push_back(types->itemText(i).toStdString());
     // The types whose editor this build has are offered, the others show disabled.
     for (int i = 0; i < types->count(); ++i)
-        EXPECT_EQ(model->item(i)->isEnabled(), contenteditors::ForCode(types->itemData(i).toString().toStdString()) != nullptr)
+        EXPECT_EQ(model->item(i)->isEnabled(),
+                  contenteditors::ForCode(types->itemData(i).toString().toStdString()) != nullptr)
             << types->itemText(i).toStdString();
     for (const char* name : {"Digital Clock", "DVD", "Flash", "Image", "Power Point", "RSS Feeder", "RSS Text", "Text",
                              "TV Capture", "Video", "Web Page", "Windows PowerPoint Show"})

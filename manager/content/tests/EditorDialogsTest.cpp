@@ -120,8 +120,9 @@ struct Editors : ::testing::Test {
     // What a shown window has on the screen (the web views paint into the window's backing store).
     static QImage Shot(QWidget* w)
     {
-        return w->screen()->grabWindow(w->window()->winId(), w->mapTo(w->window(), QPoint(0, 0)).x(),
-                                       w->mapTo(w->window(), QPoint(0, 0)).y(), w->width(), w->height())
+        return w->screen()
+            ->grabWindow(w->window()->winId(), w->mapTo(w->window(), QPoint(0, 0)).x(),
+                         w->mapTo(w->window(), QPoint(0, 0)).y(), w->width(), w->height())
             .toImage();
     }
 };
@@ -248,11 +249,13 @@ TEST_F(Editors, FlashPlaysTheChosenMovieAndStoresItsPathAsChosen)
     EXPECT_EQ(flash->BackgroundColor(), 0x0000FFu);
     if (flashruntime::RuffleInstalled()) {
         // The movie in the middle, the item's colour above and below it (the whole movie is shown).
-        const bool shown = waitUntil([&] {
-            const QImage shot = Shot(flash);
-            return IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), 0, 255, 0) &&
-                   IsColour(shot.pixel(shot.width() / 2, 3), 0, 0, 255);
-        }, 30000);
+        const bool shown = waitUntil(
+            [&] {
+                const QImage shot = Shot(flash);
+                return IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), 0, 255, 0) &&
+                       IsColour(shot.pixel(shot.width() / 2, 3), 0, 0, 255);
+            },
+            30000);
         EXPECT_TRUE(shown);
         Shot(flash).save(QDir::temp().filePath("flash_editor.png"));
     }
@@ -336,10 +339,12 @@ TEST_F(Editors, PowerPointPlaysAPackageAndKeepsAFileThatIsNone)
     EXPECT_EQ(dlg.PresentationOpens(), 1);
     EXPECT_TRUE(dlg.Presentation().Running());
     QImage shot;
-    const bool shown = waitUntil([&] {
-        shot = dlg.PresentationArea()->grab().toImage();
-        return IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), 255, 0, 0);
-    }, 20000);
+    const bool shown = waitUntil(
+        [&] {
+            shot = dlg.PresentationArea()->grab().toImage();
+            return IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), 255, 0, 0);
+        },
+        20000);
     EXPECT_TRUE(shown) << std::hex << shot.pixel(shot.width() / 2, shot.height() / 2);
     shot.save(QDir::temp().filePath("powerpoint_editor.png"));
     modal::Grab(&dlg, "powerpoint_editor");
@@ -627,7 +632,8 @@ TEST_F(Editors, QueueDrawsItsPreviewAndSavesAsRssTextWithAName)
     QTest::qWait(50);
     const QImage& frame = dlg.Canvas()->FrontImage();
     EXPECT_EQ(frame.pixel(70, dlg.LastLines().back().y) & 0xFFFFFF, 0x00FFFFu); // the icon left of the newest line
-    EXPECT_TRUE(waitUntil([&] { return IsColour(dlg.findChild<QFrame*>("1157")->grab().toImage().pixel(5, 5), 0, 0, 0); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return IsColour(dlg.findChild<QFrame*>("1157")->grab().toImage().pixel(5, 5), 0, 0, 0); }));
 
     modal::Grab(&dlg, "queue_editor");
     Click(&dlg, "1112");
@@ -638,7 +644,8 @@ TEST_F(Editors, QueueDrawsItsPreviewAndSavesAsRssTextWithAName)
     Click(&dlg, "1112");
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << prompt.LastText();
     const auto rows = CDatabaseHelper().LoadContentList();
-    const auto row = std::find_if(rows.begin(), rows.end(), [](const ContentListRow& r) { return r.name == "Counter 3"; });
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [](const ContentListRow& r) { return r.name == "Counter 3"; });
     ASSERT_NE(row, rows.end());
     EXPECT_EQ(row->typeCode, "9");
     EXPECT_EQ(row->duration_s, 50400);
@@ -700,7 +707,13 @@ TEST_F(Editors, ADatabaseErrorIsShownAndTheEditorStaysOpen)
     };
     const Case cases[] = {
         {"web", [] { return new CDlgWebPage; }, "1112"},
-        {"flash", [] { auto* d = new CDlgFlash; d->UseFlashPlayer(); return static_cast<QDialog*>(d); }, "1027"},
+        {"flash",
+         [] {
+             auto* d = new CDlgFlash;
+             d->UseFlashPlayer();
+             return static_cast<QDialog*>(d);
+         },
+         "1027"},
         {"clock", [] { return new CDlgDigitalClock; }, "1112"},
         {"feeder", [] { return new CDlgRssFeeder; }, "1"},
         {"queue", [] { return new CDlgQueue; }, "1112"},
@@ -709,12 +722,18 @@ TEST_F(Editors, ADatabaseErrorIsShownAndTheEditorStaysOpen)
     for (const Case& c : cases) {
         prompt.Clear();
         std::unique_ptr<QDialog> dlg(c.make());
-        if (auto* w = qobject_cast<CDlgWebPage*>(dlg.get())) w->Initialise();
-        if (auto* w = qobject_cast<CDlgFlash*>(dlg.get())) w->Initialise();
-        if (auto* w = qobject_cast<CDlgDigitalClock*>(dlg.get())) w->Initialise();
-        if (auto* w = qobject_cast<CDlgRssFeeder*>(dlg.get())) w->Initialise();
-        if (auto* w = qobject_cast<CDlgQueue*>(dlg.get())) w->Initialise();
-        if (auto* w = qobject_cast<CDlgOnlineInfo*>(dlg.get())) w->Initialise();
+        if (auto* w = qobject_cast<CDlgWebPage*>(dlg.get()))
+            w->Initialise();
+        if (auto* w = qobject_cast<CDlgFlash*>(dlg.get()))
+            w->Initialise();
+        if (auto* w = qobject_cast<CDlgDigitalClock*>(dlg.get()))
+            w->Initialise();
+        if (auto* w = qobject_cast<CDlgRssFeeder*>(dlg.get()))
+            w->Initialise();
+        if (auto* w = qobject_cast<CDlgQueue*>(dlg.get()))
+            w->Initialise();
+        if (auto* w = qobject_cast<CDlgOnlineInfo*>(dlg.get()))
+            w->Initialise();
         dlg->show();
         Type(dlg.get(), "1010", "Anything");
         Click(dlg.get(), c.save);
@@ -740,11 +759,22 @@ TEST_F(Editors, EveryNewTypeIsMadeFromAddContentAndListed)
     };
     const Road roads[] = {
         {"Digital Clock", "Road clock", "4", [](QWidget*) {}},
-        {"Web Page", "Road page", "5", [](QWidget* w) { C<HistoryComboBox>(w, "1116")->setEditText("http://example.com"); }},
-        {"Flash", "Road movie", "7", [&](QWidget* w) { chosenFile = movie; Click(w, "1156"); }},
-        {"RSS Feeder", "Road feed", "8", [&](QWidget* w) { C<HistoryComboBox>(w, "1116")->setEditText(QString::fromStdString(feed)); }},
-        {"RSS Text", "Road ticker", "9", [&](QWidget* w) { C<HistoryComboBox>(w, "1118")->setEditText(QString::fromStdString(feed)); }},
-        {"Power Point", "Road deck", "99", [&](QWidget* w) { chosenFile = File("deck.pptx", "x"); Click(w, "1156"); }},
+        {"Web Page", "Road page", "5",
+         [](QWidget* w) { C<HistoryComboBox>(w, "1116")->setEditText("http://example.com"); }},
+        {"Flash", "Road movie", "7",
+         [&](QWidget* w) {
+             chosenFile = movie;
+             Click(w, "1156");
+         }},
+        {"RSS Feeder", "Road feed", "8",
+         [&](QWidget* w) { C<HistoryComboBox>(w, "1116")->setEditText(QString::fromStdString(feed)); }},
+        {"RSS Text", "Road ticker", "9",
+         [&](QWidget* w) { C<HistoryComboBox>(w, "1118")->setEditText(QString::fromStdString(feed)); }},
+        {"Power Point", "Road deck", "99",
+         [&](QWidget* w) {
+             chosenFile = File("deck.pptx", "x");
+             Click(w, "1156");
+         }},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.type);

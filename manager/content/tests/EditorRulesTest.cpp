@@ -100,10 +100,7 @@ TEST(EditorRules, EncoderAddressesGiveZeroForMissingParts)
         const char* text;
         std::array<int, 4> fields;
     } cases[] = {
-        {"192.168.1.20", {192, 168, 1, 20}},
-        {"10.1", {10, 1, 0, 0}},
-        {"", {0, 0, 0, 0}},
-        {"7", {7, 0, 0, 0}},
+        {"192.168.1.20", {192, 168, 1, 20}}, {"10.1", {10, 1, 0, 0}}, {"", {0, 0, 0, 0}}, {"7", {7, 0, 0, 0}},
         {"300.2.3.4.5", {44, 2, 3, 4}}, // low 8 bits; the fourth part is the text after the third "."
         {"a.b.c.d", {0, 0, 0, 0}},
     };

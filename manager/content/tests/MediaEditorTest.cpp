@@ -256,8 +256,8 @@ TEST_F(MediaEditors, AStoredVideoOpensItsFileWithItsFlagsOneSecondLater)
         ASSERT_TRUE(waitUntil([&] { return !dlg->StoredFileTimerRunning(); }, 5000));
         EXPECT_EQ(dlg->Preview()->GetFileName(), clip);
         EXPECT_FALSE(C<QWidget>(w, "1111")->isVisible());
-        EXPECT_EQ(dlg->Preview()->Volume(), -10000);   // the stored mute
-        EXPECT_EQ(dlg->Preview()->m_bKeepAspect, 0);   // the stored aspect flag
+        EXPECT_EQ(dlg->Preview()->Volume(), -10000);    // the stored mute
+        EXPECT_EQ(dlg->Preview()->m_bKeepAspect, 0);    // the stored aspect flag
         EXPECT_EQ(C<QSpinBox>(w, "1024")->value(), 45); // Duration unchanged
         EXPECT_GT(dlg->m_llMediaLength, 10'000'000);
         Click(w, "2");
@@ -286,7 +286,8 @@ TEST_F(MediaEditors, DvdModeSavesItsTypeAndApplyAsksBeforeOverwriting)
     EXPECT_EQ(stored.videoFile, chosenFile);
     EXPECT_EQ(stored.duration_s, 0);
     const auto list = CDatabaseHelper().LoadContentList();
-    const auto row = std::find_if(list.begin(), list.end(), [](const ContentListRow& r) { return r.name == "Feature"; });
+    const auto row =
+        std::find_if(list.begin(), list.end(), [](const ContentListRow& r) { return r.name == "Feature"; });
     ASSERT_NE(row, list.end());
     EXPECT_EQ(row->typeCode, "3");
     EXPECT_EQ(row->typeName, "DVD");
@@ -383,12 +384,14 @@ TEST_F(MediaEditors, TvChannelsAreScannedRenamedStoredAndTunedAgain)
         channels->topLevelItem(1)->setSelected(true);
         dlg.OnChannelClick();
         EXPECT_EQ(dlg.Preview()->Device()->State().frequency_hz, 189'250'000u);
-        modal::OnNext([&](QWidget* w) {
-            ASSERT_NE(qobject_cast<CDlgEditChannel*>(w), nullptr);
-            EXPECT_EQ(C<QLabel>(w, "1152")->text(), "7");
-            Type(w, "1028", "News");
-            Click(w, "1112");
-        }, &dlg);
+        modal::OnNext(
+            [&](QWidget* w) {
+                ASSERT_NE(qobject_cast<CDlgEditChannel*>(w), nullptr);
+                EXPECT_EQ(C<QLabel>(w, "1152")->text(), "7");
+                Type(w, "1028", "News");
+                Click(w, "1112");
+            },
+            &dlg);
         dlg.OnChannelDblClk();
         EXPECT_EQ(channels->topLevelItem(1)->text(1), "News");
         Pick(C<QComboBox>(&dlg, "1033"), "SECAM (K) standard");
@@ -469,11 +472,13 @@ TEST_F(MediaEditors, AVideoAndATvItemAreCreatedFromAddContentAndListed)
         Type(&add, "1010", name);
         Pick(C<QComboBox>(&add, "1012"), type);
         bool edited = false;
-        modal::OnNext([&](QWidget* w) {
-            edited = true;
-            EXPECT_EQ(C<QLineEdit>(w, "1010")->text(), name);
-            edit(w);
-        }, &add);
+        modal::OnNext(
+            [&](QWidget* w) {
+                edited = true;
+                EXPECT_EQ(C<QLineEdit>(w, "1010")->text(), name);
+                edit(w);
+            },
+            &add);
         add.OnOK();
         EXPECT_TRUE(edited) << type.toStdString();
     };

@@ -72,8 +72,8 @@ struct RoundTripCase {
 
 template <class R>
 std::function<void(CDatabaseHelper&)> RoundTrip(R saved, bool (CDatabaseHelper::*save)(const R&),
-                                                 bool (CDatabaseHelper::*load)(const std::string&, R&),
-                                                 std::function<void(R&)> readBack = {})
+                                                bool (CDatabaseHelper::*load)(const std::string&, R&),
+                                                std::function<void(R&)> readBack = {})
 {
     return [=](CDatabaseHelper& h) {
         ASSERT_TRUE((h.*save)(saved));
@@ -112,7 +112,9 @@ std::vector<RoundTripCase> RoundTripCases()
     image.bgColor = {5, 10, 200};
     image.duration_s = 45;
     image.repeat = true;
-    cases.push_back({"picture", image.name, "0",
+    cases.push_back({"picture",
+                     image.name,
+                     "0",
                      {"iImageEffect", "iImageEffect1", "iImageEffect2", "iImageEffect3", "strFgPic", "strBgPic",
                       "bSelectBgColor", "bSelectBgPic", "strBgColor", "iDelay", "bAutoCycle"},
                      RoundTrip(image, &CDatabaseHelper::SaveImageContent, &CDatabaseHelper::LoadImageContent)});
@@ -133,7 +135,9 @@ std::vector<RoundTripCase> RoundTripCases()
     clockItem.leftPercent = 25;
     clockItem.topPercent = -5;
     clockItem.duration_s = 3600;
-    cases.push_back({"clock", clockItem.name, "4",
+    cases.push_back({"clock",
+                     clockItem.name,
+                     "4",
                      {"strBgColor", "strFgColor", "strBgPic", "strFontName", "strFontSize", "bSelectBgColor",
                       "bSelectBgPic", "iDigLeftPos", "iDigTopPos", "bDigClockYMD", "bDigClockTime", "bDigClockWeek"},
                      RoundTrip(clockItem, &CDatabaseHelper::SaveClockContent, &CDatabaseHelper::LoadClockContent)});
@@ -146,14 +150,20 @@ std::vector<RoundTripCase> RoundTripCases()
     video.duration_s = 125;
     video.keepAspectRatio = true;
     video.repeat = false;
-    cases.push_back({"video", video.name, "2", {"strVideoFile", "bAutoCycle", "bMute", "bAspectRatio"},
+    cases.push_back({"video",
+                     video.name,
+                     "2",
+                     {"strVideoFile", "bAutoCycle", "bMute", "bAspectRatio"},
                      RoundTrip(video, &CDatabaseHelper::SaveVideoContent, &CDatabaseHelper::LoadVideoContent)});
 
     VideoContent dvd = video;
     dvd.name = "Concert DVD";
     dvd.typeCode = "3";
     dvd.videoFile = "/dev/dvd";
-    cases.push_back({"DVD", dvd.name, "3", {"strVideoFile", "bAutoCycle", "bMute", "bAspectRatio"},
+    cases.push_back({"DVD",
+                     dvd.name,
+                     "3",
+                     {"strVideoFile", "bAutoCycle", "bMute", "bAspectRatio"},
                      RoundTrip(dvd, &CDatabaseHelper::SaveVideoContent, &CDatabaseHelper::LoadVideoContent)});
 
     TextContent text;
@@ -180,11 +190,13 @@ std::vector<RoundTripCase> RoundTripCases()
     text.duration_s = 40000; // the one 32-bit integer of the load
     text.repeat = false;
     text.behaviour = 1;
-    cases.push_back({"text", text.name, "1",
-                     {"iLang", "strText", "strBgColor", "strFgColor", "strFgPic", "strBgPic", "strFontName",
-                      "strFontSize", "bSelectBgColor", "bSelectBgPic", "bAutoCycle", "bFontBold", "bFontItalic",
-                      "bFontUnderLine", "iDelay", "iTextBehavior", "iTextDirection", "iTextTopPos", "iQueX",
-                      "iTextScrollPixel"},
+    cases.push_back({"text",
+                     text.name,
+                     "1",
+                     {"iLang",         "strText",        "strBgColor",  "strFgColor",     "strFgPic",
+                      "strBgPic",      "strFontName",    "strFontSize", "bSelectBgColor", "bSelectBgPic",
+                      "bAutoCycle",    "bFontBold",      "bFontItalic", "bFontUnderLine", "iDelay",
+                      "iTextBehavior", "iTextDirection", "iTextTopPos", "iQueX",          "iTextScrollPixel"},
                      RoundTrip(text, &CDatabaseHelper::SaveTextContent, &CDatabaseHelper::LoadTextContent,
                                std::function<void(TextContent&)>([](TextContent& e) { e.fgPic.clear(); }))});
 
@@ -216,13 +228,16 @@ std::vector<RoundTripCase> RoundTripCases()
     rss.duration_s = 900;
     rss.repeat = false;
     rss.behaviour = 1;
-    cases.push_back({"RSS text", rss.name, "9",
-                     {"iLang", "strWebSite", "strBgColor", "strFgColor", "strFgPic", "strBgPic", "strFontName",
-                      "strFontSize", "strCounterText", "strTicketText", "iImageEffect", "iQueY", "bSelectBgColor",
-                      "bSelectBgPic", "bAutoCycle", "bFontBold", "bFontItalic", "bFontUnderLine", "iDelay",
-                      "iTextBehavior", "iTextDirection", "iTextTopPos", "iQueX", "iTextScrollPixel"},
-                     RoundTrip(rss, &CDatabaseHelper::SaveRssTextContent, &CDatabaseHelper::LoadRssTextContent,
-                               std::function<void(RssTextContent&)>([](RssTextContent& e) { e.fgPic.clear(); }))});
+    cases.push_back(
+        {"RSS text",
+         rss.name,
+         "9",
+         {"iLang",          "strWebSite",    "strBgColor",     "strFgColor",    "strFgPic",     "strBgPic",
+          "strFontName",    "strFontSize",   "strCounterText", "strTicketText", "iImageEffect", "iQueY",
+          "bSelectBgColor", "bSelectBgPic",  "bAutoCycle",     "bFontBold",     "bFontItalic",  "bFontUnderLine",
+          "iDelay",         "iTextBehavior", "iTextDirection", "iTextTopPos",   "iQueX",        "iTextScrollPixel"},
+         RoundTrip(rss, &CDatabaseHelper::SaveRssTextContent, &CDatabaseHelper::LoadRssTextContent,
+                   std::function<void(RssTextContent&)>([](RssTextContent& e) { e.fgPic.clear(); }))});
 
     WebPageContent web;
     web.name = "Intranet";
@@ -232,7 +247,10 @@ std::vector<RoundTripCase> RoundTripCases()
     web.duration_s = 75;
     web.delay = 40;
     web.repeat = false;
-    cases.push_back({"web page", web.name, "5", {"strWebSite", "bAutoCycle", "iDelay", "iScrollType"},
+    cases.push_back({"web page",
+                     web.name,
+                     "5",
+                     {"strWebSite", "bAutoCycle", "iDelay", "iScrollType"},
                      RoundTrip(web, &CDatabaseHelper::SaveWebPageContent, &CDatabaseHelper::LoadWebPageContent)});
 
     FlashContent flash;
@@ -242,7 +260,10 @@ std::vector<RoundTripCase> RoundTripCases()
     flash.duration_s = 20;
     flash.bgColor = {255, 0, 0};
     flash.keepAspectRatio = false;
-    cases.push_back({"Flash", flash.name, "7", {"strWebSite", "strBgColor", "bAspectRatio"},
+    cases.push_back({"Flash",
+                     flash.name,
+                     "7",
+                     {"strWebSite", "strBgColor", "bAspectRatio"},
                      RoundTrip(flash, &CDatabaseHelper::SaveFlashContent, &CDatabaseHelper::LoadFlashContent)});
 
     PowerPointContent ppt;
@@ -250,7 +271,10 @@ std::vector<RoundTripCase> RoundTripCases()
     ppt.desc = "Q1 results";
     ppt.file = "/media/q1.pptx";
     ppt.duration_s = 600;
-    cases.push_back({"PowerPoint", ppt.name, "99", {"strWebSite"},
+    cases.push_back({"PowerPoint",
+                     ppt.name,
+                     "99",
+                     {"strWebSite"},
                      RoundTrip(ppt, &CDatabaseHelper::SavePowerPointContent, &CDatabaseHelper::LoadPowerPointContent)});
 
     RssFeederContent feed;
@@ -266,7 +290,9 @@ std::vector<RoundTripCase> RoundTripCases()
     feed.refresh_s = 30;
     feed.fontName = "Liberation Sans";
     feed.fontSize = "14";
-    cases.push_back({"RSS feed", feed.name, "8",
+    cases.push_back({"RSS feed",
+                     feed.name,
+                     "8",
                      {"strWebSite", "iScrollType", "strBgColor", "strFgColor", "iImageEffect", "iDelay", "strVideoFile",
                       "strFontName", "strFontSize"},
                      RoundTrip(feed, &CDatabaseHelper::SaveRssFeederContent, &CDatabaseHelper::LoadRssFeederContent)});
@@ -283,7 +309,9 @@ std::vector<RoundTripCase> RoundTripCases()
     tv.videoInput = 2;
     tv.videoStandard = 15;
     tv.channels = {{"5", "Local"}, {"12", "News"}};
-    cases.push_back({"TV capture", tv.name, "6",
+    cases.push_back({"TV capture",
+                     tv.name,
+                     "6",
                      {"iVideoStand", "iVideoInput", "iTVCountryCode", "bMute", "strDeviceSource", "strSelectChannel",
                       "bAspectRatio"},
                      RoundTrip(tv, &CDatabaseHelper::SaveTvCaptureContent, &CDatabaseHelper::LoadTvCaptureContent,
@@ -294,7 +322,9 @@ std::vector<RoundTripCase> RoundTripCases()
 
     QueueContent queue;
     queue.name = "Counter Display";
-    cases.push_back({"queue", queue.name, "9",
+    cases.push_back({"queue",
+                     queue.name,
+                     "9",
                      {"strPreColor", "strCurrColor", "strTicketText", "strCounterText", "strFontName", "strFontSize",
                       "bFontBold", "bFontItalic", "bFontUnderLine", "iQueX", "iQueY", "iLineSpace", "iNoLine",
                       "bShowIcon", "strBgColor", "bSelectBgColor", "strBgPic"},
@@ -309,7 +339,10 @@ std::vector<RoundTripCase> RoundTripCases()
     online.name = "Encoder";
     online.desc = "Hall encoder";
     online.encoderAddress = "192.168.0.5";
-    cases.push_back({"Online Information", online.name, "8", {"strVideoFile"},
+    cases.push_back({"Online Information",
+                     online.name,
+                     "8",
+                     {"strVideoFile"},
                      SaveOnly(online, &CDatabaseHelper::SaveOnlineInfoContent)});
     return cases;
 }
@@ -324,8 +357,8 @@ TEST_F(ContentData, EveryTypeRoundTripsAndWritesOnlyItsColumns)
         EXPECT_TRUE(prompt.AskedList().empty());
         EXPECT_EQ(Count(c.name), 1);
 
-        std::set<std::string> expected = {"strcontentname", "strdesc", "strtypecode", "strtypename", "iduration",
-                                          "dtmodified"};
+        std::set<std::string> expected = {"strcontentname", "strdesc",   "strtypecode",
+                                          "strtypename",    "iduration", "dtmodified"};
         for (const auto& column : c.columns)
             expected.insert(Lower(column));
         EXPECT_EQ(Written(c.name), expected);
@@ -362,14 +395,28 @@ TEST_F(ContentData, QueueAndOnlineInformationWriteTheirColumns)
     ASSERT_TRUE(h.SaveQueueContent(q));
 
     const std::pair<const char*, ado::Value> queueColumns[] = {
-        {"strPreColor", "128000000"}, {"strCurrColor", "255255000"}, {"strContentName", "Ticket Board"},
-        {"strTypeCode", "9"},         {"strTypeName", "RSS Text"},   {"strDesc", "Hall A"},
-        {"iDuration", 50400},         {"dtModified", "2026-03-01 10:00:00"},
-        {"strTicketText", "Ticket % # Please go to "},                {"strCounterText", "Counter #"},
-        {"strFontName", "Arial"},     {"strFontSize", "48"},         {"bFontBold", 1},
-        {"bFontItalic", 0},           {"bFontUnderLine", 1},         {"iQueX", 40},
-        {"iQueY", 50},                {"iLineSpace", 8},             {"iNoLine", 6},
-        {"bShowIcon", 1},             {"strBgColor", "000000064"},   {"strBgPic", "/media/hall.png"},
+        {"strPreColor", "128000000"},
+        {"strCurrColor", "255255000"},
+        {"strContentName", "Ticket Board"},
+        {"strTypeCode", "9"},
+        {"strTypeName", "RSS Text"},
+        {"strDesc", "Hall A"},
+        {"iDuration", 50400},
+        {"dtModified", "2026-03-01 10:00:00"},
+        {"strTicketText", "Ticket % # Please go to "},
+        {"strCounterText", "Counter #"},
+        {"strFontName", "Arial"},
+        {"strFontSize", "48"},
+        {"bFontBold", 1},
+        {"bFontItalic", 0},
+        {"bFontUnderLine", 1},
+        {"iQueX", 40},
+        {"iQueY", 50},
+        {"iLineSpace", 8},
+        {"iNoLine", 6},
+        {"bShowIcon", 1},
+        {"strBgColor", "000000064"},
+        {"strBgPic", "/media/hall.png"},
         {"bSelectBgColor", 1},
     };
     for (const auto& [column, value] : queueColumns)
@@ -389,28 +436,28 @@ TEST_F(ContentData, QueueAndOnlineInformationWriteTheirColumns)
     OnlineInfoContent o{"Encoder", "", "8", "10.0.0.254", 9999};
     ASSERT_TRUE(h.SaveOnlineInfoContent(o));
     const std::pair<const char*, ado::Value> onlineColumns[] = {
-        {"strVideoFile", "10.0.0.254"}, {"strContentName", "Encoder"},     {"strTypeCode", "8"},
-        {"strTypeName", "Online Informat"}, {"strDesc", ado::Value()},     {"iDuration", 9999},
+        {"strVideoFile", "10.0.0.254"},        {"strContentName", "Encoder"}, {"strTypeCode", "8"},
+        {"strTypeName", "Online Informat"},    {"strDesc", ado::Value()},     {"iDuration", 9999},
         {"dtModified", "2026-03-01 10:00:00"},
     };
     for (const auto& [column, value] : onlineColumns)
         EXPECT_EQ(Column("Encoder", column), value) << column;
     EXPECT_EQ(Written("Encoder"), (std::set<std::string>{"strvideofile", "strcontentname", "strtypecode", "strtypename",
-                                                          "iduration", "dtmodified"}));
+                                                         "iduration", "dtmodified"}));
 }
 
 // Widths count characters, as the editors' edits do; a character of several bytes is never split.
 TEST_F(ContentData, TextsAreCutToTheirWidthsInCharacters)
 {
-    const std::string e2 = "\xc3\xa9";         // é, two bytes
-    const std::string e3 = "\xe2\x82\xac";     // €, three bytes
+    const std::string e2 = "\xc3\xa9";                           // é, two bytes
+    const std::string e3 = "\xe2\x82\xac";                       // €, three bytes
     const std::string name = std::string(49, 'n') + e2 + "tail"; // the 50th character is é
     const std::string storedName = std::string(49, 'n') + e2;
 
     ClockContent clockItem;
     clockItem.name = name;
-    clockItem.desc = std::string(79, 'd') + e3 + "x";               // 81 characters
-    clockItem.bgPic = "/" + std::string(253, 'p') + e2 + "xy";      // 257 characters
+    clockItem.desc = std::string(79, 'd') + e3 + "x";          // 81 characters
+    clockItem.bgPic = "/" + std::string(253, 'p') + e2 + "xy"; // 257 characters
     ASSERT_TRUE(h.SaveClockContent(clockItem));
     EXPECT_EQ(Column(storedName, "strContentName").ToText(), storedName);
     EXPECT_EQ(Column(storedName, "strDesc").ToText(), std::string(79, 'd') + e3);
@@ -485,8 +532,8 @@ TEST_F(ContentData, OverwriteAnswersDecideTheSave)
     EXPECT_EQ(Column("Board", "strTypeCode").ToText(), "0");
     EXPECT_EQ(Column("Board", "strTypeName").ToText(), "Image");
     EXPECT_EQ(Column("Board", "strFgPic").ToText(), "/media/board.png");
-    EXPECT_TRUE(Column("Board", "strDesc").IsNull());                  // a picture column: cleared
-    EXPECT_EQ(Column("Board", "strText").ToText(), "Old message");      // a text-only column: kept
+    EXPECT_TRUE(Column("Board", "strDesc").IsNull());              // a picture column: cleared
+    EXPECT_EQ(Column("Board", "strText").ToText(), "Old message"); // a text-only column: kept
     EXPECT_EQ(Column("Board", "dtModified").ToText(), "2026-03-01 10:10:00");
 
     // A TV save declined leaves the content row and the channel rows alone.
@@ -636,7 +683,8 @@ TEST_F(ContentData, ContentListShowsTheNewestSaveFirst)
     ASSERT_TRUE(h.SaveWebPageContent(b));
     clock.Advance(1);
     ASSERT_TRUE(h.SavePowerPointContent(c));
-    Execute("INSERT INTO content (strContentName, strTypeCode, dtModified) VALUES ('Foreign', '10', '2020-01-01 00:00:00')");
+    Execute("INSERT INTO content (strContentName, strTypeCode, dtModified) VALUES ('Foreign', '10', '2020-01-01 "
+            "00:00:00')");
 
     auto names = [&] {
         std::vector<std::string> n;
@@ -714,7 +762,7 @@ TEST_F(ContentData, DeleteRemovesTheItemAndItsSequenceRows)
     EXPECT_TRUE(h.DeleteContent("Welcome Message"));
     EXPECT_EQ(Count("Welcome Message"), 0);
     EXPECT_EQ(seqRows("Welcome Message"), 0);
-    EXPECT_EQ(seqRows("Lobby Clock"), 1); // other items stay in the sequence
+    EXPECT_EQ(seqRows("Lobby Clock"), 1);            // other items stay in the sequence
     EXPECT_TRUE(h.DeleteContent("Welcome Message")); // nothing left: still true
 
     EXPECT_TRUE(h.DeleteContent("Tuner"));

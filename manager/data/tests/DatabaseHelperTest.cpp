@@ -55,7 +55,7 @@ TEST(DatabaseHelper, CutsAtCharacterBoundaries)
     } cases[] = {
         {"abcdef", 3, "abc"},
         {"abc", 50, "abc"},
-        {"a\xc3\xa9z", 1, "a"},          // widths count characters, not bytes
+        {"a\xc3\xa9z", 1, "a"}, // widths count characters, not bytes
         {"a\xc3\xa9z", 2, "a\xc3\xa9"},
         {"\xe2\x82\xac\xe2\x82\xac", 1, "\xe2\x82\xac"}, // € is three bytes, one character
         {std::string(60, 'n'), 50, std::string(50, 'n')},

@@ -35,13 +35,16 @@ TEST_F(Data, LayoutListGivesPicturesByNameWithZoneCounts)
 {
     {
         ado::Connection c(base.Database("layout.dcm").string());
-        c.Execute("INSERT INTO layoutmst (strLayoutName, iNoOfParition) VALUES ('aisle', 3), ('../escape', 1), ('Zebra', 12)");
+        c.Execute("INSERT INTO layoutmst (strLayoutName, iNoOfParition) VALUES ('aisle', 3), ('../escape', 1), "
+                  "('Zebra', 12)");
     }
     Sink sink;
     Helper().LoadLayoutList(sink);
     const std::string photo = base.Str() + "/database/photo/";
-    const std::vector<std::pair<std::string, int>> expected = {
-        {photo + "aisle.bmp", 3}, {photo + "Full Screen.bmp", 1}, {photo + "Main and Band.bmp", 2}, {photo + "Zebra.bmp", 12}};
+    const std::vector<std::pair<std::string, int>> expected = {{photo + "aisle.bmp", 3},
+                                                               {photo + "Full Screen.bmp", 1},
+                                                               {photo + "Main and Band.bmp", 2},
+                                                               {photo + "Zebra.bmp", 12}};
     EXPECT_EQ(sink.added, expected); // ascending by name, without regard to case; "../escape" has no picture
 }
 
@@ -83,10 +86,12 @@ TEST_F(Data, SequenceListNewestFirstAndDeleteTakesItsItems)
 {
     {
         ado::Connection c(base.Database("sequence.dcm").string());
-        c.Execute("INSERT INTO seqhdr (strSeqName, strSeqDesc, dtModified) VALUES ('Night', NULL, '2026-02-01 22:00:00'), "
-                  "('O''Neil''s', 'quoted', NULL)");
-        c.Execute("INSERT INTO seqdtl (strseqname, strseqorder, strcontentname) VALUES ('Night', '0000', 'Welcome Message'), "
-                  "('O''Neil''s', '0000', 'Lobby Clock')");
+        c.Execute(
+            "INSERT INTO seqhdr (strSeqName, strSeqDesc, dtModified) VALUES ('Night', NULL, '2026-02-01 22:00:00'), "
+            "('O''Neil''s', 'quoted', NULL)");
+        c.Execute(
+            "INSERT INTO seqdtl (strseqname, strseqorder, strcontentname) VALUES ('Night', '0000', 'Welcome Message'), "
+            "('O''Neil''s', '0000', 'Lobby Clock')");
     }
     CDatabaseHelper h = Helper();
     const auto rows = h.LoadSequenceList();

@@ -48,8 +48,8 @@ struct SequenceData : ::testing::Test {
 
 TEST_F(SequenceData, PositionKeysAreFourDigitsOfTheIndex)
 {
-    const std::vector<std::pair<int, const char*>> cases = {
-        {0, "0000"}, {1, "0001"}, {12, "0012"}, {999, "0999"}, {9999, "9999"}, {10000, "0000"}};
+    const std::vector<std::pair<int, const char*>> cases = {{0, "0000"},   {1, "0001"},    {12, "0012"},
+                                                            {999, "0999"}, {9999, "9999"}, {10000, "0000"}};
     for (const auto& [index, key] : cases)
         EXPECT_EQ(CDatabaseHelper::SequenceOrderKey(index), key) << index;
 }

@@ -57,12 +57,12 @@ TEST_F(UnitData, SaveDispUnitRenamesUnlessAnotherUnitHasTheName)
         std::vector<std::string> namesAfter;
     };
     const std::vector<Case> cases = {
-        {"Hall", "HALL", true, {"HALL", "Lobby", "O'Brien's"}},        // a case variant of its own name
+        {"Hall", "HALL", true, {"HALL", "Lobby", "O'Brien's"}}, // a case variant of its own name
         {"Hall", "Foyer", true, {"Foyer", "Lobby", "O'Brien's"}},
-        {"Hall", "Lobby", false, {"Hall", "Lobby", "O'Brien's"}},      // another unit's name
-        {"Hall", "LOBBY", false, {"Hall", "Lobby", "O'Brien's"}},      // ... in any letter case
+        {"Hall", "Lobby", false, {"Hall", "Lobby", "O'Brien's"}}, // another unit's name
+        {"Hall", "LOBBY", false, {"Hall", "Lobby", "O'Brien's"}}, // ... in any letter case
         {"O'Brien's", "O'Brien's Bar", true, {"Hall", "Lobby", "O'Brien's Bar"}},
-        {"Gone", "Anything", true, {"Hall", "Lobby", "O'Brien's"}},    // removed meanwhile: nothing written
+        {"Gone", "Anything", true, {"Hall", "Lobby", "O'Brien's"}}, // removed meanwhile: nothing written
     };
     for (const Case& c : cases) {
         TempBaseFolder fresh;
@@ -228,8 +228,8 @@ TEST_F(UnitData, FilesOfAnUploadAsATable)
         c.Execute(sql, {"99", "/media/show one.pptx", V(), V(), V()});                     // a .pptx is collected
         c.Execute(sql, {"0", V(), "/media/a.png", "/media/ignored.avi", "/media/bg.png"}); // background, then picture
         c.Execute(sql, {"2", V(), V(), "/media/clip.avi", V()});
-        c.Execute(sql, {"1", V(), V(), V(), "/media/bg.png"});                             // already there
-        c.Execute(sql, {"4", "/media/site.htm", V(), "/media/clip.avi", V()});            // the video replaces the site
+        c.Execute(sql, {"1", V(), V(), V(), "/media/bg.png"});                 // already there
+        c.Execute(sql, {"4", "/media/site.htm", V(), "/media/clip.avi", V()}); // the video replaces the site
     }
     CDatabaseHelper::MediaFileMap map;
     Helper().CollectScheduleFilesForUpload("Show", base.Str(), map);

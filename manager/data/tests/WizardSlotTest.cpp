@@ -65,8 +65,8 @@ std::vector<std::string> Ranges(const SortedScheduleEntryArray& list)
 {
     std::vector<std::string> r;
     for (const auto& e : list)
-        r.push_back(e.StartFromParts().ToDateText().substr(11) + "-" + e.EndFromParts().ToDateText().substr(11) +
-                    " " + e.strContentName);
+        r.push_back(e.StartFromParts().ToDateText().substr(11) + "-" + e.EndFromParts().ToDateText().substr(11) + " " +
+                    e.strContentName);
     return r;
 }
 
@@ -80,9 +80,9 @@ TEST(WizardSlot, TimeChecksCompareOrderAndDayNumbersOnly)
         unsigned message;
     } cases[] = {
         {jan5, DateTime::FromParts(2024, 1, 5, 10, 0, 1), 0},
-        {jan5, DateTime::FromParts(2024, 2, 5, 9, 0, 0), 0},   // another month, the same day number
-        {jan5, DateTime::FromParts(2025, 1, 5, 9, 0, 0), 0},   // another year
-        {jan5, jan5, 61551},                                   // start equal to end
+        {jan5, DateTime::FromParts(2024, 2, 5, 9, 0, 0), 0}, // another month, the same day number
+        {jan5, DateTime::FromParts(2025, 1, 5, 9, 0, 0), 0}, // another year
+        {jan5, jan5, 61551},                                 // start equal to end
         {jan5, DateTime::FromParts(2024, 1, 5, 9, 59, 59), 61551},
         {jan5, DateTime::FromParts(2024, 1, 6, 10, 0, 0), 61596},
         {DateTime::FromParts(2024, 1, 31, 23, 0, 0), DateTime::FromParts(2024, 2, 1, 1, 0, 0), 61596},
@@ -113,12 +113,12 @@ TEST(WizardSlot, SequenceAndContentZonesFillTheSlot)
     EXPECT_EQ(slot.iNoOfParition, 2);
     EXPECT_EQ(slot.GetZoneRect(2), (ZoneRect{0, 600, 1024, 768}));
     EXPECT_EQ(slot.bTopMost[1], 1);
-    EXPECT_EQ(Ranges(slot.zoneItems[0]),
-              (std::vector<std::string>{"08:00:00-08:00:10 Poster", "08:00:11-08:00:16 Hello",
-                                        "08:00:17-08:00:27 Poster", "08:00:28-08:00:33 Hello",
-                                        "08:00:34-08:00:40 Poster"}));
+    EXPECT_EQ(
+        Ranges(slot.zoneItems[0]),
+        (std::vector<std::string>{"08:00:00-08:00:10 Poster", "08:00:11-08:00:16 Hello", "08:00:17-08:00:27 Poster",
+                                  "08:00:28-08:00:33 Hello", "08:00:34-08:00:40 Poster"}));
     EXPECT_EQ(Ranges(slot.zoneItems[1]), (std::vector<std::string>{"08:00:00-08:00:15 Clock", "08:00:16-08:00:31 Clock",
-                                                                    "08:00:32-08:00:40 Clock"}));
+                                                                   "08:00:32-08:00:40 Clock"}));
     const ScheduleEntry& first = slot.zoneItems[0][0];
     EXPECT_EQ(first.strFgPic, "/media/poster.png");
     EXPECT_EQ(first.strKey, slot.Key());
@@ -138,8 +138,7 @@ TEST(WizardSlot, OnePassWithoutRepeatAndEmptyZones)
     lib.sequences["Empty"] = {};
     Inputs in = TwoZones(T(8, 0, 0), T(8, 1, 0));
     in.layout.iNoOfParition = 3;
-    in.zones = {ZS::Sequence("Morning", false), ZS::Sequence("Empty"),
-                ZS::Sequence("")};
+    in.zones = {ZS::Sequence("Morning", false), ZS::Sequence("Empty"), ZS::Sequence("")};
     const Outcome out = BuildSlot(in, lib.Sequences(), lib.Content());
     ASSERT_TRUE(out.Ok());
     EXPECT_EQ(Ranges(out.slot->zoneItems[0]), (std::vector<std::string>{"08:00:00-08:00:10 Poster"}));

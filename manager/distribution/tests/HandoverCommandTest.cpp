@@ -140,7 +140,8 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_EQ(progress.back(), "6/7 Lobby.dcm");
     // Every local page or movie is where the scheduler's reading of the item looks for it.
     const ScheduleHandover folder(sched.Str());
-    for (const auto& [type, stored] : {std::pair<std::string, std::string>{"5", Media("page.html")}, {"7", Media("movie.swf")}}) {
+    for (const auto& [type, stored] :
+         {std::pair<std::string, std::string>{"5", Media("page.html")}, {"7", Media("movie.swf")}}) {
         const std::string rewritten = folder.RewriteWebSite(type, stored);
         EXPECT_NE(rewritten, stored);
         EXPECT_TRUE(fs::is_regular_file(rewritten)) << rewritten;
@@ -237,7 +238,9 @@ TEST_F(HandoverCommandTest, AMissingMediaFileIsReportedAndTheRestGoesOn)
 
 TEST_F(HandoverCommandTest, RefusalsChangeNothing)
 {
-    { Schedule w(*this, "Lobby"); }
+    {
+        Schedule w(*this, "Lobby");
+    }
     struct Case {
         std::string name;
         ScheduleHandoverCommand::Result result;

@@ -39,7 +39,8 @@ struct Upload : ::testing::Test {
     {
         ado::Connection c(base.Database("computer.dcm").string());
         const std::string s = CDatabaseHelper::ScrambleText(address).value_or("");
-        c.Execute("INSERT INTO computermst (strComputerName, strIPAddress, strFTPAddress) VALUES (?, ?, ?)", {name, s, s});
+        c.Execute("INSERT INTO computermst (strComputerName, strIPAddress, strFTPAddress) VALUES (?, ?, ?)",
+                  {name, s, s});
     }
     // A schedule "Morning" whose items name two media files, one with a blank in its name.
     void MakeSchedule(const fs::path& media)
@@ -49,7 +50,8 @@ struct Upload : ::testing::Test {
         std::ofstream(media / "logo.png") << "logo";
         fs::copy_file(base.Database("schedule.dcm"), base.Database("schedule/Morning.dcm"));
         ado::Connection c(base.Database("schedule/Morning.dcm").string());
-        c.Execute("INSERT INTO scheduledtl (strTypeCode, strVideoFile) VALUES ('2', ?)", {(media / "my clip.avi").string()});
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strVideoFile) VALUES ('2', ?)",
+                  {(media / "my clip.avi").string()});
         c.Execute("INSERT INTO scheduledtl (strTypeCode, strFgPic) VALUES ('0', ?)", {(media / "logo.png").string()});
         ado::Connection l(base.Database("schedulelist.dcm").string());
         l.Execute("INSERT INTO schedulelist (strScheduleName, strStatus) VALUES ('Morning', 'S')");
@@ -83,7 +85,8 @@ struct FakeRoad {
     size_t Sends()
     {
         std::lock_guard g(lock);
-        return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("send", 0) == 0; }));
+        return static_cast<size_t>(
+            std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("send", 0) == 0; }));
     }
 };
 
@@ -108,7 +111,7 @@ TEST(ScheduleUploadRules, StatusAfterUpload)
         const char* status;
     };
     const std::vector<Case> cases = {
-        {2, {}, "R"}, {2, {ip}, "R"}, {2, {ip, connect}, "S"}, {1, {connect}, "S"}, {2, {ip, transfer}, "R"},
+        {2, {}, "R"},         {2, {ip}, "R"}, {2, {ip, connect}, "S"}, {1, {connect}, "S"}, {2, {ip, transfer}, "R"},
         {1, {transfer}, "R"}, // a failed transfer alone leaves the unit counted as served
     };
     for (const Case& c : cases)
@@ -146,7 +149,7 @@ TEST(ScheduleUploadRules, DueRows)
         Row("R", now.AddSeconds(-3600)), // overdue
         Row("S", now.AddSeconds(-10)),   // uploaded rows wait for a re-upload
         Row("F", now.AddSeconds(-10)),
-        Row("r", now.AddSeconds(-10)),   // exactly "R" only
+        Row("r", now.AddSeconds(-10)), // exactly "R" only
     };
     const auto due = ScheduleUpload::DueRows(rows, now);
     ASSERT_EQ(due.size(), 2u);
@@ -200,7 +203,8 @@ TEST_F(Upload, FilesOfAnUploadNameTheUnitsFolders)
         c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('99', ?)",
                   {(base.Path() / "media" / "deck.pptx").string()});
     }
-    EXPECT_EQ(ScheduleUpload::FilesOfUpload(data, "Morning", base.Str(), ScheduleUpload::Collect::AsHandover), expected);
+    EXPECT_EQ(ScheduleUpload::FilesOfUpload(data, "Morning", base.Str(), ScheduleUpload::Collect::AsHandover),
+              expected);
     EXPECT_EQ(ScheduleUpload::FilesOfUpload(data, "Morning", base.Str()).size(), 4u);
 }
 

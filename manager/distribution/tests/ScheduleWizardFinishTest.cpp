@@ -115,9 +115,9 @@ TEST_F(ScheduleWizardFinishTest, MissingContentWritesNothingAndKeepsTheOldSchedu
     ASSERT_FALSE(before.empty());
     clock.Advance(3600);
 
-    for (const auto& zones : {std::vector<wizardslot::ZoneSource>{ZS::Sequence("Broken"), {}},
-                              std::vector<wizardslot::ZoneSource>{ZS::Sequence("Morning"),
-                                                                  ZS::Content("Gone too", "1", 5)}}) {
+    for (const auto& zones :
+         {std::vector<wizardslot::ZoneSource>{ZS::Sequence("Broken"), {}},
+          std::vector<wizardslot::ZoneSource>{ZS::Sequence("Morning"), ZS::Content("Gone too", "1", 5)}}) {
         auto r = Request("Show");
         r.desc = "second try";
         r.zones = zones;

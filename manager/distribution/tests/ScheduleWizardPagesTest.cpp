@@ -59,9 +59,11 @@ TEST_F(ScheduleWizardPages, FirstPageRefusesBadRangesAndNamesOnNext)
         {At(4, 9, 0, 0), At(5, 10, 0, 0), "Show", "Day of start time must same as day of end time!"},
         {At(4, 9, 0, 0), At(4, 10, 0, 0), "", "Please input schedule name!"},
         {At(4, 9, 0, 0), At(4, 10, 0, 0), "../elsewhere",
-         "A schedule name cannot contain \"/\", \"\\\" or control characters, nor be \".\" or \"..\": \"../elsewhere\"."},
-        {At(4, 9, 0, 0), At(4, 10, 0, 0), "..", "A schedule name cannot contain \"/\", \"\\\" or control characters, "
-                                                "nor be \".\" or \"..\": \"..\"."},
+         "A schedule name cannot contain \"/\", \"\\\" or control characters, nor be \".\" or \"..\": "
+         "\"../elsewhere\"."},
+        {At(4, 9, 0, 0), At(4, 10, 0, 0), "..",
+         "A schedule name cannot contain \"/\", \"\\\" or control characters, "
+         "nor be \".\" or \"..\": \"..\"."},
     };
     for (const auto& r : refusals) {
         page->m_start->setDateTime(r.start);

@@ -87,11 +87,9 @@ TEST(UnitSendLoopTest, ServesUnitsInOrderAndCollectsFailureRows)
     fake.silent = {"10.0.0.2", "unit-host"};
     fake.refusing = {"10.0.0.3"};
     std::vector<std::string> transfers;
-    const auto failures = UnitSendLoop::Run({"10.0.0.1", "10.0.0.2", "10.0.0.3", "unit-host", "10.0.0.5"},
-                                            BuildStopZone(3), fake.Road(),
-                                            [&](const std::string& a, bool last) {
-                                                transfers.push_back(a + (last ? " last" : ""));
-                                            });
+    const auto failures =
+        UnitSendLoop::Run({"10.0.0.1", "10.0.0.2", "10.0.0.3", "unit-host", "10.0.0.5"}, BuildStopZone(3), fake.Road(),
+                          [&](const std::string& a, bool last) { transfers.push_back(a + (last ? " last" : "")); });
     EXPECT_EQ(fake.calls, (std::vector<std::string>{"ping 10.0.0.1", "send 10.0.0.1:7000", "ping 10.0.0.2",
                                                     "ping 10.0.0.3", "send 10.0.0.3:7000", "ping unit-host",
                                                     "ping 10.0.0.5", "send 10.0.0.5:7000"}));
@@ -111,8 +109,8 @@ TEST_F(Context, StopWizardChecksSendsTheZoneAndAlwaysShowsCompletion)
     UnitNetWorker worker;
     FakeRoad fake;
     fake.silent = {"127.0.0.9"};
-    CWizardStopAdHoc wizard({Unit("Hall", "127.0.0.2"), Unit("Lobby", "127.0.0.3"), Unit("Gone", "127.0.0.9")},
-                            worker, fake.Road());
+    CWizardStopAdHoc wizard({Unit("Hall", "127.0.0.2"), Unit("Lobby", "127.0.0.3"), Unit("Gone", "127.0.0.9")}, worker,
+                            fake.Road());
     wizard.show();
     // Without a chosen unit Next refuses.
     wizard.PressNext();
@@ -229,20 +227,20 @@ TEST_F(Context, AdHocPageOneRefusesAndTheRecordCarriesThePage)
     put(0, 0xBABEFACE);
     put(4, 0x10012);
     put(48, 5);
-    put(56, 0);           // black background colour
-    put(60, 0x00332211);  // COLORREF 0x00BBGGRR
-    put(68, 60);          // duration
-    put(72, 100);         // delay
+    put(56, 0);          // black background colour
+    put(60, 0x00332211); // COLORREF 0x00BBGGRR
+    put(68, 60);         // duration
+    put(72, 100);        // delay
     text(360, "/pictures/evening sky.png");
     text(880, p1->m_cboFont->currentText().toStdString());
-    put(912, 1);          // bold
-    put(928, 26);         // "26"
+    put(912, 1);  // bold
+    put(928, 26); // "26"
     text(1220, "Doors close at 6");
-    put(1480, 0);         // a top position of 0 travels as 0
+    put(1480, 0); // a top position of 0 travels as 0
     put(1484, 0);
-    put(1488, 4);         // "Transparent Bg Text  "
+    put(1488, 4); // "Transparent Bg Text  "
     put(1492, 10);
-    put(1496, 1);         // ad-hoc overlay
+    put(1496, 1); // ad-hoc overlay
     EXPECT_EQ(wizard.BuildRecord().Bytes(), golden);
 
     // The preview writes the text page of the page's values into the base folder.
@@ -268,14 +266,34 @@ TEST_F(Context, TransferDialogSequencing)
         std::vector<std::string> rows;
     };
     const std::vector<Case> cases = {
-        {"missing first file", {(dir / "missing").string(), (dir / "one").string()}, {}, false, QDialog::Rejected, 0,
+        {"missing first file",
+         {(dir / "missing").string(), (dir / "one").string()},
+         {},
+         false,
+         QDialog::Rejected,
+         0,
          {"An error occured while opening " + (dir / "missing").string() + " file to be uploaded"}},
-        {"cancel during file 2 of 3", {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()}, {},
-         true, QDialog::Rejected, 2, {"Abort"}},
-        {"failed middle file", {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()},
-         {"data//two"}, false, QDialog::Accepted, 3, {}},
-        {"failed last file", {(dir / "one").string(), (dir / "two").string()}, {"data//two"}, false,
-         QDialog::Rejected, 2, {"server said no"}},
+        {"cancel during file 2 of 3",
+         {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()},
+         {},
+         true,
+         QDialog::Rejected,
+         2,
+         {"Abort"}},
+        {"failed middle file",
+         {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()},
+         {"data//two"},
+         false,
+         QDialog::Accepted,
+         3,
+         {}},
+        {"failed last file",
+         {(dir / "one").string(), (dir / "two").string()},
+         {"data//two"},
+         false,
+         QDialog::Rejected,
+         2,
+         {"server said no"}},
     };
     for (const Case& c : cases) {
         CFTPTransferDlg dlg(nullptr, 0);

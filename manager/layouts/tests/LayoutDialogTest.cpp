@@ -35,7 +35,10 @@ struct LayoutDialogs : ::testing::Test {
         c.Execute("DELETE FROM layoutmst");
     }
     CDatabaseHelper Db() { return CDatabaseHelper(); }
-    std::filesystem::path Picture(const std::string& name) { return base.Path() / "database" / "photo" / (name + ".bmp"); }
+    std::filesystem::path Picture(const std::string& name)
+    {
+        return base.Path() / "database" / "photo" / (name + ".bmp");
+    }
 
     static QLineEdit* Edit(QWidget* w, const char* id) { return modal::Child<QLineEdit>(w, id); }
     static void Click(QWidget* w, const char* id)

@@ -101,9 +101,14 @@ TEST(LayoutConversions, ScreenEdgesSurviveTheCanvasTable)
         int w, h;
         LayoutZoneEdges edges;
     } cases[] = {
-        {1024, 768, {0, 0, 100, 100}},    {1024, 768, {512, 384, 1024, 768}}, {1920, 1080, {0, 960, 1920, 1080}},
-        {1920, 1080, {17, 33, 901, 777}}, {800, 600, {1, 1, 799, 599}},      {1366, 768, {100, 50, 683, 700}},
-        {1, 1, {0, 0, 1, 1}},             {2000, 2000, {1999, 0, 2000, 2000}},
+        {1024, 768, {0, 0, 100, 100}},
+        {1024, 768, {512, 384, 1024, 768}},
+        {1920, 1080, {0, 960, 1920, 1080}},
+        {1920, 1080, {17, 33, 901, 777}},
+        {800, 600, {1, 1, 799, 599}},
+        {1366, 768, {100, 50, 683, 700}},
+        {1, 1, {0, 0, 1, 1}},
+        {2000, 2000, {1999, 0, 2000, 2000}},
     };
     for (const Case& c : cases) {
         LayoutEditModel m(c.w, c.h);
@@ -298,7 +303,7 @@ TEST_F(LayoutData, SaveLoadOverwriteAndDecline)
 
     LayoutRecord loaded;
     ASSERT_TRUE(Db().LoadLayout("LOBBY", loaded)); // names match without regard to case
-    EXPECT_EQ(loaded.strLayoutName, "LOBBY");       // the name as passed
+    EXPECT_EQ(loaded.strLayoutName, "LOBBY");      // the name as passed
     loaded.strLayoutName = "Lobby";
     EXPECT_EQ(loaded, rec);
 
@@ -428,7 +433,7 @@ TEST(LayoutPicture, NothingCoversTheRenderedCanvas)
         for (int x = 200; x < 240; ++x)
             colours.insert(picture.pixel(x, y));
     EXPECT_EQ(colours, (std::set<QRgb>{QColor(Qt::black).rgb(), QColor(0, 0x46, 0x1E).rgb()}));
-    EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(Qt::black));          // the zone's outline, not a frame handle
+    EXPECT_EQ(QColor(picture.pixel(0, 0)), QColor(Qt::black)); // the zone's outline, not a frame handle
 }
 
 } // namespace

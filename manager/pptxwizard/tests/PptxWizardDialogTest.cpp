@@ -336,8 +336,8 @@ TEST_F(PptxWizard, TextFilePageShowsThePreviewOfTheLastFileAdded)
     Next();
     Next();
     Click("12325");
-    EXPECT_EQ(library.calls[1], "ImportFromText(0, \"" + (dir + "/small.txt").toStdString() +
-                                    "\", \"Arial\", 25, 127, 0, 127, 0, 0, 0)");
+    EXPECT_EQ(library.calls[1],
+              "ImportFromText(0, \"" + (dir + "/small.txt").toStdString() + "\", \"Arial\", 25, 127, 0, 127, 0, 0, 0)");
     QDir(dir).removeRecursively();
 }
 

@@ -93,22 +93,18 @@ TEST(PresentationCalls, ImageAndTextGivesPictureTitleAndDelay)
     s.pageTexts[1] = "Sale";
     s.textColours[1] = MakeColourRef(255, 128, 0);
     s.delays[1] = "3";
-    EXPECT_EQ(Played(Mode::ImageAndText, s),
-              (std::vector<std::string>{
-                  "Reset()",
-                  "AddImage(0, \"/p/a.jpg\")",
-                  "AddTitle(0, \"Title:1\", \"Arial\", 30, 127, 0, 127, 0, 0, 0)",
-                  "SetSlideDelay(0, 10)",
-                  "AddImage(1, \"/p/b.jpg\")",
-                  "AddTitle(1, \"Sale\", \"Arial\", 30, 255, 128, 0, 0, 0, 0)",
-                  "SetSlideDelay(1, 3)",
-              }));
+    EXPECT_EQ(Played(Mode::ImageAndText, s), (std::vector<std::string>{
+                                                 "Reset()",
+                                                 "AddImage(0, \"/p/a.jpg\")",
+                                                 "AddTitle(0, \"Title:1\", \"Arial\", 30, 127, 0, 127, 0, 0, 0)",
+                                                 "SetSlideDelay(0, 10)",
+                                                 "AddImage(1, \"/p/b.jpg\")",
+                                                 "AddTitle(1, \"Sale\", \"Arial\", 30, 255, 128, 0, 0, 0, 0)",
+                                                 "SetSlideDelay(1, 3)",
+                                             }));
 }
 
-TEST(PresentationCalls, NoPageNoCall)
-{
-    EXPECT_TRUE(buildCalls(Mode::TextOnly, PptxWizardState()).empty());
-}
+TEST(PresentationCalls, NoPageNoCall) { EXPECT_TRUE(buildCalls(Mode::TextOnly, PptxWizardState()).empty()); }
 
 struct SplitCase {
     const char* text;

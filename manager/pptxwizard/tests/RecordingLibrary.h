@@ -14,22 +14,21 @@ public:
     {
         Record({PresentationCall::Fn::AddImage, slide, path});
     }
-    void AddPptxText(int slide, const std::string& text, int column, int row, const std::string& font, int size,
-                     int r, int g, int b, int bold, int italic, int underline) override
+    void AddPptxText(int slide, const std::string& text, int column, int row, const std::string& font, int size, int r,
+                     int g, int b, int bold, int italic, int underline) override
     {
         Record({PresentationCall::Fn::AddPptxText, slide, text, column, row, font, size, r, g, b, bold, italic,
                 underline});
     }
-    void AddTitle(int slide, const std::string& title, const std::string& font, int size, int r, int g, int b,
-                  int bold, int italic, int underline) override
+    void AddTitle(int slide, const std::string& title, const std::string& font, int size, int r, int g, int b, int bold,
+                  int italic, int underline) override
     {
         Record({PresentationCall::Fn::AddTitle, slide, title, 0, 0, font, size, r, g, b, bold, italic, underline});
     }
     void ImportFromText(int slide, const std::string& path, const std::string& font, int size, int r, int g, int b,
                         int bold, int italic, int underline) override
     {
-        Record({PresentationCall::Fn::ImportFromText, slide, path, 0, 0, font, size, r, g, b, bold, italic,
-                underline});
+        Record({PresentationCall::Fn::ImportFromText, slide, path, 0, 0, font, size, r, g, b, bold, italic, underline});
     }
     void SetBgColor(int slide, int r, int g, int b) override
     {

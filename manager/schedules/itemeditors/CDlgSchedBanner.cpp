@@ -27,8 +27,8 @@
 using namespace editorcontrols;
 
 namespace {
-constexpr unsigned kIdsNoText = 61698;   // "Please input the text"
-constexpr unsigned kIdsTextCut = 61638;  // "The Text larger than 255 character, the text will truncate"
+constexpr unsigned kIdsNoText = 61698;  // "Please input the text"
+constexpr unsigned kIdsTextCut = 61638; // "The Text larger than 255 character, the text will truncate"
 } // namespace
 
 CDlgSchedBanner::CDlgSchedBanner(QWidget* parent, const char* caption, const char* name, int durationLow,
@@ -190,9 +190,9 @@ void CDlgSchedBanner::ReadControls()
 
 void CDlgSchedBanner::ShowBanner(const std::string& text)
 {
-    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview, m_spinSpeed, m_cboBehavior, m_cboFadeEdge, m_spinLeft,
-                                                        m_spinTop, m_fgPicker, m_bg.picker, m_cboDirection, m_cboFont,
-                                                        m_cboSize, m_style});
+    BannerPreviewSettings s =
+        ReadBanner(BannerControls{m_wndPreview, m_spinSpeed, m_cboBehavior, m_cboFadeEdge, m_spinLeft, m_spinTop,
+                                  m_fgPicker, m_bg.picker, m_cboDirection, m_cboFont, m_cboSize, m_style});
     s.text = text;
     s.picture = m_values.item.strBgPic;
     if (!s.fontFace.empty())

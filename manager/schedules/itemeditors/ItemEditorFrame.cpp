@@ -6,7 +6,10 @@
 namespace {
 constexpr const char* kPickerFormat = "yyyy/MM/dd HH:mm:ss";
 
-QDateTime ToQDateTime(const DateTime& t) { return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second)); }
+QDateTime ToQDateTime(const DateTime& t)
+{
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+}
 } // namespace
 
 ItemTimePickers::ItemTimePickers(QWidget* parent)
@@ -25,8 +28,8 @@ ItemTimePickers::ItemTimePickers(QWidget* parent)
 void ItemTimePickers::Show(const ZoneItemEditorValues& v)
 {
     m_start->setDateTime(ToQDateTime(v.Start()));
-    m_end->setDateTime(ToQDateTime(DateTime::FromParts(v.times[6], v.times[7], v.times[8], v.times[10], v.times[9],
-                                                       v.times[11])));
+    m_end->setDateTime(
+        ToQDateTime(DateTime::FromParts(v.times[6], v.times[7], v.times[8], v.times[10], v.times[9], v.times[11])));
 }
 
 void ItemTimePickers::ReadStart(ZoneItemEditorValues& v) const

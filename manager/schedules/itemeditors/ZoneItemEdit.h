@@ -7,10 +7,10 @@
 class ScheduleDialogModel;
 
 struct ZoneItemEditResult {
-    bool opened = false;   // an editor ran
-    bool changed = false;  // the item was replaced
-    unsigned message = 0;  // the refusal to show (61597, 61598), 0 for none
-    int selectRow = -1;    // the edited row after the re-sort, -1 when none
+    bool opened = false;  // an editor ran
+    bool changed = false; // the item was replaced
+    unsigned message = 0; // the refusal to show (61597, 61598), 0 for none
+    int selectRow = -1;   // the edited row after the re-sort, -1 when none
 };
 
 // `row` is the row the operator chose (its type code picks the editor); the item edited is the marked row

@@ -20,9 +20,9 @@ enum class ZoneItemEditorKind { Text, Image, Video, Clock, WebPage, TvCapture, F
 // One line of the dispatch table.
 struct ZoneItemDispatch {
     ZoneItemEditorKind kind;
-    int templateId;        // the editor's dialog template (its form)
-    std::string typeCode;  // what the editor's type code becomes ("" keeps its own)
-    int powerPoint = 0;    // the Flash editor in presentation mode
+    int templateId;       // the editor's dialog template (its form)
+    std::string typeCode; // what the editor's type code becomes ("" keeps its own)
+    int powerPoint = 0;   // the Flash editor in presentation mode
 };
 
 // The editor for a type code, tested in the table's order; none for a code without an editor.
@@ -30,11 +30,11 @@ std::optional<ZoneItemDispatch> DispatchZoneItem(const std::string& typeCode);
 
 // What an item editor receives and gives back: the common frame and the settings of its kind.
 struct ZoneItemEditorValues {
-    int newContent = 1;     // 0 for the editors that preview at once
-    std::string name;       // the content name, carried unchanged where the kind keeps it
+    int newContent = 1; // 0 for the editors that preview at once
+    std::string name;   // the content name, carried unchanged where the kind keeps it
     std::string typeCode;
-    int times[12] = {};     // start year, month, day, minute, hour, second; then the same for the end
-    int duration = 0;       // seconds
+    int times[12] = {}; // start year, month, day, minute, hour, second; then the same for the end
+    int duration = 0;   // seconds
     // The background choice: for Text, Clock and RSS Text 0 colour, 1 picture; for Image the index
     // 0 picture, 1 colour (-1 none).
     int bgChoice = -1;

@@ -196,7 +196,7 @@ ScheduleEntry Banner(const std::string& code, const std::string& name)
     e.iTextScrollPixel = 4;
     e.iTextDirection = 2;
     e.iTextBehavior = 1;
-    e.iLang = 1;  // "Stay"
+    e.iLang = 1; // "Stay"
     e.iQueY = 1;
     e.iImageEffect = 5;
     e.iDelay = 100;

@@ -122,11 +122,24 @@ TEST_F(ScheduleDatabaseTest, SlotRowsCarryEveryColumn)
     const auto& a = rows[0];
     std::map<std::string, ado::Value> expected = {
         {"bEveryday", 1}, // the argument, not the slot's own flag
-        {"strStartTime", "20260301080000"}, {"strEndTime", "20260301090000"},
-        {"dtStartTime", "2026-03-01 08:00:00"}, {"dtEndTime", "2026-03-01 09:00:00"},
-        {"iStartYear", 2026}, {"iStartMonth", 3}, {"iStartDay", 1}, {"iStartHour", 8}, {"iStartMin", 0},
-        {"iStartSecond", 0}, {"iEndYear", 2026}, {"iEndMonth", 3}, {"iEndDay", 1}, {"iEndHour", 9},
-        {"iEndMin", 0}, {"iEndSecond", 0}, {"strLayoutName", "Lobby"}, {"iNoOfParition", 3},
+        {"strStartTime", "20260301080000"},
+        {"strEndTime", "20260301090000"},
+        {"dtStartTime", "2026-03-01 08:00:00"},
+        {"dtEndTime", "2026-03-01 09:00:00"},
+        {"iStartYear", 2026},
+        {"iStartMonth", 3},
+        {"iStartDay", 1},
+        {"iStartHour", 8},
+        {"iStartMin", 0},
+        {"iStartSecond", 0},
+        {"iEndYear", 2026},
+        {"iEndMonth", 3},
+        {"iEndDay", 1},
+        {"iEndHour", 9},
+        {"iEndMin", 0},
+        {"iEndSecond", 0},
+        {"strLayoutName", "Lobby"},
+        {"iNoOfParition", 3},
         {"strUserName", ado::Value()},
     };
     const char* edges[] = {"Left", "Top", "Right", "Bottom"};
@@ -158,31 +171,90 @@ TEST_F(ScheduleDatabaseTest, ItemRowsCarryEveryColumnWithTheirNullRules)
     const auto& r = rows[0];
     const std::string key = "2026/03/01 08:00:002026/03/01 09:00:00";
     const std::map<std::string, ado::Value> expected = {
-        {"iLang", 1}, {"iVideoInput", 2}, {"iVideoStand", 3}, {"strDeviceSource", "Test Pattern"},
-        {"strSelectChannel", "12"}, {"iTVCountryCode", 852},
-        {"dtMasterStartTime", "2026-03-01 08:00:00"}, {"dtMasterEndTime", "2026-03-01 09:00:00"},
-        {"strLayoutName", "Lobby"}, {"iDigLeftPos", 7}, {"iDigTopPos", 8}, {"bDigClockYMD", 1},
-        {"bDigClockTime", 0}, {"bDigClockWeek", 1}, {"strStartTime", "20260301080000"},
-        {"strEndTime", "20260301081000"}, {"dtStartTime", "2026-03-01 08:00:00"},
-        {"dtEndTime", "2026-03-01 08:10:00"}, {"strKey", key}, {"iStartYear", 2026}, {"iStartMonth", 3},
-        {"iStartDay", 1}, {"iStartHour", 8}, {"iStartMin", 0}, {"iStartSecond", 0}, {"iEndYear", 2026},
-        {"iEndMonth", 3}, {"iEndDay", 1}, {"iEndHour", 8}, {"iEndMin", 10}, {"iEndSecond", 0},
-        {"strContentType", "0"}, {"strContentName", "Bob's picture"}, {"iDuration", 40000}, {"iParitionID", 1},
-        {"strWebSite", "https://example.org/"}, {"iScrollType", 2}, {"strVideoFile", "/media/clip.mp4"},
-        {"bMute", 1}, {"strTypeCode", "0"}, {"strTypeName", "Image"}, {"bSelectBgColor", 1}, {"bSelectBgPic", 1},
-        {"strFgColor", "255128000"}, {"strBgColor", "001002003"}, {"iImageEffect", 3}, {"iImageEffect1", -4},
-        {"iImageEffect2", 5}, {"iImageEffect3", 6}, {"iDelay", 1}, {"bAutoCycle", 1}, {"bAspectRatio", 1},
-        {"strFgPic", "/media/pic.jpg"}, {"strBgPic", "/media/bg.jpg"}, {"strText", "short"},
-        {"strFontName", "Arial"}, {"strFontSize", "24"}, {"bFontBold", 1}, {"bFontItalic", 0},
-        {"bFontUnderLine", 1}, {"iTextTopPos", 10}, {"iTextDirection", 2}, {"iTextBehavior", 3},
-        {"iTextScrollPixel", 4}, {"strTicketText", "ticket"}, {"strCounterText", "counter"},
-        {"strPreColor", "009008007"}, {"strCurrColor", "000000255"}, {"iNoLine", 5}, {"iQueY", 6}, {"iQueX", 7},
-        {"iLineSpace", 8}, {"bShowIcon", 1},
+        {"iLang", 1},
+        {"iVideoInput", 2},
+        {"iVideoStand", 3},
+        {"strDeviceSource", "Test Pattern"},
+        {"strSelectChannel", "12"},
+        {"iTVCountryCode", 852},
+        {"dtMasterStartTime", "2026-03-01 08:00:00"},
+        {"dtMasterEndTime", "2026-03-01 09:00:00"},
+        {"strLayoutName", "Lobby"},
+        {"iDigLeftPos", 7},
+        {"iDigTopPos", 8},
+        {"bDigClockYMD", 1},
+        {"bDigClockTime", 0},
+        {"bDigClockWeek", 1},
+        {"strStartTime", "20260301080000"},
+        {"strEndTime", "20260301081000"},
+        {"dtStartTime", "2026-03-01 08:00:00"},
+        {"dtEndTime", "2026-03-01 08:10:00"},
+        {"strKey", key},
+        {"iStartYear", 2026},
+        {"iStartMonth", 3},
+        {"iStartDay", 1},
+        {"iStartHour", 8},
+        {"iStartMin", 0},
+        {"iStartSecond", 0},
+        {"iEndYear", 2026},
+        {"iEndMonth", 3},
+        {"iEndDay", 1},
+        {"iEndHour", 8},
+        {"iEndMin", 10},
+        {"iEndSecond", 0},
+        {"strContentType", "0"},
+        {"strContentName", "Bob's picture"},
+        {"iDuration", 40000},
+        {"iParitionID", 1},
+        {"strWebSite", "https://example.org/"},
+        {"iScrollType", 2},
+        {"strVideoFile", "/media/clip.mp4"},
+        {"bMute", 1},
+        {"strTypeCode", "0"},
+        {"strTypeName", "Image"},
+        {"bSelectBgColor", 1},
+        {"bSelectBgPic", 1},
+        {"strFgColor", "255128000"},
+        {"strBgColor", "001002003"},
+        {"iImageEffect", 3},
+        {"iImageEffect1", -4},
+        {"iImageEffect2", 5},
+        {"iImageEffect3", 6},
+        {"iDelay", 1},
+        {"bAutoCycle", 1},
+        {"bAspectRatio", 1},
+        {"strFgPic", "/media/pic.jpg"},
+        {"strBgPic", "/media/bg.jpg"},
+        {"strText", "short"},
+        {"strFontName", "Arial"},
+        {"strFontSize", "24"},
+        {"bFontBold", 1},
+        {"bFontItalic", 0},
+        {"bFontUnderLine", 1},
+        {"iTextTopPos", 10},
+        {"iTextDirection", 2},
+        {"iTextBehavior", 3},
+        {"iTextScrollPixel", 4},
+        {"strTicketText", "ticket"},
+        {"strCounterText", "counter"},
+        {"strPreColor", "009008007"},
+        {"strCurrColor", "000000255"},
+        {"iNoLine", 5},
+        {"iQueY", 6},
+        {"iQueX", 7},
+        {"iLineSpace", 8},
+        {"bShowIcon", 1},
         // The analog clock columns are never written.
-        {"strNumberalColor", ado::Value()}, {"strHoursHandColor", ado::Value()},
-        {"strMintuesHandColor", ado::Value()}, {"strSecondsHandColor", ado::Value()}, {"iHandStyle", ado::Value()},
-        {"iNumberalStyle", ado::Value()}, {"iRoundStyle", ado::Value()}, {"iSecHandStyle", ado::Value()},
-        {"bShowSecHand", ado::Value()}, {"strNumberalFont", ado::Value()},
+        {"strNumberalColor", ado::Value()},
+        {"strHoursHandColor", ado::Value()},
+        {"strMintuesHandColor", ado::Value()},
+        {"strSecondsHandColor", ado::Value()},
+        {"iHandStyle", ado::Value()},
+        {"iNumberalStyle", ado::Value()},
+        {"iRoundStyle", ado::Value()},
+        {"iSecHandStyle", ado::Value()},
+        {"bShowSecHand", ado::Value()},
+        {"strNumberalFont", ado::Value()},
     };
     ASSERT_EQ(r.size(), expected.size());
     for (const auto& [column, value] : expected)
@@ -191,9 +263,9 @@ TEST_F(ScheduleDatabaseTest, ItemRowsCarryEveryColumnWithTheirNullRules)
     // The text item: its text cut to 255 bytes without splitting a character; empty texts are NULL.
     const auto& t = rows[1];
     EXPECT_EQ(t.at("strText"), ado::Value(std::string(255, 'x')));
-    for (const char* column : {"strWebSite", "strVideoFile", "strFgPic", "strBgPic", "strFontName", "strFontSize",
-                               "strTypeName", "strSelectChannel", "strDeviceSource", "strTicketText",
-                               "strCounterText", "iTVCountryCode"})
+    for (const char* column :
+         {"strWebSite", "strVideoFile", "strFgPic", "strBgPic", "strFontName", "strFontSize", "strTypeName",
+          "strSelectChannel", "strDeviceSource", "strTicketText", "strCounterText", "iTVCountryCode"})
         EXPECT_TRUE(t.at(column).IsNull()) << column;
     EXPECT_EQ(t.at("strStartTime"), ado::Value("20260301081001"));
     EXPECT_EQ(rows[2].at("iParitionID"), ado::Value(3));
@@ -251,11 +323,12 @@ TEST_F(ScheduleDatabaseTest, NullColumnsReadAsZeroAndStrayZonesAreDropped)
     Helper().WriteScheduleHeaders("Sparse", none, false);
     {
         ado::Connection c(SchedulePath("Sparse"));
-        c.Execute("INSERT INTO ScheduleHdr (iStartYear, iStartMonth, iStartDay, iEndYear, iEndMonth, iEndDay, iEndHour) "
-                  "VALUES (2026, 3, 1, 2026, 3, 1, 9)");
+        c.Execute(
+            "INSERT INTO ScheduleHdr (iStartYear, iStartMonth, iStartDay, iEndYear, iEndMonth, iEndDay, iEndHour) "
+            "VALUES (2026, 3, 1, 2026, 3, 1, 9)");
         const std::string key = "2026/03/01 00:00:002026/03/01 09:00:00";
-        for (const auto& [zone, minute] : std::vector<std::pair<ado::Value, int>>{
-                 {2, 30}, {2, 10}, {0, 5}, {13, 5}, {ado::Value(), 5}, {2, 20}})
+        for (const auto& [zone, minute] :
+             std::vector<std::pair<ado::Value, int>>{{2, 30}, {2, 10}, {0, 5}, {13, 5}, {ado::Value(), 5}, {2, 20}})
             c.Execute("INSERT INTO scheduledtl (strKey, iParitionID, iStartYear, iStartMonth, iStartDay, iStartMin, "
                       "dtStartTime) VALUES (?, ?, 2026, 3, 1, ?, ?)",
                       {key, zone, minute, DateTime::FromParts(2026, 3, 1, 0, minute, 0)});
@@ -270,7 +343,7 @@ TEST_F(ScheduleDatabaseTest, NullColumnsReadAsZeroAndStrayZonesAreDropped)
     EXPECT_EQ(s.bTopMost[0], 0);
     EXPECT_EQ(s.iLeft[11], 0);
     const auto& zone2 = s.zoneItems[1];
-    ASSERT_EQ(zone2.GetSize(), 3); // zone 0, 13 and NULL are dropped
+    ASSERT_EQ(zone2.GetSize(), 3);     // zone 0, 13 and NULL are dropped
     EXPECT_EQ(zone2[0].iStartMin, 10); // ascending start whatever the stored order
     EXPECT_EQ(zone2[1].iStartMin, 20);
     EXPECT_EQ(zone2[2].iStartMin, 30);
@@ -302,7 +375,8 @@ TEST_F(ScheduleDatabaseTest, FailedWriteLeavesTheOldFileAndNoDraft)
     {
         ado::Connection::CreateFile(templ);
         ado::Connection c(templ);
-        c.ExecuteScript("ATTACH DATABASE '" + templ + ".good' AS good;"
+        c.ExecuteScript("ATTACH DATABASE '" + templ +
+                        ".good' AS good;"
                         "CREATE TABLE ScheduleHdr AS SELECT * FROM good.ScheduleHdr;"
                         "CREATE TABLE scheduledtl AS SELECT * FROM good.scheduledtl;"
                         "ALTER TABLE scheduledtl DROP COLUMN bShowIcon;"

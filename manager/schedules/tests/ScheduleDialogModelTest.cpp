@@ -34,10 +34,14 @@ struct FakeData : ScheduleDialogData {
             return;
         slot.iNoOfParition = it->second.zones;
         for (int z = 1; z <= 12; ++z)
-            slot.SetZoneRect(z, z <= it->second.zones ? ZoneRect{z * 10, z * 10, z * 10 + 100, z * 10 + 50} : ZoneRect{});
+            slot.SetZoneRect(z,
+                             z <= it->second.zones ? ZoneRect{z * 10, z * 10, z * 10 + 100, z * 10 + 50} : ZoneRect{});
         slot.bTopMost[1] = it->second.topmost2 ? 1 : 0;
     }
-    std::string LayoutPicturePath(const std::string& name) const override { return "/base/database/photo/" + name + ".bmp"; }
+    std::string LayoutPicturePath(const std::string& name) const override
+    {
+        return "/base/database/photo/" + name + ".bmp";
+    }
     bool LoadContentForDialog(const std::string& name, const std::string& type, ContentRecord& record) override
     {
         const auto it = contents.find(name + "|" + type);
@@ -147,8 +151,8 @@ TEST(ScheduleSlotRange, ValidityTable)
     } cases[] = {
         {T(2014, 1, 1, 0, 0, 0), T(2014, 1, 2, 0, 0, 0), false}, // every time part zero
         {T(2014, 1, 1, 0, 0, 0), T(2014, 1, 2, 0, 0, 1), true},
-        {Jan1(8, 0, 0), Jan1(8, 0, 0), true},                    // start equal to end, not at midnight
-        {Jan1(9, 0, 0), Jan1(8, 0, 0), false},                   // start after end
+        {Jan1(8, 0, 0), Jan1(8, 0, 0), true},  // start equal to end, not at midnight
+        {Jan1(9, 0, 0), Jan1(8, 0, 0), false}, // start after end
         {Jan1(8, 0, 0), Jan1(9, 0, 0), true},
         {T(2014, 1, 1, 0, 0, 0), T(2014, 1, 1, 0, 0, 0), false},
     };
@@ -222,7 +226,8 @@ TEST_F(ScheduleDialogRules, AnItemMayStartExactlyAtTheSlotEnd)
     EXPECT_EQ(Content("A", 9, Jan1(8, 0, 10)), 0u);  // 08:00:00 - 08:00:09
     EXPECT_EQ(Content("B", 60, Jan1(8, 0, 10)), 0u); // starts at the end, lasts no time
     ASSERT_FALSE(ItemRanges().empty());
-    EXPECT_EQ(ItemRanges().back(), std::make_pair(std::string("2014/01/01 08:00:10"), std::string("2014/01/01 08:00:10")));
+    EXPECT_EQ(ItemRanges().back(),
+              std::make_pair(std::string("2014/01/01 08:00:10"), std::string("2014/01/01 08:00:10")));
 }
 
 TEST_F(ScheduleDialogRules, TheEndPickerDecidesWhereItemsAreCut)

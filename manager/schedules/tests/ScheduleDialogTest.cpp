@@ -76,7 +76,8 @@ public:
     }
     ~TestPlayer()
     {
-        QMetaObject::invokeMethod(&m_home, [this] { delete m_receiver; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_home, [this] { delete m_receiver; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }

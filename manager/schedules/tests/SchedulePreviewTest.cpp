@@ -18,8 +18,8 @@ namespace {
 
 class FakeLauncher : public PlayerLauncher {
 public:
-    bool Start(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& workingFolder, std::string* error) override
+    bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& workingFolder,
+               std::string* error) override
     {
         started.push_back(program);
         args = arguments;

@@ -60,9 +60,17 @@ struct WizardExpansionTest : ScheduleFixture {
 TEST_F(WizardExpansionTest, FullContentRowIsReadWithItsNullRules)
 {
     Content("Bob's picture", "0",
-            {{"strDesc", "d"}, {"strFgPic", "/media/p.jpg"}, {"strBgColor", "001002003"}, {"iDuration", 40000},
-             {"bMute", 5}, {"iVideoStand", -3}, {"strdevicesource", "cam"}, {"strNumberalColor", "255000000"},
-             {"bShowSecHand", 1}, {"iRoundStyle", 2}, {"strCurrColor", "000000255"}});
+            {{"strDesc", "d"},
+             {"strFgPic", "/media/p.jpg"},
+             {"strBgColor", "001002003"},
+             {"iDuration", 40000},
+             {"bMute", 5},
+             {"iVideoStand", -3},
+             {"strdevicesource", "cam"},
+             {"strNumberalColor", "255000000"},
+             {"bShowSecHand", 1},
+             {"iRoundStyle", 2},
+             {"strCurrColor", "000000255"}});
     Content("Empty", "1");
 
     ContentRecord r;
@@ -109,8 +117,7 @@ TEST_F(WizardExpansionTest, OnePassLaysItemsEndToEndAndCutsTheLast)
     const std::string key = MakeSlot(map, T(8, 0, 0), T(8, 0, 25));
     ASSERT_TRUE(Helper().ExpandZoneSequence("Three", "02", map, key, true));
     const auto& list = map.at(key)->zoneItems[1];
-    EXPECT_EQ(Ranges(list), (std::vector<std::string>{"08:00:00-08:00:10", "08:00:11-08:00:21",
-                                                      "08:00:22-08:00:25"}));
+    EXPECT_EQ(Ranges(list), (std::vector<std::string>{"08:00:00-08:00:10", "08:00:11-08:00:21", "08:00:22-08:00:25"}));
     EXPECT_EQ(list[2].iDuration, 10); // the duration as given, not the cut one
     EXPECT_EQ(list[0].strKey, key);
     EXPECT_EQ(list[0].iParitionID, 2);
@@ -130,8 +137,8 @@ TEST_F(WizardExpansionTest, RepeatedSequenceFillsTheRange)
     const std::string key = MakeSlot(map, T(8, 0, 0), T(8, 0, 20));
     ASSERT_TRUE(Helper().ExpandZoneSequence("Two", "01", map, key, true));
     const auto& list = map.at(key)->zoneItems[0];
-    EXPECT_EQ(Ranges(list), (std::vector<std::string>{"08:00:00-08:00:05", "08:00:06-08:00:11",
-                                                      "08:00:12-08:00:17", "08:00:18-08:00:20"}));
+    EXPECT_EQ(Ranges(list), (std::vector<std::string>{"08:00:00-08:00:05", "08:00:06-08:00:11", "08:00:12-08:00:17",
+                                                      "08:00:18-08:00:20"}));
     EXPECT_EQ(list[0].iDelay, 1); // an image with effect 3 always has delay 1
     EXPECT_EQ(list[2].iDelay, 1);
     EXPECT_EQ(list[1].strContentType, "5");
@@ -154,8 +161,8 @@ TEST_F(WizardExpansionTest, LaterPassesReplayWithoutReadingTheDatabases)
     ado::Connection content = Open("content.dcm");
     ContentRecordArray cache, replay;
     int cached = 0, mode = 0;
-    const DateTime last = Helper().ExpandTimeRange(rows, content, T(8, 0, 0), T(8, 1, 0), T(8, 0, 0), T(8, 1, 0),
-                                                   "03", map, cache, cached, mode, replay);
+    const DateTime last = Helper().ExpandTimeRange(rows, content, T(8, 0, 0), T(8, 1, 0), T(8, 0, 0), T(8, 1, 0), "03",
+                                                   map, cache, cached, mode, replay);
     EXPECT_EQ(last, T(8, 0, 4));
     EXPECT_EQ(cached, 1);
     EXPECT_EQ(mode, 1);
@@ -165,12 +172,12 @@ TEST_F(WizardExpansionTest, LaterPassesReplayWithoutReadingTheDatabases)
     // The rows change meanwhile: the second pass does not see it.
     content.Execute("UPDATE content SET strFgPic = '/media/new.jpg'");
     sequences.Execute("DELETE FROM seqdtl");
-    const DateTime last2 = Helper().ExpandTimeRange(rows, content, T(8, 0, 0), T(8, 1, 0), T(8, 0, 5), T(8, 1, 0),
-                                                    "03", map, cache, cached, mode, replay);
+    const DateTime last2 = Helper().ExpandTimeRange(rows, content, T(8, 0, 0), T(8, 1, 0), T(8, 0, 5), T(8, 1, 0), "03",
+                                                    map, cache, cached, mode, replay);
     EXPECT_EQ(last2, T(8, 0, 9));
     const auto& list = map.at(key)->zoneItems[2];
-    EXPECT_EQ(Ranges(list), (std::vector<std::string>{"08:00:00-08:00:00", "08:00:01-08:00:04",
-                                                      "08:00:05-08:00:05", "08:00:06-08:00:09"}));
+    EXPECT_EQ(Ranges(list), (std::vector<std::string>{"08:00:00-08:00:00", "08:00:01-08:00:04", "08:00:05-08:00:05",
+                                                      "08:00:06-08:00:09"}));
     EXPECT_EQ(list[3].strFgPic, "/media/old.jpg");
 }
 
@@ -189,8 +196,8 @@ TEST_F(WizardExpansionTest, MissingContentFailsThePassAndKeepsWhatWasMade)
     ado::Connection content = Open("content.dcm");
     ContentRecordArray cache, replay;
     int cached = 0, mode = 0;
-    EXPECT_EQ(Helper().ExpandTimeRange(none, content, T(8, 0, 0), T(9, 0, 0), T(8, 0, 0), T(9, 0, 0), "01", map,
-                                       cache, cached, mode, replay),
+    EXPECT_EQ(Helper().ExpandTimeRange(none, content, T(8, 0, 0), T(9, 0, 0), T(8, 0, 0), T(9, 0, 0), "01", map, cache,
+                                       cached, mode, replay),
               DateTime());
     EXPECT_EQ(cached, 1);
     EXPECT_EQ(mode, 1);

@@ -17,7 +17,8 @@ struct NoData : ScheduleDialogData {
     bool DeclinesOverwrite(const std::string&) override { return false; }
     void WriteSchedule(const std::string&, const ScheduleSlotMap&, bool) override {}
     void WriteScheduleListRow(const std::string&, const std::string&, const std::string&, const std::string&,
-                              bool) override {}
+                              bool) override
+    {}
 };
 
 // An editor that records what it was given and applies a change to it.
@@ -94,12 +95,10 @@ TEST(ZoneItemDispatchTest, EveryCodeOpensItsEditor)
         int templateId;
         const char* typeCode;
         int powerPoint;
-    } cases[] = {{"1", K::Text, 254, "", 0},          {"0", K::Image, 262, "", 0},
-                 {"2", K::Video, 256, "2", 0},        {"3", K::Video, 256, "3", 0},
-                 {"4", K::Clock, 288, "", 0},         {"5", K::WebPage, 258, "", 0},
-                 {"6", K::TvCapture, 365, "6", 0},    {"7", K::Flash, 369, "7", 0},
-                 {"99", K::Flash, 369, "99", 1},      {"8", K::RssFeeder, 390, "8", 0},
-                 {"9", K::RssText, 394, "9", 0}};
+    } cases[] = {{"1", K::Text, 254, "", 0},       {"0", K::Image, 262, "", 0},   {"2", K::Video, 256, "2", 0},
+                 {"3", K::Video, 256, "3", 0},     {"4", K::Clock, 288, "", 0},   {"5", K::WebPage, 258, "", 0},
+                 {"6", K::TvCapture, 365, "6", 0}, {"7", K::Flash, 369, "7", 0},  {"99", K::Flash, 369, "99", 1},
+                 {"8", K::RssFeeder, 390, "8", 0}, {"9", K::RssText, 394, "9", 0}};
     for (const auto& c : cases) {
         const auto d = DispatchZoneItem(c.code);
         ASSERT_TRUE(d) << c.code;
@@ -238,7 +237,8 @@ TEST_F(Edit, RangeTable)
                 EXPECT_TRUE(Zone()[i].IsIdentical(before[static_cast<size_t>(i)])) << c.what;
             EXPECT_EQ(r.selectRow, -1) << c.what;
         } else {
-            EXPECT_EQ(model().ItemRows()[static_cast<size_t>(r.selectRow)].strStartText, c.start.ToDateText()) << c.what;
+            EXPECT_EQ(model().ItemRows()[static_cast<size_t>(r.selectRow)].strStartText, c.start.ToDateText())
+                << c.what;
             EXPECT_EQ(model().MarkedItem(), r.selectRow) << c.what;
         }
     }
@@ -324,7 +324,7 @@ TEST_F(Edit, TheEditorGetsTheItemAndItsKind)
     EXPECT_EQ(dispatched.kind, ZoneItemEditorKind::Text);
     EXPECT_EQ(seen.Start(), At(8, 1, 1));
     EXPECT_EQ(seen.duration, 60);
-    EXPECT_EQ(seen.times[9], 2); // end minute
+    EXPECT_EQ(seen.times[9], 2);  // end minute
     EXPECT_EQ(seen.times[10], 8); // end hour
 }
 
@@ -341,9 +341,12 @@ TEST(ItemTextCut, AtMost255BytesAtACharacterBoundary)
     } cases[] = {
         {std::string(255, 'a'), false, 255},
         {std::string(256, 'a'), true, 255},
-        {std::string(254, 'a') + "\xC3\xA9", true, 254},           // "é" would pass the limit
+        {std::string(254, 'a') + "\xC3\xA9", true, 254}, // "é" would pass the limit
         {std::string(253, 'a') + "\xC3\xA9", false, 255},
-        {std::string(200, 'a') + std::string(30, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", true, 254},
+        {std::string(200, 'a') + std::string(30, 'x') +
+             "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82"
+             "\xAC",
+         true, 254},
     };
     for (const auto& c : cases) {
         std::string t = c.text;

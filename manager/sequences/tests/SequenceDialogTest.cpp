@@ -168,8 +168,8 @@ TEST_F(SequenceDialogs, BuildReorderRemoveAndSave)
 
 TEST_F(SequenceDialogs, StoredSequenceOpensWithItsItemsAndAnItemEditsThroughItsEditor)
 {
-    CDatabaseHelper().SaveSequence("Lobby", "", {{"Hello", "", "1", 30}, {"Poster", "spring", "0", 20},
-                                                 {"hello", "", "1", 30}});
+    CDatabaseHelper().SaveSequence("Lobby", "",
+                                   {{"Hello", "", "1", 30}, {"Poster", "spring", "0", 20}, {"hello", "", "1", 30}});
     static DialogRunners contentRunners;
     RegisterContentDialogs(contentRunners); // the editors enter the editor table
     CDlgSequence dlg;

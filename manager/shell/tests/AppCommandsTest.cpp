@@ -134,7 +134,10 @@ TEST_F(Commands, TransferWithoutAMarkedScheduleOpensTheSheetWithoutAPreselection
 TEST_F(Commands, WizardsAndListsOpenTheirRegisteredDialogs)
 {
     Make();
-    app->Dialogs().adHocWizard = [&] { opened.push_back("adhoc"); return DialogResult::Ok; };
+    app->Dialogs().adHocWizard = [&] {
+        opened.push_back("adhoc");
+        return DialogResult::Ok;
+    };
     app->Dialogs().sequence = [&](const std::string& n, const std::string&) {
         opened.push_back("sequence:" + n);
         return DialogResult::Cancel;
@@ -159,8 +162,8 @@ void AddSampleRows(const TempBaseFolder& base)
     ado::Connection c(base.Database("content.dcm").string());
     c.Execute("INSERT INTO content (strContentName, strTypeCode, strFgPic, strBgPic, strVideoFile, strWebSite) "
               "VALUES (?, '0', ?, ?, ?, ?)",
-              {"Sample", def + "\\Data\\a.jpg", def, "c:\\program files\\kestrane software\\brivane single version\\x.avi",
-               "https://example.org/"});
+              {"Sample", def + "\\Data\\a.jpg", def,
+               "c:\\program files\\kestrane software\\brivane single version\\x.avi", "https://example.org/"});
     // Two sample schedules; the second is missing.
     for (const char* file : {"event01.dcm", "event03.dcm"}) {
         const auto path = base.Path() / "database" / "schedule" / file;
@@ -188,7 +191,7 @@ TEST(FirstStart, PathsAndSchedulerFolderFollowTheBaseFolder)
     } cases[] = {
         {std::string(CHarbeckApp::kDefaultInstallFolder) + "\\Data\\a.jpg", "/srv/signage/manager",
          "/srv/signage/manager/Data/a.jpg"},
-        {CHarbeckApp::kDefaultInstallFolder, "/srv/m", std::nullopt},              // merely equal
+        {CHarbeckApp::kDefaultInstallFolder, "/srv/m", std::nullopt},                                // merely equal
         {"c:\\program files\\kestrane software\\brivane single version\\a", "/srv/m", std::nullopt}, // case
         {"/elsewhere/a.jpg", "/srv/m", std::nullopt},
     };
@@ -214,8 +217,8 @@ TEST(FirstStart, RunsOnceRewritesSamplesAndSkipsWhatIsMissing)
         app.ExitInstance();
     }
     EXPECT_EQ(ContentColumn(base, "strFgPic"), base.Str() + "/Data/a.jpg");
-    EXPECT_EQ(ContentColumn(base, "strBgPic"), CHarbeckApp::kDefaultInstallFolder);     // equal: kept
-    EXPECT_EQ(ContentColumn(base, "strVideoFile").substr(0, 3), "c:\\");              // other case: kept
+    EXPECT_EQ(ContentColumn(base, "strBgPic"), CHarbeckApp::kDefaultInstallFolder); // equal: kept
+    EXPECT_EQ(ContentColumn(base, "strVideoFile").substr(0, 3), "c:\\");            // other case: kept
     EXPECT_EQ(ContentColumn(base, "strWebSite"), "https://example.org/");
     for (const char* file : {"event01.dcm", "event03.dcm"}) {
         ado::Connection s((base.Path() / "database" / "schedule" / file).string());

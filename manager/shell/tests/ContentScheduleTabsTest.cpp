@@ -35,9 +35,10 @@ struct Lists : ManagerFixture {
                      const std::string& end, bool everyday = false)
     {
         ado::Connection c(base.Database("schedulelist.dcm").string());
-        c.Execute("INSERT INTO schedulelist (strScheduleName, strDesc, strStatus, bEveryday, strMasterStart, strMasterEnd, "
-                  "dtmodified) VALUES (?, ?, ?, ?, ?, ?, '2026-03-01 09:00:00')",
-                  {name, "about " + name, status, everyday ? 1 : 0, start, end});
+        c.Execute(
+            "INSERT INTO schedulelist (strScheduleName, strDesc, strStatus, bEveryday, strMasterStart, strMasterEnd, "
+            "dtmodified) VALUES (?, ?, ?, ?, ?, ?, '2026-03-01 09:00:00')",
+            {name, "about " + name, status, everyday ? 1 : 0, start, end});
     }
 };
 
@@ -47,15 +48,17 @@ TEST_F(Lists, ContentTabShowsTheLibraryAndOpensTheEditorOfTheRowType)
 {
     {
         ado::Connection c(base.Database("content.dcm").string());
-        c.Execute("INSERT INTO content (strContentName, strDesc, strTypeCode, strTypeName, iDuration, dtModified) VALUES "
-                  "('Slides', 'Quarterly', '99', 'Power Point', 9, '2026-02-01 10:00:00'), "
-                  "('Odd', NULL, 'x', NULL, 10, '2026-02-02 10:00:00'), "
-                  "('Future', NULL, '10', NULL, 100, '2026-02-03 10:00:00')");
+        c.Execute(
+            "INSERT INTO content (strContentName, strDesc, strTypeCode, strTypeName, iDuration, dtModified) VALUES "
+            "('Slides', 'Quarterly', '99', 'Power Point', 9, '2026-02-01 10:00:00'), "
+            "('Odd', NULL, 'x', NULL, 10, '2026-02-02 10:00:00'), "
+            "('Future', NULL, '10', NULL, 100, '2026-02-03 10:00:00')");
     }
     Make();
     std::vector<std::string> opened;
     DialogResult answer = DialogResult::Cancel;
-    for (ContentEditor k : {ContentEditor::Image, ContentEditor::PowerPoint, ContentEditor::Flash, ContentEditor::Video}) {
+    for (ContentEditor k :
+         {ContentEditor::Image, ContentEditor::PowerPoint, ContentEditor::Flash, ContentEditor::Video}) {
         app->Dialogs().contentEditors[k] = [&, k](const std::string& name, const std::string& code) {
             opened.push_back(std::to_string(int(k)) + ":" + name + ":" + code);
             return answer;
@@ -67,8 +70,8 @@ TEST_F(Lists, ContentTabShowsTheLibraryAndOpensTheEditorOfTheRowType)
     ASSERT_EQ(list->columnCount(), 6);
     EXPECT_TRUE(list->isColumnHidden(5));
     EXPECT_EQ(list->headerItem()->text(2), "Duration");
-    EXPECT_EQ(Column(*list, 0),
-              (std::vector<std::string>{"Future", "Odd", "Slides", "Company Web Site", "Lobby Clock", "Welcome Message"}));
+    EXPECT_EQ(Column(*list, 0), (std::vector<std::string>{"Future", "Odd", "Slides", "Company Web Site", "Lobby Clock",
+                                                          "Welcome Message"}));
     EXPECT_EQ(list->ItemText(2, 5), "99");
     EXPECT_EQ(list->RowImage(2), 10);
     EXPECT_EQ(list->ItemText(5, 3), "Text");

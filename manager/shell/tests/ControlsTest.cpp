@@ -40,9 +40,11 @@ TEST(Progress, TitleShowsTheRoundedPercentageAndChangesOnlyWithIt)
 
     struct Case {
         int pos, lower, upper, percent;
-    } cases[] = {{0, 0, 100, 0}, {100, 0, 100, 100}, {5, 10, 10, 0}, {5, 20, 10, 0}, {-5, -10, 10, 25}, {1, 0, 3, 33}, {2, 0, 3, 67}};
+    } cases[] = {{0, 0, 100, 0},    {100, 0, 100, 100}, {5, 10, 10, 0}, {5, 20, 10, 0},
+                 {-5, -10, 10, 25}, {1, 0, 3, 33},      {2, 0, 3, 67}};
     for (const auto& c : cases)
-        EXPECT_EQ(ProgressWnd::PercentageOf(c.pos, c.lower, c.upper), c.percent) << c.pos << " " << c.lower << " " << c.upper;
+        EXPECT_EQ(ProgressWnd::PercentageOf(c.pos, c.lower, c.upper), c.percent)
+            << c.pos << " " << c.lower << " " << c.upper;
 
     const std::string longText(2000, 'x'); // no fixed buffer
     wnd.SetText(longText);

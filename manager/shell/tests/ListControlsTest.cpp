@@ -220,8 +220,8 @@ TEST(Scrolling, BarsOnlyWhereTheContentExceedsAndWheelAndEnds)
 
     panel.SetContentRect(QRect(0, 0, 100, 1000));
     EXPECT_EQ(panel.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QWheelEvent down(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
-                     Qt::NoScrollPhase, false);
+    QWheelEvent down(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, -360), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                     false);
     QApplication::sendEvent(panel.viewport(), &down);
     EXPECT_EQ(panel.VerticalPos(), 20); // one line, whatever the size of the delta
     // Shift asks for the horizontal bar, which has nothing to scroll: the vertical one scrolls.

@@ -37,7 +37,10 @@ struct Tabs : ManagerFixture {
         c.Execute("INSERT INTO seqhdr (strSeqName, strSeqDesc, dtModified) VALUES "
                   "('Evening', 'After six', '2026-02-01 18:00:00'), ('Morning', 'Before nine', '2026-02-02 07:00:00')");
     }
-    std::string Photo(const std::string& name) { return (base.Path() / "database" / "photo" / (name + ".bmp")).string(); }
+    std::string Photo(const std::string& name)
+    {
+        return (base.Path() / "database" / "photo" / (name + ".bmp")).string();
+    }
 };
 
 } // namespace

@@ -56,8 +56,8 @@ TEST(CaptureDevices, TestPatternDeliversColourBarsAndKeepsItsSettings)
     ASSERT_GE(frames.load(), 3);
     std::lock_guard lock(m);
     EXPECT_EQ(last.size(), QSize(320, 240));
-    EXPECT_EQ(last.pixel(5, 10), qRgb(255, 255, 255));   // white bar
-    EXPECT_EQ(last.pixel(315, 10), qRgb(0, 0, 255));     // blue bar
+    EXPECT_EQ(last.pixel(5, 10), qRgb(255, 255, 255)); // white bar
+    EXPECT_EQ(last.pixel(315, 10), qRgb(0, 0, 255));   // blue bar
 }
 
 TEST(CaptureTables, AnalogStandardsMapToV4l2)
@@ -97,10 +97,23 @@ TEST(CaptureTables, ChannelPlansOfOtherCountries)
         uint32_t hz; // 0: no frequency
     };
     const Case cases[] = {
-        {1, 2, 55'250'000},  {1, 6, 83'250'000},  {1, 7, 175'250'000}, {1, 14, 471'250'000}, {1, 69, 801'250'000},
-        {1, 1, 0},           {44, 21, 471'250'000}, {44, 5, 0},          {81, 1, 91'250'000},  {81, 8, 193'250'000},
-        {81, 62, 765'250'000}, {86, 1, 49'750'000}, {86, 6, 168'250'000}, {86, 25, 607'250'000}, {86, 58, 0},
-        {49, 5, 175'250'000}, {9999, 21, 471'250'000}, // an unknown code takes the default country's plan
+        {1, 2, 55'250'000},
+        {1, 6, 83'250'000},
+        {1, 7, 175'250'000},
+        {1, 14, 471'250'000},
+        {1, 69, 801'250'000},
+        {1, 1, 0},
+        {44, 21, 471'250'000},
+        {44, 5, 0},
+        {81, 1, 91'250'000},
+        {81, 8, 193'250'000},
+        {81, 62, 765'250'000},
+        {86, 1, 49'750'000},
+        {86, 6, 168'250'000},
+        {86, 25, 607'250'000},
+        {86, 58, 0},
+        {49, 5, 175'250'000},
+        {9999, 21, 471'250'000}, // an unknown code takes the default country's plan
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChannelFrequencyHz(c.country, c.channel).value_or(0), c.hz) << c.country << " ch " << c.channel;
@@ -128,8 +141,8 @@ TEST(CaptureDevices, TestPatternTunerHasStationsOnSomeChannels)
     std::vector<int> found;
     const ChannelRange range = ChannelRangeOf(kDefaultCountryCode);
     for (int ch = range.first; ch <= range.last; ++ch)
-        if (const auto hz = ChannelFrequencyHz(kDefaultCountryCode, ch); hz && device->SetFrequency(*hz) &&
-                                                                           device->SignalPresent())
+        if (const auto hz = ChannelFrequencyHz(kDefaultCountryCode, ch);
+            hz && device->SetFrequency(*hz) && device->SignalPresent())
             found.push_back(ch);
     EXPECT_EQ(found, (std::vector<int>{4, 7, 21}));
 }

@@ -52,7 +52,8 @@ TEST(AudioDevice, PlaysPcmThroughTheSoundServerToTheEnd)
     QTemporaryDir dir;
     QString clip = dir.filePath("tone.wav");
     QString cmd = QString("ffmpeg -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 "
-                          "-ac 2 -c:a pcm_s16le '%1'").arg(clip);
+                          "-ac 2 -c:a pcm_s16le '%1'")
+                      .arg(clip);
     ASSERT_EQ(std::system(cmd.toUtf8().constData()), 0);
 
     ComPtr<IGraphBuilder> graph;

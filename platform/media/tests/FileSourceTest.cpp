@@ -76,8 +76,12 @@ struct FileChain {
         graph->AddFilter(grabber.get(), u"Grabber");
         graph->AddFilter(videoSink.get(), u"Video Sink");
         graph->AddFilter(audioSink.get(), u"Audio Sink");
-        EXPECT_EQ(graph->Connect(findPin(source.get(), PINDIR_OUTPUT, 0).get(), findPin(grabber.get(), PINDIR_INPUT).get()), com::S_OK);
-        EXPECT_EQ(graph->Connect(findPin(grabber.get(), PINDIR_OUTPUT).get(), findPin(videoSink.get(), PINDIR_INPUT).get()), com::S_OK);
+        EXPECT_EQ(
+            graph->Connect(findPin(source.get(), PINDIR_OUTPUT, 0).get(), findPin(grabber.get(), PINDIR_INPUT).get()),
+            com::S_OK);
+        EXPECT_EQ(
+            graph->Connect(findPin(grabber.get(), PINDIR_OUTPUT).get(), findPin(videoSink.get(), PINDIR_INPUT).get()),
+            com::S_OK);
         if (auto audio = findPin(source.get(), PINDIR_OUTPUT, 1)) {
             EXPECT_EQ(graph->Connect(audio.get(), findPin(audioSink.get(), PINDIR_INPUT).get()), com::S_OK);
         }

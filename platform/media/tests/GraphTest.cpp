@@ -53,7 +53,8 @@ struct Chain {
     }
     HRESULT connect()
     {
-        HRESULT h = graph->Connect(findPin(sourceFilter.get(), PINDIR_OUTPUT).get(), findPin(grabber.get(), PINDIR_INPUT).get());
+        HRESULT h = graph->Connect(findPin(sourceFilter.get(), PINDIR_OUTPUT).get(),
+                                   findPin(grabber.get(), PINDIR_INPUT).get());
         if (FAILED(h))
             return h;
         return graph->Connect(findPin(grabber.get(), PINDIR_OUTPUT).get(), findPin(sink.get(), PINDIR_INPUT).get());
@@ -87,7 +88,8 @@ TEST(Graph, PushSourceThroughGrabberDeliversStampedFramesAndCompletes)
         EXPECT_EQ(samples[i].start, REFERENCE_TIME(i) * 400000);
         EXPECT_EQ(samples[i].stop, REFERENCE_TIME(i + 1) * 400000);
         ASSERT_EQ(samples[i].data.size(), 64u * 48 * 4);
-        uint32_t px = uint32_t(samples[i].data[0]) | uint32_t(samples[i].data[1]) << 8 | uint32_t(samples[i].data[2]) << 16;
+        uint32_t px =
+            uint32_t(samples[i].data[0]) | uint32_t(samples[i].data[1]) << 8 | uint32_t(samples[i].data[2]) << 16;
         EXPECT_EQ(px, frameColour(int(i)));
     }
     OAFilterState state;
@@ -296,10 +298,10 @@ TEST(VideoRenderer, KeepAspectLetterboxesAndPillarboxes)
         LONG sw, sh;
         RECT dest, expected;
     };
-    for (Case k : {Case{1920, 1080, {0, 0, 640, 480}, {0, 60, 640, 420}},   // wide in 4:3: letter-box
-                   Case{640, 480, {0, 0, 1280, 720}, {160, 0, 1120, 720}},  // 4:3 in 16:9: pillar-box
-                   Case{640, 480, {10, 20, 650, 500}, {10, 20, 650, 500}},  // same shape
-                   Case{0, 480, {0, 0, 100, 100}, {0, 0, 100, 100}}}) {     // no picture size yet
+    for (Case k : {Case{1920, 1080, {0, 0, 640, 480}, {0, 60, 640, 420}},  // wide in 4:3: letter-box
+                   Case{640, 480, {0, 0, 1280, 720}, {160, 0, 1120, 720}}, // 4:3 in 16:9: pillar-box
+                   Case{640, 480, {10, 20, 650, 500}, {10, 20, 650, 500}}, // same shape
+                   Case{0, 480, {0, 0, 100, 100}, {0, 0, 100, 100}}}) {    // no picture size yet
         RECT r = KeepAspect(k.sw, k.sh, k.dest);
         EXPECT_EQ(r, k.expected) << k.sw << "x" << k.sh;
     }

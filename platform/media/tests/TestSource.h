@@ -26,7 +26,7 @@ public:
     WORD bits = 32;
     int frames = 10;
     REFERENCE_TIME frameDuration = UNITS / 25;
-    int failAt = -1; // frame number at which FillBuffer fails
+    int failAt = -1;           // frame number at which FillBuffer fails
     bool markFirstRow = false; // the first row in memory is green
     bool copyOnly = false;     // every sample a copy of one prepared frame (benchmarks)
     std::vector<BYTE> prepared;

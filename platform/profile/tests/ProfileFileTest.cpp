@@ -74,8 +74,8 @@ TEST_F(Profile, AFailedWriteLeavesTheOldFile)
 TEST_F(Profile, EveryValueReadsBackAsWritten)
 {
     ProfileFile p(path);
-    for (const std::string value : {"", " ", "  lead", "trail  ", "\t tab", "\"q\"", "'q'", "\"", "\"q", "q'",
-                                    "a=b", ";c", "x;", "\" both \"", "[S]", "k=v"}) {
+    for (const std::string value : {"", " ", "  lead", "trail  ", "\t tab", "\"q\"", "'q'", "\"", "\"q", "q'", "a=b",
+                                    ";c", "x;", "\" both \"", "[S]", "k=v"}) {
         ASSERT_TRUE(p.WriteString("S", "K", value));
         EXPECT_EQ(p.GetString("S", "K", "missing"), value) << "[" << value << "] stored as\n" << Contents();
     }
