@@ -1,12 +1,14 @@
 #include "CInternetView.h"
 
+#include "OutsidePageGuard.h"
 #include "PageAddress.h"
 #include "PageProbe.h"
 
 #include <QTimer>
 
 CInternetView::CInternetView(QWidget* parent)
-    : QWebEngineView(parent), m_page(new LegacyWebPage(this)), m_timer(new QTimer(this))
+    : QWebEngineView(parent), m_page(new LegacyWebPage(this)), m_guard(new OutsidePageGuard(this)),
+      m_timer(new QTimer(this))
 {
     setPage(m_page);
     m_timer->setInterval(kTick_ms);
@@ -38,10 +40,18 @@ void CInternetView::SetLoop(int loop) { m_scroller.SetLoop(loop); }
 
 void CInternetView::SetTickInterval(int interval_ms) { m_timer->setInterval(interval_ms); }
 
+void CInternetView::SetOutsideContent(bool on)
+{
+    m_outside = on;
+    m_guard->Apply(m_page, on);
+}
+
 void CInternetView::OnInitialUpdate()
 {
     m_scroller.Navigating();
-    m_page->load(pageaddress::ToUrl(m_address));
+    const QUrl target = pageaddress::ToUrl(m_address);
+    m_guard->SetPage(target);
+    m_page->load(target);
 }
 
 void CInternetView::StartScrolling()

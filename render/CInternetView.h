@@ -12,6 +12,8 @@
 
 class QTimer;
 
+class OutsidePageGuard;
+
 class CInternetView : public QWebEngineView {
     Q_OBJECT
 public:
@@ -29,6 +31,10 @@ public:
     void OnInitialUpdate();
 
     void SetTickInterval(int interval_ms);
+    // A page built from outside content (a feed preview): its own script off, no file but itself and its
+    // pictures and media (see OutsidePageGuard). Takes effect with the next OnInitialUpdate.
+    void SetOutsideContent(bool on);
+    bool OutsideContent() const { return m_outside; }
     const InternetViewScroller& Scroller() const { return m_scroller; }
     LegacyWebPage* Page() const { return m_page; }
 
@@ -43,6 +49,8 @@ private:
     void SyncTimer();
 
     LegacyWebPage* m_page;
+    OutsidePageGuard* m_guard;
+    bool m_outside = false;
     QTimer* m_timer;
     std::string m_address;
     InternetViewScroller m_scroller;

@@ -1,54 +1,14 @@
 #include "RHtmlView.h"
 
+#include "OutsidePageGuard.h"
 #include "PageAddress.h"
 
 #include <QContextMenuEvent>
 #include <QLoggingCategory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-
-#include <atomic>
-#include <mutex>
-
-Q_LOGGING_CATEGORY(lcOutsidePage, "suite.render.outside")
-
-// Lets a page of outside content reach file addresses only for itself and the pictures and media it
-// shows: no other file as a frame, a style sheet, a script, a font or anything a script could read.
-class OutsidePageGuard : public QWebEngineUrlRequestInterceptor {
-public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
-
-    void SetPage(const QUrl& url)
-    {
-        std::lock_guard lock(m_mutex);
-        m_page = url.adjusted(QUrl::RemoveFragment);
-    }
-    int Refused() const { return m_refused; }
-
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override
-    {
-        const QUrl url = info.requestUrl();
-        if (!url.isLocalFile())
-            return;
-        const auto type = info.resourceType();
-        if (type == QWebEngineUrlRequestInfo::ResourceTypeImage || type == QWebEngineUrlRequestInfo::ResourceTypeMedia)
-            return;
-        {
-            std::lock_guard lock(m_mutex);
-            if (type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && url.adjusted(QUrl::RemoveFragment) == m_page)
-                return;
-        }
-        ++m_refused;
-        qCInfo(lcOutsidePage) << "refused" << url.toString() << "of type" << type;
-        info.block(true);
-    }
-
-private:
-    std::mutex m_mutex;
-    QUrl m_page;
-    std::atomic<int> m_refused{0};
-};
+}
+;
 
 RHtmlView::RHtmlView(QWidget* parent)
     : QWebEngineView(parent), m_page(new LegacyWebPage(this)), m_guard(new OutsidePageGuard(this))
@@ -79,12 +39,7 @@ void RHtmlView::SetHostFlags(int flags)
 void RHtmlView::SetOutsideContent(bool on)
 {
     m_outside = on;
-    QWebEngineSettings* settings = m_page->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !on);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, !on);
-    // File addresses are left to the guard: the engine's own switch would refuse the page's pictures too.
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    m_page->setUrlRequestInterceptor(on ? m_guard : nullptr);
+    m_guard->Apply(m_page, on);
 }
 
 int RHtmlView::RefusedRequests() const { return m_guard->Refused(); }

@@ -179,6 +179,8 @@ void CDlgRssFeeder::Initialise()
     // The RSS addresses are read from their own history list, which no editor writes.
     m_address->LoadEntries(QStringLiteral("Addresses2"), QStringLiteral("HistoryComboEx"), true);
     m_view = FillWithView<CInternetView>(m_previewArea, "9978");
+    // The preview is a page built from a feed: outside content, shown without a script of its own.
+    m_view->SetOutsideContent(true);
     editorcontrols::FillFontList(m_cboFont, m_strFontName);
     editorcontrols::SelectPrefix(m_cboFont, m_strFontName);
     editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), m_strFontSize);

@@ -312,6 +312,38 @@ TEST_F(WebViews, OutsideContentRunsNoScriptAndReadsNoFiles)
     EXPECT_TRUE(WaitFor([&] { return !Eval(ordinary.page(), "document.title").toString().isEmpty(); }));
 }
 
+// The manager's feed preview view keeps the same wall: the page's script and handlers do not run, a file
+// frame stays empty, and its own picture shows.
+TEST_F(WebViews, InternetViewKeepsOutsideContentToItself)
+{
+    const std::string picture = SolidPicture("blue.png", Qt::blue);
+    QFile secret(m_dir.filePath("secret2.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("SECRET-TEXT");
+    secret.close();
+    QFile file(m_dir.filePath("preview.htm"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(("<HTML><BODY style='margin:0' onload=\"document.title='onload ran'\"><img src='" +
+                QUrl::fromLocalFile(QString::fromStdString(picture)).toString().toStdString() +
+                "' style='width:400px;height:300px;display:block'><script>document.title='script ran'</script>"
+                "<iframe id=f src='secret2.txt'></iframe></BODY></HTML>")
+                   .c_str());
+    file.close();
+
+    CInternetView view(&m_window);
+    view.setGeometry(0, 0, 400, 300);
+    view.show();
+    view.SetOutsideContent(true);
+    view.SetUrl(Path("preview.htm"));
+    ASSERT_TRUE(Load(&view, [&] { view.OnInitialUpdate(); }));
+    ASSERT_TRUE(WaitFor([&] { return Share(Grab(&view), Qt::blue) > 0.5; })) << "the page's own picture is not shown";
+    EXPECT_EQ(Eval(view.page(), "document.title").toString(), QString());
+    EXPECT_EQ(Eval(view.page(), "(function(){var d=document.getElementById('f').contentDocument;"
+                                "return d&&d.body?d.body.textContent:'';})()")
+                  .toString(),
+              QString());
+}
+
 TEST_F(WebViews, PagesScrollByThemselves)
 {
     // A long page in standards mode: its body reports no offset, so the second phase scrolls it.

@@ -462,6 +462,7 @@ TEST_F(Editors, RssFeederShowsALocalFeedAndStaysSilentOnAFailingOne)
     ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }));
     EXPECT_TRUE(done.at(0).at(0).toBool());
     EXPECT_TRUE(std::filesystem::exists(base.Path() / "tempr.htm"));
+    EXPECT_TRUE(dlg.View()->OutsideContent()) << "a feed page is outside content";
     EXPECT_TRUE(waitUntil([&] { return dlg.View()->url().toString().endsWith("tempr.htm"); }));
     // The item titles show as links in the header colour.
     const bool titles = waitUntil([&] {
