@@ -7,8 +7,6 @@
 #include <QLoggingCategory>
 #include <QWebEngineHttpRequest>
 #include <QWebEngineSettings>
-}
-;
 
 RHtmlView::RHtmlView(QWidget* parent)
     : QWebEngineView(parent), m_page(new LegacyWebPage(this)), m_guard(new OutsidePageGuard(this))

@@ -297,18 +297,13 @@ bool DecoderEngine::WaitForFlushEnd(PinKind pin, int timeout_ms)
 void DecoderEngine::DemuxThreadProc()
 {
     for (;;) {
-        int w = m_signals.waitAny({Signal::Stop, Signal::EndOfStream}, 0);
+        int w = m_signals.waitAny({Signal::Stop, Signal::EndOfStream}, 10);
         if (w == 0)
             break;
         if (w == 1) {
-            // Reading has ended: the thread sleeps until a seek or a pause clears the end, or a
-            // stop ends it.
-            m_signals.waitClearedOr(Signal::EndOfStream, Signal::Stop);
-            continue;
-        }
-        if (m_signals.isSet(Signal::Flush)) {
-            // A seek is under way: reading goes on once it is done.
-            m_signals.waitClearedOr(Signal::Flush, Signal::Stop);
+            // Reading has ended: wait for a seek (which takes the demux lock) to clear the end.
+            { std::lock_guard demux(m_demuxLock); }
+            sleepMs(5);
             continue;
         }
         // Reading phase: one packet per pass, until the end, a stop or a flush.
