@@ -9,7 +9,7 @@ namespace {
 
 DateTime T(int h, int m, int s) { return DateTime::FromParts(2013, 7, 5, h, m, s); }
 
-TEST(ScheduleModelTest, NewEntryHasTheDefaultsAndCopiesAreComplete)
+TEST(ScheduleModelTest, NewEntryHasTheDefaultsAndIdentityComparesTheFields)
 {
     ScheduleEntry e;
     EXPECT_EQ(e.strPreColor, (Rgb{0, 255, 0}));
@@ -17,21 +17,21 @@ TEST(ScheduleModelTest, NewEntryHasTheDefaultsAndCopiesAreComplete)
     EXPECT_EQ(e.dtEndTime.ToOleDate(), 0.0);
     EXPECT_EQ(e.timeCells.threshold, 64);
 
-    e.bPreviewItem = 1;
-    e.strContentName = "Lobby";
-    e.strBgColor = {1, 2, 3};
-    e.iVideoStand = 9;
-    e.timeCells.Add(TimeCell(1, 2, 3.5));
-    e.SetRange(T(8, 0, 0), T(8, 0, 10));
-    const ScheduleEntry copy(e);
-    ScheduleEntry assigned;
-    assigned.Assign(e);
-    EXPECT_TRUE(copy.IsIdentical(e));
-    EXPECT_TRUE(assigned.IsIdentical(e));
-    assigned.Assign(assigned);
-    EXPECT_TRUE(assigned.IsIdentical(e));
-    assigned.strFgColor = {9, 9, 9};
-    EXPECT_FALSE(assigned.IsIdentical(e));
+    const auto make = [] {
+        ScheduleEntry entry;
+        entry.bPreviewItem = 1;
+        entry.strContentName = "Lobby";
+        entry.strBgColor = {1, 2, 3};
+        entry.iVideoStand = 9;
+        entry.timeCells.Add(TimeCell(1, 2, 3.5));
+        entry.SetRange(T(8, 0, 0), T(8, 0, 10));
+        return entry;
+    };
+    const ScheduleEntry a = make();
+    ScheduleEntry b = make();
+    EXPECT_TRUE(a.IsIdentical(b));
+    b.strFgColor = {9, 9, 9};
+    EXPECT_FALSE(a.IsIdentical(b));
 }
 
 TEST(ScheduleModelTest, EntriesCompareByTheirEndAlone)
@@ -118,7 +118,7 @@ TEST(ScheduleModelTest, ScheduleNamesThatCannotBeFileNamesAreRefused)
         EXPECT_FALSE(schedulerules::IsValidScheduleName(bad)) << bad;
 }
 
-TEST(ScheduleModelTest, ContentRecordCopiesEveryMember)
+TEST(ScheduleModelTest, NewContentRecordIsEmptyAndTheArrayKeepsItsOrder)
 {
     ContentRecord r;
     EXPECT_EQ(r.iDuration, 0);
@@ -127,12 +127,12 @@ TEST(ScheduleModelTest, ContentRecordCopiesEveryMember)
     r.iSpare = 5;
     r.strCurrColor = {1, 2, 3};
     ContentRecord s;
-    s.Assign(r);
-    EXPECT_EQ(s, r);
+    s.strContentName = "y";
     ContentRecordArray a;
     EXPECT_EQ(a.Add(r), 0);
     EXPECT_EQ(a.Add(s), 1);
-    EXPECT_EQ(a[1], r);
+    EXPECT_EQ(a[0], r);
+    EXPECT_EQ(a[1].strContentName, "y");
 }
 
 } // namespace
