@@ -302,7 +302,9 @@ void DecoderEngine::DemuxThreadProc()
             break;
         if (w == 1) {
             // Reading has ended: wait for a seek (which takes the demux lock) to clear the end.
-            { std::lock_guard demux(m_demuxLock); }
+            {
+                std::lock_guard demux(m_demuxLock);
+            }
             sleepMs(5);
             continue;
         }

@@ -51,14 +51,6 @@ W* Named(W* w, const char* id)
     return w;
 }
 
-QPushButton* IconButton(const QString& text, int icon, const char* id, QWidget* parent)
-{
-    auto* b = Named(new QPushButton(text, parent), id);
-    CDialogHelper().SetupIconButton(b, icon);
-    b->setText(text);
-    return b;
-}
-
 template <typename T>
 T At(const std::vector<T>& v, int i, T fallback = T())
 {
@@ -143,8 +135,8 @@ CDlgNewImageOnly::CDlgNewImageOnly(PptxWizardContext& context, QWidget* parent)
     SetColumns(m_list, {QStringLiteral("Page"), QStringLiteral("Path of Image")}, {50, 500});
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
-    auto* add = IconButton(QStringLiteral("Add Image"), kIconAdd, "1005", this);
-    auto* del = IconButton(QStringLiteral("Delete"), kIconDelete, "1033", this);
+    auto* add = CDialogHelper::IconButton(QStringLiteral("Add Image"), kIconAdd, "1005", this);
+    auto* del = CDialogHelper::IconButton(QStringLiteral("Delete"), kIconDelete, "1033", this);
     buttons->addWidget(add);
     buttons->addWidget(del);
     buttons->addStretch();
@@ -190,8 +182,8 @@ CDlgNewTextOnly::CDlgNewTextOnly(PptxWizardContext& context, QWidget* parent)
     SetColumns(m_list, {QStringLiteral("Page"), QStringLiteral("Text Content")}, {100, 400});
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
-    auto* add = IconButton(QStringLiteral("AddPage"), kIconAdd, "1005", this);
-    auto* del = IconButton(QStringLiteral("Delete"), kIconDelete, "1180", this);
+    auto* add = CDialogHelper::IconButton(QStringLiteral("AddPage"), kIconAdd, "1005", this);
+    auto* del = CDialogHelper::IconButton(QStringLiteral("Delete"), kIconDelete, "1180", this);
     buttons->addWidget(add);
     buttons->addWidget(del);
     buttons->addStretch();
@@ -243,8 +235,8 @@ CDlgNewTextFromFile2::CDlgNewTextFromFile2(PptxWizardContext& context, QWidget* 
     SetColumns(m_list, {QStringLiteral("Page"), QStringLiteral("Path of Text File")}, {50, 500});
     layout->addWidget(m_list);
     auto* buttons = new QHBoxLayout;
-    auto* add = IconButton(QStringLiteral("AddPage"), kIconAdd, "1005", this);
-    auto* del = IconButton(QStringLiteral("Delete"), kIconDelete, "1033", this);
+    auto* add = CDialogHelper::IconButton(QStringLiteral("AddPage"), kIconAdd, "1005", this);
+    auto* del = CDialogHelper::IconButton(QStringLiteral("Delete"), kIconDelete, "1033", this);
     buttons->addWidget(add);
     buttons->addWidget(del);
     buttons->addStretch();
