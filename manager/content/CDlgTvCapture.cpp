@@ -1,12 +1,12 @@
 #include "CDlgTvCapture.h"
 
 #include "CCapturePreviewWnd.h"
+#include "CaptureControls.h"
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
 #include "CHarbeckApp.h"
 #include "DataContext.h"
 #include "Prompt.h"
-#include "ResourceIcons.h"
 #include "StringTable.h"
 
 #include <QCheckBox>
@@ -18,28 +18,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimerEvent>
 #include <QTreeWidget>
 
 namespace {
 constexpr unsigned kIdsNoContentName = 61621; // "Please input Content Name."
 constexpr unsigned kIdsChannelNo = 61630;     // "Channel No."
 constexpr unsigned kIdsChannelName = 61631;   // "Channel Name"
-constexpr int kChannelTimerPeriod_ms = 500;
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
-
-// The channel rows: the channel icon, both columns right-aligned.
-void DecorateRows(QTreeWidget* list)
-{
-    const QIcon icon = ResourceIcon(362);
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list->topLevelItem(i);
-        row->setIcon(0, icon);
-        for (int column = 0; column < 2; ++column)
-            row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    }
-}
 
 QPushButton* Button(const char* id, const char* text, QWidget* parent)
 {
@@ -178,21 +164,7 @@ CDlgTvCapture::CDlgTvCapture(QWidget* parent) : QDialog(parent)
     m_editDesc = new QLineEdit(this);
     m_editDesc->setObjectName(QStringLiteral("1011"));
     m_editDesc->setMaxLength(80);
-    m_sources = new QComboBox(this);
-    m_sources->setObjectName(QStringLiteral("1031"));
-    m_inputs = new QComboBox(this);
-    m_inputs->setObjectName(QStringLiteral("1032"));
-    m_standards = new QComboBox(this);
-    m_standards->setObjectName(QStringLiteral("1033"));
-    m_channels = new QTreeWidget(this);
-    m_channels->setObjectName(QStringLiteral("1069"));
-    m_preview = new CCapturePreviewWnd(this);
-    m_preview->setObjectName(QStringLiteral("1054"));
-    m_preview->setMinimumSize(320, 240);
-    m_chkMute = new QCheckBox(QStringLiteral("Mute"), this);
-    m_chkMute->setObjectName(QStringLiteral("1057"));
-    m_chkAspect = new QCheckBox(QStringLiteral("Aspect Ratio"), this);
-    m_chkAspect->setObjectName(QStringLiteral("1058"));
+    m_capture = new CaptureControls(this);
     m_spinDuration = new QSpinBox(this);
     m_spinDuration->setObjectName(QStringLiteral("1024"));
 
@@ -203,18 +175,18 @@ CDlgTvCapture::CDlgTvCapture(QWidget* parent) : QDialog(parent)
     };
     labelled("Content Name", m_editName);
     labelled("Description", m_editDesc);
-    labelled("Video Sources", m_sources);
-    labelled("Video Inputs", m_inputs);
-    labelled("Video Standard", m_standards);
+    labelled("Video Sources", m_capture->sources);
+    labelled("Video Inputs", m_capture->inputs);
+    labelled("Video Standard", m_capture->standards);
     auto* options = new QHBoxLayout;
     options->addWidget(new QLabel(QStringLiteral("Duration"), this));
     options->addWidget(m_spinDuration);
-    options->addWidget(m_chkMute);
-    options->addWidget(m_chkAspect);
+    options->addWidget(m_capture->mute);
+    options->addWidget(m_capture->aspect);
     options->addStretch();
     top->addLayout(options, row++, 0, 1, 2);
-    top->addWidget(m_channels, row++, 0, 1, 2);
-    top->addWidget(m_preview, 0, 2, row, 1);
+    top->addWidget(m_capture->channels, row++, 0, 1, 2);
+    top->addWidget(m_capture->preview, 0, 2, row, 1);
 
     auto* scan = Button("1151", "Scan TV", this);
     auto* ok = Button("1112", "OK", this);
@@ -235,19 +207,27 @@ CDlgTvCapture::CDlgTvCapture(QWidget* parent) : QDialog(parent)
     top->addLayout(buttons, row, 0, 1, 3);
 
     connect(scan, &QPushButton::clicked, this, [this] { OnScanTv(); });
-    connect(m_channels, &QTreeWidget::itemDoubleClicked, this, [this] { OnChannelDblClk(); });
-    connect(m_channels, &QTreeWidget::itemClicked, this, [this] { OnChannelClick(); });
+    connect(m_capture->channels, &QTreeWidget::itemDoubleClicked, this, [this] { OnChannelDblClk(); });
+    connect(m_capture->channels, &QTreeWidget::itemClicked, this, [this] { OnChannelClick(); });
     connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(m_chkMute, &QCheckBox::clicked, this, [this] { OnMute(); });
-    connect(m_sources, &QComboBox::activated, this, [this] { OnSourceChange(); });
-    connect(m_chkAspect, &QCheckBox::clicked, this, [this] { OnAspectRatio(); });
+    connect(m_capture->mute, &QCheckBox::clicked, this, [this] { OnMute(); });
+    connect(m_capture->sources, &QComboBox::activated, this, [this] { OnSourceChange(); });
+    connect(m_capture->aspect, &QCheckBox::clicked, this, [this] { OnAspectRatio(); });
     connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(m_inputs, &QComboBox::activated, this, [this] { OnInputChange(); });
-    connect(m_standards, &QComboBox::activated, this, [this] { OnStandardChange(); });
+    connect(m_capture->inputs, &QComboBox::activated, this, [this] { OnInputChange(); });
+    connect(m_capture->standards, &QComboBox::activated, this, [this] { OnStandardChange(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 CDlgTvCapture::~CDlgTvCapture() = default;
+
+CCapturePreviewWnd* CDlgTvCapture::Preview() const { return m_capture->preview; }
+
+QTreeWidget* CDlgTvCapture::ChannelList() const { return m_capture->channels; }
+
+bool CDlgTvCapture::ChannelTimerRunning() const { return m_capture->ChannelTimerRunning(); }
+
+std::string CDlgTvCapture::MarkedChannel() const { return m_capture->MarkedChannel(); }
 
 void CDlgTvCapture::SetItem(const TvCaptureContent& item)
 {
@@ -267,16 +247,14 @@ void CDlgTvCapture::UpdateData(bool save)
     if (save) {
         m_strContentName = m_editName->text().toStdString();
         m_strDesc = m_editDesc->text().toStdString();
-        m_bMute = m_chkMute->isChecked();
+        m_bMute = m_capture->mute->isChecked();
         m_iDuration = m_spinDuration->value();
-        m_bAspectRatio = m_chkAspect->isChecked();
+        m_bAspectRatio = m_capture->aspect->isChecked();
         return;
     }
     m_editName->setText(QString::fromStdString(m_strContentName));
     m_editDesc->setText(QString::fromStdString(m_strDesc));
-    m_chkMute->setChecked(m_bMute);
     m_spinDuration->setValue(m_iDuration);
-    m_chkAspect->setChecked(m_bAspectRatio);
 }
 
 void CDlgTvCapture::Initialise()
@@ -286,42 +264,9 @@ void CDlgTvCapture::Initialise()
     m_initialised = true;
     m_spinDuration->setRange(0, 9999);
     UpdateData(false);
-    SetupChannelList(m_channels);
-    m_preview->m_bKeepAspect = m_bAspectRatio ? 1 : 0;
-    m_preview->SetAudioOff(m_bMute != 0);
-    // The preview tunes with the configured country, the one the row stores and the player uses.
-    m_preview->m_nCountryCode = ConfiguredCountryCode();
-    m_preview->StartPreview(m_sources, m_inputs, m_strDeviceSource, m_iVideoInput);
-    m_sources->model()->sort(0); // the source list is sorted
-    m_sources->setCurrentIndex(-1);
-    FillVideoStandards(m_standards);
-    m_standards->setCurrentIndex(m_iVideoStand >= 0 && m_iVideoStand < m_standards->count() ? m_iVideoStand : -1);
-    if (m_inputs->count() > 0) {
-        m_inputs->setCurrentIndex(m_iVideoInput >= 0 && m_iVideoInput < m_inputs->count() ? m_iVideoInput : -1);
-        m_preview->SetVideoStandard(m_iVideoStand);
-    }
-    if (!m_strDeviceSource.empty()) {
-        const int at = m_sources->findText(QString::fromStdString(m_strDeviceSource), Qt::MatchStartsWith);
-        if (at >= 0)
-            m_sources->setCurrentIndex(at);
-    }
-    if (m_bNewContent)
-        return;
-    try {
-        for (const ChannelEntry& c : CDatabaseHelper().LoadChannelList(m_strContentName))
-            m_channels->addTopLevelItem(
-                new QTreeWidgetItem(QStringList{QString::fromStdString(c.number), QString::fromStdString(c.name)}));
-    } catch (const ado::Error& e) {
-        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
-    }
-    DecorateRows(m_channels);
-    QTreeWidgetItem* marked = nullptr;
-    for (int i = 0; i < m_channels->topLevelItemCount() && !marked; ++i)
-        if (m_channels->topLevelItem(i)->text(0).toStdString() == m_strSelectChannel)
-            marked = m_channels->topLevelItem(i);
-    m_channels->setFocus();
-    MarkRow(marked ? marked : m_channels->topLevelItem(0));
-    m_channelTimer = startTimer(kChannelTimerPeriod_ms);
+    m_capture->Start({m_strDeviceSource, m_iVideoInput, m_iVideoStand, m_bMute != 0, m_bAspectRatio != 0});
+    if (!m_bNewContent)
+        m_capture->ListStoredChannels(m_strContentName, m_strSelectChannel);
 }
 
 int CDlgTvCapture::exec()
@@ -332,86 +277,31 @@ int CDlgTvCapture::exec()
 
 void CDlgTvCapture::done(int result)
 {
-    if (m_channelTimer)
-        killTimer(std::exchange(m_channelTimer, 0));
-    m_preview->TearDown(); // the device is free again once the editor ends
+    m_capture->Stop();
     QDialog::done(result);
 }
 
-void CDlgTvCapture::MarkRow(QTreeWidgetItem* row)
-{
-    if (!row)
-        return;
-    m_channels->setCurrentItem(row);
-    row->setSelected(true);
-}
+void CDlgTvCapture::OnSourceChange() { m_capture->ChangeSource(); }
 
-std::string CDlgTvCapture::MarkedChannel() const
-{
-    const QList<QTreeWidgetItem*> rows = m_channels->selectedItems();
-    return rows.isEmpty() ? std::string("0") : rows.front()->text(0).toStdString();
-}
+void CDlgTvCapture::OnInputChange() { m_capture->ApplyInput(); }
 
-void CDlgTvCapture::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_channelTimer) {
-        OnInputChange();
-        m_preview->SetChannel(std::atoi(MarkedChannel().c_str()));
-        killTimer(std::exchange(m_channelTimer, 0));
-    }
-    QDialog::timerEvent(event);
-}
+void CDlgTvCapture::OnStandardChange() { m_capture->ApplyStandard(); }
 
-void CDlgTvCapture::OnSourceChange()
-{
-    const std::string source = m_sources->currentText().toStdString();
-    m_channels->clear();
-    m_inputs->clear();
-    m_preview->SelectDevice(source, m_inputs, -1);
-    if (m_inputs->count() > 0)
-        m_inputs->setCurrentIndex(0);
-    if (m_preview->m_bTunerPresent)
-        m_preview->ScanChannels(m_channels);
-    DecorateRows(m_channels);
-}
+void CDlgTvCapture::OnAspectRatio() { m_capture->ApplyAspect(); }
 
-void CDlgTvCapture::OnInputChange()
-{
-    if (m_inputs->currentIndex() >= 0)
-        m_preview->SelectDevice(m_sources->currentText().toStdString(), m_inputs, m_inputs->currentIndex());
-}
+void CDlgTvCapture::OnMute() { m_capture->ApplyMute(); }
 
-void CDlgTvCapture::OnStandardChange()
-{
-    if (m_standards->currentIndex() >= 0)
-        m_preview->SetVideoStandard(m_standards->currentIndex());
-}
-
-void CDlgTvCapture::OnAspectRatio()
-{
-    m_preview->m_bKeepAspect = m_chkAspect->isChecked() ? 1 : 0;
-    m_preview->SelectDevice(m_sources->currentText().toStdString(), m_inputs, -1);
-}
-
-void CDlgTvCapture::OnMute() { m_preview->SetAudioOff(m_chkMute->isChecked()); }
-
-void CDlgTvCapture::OnScanTv()
-{
-    m_channels->clear();
-    m_preview->ScanChannels(m_channels);
-    DecorateRows(m_channels);
-}
+void CDlgTvCapture::OnScanTv() { m_capture->Scan(); }
 
 void CDlgTvCapture::OnChannelClick()
 {
-    const QList<QTreeWidgetItem*> rows = m_channels->selectedItems();
-    if (!rows.isEmpty())
-        m_preview->SetChannel(rows.front()->text(0).toInt());
+    if (m_capture->HasMarkedChannel())
+        m_capture->TuneMarked();
 }
 
 void CDlgTvCapture::OnChannelDblClk()
 {
-    const QList<QTreeWidgetItem*> rows = m_channels->selectedItems();
+    const QList<QTreeWidgetItem*> rows = m_capture->channels->selectedItems();
     if (rows.isEmpty())
         return;
     QTreeWidgetItem* row = rows.front();
@@ -429,19 +319,20 @@ bool CDlgTvCapture::SaveContent()
         Ask().Notice(LoadResString(kIdsNoContentName));
         return false;
     }
+    const CaptureControls& c = *m_capture;
     TvCaptureContent item;
     item.name = m_strContentName;
     item.desc = m_strDesc;
-    item.deviceSource = m_sources->currentIndex() >= 0 ? m_sources->currentText().toStdString() : std::string();
+    item.deviceSource = c.sources->currentIndex() >= 0 ? c.sources->currentText().toStdString() : std::string();
     item.mute = m_bMute != 0;
-    item.selectedChannel = MarkedChannel();
+    item.selectedChannel = c.MarkedChannel();
     item.duration_s = m_iDuration;
     item.countryCode = ConfiguredCountryCode();
     item.keepAspectRatio = m_bAspectRatio != 0;
-    item.videoInput = m_inputs->currentIndex();
-    item.videoStandard = m_standards->currentIndex();
-    for (int i = 0; i < m_channels->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = m_channels->topLevelItem(i);
+    item.videoInput = c.inputs->currentIndex();
+    item.videoStandard = c.standards->currentIndex();
+    for (int i = 0; i < c.channels->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = c.channels->topLevelItem(i);
         item.channels.push_back({row->text(0).toStdString(), row->text(1).toStdString()});
     }
     try {

@@ -12,6 +12,7 @@
 #include <array>
 #include <string>
 
+class CaptureControls;
 class CCapturePreviewWnd;
 class QCheckBox;
 class QComboBox;
@@ -82,30 +83,21 @@ public:
     // Saves the item; false when nothing could be saved (no name, a database error).
     bool SaveContent();
 
-    CCapturePreviewWnd* Preview() const { return m_preview; }
-    QTreeWidget* ChannelList() const { return m_channels; }
-    bool ChannelTimerRunning() const { return m_channelTimer != 0; }
+    CCapturePreviewWnd* Preview() const;
+    QTreeWidget* ChannelList() const;
+    bool ChannelTimerRunning() const;
     // The first column of the marked channel row, "0" when none is marked.
     std::string MarkedChannel() const;
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void done(int result) override;
 
 private:
     void UpdateData(bool save);
-    void MarkRow(QTreeWidgetItem* row);
 
     QLineEdit* m_editName = nullptr;
     QLineEdit* m_editDesc = nullptr;
-    QComboBox* m_sources = nullptr;
-    QComboBox* m_inputs = nullptr;
-    QComboBox* m_standards = nullptr;
-    QTreeWidget* m_channels = nullptr;
-    CCapturePreviewWnd* m_preview = nullptr;
-    QCheckBox* m_chkMute = nullptr;
-    QCheckBox* m_chkAspect = nullptr;
+    CaptureControls* m_capture = nullptr;
     QSpinBox* m_spinDuration = nullptr;
-    int m_channelTimer = 0;
     bool m_initialised = false;
 };

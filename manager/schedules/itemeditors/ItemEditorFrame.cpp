@@ -1,6 +1,9 @@
 #include "ItemEditorFrame.h"
 
 #include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QSpinBox>
 
 namespace {
@@ -45,4 +48,17 @@ QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high)
     s->setObjectName(QString::fromLatin1(id));
     s->setRange(low, high);
     return s;
+}
+
+QGroupBox* TimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration)
+{
+    auto* box = new QGroupBox(QStringLiteral("Time"), parent);
+    auto* grid = new QGridLayout(box);
+    grid->addWidget(new QLabel(QStringLiteral("Start Time"), box), 0, 0);
+    grid->addWidget(times.Start(), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("End Time"), box), 1, 0);
+    grid->addWidget(times.End(), 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Duration"), box), 2, 0);
+    grid->addWidget(duration, 2, 1, Qt::AlignLeft);
+    return box;
 }

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QDateTimeEdit;
+class QGroupBox;
 class QSpinBox;
 class QWidget;
 
@@ -27,6 +28,9 @@ private:
 
 // The duration edit with its up-down control (1114).
 QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
+
+// The "Time" group: the start and end pickers and the duration, one under the other.
+QGroupBox* TimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration);
 
 // Runs an editor window of class `Dialog` (with SetValues, Values and exec) as a zone-item editor.
 template <typename Dialog>

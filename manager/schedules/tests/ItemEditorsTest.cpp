@@ -6,7 +6,16 @@
 #include "CDlgSchedBanner.h"
 #include "CDlgSchedClock.h"
 #include "CDlgSchedImage.h"
+#include "CDlgSchedTvCapture.h"
+#include "CDlgSchedVideo.h"
 #include "CDlgSchedule.h"
+#include "CCapturePreviewWnd.h"
+#include "CMediaPreviewWnd.h"
+#include "CMediaSlider.h"
+#include "EditorFiles.h"
+#include "MediaClips.h"
+#include "ScreenChecks.h"
+#include "TestPatternDevice.h"
 #include "ColorPickerButton.h"
 #include "ModalDialogs.h"
 #include "ScheduleDialogDatabase.h"
@@ -24,9 +33,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSignalSpy>
+#include <QSignalBlocker>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <linux/videodev2.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -329,6 +343,312 @@ TEST_F(ItemEditors, ClockItemIsEditedAndSaved)
     EXPECT_EQ(zone[0].strBgPic, "");
     EXPECT_EQ(zone[0].strFontSize, "8");
     EXPECT_EQ(zone[0].iDigTopPos, 20);
+}
+
+// ---- Video and DVD ----
+
+struct VideoItemEditors : ItemEditors {
+    std::string chosenFile;
+    std::string lastFilter;
+
+    void SetUp() override
+    {
+        ItemEditors::SetUp();
+        editorfiles::SetChooser([this](QWidget*, const std::string& filter) {
+            lastFilter = filter;
+            return chosenFile;
+        });
+    }
+    void TearDown() override { editorfiles::SetChooser({}); }
+
+    std::string Clip(const char* name, double seconds)
+    {
+        const QString path = mediaclips::Make(QDir(QString::fromStdString(base.Str())), name, 160, 120, seconds, true);
+        EXPECT_FALSE(path.isEmpty()) << "ffmpeg could not make " << name;
+        return path.toStdString();
+    }
+
+    struct Buttons {
+        bool play, pause, stop, slider;
+        bool operator==(const Buttons&) const = default;
+    };
+    static Buttons ButtonsOf(QWidget* w)
+    {
+        return {modal::Child<QWidget>(w, "1005")->isEnabled(), modal::Child<QWidget>(w, "1033")->isEnabled(),
+                modal::Child<QWidget>(w, "1035")->isEnabled(), modal::Child<QWidget>(w, "1055")->isEnabled()};
+    }
+};
+
+ScheduleEntry Video(const std::string& code, const std::string& name, const std::string& file)
+{
+    ScheduleEntry e;
+    e.strContentType = code;
+    e.strContentName = name;
+    e.iDuration = 30;
+    e.strVideoFile = file;
+    e.bMute = 1;
+    e.bAutoCycle = 1;
+    return e;
+}
+
+TEST_F(VideoItemEditors, VideoItemIsPreviewedEditedAndSaved)
+{
+    const std::string stored = Clip("lobby.mp4", 1.2);
+    chosenFile = Clip("menu.mp4", 2.6);
+    SaveSchedule({Video("2", "Lobby", stored), Video("3", "Film", stored)});
+    auto dlg = OpenSchedule();
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedVideo*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(w->windowTitle(), "Video");
+        EXPECT_EQ(modal::Child<QDateTimeEdit>(w, "1071")->dateTime().time(), QTime(8, 0, 0));
+        EXPECT_EQ(modal::Child<QDateTimeEdit>(w, "1072")->dateTime().time(), QTime(8, 0, 30));
+        EXPECT_FALSE(modal::Child<QDateTimeEdit>(w, "1072")->isEnabled());
+        EXPECT_FALSE(modal::Child<QPushButton>(w, "1027")->isVisible()); // Apply hidden
+        EXPECT_EQ(modal::Child<QLabel>(w, "1028")->text().toStdString(), stored);
+        EXPECT_TRUE(modal::Child<QCheckBox>(w, "1057")->isChecked());
+        EXPECT_TRUE(modal::Child<QCheckBox>(w, "1066")->isChecked());
+        // A second after opening, the item's file is in the preview, muted as stored.
+        ASSERT_TRUE(screentest::waitUntil([&] { return !editor->StoredFileTimerRunning(); }, 5000));
+        EXPECT_EQ(editor->Preview()->GetFileName(), stored);
+        EXPECT_EQ(editor->Preview()->Volume(), -10000);
+        EXPECT_FALSE(modal::Child<QWidget>(w, "1111")->isVisible()); // the cover is gone
+        EXPECT_EQ(ButtonsOf(w), (Buttons{true, false, false, true}));
+        modal::Grab(w, "item_editor_video");
+
+        // Another file: the duration becomes its length in whole seconds; the flags change.
+        modal::Child<QPushButton>(w, "1039")->click();
+        EXPECT_EQ(lastFilter.substr(0, 16), "ALL Video Files|");
+        EXPECT_EQ(modal::Child<QSpinBox>(w, "1024")->value(), 2);
+        modal::Child<QCheckBox>(w, "1058")->click();
+        EXPECT_EQ(editor->Preview()->m_bKeepAspect, 1);
+        modal::Child<QCheckBox>(w, "1066")->click();
+        modal::Child<QSpinBox>(w, "1024")->setValue(20);
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 0);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dlg->ItemList()->ItemText(0, 4), "20");
+
+    // The DVD item: its own title and filter; Cancel keeps it.
+    opened = false;
+    modal::OnNext([&](QWidget* w) {
+        opened = true;
+        EXPECT_EQ(w->windowTitle(), "DVD");
+        modal::Child<QPushButton>(w, "1039")->click();
+        EXPECT_EQ(lastFilter.substr(0, 20), "(*.vob,*.mpeg)|*.vob");
+        modal::Child<QPushButton>(w, "2")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 1);
+    ASSERT_TRUE(opened);
+
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), 2);
+    EXPECT_EQ(zone[0].strVideoFile, chosenFile);
+    EXPECT_EQ(zone[0].iDuration, 20);
+    EXPECT_EQ(zone[0].EndFromParts().ToDateText(), At(8, 0, 20).ToDateText());
+    EXPECT_EQ(zone[0].bAspectRatio, 1);
+    EXPECT_EQ(zone[0].bAutoCycle, 0);
+    EXPECT_EQ(zone[0].bMute, 1);
+    EXPECT_EQ(zone[0].strContentType, "2");
+    EXPECT_EQ(zone[1].strVideoFile, stored); // the cancelled DVD item
+    EXPECT_EQ(zone[1].strContentType, "3");
+}
+
+// Play, Pause, Stop and the slider for every play state, with and without the position timer and a
+// file; and the slider, which seeks except in QuickTime names ending exactly in "mov" or "MOV".
+TEST_F(VideoItemEditors, ButtonsFollowTheStateTableAndTheSliderSkipsMovNames)
+{
+    const std::string clip = Clip("states.mp4", 2.0);
+    ZoneItemEditorValues values;
+    LoadZoneItemEditor("2", Video("2", "Clip", clip), values);
+    CDlgSchedVideo editor;
+    editor.SetValues(values);
+    editor.Initialise();
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    ASSERT_TRUE(screentest::waitUntil([&] { return !editor.StoredFileTimerRunning(); }, 5000));
+
+    struct Row {
+        bool file;
+        int state;
+        bool timer;
+        Buttons expected;
+    };
+    const Row rows[] = {
+        {true, 0, false, {true, false, false, true}},   {true, 1, false, {true, false, false, true}},
+        {true, 2, false, {false, true, false, true}},   {true, 0, true, {true, false, false, true}},
+        {true, 1, true, {true, false, true, true}},     {true, 2, true, {false, true, true, true}},
+        {false, 0, false, {false, false, false, false}}, {false, 1, true, {false, false, true, false}},
+        {false, 2, true, {false, false, true, false}},
+    };
+    for (const Row& r : rows) {
+        if (r.file != !editor.Preview()->GetFileName().empty())
+            editor.Preview()->OpenFile(r.file ? clip : std::string());
+        editor.m_nPositionTimer = r.timer ? 4242 : 0;
+        editor.UpdatePlayButtons(r.state);
+        EXPECT_EQ(ButtonsOf(&editor), r.expected) << "file " << r.file << " state " << r.state << " timer " << r.timer;
+        editor.m_nPositionTimer = 0;
+    }
+
+    const struct {
+        const char* name;
+        bool seeks;
+    } names[] = {{"clip.mov", false}, {"CLIP.MOV", false}, {"clip.Mov", true}, {"clip.mOV", true}, {"clip.mp4", true}};
+    for (const auto& n : names) {
+        const std::string path = base.Str() + "/" + n.name;
+        std::filesystem::copy_file(clip, path, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(editor.Preview()->OpenFile(path), com::S_OK) << n.name;
+        {
+            const QSignalBlocker quiet(editor.Slider());
+            editor.Slider()->setSliderPosition(50);
+        }
+        editor.OnHScroll(CDlgSchedVideo::ThumbTrack);
+        media::LONGLONG position = 0;
+        editor.Preview()->GetCurrentPosition(&position);
+        EXPECT_EQ(position != 0, n.seeks) << n.name;
+    }
+    editor.reject();
+}
+
+// ---- TV capture ----
+
+struct TvItemEditors : ItemEditors {
+    void SetUp() override
+    {
+        ItemEditors::SetUp();
+        TvCaptureContent content;
+        content.name = "Lobby TV";
+        content.deviceSource = capture::kTestPatternName;
+        content.selectedChannel = "7";
+        content.channels = {{"4", "One"}, {"7", "News"}, {"21", "Sport"}};
+        ASSERT_TRUE(CDatabaseHelper().SaveTvCaptureContent(content));
+    }
+};
+
+ScheduleEntry Tv(const std::string& device, const std::string& channel)
+{
+    ScheduleEntry e;
+    e.strContentType = "6";
+    e.strContentName = "Lobby TV";
+    e.iDuration = 40;
+    e.strDeviceSource = device;
+    e.strSelectChannel = channel;
+    e.iVideoInput = 0;
+    e.iVideoStand = 7; // PAL (I)
+    e.iTVCountryCode = 852;
+    return e;
+}
+
+void Pick(QComboBox* c, const QString& text)
+{
+    int at = c->findText(text);
+    if (at < 0) { // a device that was listed and is gone
+        c->addItem(text);
+        at = c->count() - 1;
+    }
+    c->setCurrentIndex(at);
+    emit c->activated(at);
+}
+
+TEST_F(TvItemEditors, TvItemIsPreviewedTunedEditedAndSaved)
+{
+    SaveSchedule({Tv(capture::kTestPatternName, "7")});
+    auto dlg = OpenSchedule();
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedTvCapture*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(modal::Child<QComboBox>(w, "1031")->currentText(), capture::kTestPatternName);
+        EXPECT_EQ(modal::Child<QComboBox>(w, "1032")->currentText(), "Video Tuner");
+        EXPECT_EQ(modal::Child<QComboBox>(w, "1033")->currentIndex(), 7);
+        EXPECT_EQ(modal::Child<QSpinBox>(w, "1024")->value(), 40);
+        EXPECT_EQ(modal::Child<QSpinBox>(w, "1024")->minimum(), 1);
+        EXPECT_FALSE(modal::Child<QPushButton>(w, "1027")->isVisible());
+        QTreeWidget* channels = editor->ChannelList();
+        ASSERT_EQ(channels->topLevelItemCount(), 3);
+        EXPECT_EQ(channels->topLevelItem(1)->text(1), "News");
+        EXPECT_TRUE(channels->topLevelItem(1)->isSelected());
+        // Half a second after opening the input is applied again and channel 7 tuned.
+        ASSERT_TRUE(screentest::waitUntil([&] { return !editor->ChannelTimerRunning(); }, 5000));
+        ASSERT_NE(editor->Preview()->Device(), nullptr);
+        EXPECT_EQ(editor->Preview()->Device()->State().frequency_hz, 189'250'000u);
+        EXPECT_EQ(editor->Preview()->Device()->State().standard, uint64_t(V4L2_STD_PAL_I));
+        QTest::qWait(200); // a few frames of the test pattern reach the window
+        modal::Grab(w, "item_editor_tv");
+
+        // Channel 21, SECAM (K), muted.
+        QTest::mouseClick(channels->viewport(), Qt::LeftButton, {},
+                          channels->visualItemRect(channels->topLevelItem(2)).center());
+        EXPECT_EQ(editor->Preview()->Device()->State().frequency_hz, 471'250'000u);
+        Pick(modal::Child<QComboBox>(w, "1033"), "SECAM (K) standard");
+        EXPECT_EQ(editor->Preview()->Device()->State().standard, uint64_t(V4L2_STD_SECAM_K1));
+        modal::Child<QCheckBox>(w, "1057")->click();
+        EXPECT_TRUE(editor->Preview()->Device()->State().muted);
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 0);
+    ASSERT_TRUE(opened);
+
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), 1);
+    EXPECT_EQ(zone[0].strSelectChannel, "21");
+    EXPECT_EQ(zone[0].iVideoStand, 15);
+    EXPECT_EQ(zone[0].iVideoInput, 0);
+    EXPECT_EQ(zone[0].bMute, 1);
+    EXPECT_EQ(zone[0].strDeviceSource, capture::kTestPatternName);
+    EXPECT_EQ(zone[0].iTVCountryCode, 852);
+    // Nothing of the content changed.
+    EXPECT_EQ(CDatabaseHelper().LoadChannelList("Lobby TV").size(), 3u);
+}
+
+// A change of device rescans when the preview reports a tuner, whatever the inputs list held before (here
+// nothing: the item's card is not in this computer); a device that reports none leaves the list empty
+// and Mute disabled. What the lists cannot show keeps the item's value.
+TEST_F(TvItemEditors, ASourceChangeRescansWhenThePreviewReportsATuner)
+{
+    ZoneItemEditorValues values;
+    LoadZoneItemEditor("6", Tv("Card In The Lobby", "7"), values);
+    CDlgSchedTvCapture editor;
+    editor.SetValues(values);
+    editor.Initialise();
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* inputs = modal::Child<QComboBox>(&editor, "1032");
+    auto* mute = modal::Child<QCheckBox>(&editor, "1057");
+    EXPECT_EQ(inputs->count(), 0);
+    EXPECT_EQ(editor.ChannelList()->topLevelItemCount(), 3); // the content's channels
+
+    struct Step {
+        QString source;
+        bool tuner;
+        std::vector<QString> channels;
+    };
+    const Step steps[] = {
+        {capture::kTestPatternName, true, {"4", "7", "21"}},
+        {"Card Unplugged Since", false, {}},
+        {capture::kTestPatternName, true, {"4", "7", "21"}},
+        {"Card Unplugged Since", false, {}},
+    };
+    for (const Step& s : steps) {
+        Pick(modal::Child<QComboBox>(&editor, "1031"), s.source);
+        EXPECT_EQ(editor.Preview()->m_bTunerPresent, s.tuner) << s.source.toStdString();
+        EXPECT_EQ(mute->isEnabled(), s.tuner) << s.source.toStdString();
+        std::vector<QString> listed;
+        for (int i = 0; i < editor.ChannelList()->topLevelItemCount(); ++i)
+            listed.push_back(editor.ChannelList()->topLevelItem(i)->text(0));
+        EXPECT_EQ(listed, s.channels) << s.source.toStdString();
+    }
+    // No input, no channel to take: the item keeps its own; the device is the one chosen.
+    editor.OnOkButton();
+    const ZoneItemEditorValues back = editor.Values();
+    EXPECT_EQ(back.item.strDeviceSource, "Card Unplugged Since");
+    EXPECT_EQ(back.item.iVideoInput, 0);
+    EXPECT_EQ(back.item.strSelectChannel, "7");
+    EXPECT_EQ(back.item.iVideoStand, 7);
 }
 
 } // namespace
