@@ -170,9 +170,9 @@ void VideoEditorBase::StartMedia()
         QString::fromStdString(Res(m_strTypeCode == ContentTypeCode::Video ? kIdsVideoTitle : kIdsDvdTitle)));
     // The preview shows the picture as the item will play: with the aspect flag the box shows.
     m_preview->m_bKeepAspect = m_bAspectRatio ? 1 : 0;
-    if (m_bNewContent == 1)
-        UpdatePlayButtons(Stopped);
-    else
+    // Nothing plays until a file is open: a stored item's buttons come on when its file has opened.
+    UpdatePlayButtons(Stopped);
+    if (m_bNewContent != 1)
         m_storedFileTimer = startTimer(kStoredFileDelay_ms);
 }
 

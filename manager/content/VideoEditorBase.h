@@ -67,7 +67,7 @@ protected:
     void LayOutMedia(QGridLayout* grid, int row, int columns, DurationPlace place);
     // The media fields into the controls (false) or back (true).
     void ExchangeMedia(bool save);
-    // Title by mode, preview aspect, and the stored file's timer (a stored item) or the buttons.
+    // Title by mode, preview aspect, the buttons for no file, and the stored file's timer (a stored item).
     void StartMedia();
 
     void timerEvent(QTimerEvent* event) override;

@@ -410,6 +410,8 @@ TEST_F(VideoItemEditors, VideoItemIsPreviewedEditedAndSaved)
         EXPECT_EQ(modal::Child<QLabel>(w, "1028")->text().toStdString(), stored);
         EXPECT_TRUE(modal::Child<QCheckBox>(w, "1057")->isChecked());
         EXPECT_TRUE(modal::Child<QCheckBox>(w, "1066")->isChecked());
+        if (editor->StoredFileTimerRunning()) // nothing to play until the file has opened
+            EXPECT_EQ(ButtonsOf(w), (Buttons{false, false, false, false}));
         // A second after opening, the item's file is in the preview, muted as stored.
         ASSERT_TRUE(screentest::waitUntil([&] { return !editor->StoredFileTimerRunning(); }, 5000));
         EXPECT_EQ(editor->Preview()->GetFileName(), stored);
@@ -649,6 +651,24 @@ TEST_F(TvItemEditors, ASourceChangeRescansWhenThePreviewReportsATuner)
     EXPECT_EQ(back.item.iVideoInput, 0);
     EXPECT_EQ(back.item.strSelectChannel, "7");
     EXPECT_EQ(back.item.iVideoStand, 7);
+}
+
+// A stored channel that the content does not list: the first row is marked, tuned half a second after
+// opening, and stored by OK.
+TEST_F(TvItemEditors, AChannelThatIsNotListedTakesTheFirstRow)
+{
+    ZoneItemEditorValues values;
+    LoadZoneItemEditor("6", Tv(capture::kTestPatternName, "99"), values);
+    CDlgSchedTvCapture editor;
+    editor.SetValues(values);
+    editor.Initialise();
+    ASSERT_EQ(editor.ChannelList()->topLevelItemCount(), 3);
+    EXPECT_TRUE(editor.ChannelList()->topLevelItem(0)->isSelected());
+    ASSERT_TRUE(screentest::waitUntil([&] { return !editor.ChannelTimerRunning(); }, 5000));
+    ASSERT_NE(editor.Preview()->Device(), nullptr);
+    EXPECT_EQ(editor.Preview()->Device()->State().frequency_hz, 62'250'000u);
+    editor.OnOkButton();
+    EXPECT_EQ(editor.Values().item.strSelectChannel, "4");
 }
 
 } // namespace
