@@ -1,6 +1,9 @@
 #include "ItemEditorFrame.h"
 
 #include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QSpinBox>
 
 namespace {
@@ -45,4 +48,17 @@ QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high)
     s->setObjectName(QString::fromLatin1(id));
     s->setRange(low, high);
     return s;
+}
+
+QGroupBox* TimeGroup(QWidget* parent, const ItemTimePickers& times, QSpinBox* duration)
+{
+    auto* group = new QGroupBox(QStringLiteral("Time"), parent);
+    auto* layout = new QGridLayout(group);
+    layout->addWidget(new QLabel(QStringLiteral("Start Time"), group), 0, 0);
+    layout->addWidget(times.Start(), 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("End Time"), group), 1, 0);
+    layout->addWidget(times.End(), 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Duration"), group), 2, 0);
+    layout->addWidget(duration, 2, 1);
+    return group;
 }

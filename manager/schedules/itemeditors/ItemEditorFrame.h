@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QDateTimeEdit;
+class QGroupBox;
 class QSpinBox;
 class QWidget;
 
@@ -27,6 +28,9 @@ private:
 
 // The duration edit with its up-down control (1114).
 QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
+
+// The "Time" group: Start Time, End Time and Duration, one above the other (the group becomes their parent).
+QGroupBox* TimeGroup(QWidget* parent, const ItemTimePickers& times, QSpinBox* duration);
 
 // Runs an editor window of class `Dialog` (with SetValues, Values and exec) as a zone-item editor.
 template <typename Dialog>

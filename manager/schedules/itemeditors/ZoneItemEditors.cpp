@@ -2,6 +2,7 @@
 
 #include "CDlgSchedBanner.h"
 #include "CDlgSchedClock.h"
+#include "CDlgSchedFlash.h"
 #include "CDlgSchedImage.h"
 #include "ItemEditorFrame.h"
 
@@ -20,5 +21,6 @@ ZoneItemEditorFactory ZoneItemEditors()
     factory.Register(ZoneItemEditorKind::Clock, MakerOf<CDlgSchedClock>());
     factory.Register(ZoneItemEditorKind::Text, MakerOf<CDlgSchedText>());
     factory.Register(ZoneItemEditorKind::RssText, MakerOf<CDlgSchedRssText>());
+    factory.Register(ZoneItemEditorKind::Flash, MakerOf<CDlgSchedFlash>());
     return factory;
 }
