@@ -2,7 +2,6 @@
 
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
-#include "CShockwaveFlash.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "EditorControls.h"
@@ -10,7 +9,6 @@
 #include "Prompt.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,12 +16,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimerEvent>
-#include <QVBoxLayout>
 
 using namespace editorrules;
 using namespace editorcontrols;
 
-CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent)
+CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent), m_preview(this, "1181")
 {
     m_iDuration = 300;
     m_strTypeCode = std::string(ContentTypeCode::Flash);
@@ -36,21 +33,8 @@ CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent)
     m_filePath = PathStatic(this, "1155", 380);
     m_btnBrowse = Button(this, "1156");
     m_btnBrowse->setFixedWidth(32);
-    m_colourLabel = new QLabel(QStringLiteral("Background Color"), this);
-    m_colourLabel->setObjectName(QStringLiteral("1165"));
-    m_picker = new ColorPickerButton(this);
-    m_picker->setObjectName(QStringLiteral("1164"));
-    m_aspectLabel = new QLabel(QStringLiteral("Keep Aspect Ratio"), this);
-    m_aspectLabel->setObjectName(QStringLiteral("1166"));
-    m_chkAspect = new QCheckBox(this);
-    m_chkAspect->setObjectName(QStringLiteral("1047"));
-    m_placeholder = new QFrame(this);
-    m_placeholder->setObjectName(QStringLiteral("1154"));
-    m_placeholder->setMinimumSize(516, 364);
-    m_presentationArea = new QFrame(this);
-    m_presentationArea->setObjectName(QStringLiteral("1181"));
-    m_presentationArea->setStyleSheet(QStringLiteral("QFrame#1181 { background: black; }"));
-    m_presentationArea->setMinimumSize(530, 366);
+    m_preview.Placeholder()->setMinimumSize(516, 364);
+    m_preview.PresentationArea()->setMinimumSize(530, 366);
     m_spinDuration = new UpDownEdit(0, 9999, this); // any number typed is kept; the arrows stay in range
     m_spinDuration->setObjectName(QStringLiteral("1033"));
 
@@ -62,12 +46,12 @@ CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent)
     top->addWidget(new QLabel(QStringLiteral("File"), this), r, 0);
     top->addWidget(m_filePath, r, 1, 1, 2);
     top->addWidget(m_btnBrowse, r++, 3, Qt::AlignLeft);
-    top->addWidget(m_colourLabel, r, 0);
-    top->addWidget(m_picker, r, 1, Qt::AlignLeft);
-    top->addWidget(m_aspectLabel, r, 2, Qt::AlignRight);
-    top->addWidget(m_chkAspect, r++, 3);
-    top->addWidget(m_placeholder, r, 0, 1, 4);
-    top->addWidget(m_presentationArea, r++, 0, 1, 4);
+    top->addWidget(m_preview.ColourLabel(), r, 0);
+    top->addWidget(m_preview.Picker(), r, 1, Qt::AlignLeft);
+    top->addWidget(m_preview.AspectLabel(), r, 2, Qt::AlignRight);
+    top->addWidget(m_preview.AspectCheck(), r++, 3);
+    top->addWidget(m_preview.Placeholder(), r, 0, 1, 4);
+    top->addWidget(m_preview.PresentationArea(), r++, 0, 1, 4);
     top->addWidget(new QLabel(QStringLiteral("Duration"), this), r, 0);
     top->addWidget(m_spinDuration, r++, 1, Qt::AlignLeft);
 
@@ -79,14 +63,6 @@ CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent)
     connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
     connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
-    connect(m_picker, &ColorPickerButton::ColorChanged, this, [this](const QColor& c) {
-        if (m_flash)
-            m_flash->SetBackgroundColor(FlashBackground(ToRgb(c)));
-    });
-    connect(m_chkAspect, &QCheckBox::clicked, this, [this] {
-        if (m_flash)
-            m_flash->SetScaleMode(FlashScaleMode(m_chkAspect->isChecked()));
-    });
 }
 
 CDlgFlash::~CDlgFlash() = default;
@@ -138,14 +114,14 @@ void CDlgFlash::UpdateData(bool save)
         m_strDesc = m_editDesc->text().toStdString();
         m_strFilePath = m_filePath->text().toStdString();
         m_iDuration = m_spinDuration->value();
-        m_bKeepAspect = m_chkAspect->isChecked() ? 1 : 0;
+        m_bKeepAspect = m_preview.KeepAspect() ? 1 : 0;
         return;
     }
     m_editName->setText(QString::fromStdString(m_strContentName));
     m_editDesc->setText(QString::fromStdString(m_strDesc));
     m_filePath->setText(QString::fromStdString(m_strFilePath));
     m_spinDuration->setValue(m_iDuration);
-    m_chkAspect->setChecked(m_bKeepAspect != 0);
+    m_preview.SetKeepAspect(m_bKeepAspect != 0);
 }
 
 void CDlgFlash::Initialise()
@@ -156,44 +132,16 @@ void CDlgFlash::Initialise()
     UpdateData(false);
     if (m_bPowerPoint)
         setWindowTitle(QStringLiteral("Power Point"));
-    const bool flashMode = m_bPowerPoint == 0;
-    for (QWidget* w : {static_cast<QWidget*>(m_picker), static_cast<QWidget*>(m_chkAspect),
-                       static_cast<QWidget*>(m_colourLabel), static_cast<QWidget*>(m_aspectLabel)})
-        w->setVisible(flashMode);
-    if (flashMode) {
-        CDialogHelper().SetupColorPicker(m_picker, ToQColor(m_crBgColor));
-        // The Flash control takes the placeholder's place.
-        m_flash = new CShockwaveFlash(m_placeholder);
-        m_flash->setObjectName(QStringLiteral("989"));
-        auto* fill = new QVBoxLayout(m_placeholder);
-        fill->setContentsMargins(0, 0, 0, 0);
-        fill->addWidget(m_flash);
-        m_flash->SetBackgroundColor(FlashBackground(m_crBgColor));
-        m_flash->SetScaleMode(FlashScaleMode(m_chkAspect->isChecked()));
-    }
+    m_preview.Setup(m_bPowerPoint != 0, m_crBgColor, m_bKeepAspect != 0);
     if (m_bNewContent == 0)
         m_timerId = startTimer(1000);
-    ShowPresentationArea(m_bPresentationPreview != 0);
+    m_preview.ShowPresentationArea(m_bPresentationPreview != 0);
 }
 
 int CDlgFlash::exec()
 {
     Initialise();
     return CDlgContentBase::exec();
-}
-
-void CDlgFlash::ShowPresentationArea(bool presentation)
-{
-    // The Flash control fills the placeholder; the presentation area lies at the same place.
-    m_placeholder->setVisible(!presentation && m_flash);
-    m_presentationArea->setVisible(presentation || !m_flash);
-}
-
-void CDlgFlash::OpenPresentation(const std::string& path)
-{
-    m_presentation.SetVideoOwner(m_presentationArea);
-    ++m_presentationOpens;
-    m_presentation.OpenPresentation(path, 1024, 768);
 }
 
 void CDlgFlash::OnBrowse()
@@ -204,24 +152,7 @@ void CDlgFlash::OnBrowse()
         return;
     // The path is kept exactly as chosen; only the suffix test ignores letter case.
     m_filePath->setText(QString::fromStdString(path));
-    switch (PreviewOfFile(path, m_bPowerPoint != 0)) {
-    case FlashPreview::Presentation:
-        ShowPresentationArea(true);
-        OpenPresentation(path);
-        break;
-    case FlashPreview::Movie:
-        m_presentation.Close();
-        ShowPresentationArea(false);
-        m_flash->SetQuality(1);
-        m_flash->SetBackgroundColor(FlashBackground(ToRgb(m_picker->Color())));
-        m_flash->SetScaleMode(FlashScaleMode(m_chkAspect->isChecked()));
-        m_flash->LoadMovie(0, path);
-        break;
-    case FlashPreview::None:
-        // A Power Point item whose file is no package: kept, but nothing to preview.
-        m_presentation.Close();
-        break;
-    }
+    m_preview.PreviewChosen(path);
 }
 
 void CDlgFlash::timerEvent(QTimerEvent* event)
@@ -237,12 +168,7 @@ void CDlgFlash::OnTimer()
         killTimer(m_timerId);
         m_timerId = 0;
     }
-    if (m_bPowerPoint) {
-        if (PreviewOfFile(m_strFilePath, true) == FlashPreview::Presentation)
-            OpenPresentation(m_strFilePath);
-    } else if (m_flash) {
-        m_flash->LoadMovie(0, m_strFilePath);
-    }
+    m_preview.PreviewStored(m_strFilePath);
 }
 
 bool CDlgFlash::SaveContent(bool okButton)
@@ -254,8 +180,8 @@ bool CDlgFlash::SaveContent(bool okButton)
         return false;
     }
     if (!m_bPowerPoint) {
-        m_crBgColor = ToRgb(m_picker->Color());
-        m_bKeepAspect = m_chkAspect->isChecked() ? 1 : 0;
+        m_crBgColor = m_preview.Background();
+        m_bKeepAspect = m_preview.KeepAspect() ? 1 : 0;
     }
     // The saves ask before overwriting an existing name; a No still counts as done.
     return Guarded([this] {

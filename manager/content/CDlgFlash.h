@@ -5,11 +5,9 @@
 // a presentation in the presentation area through the PPTX source filter.
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
-#include "PresentationPreview.h"
+#include "FlashPreviewPanel.h"
 
 class CShockwaveFlash;
-class ColorPickerButton;
-class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -44,15 +42,13 @@ public:
     // The one-shot preview of the stored file (timer 1, a second after an existing item opens).
     void OnTimer();
 
-    CShockwaveFlash* FlashControl() const { return m_flash; }
-    QFrame* PresentationArea() const { return m_presentationArea; }
-    const PresentationPreview& Presentation() const { return m_presentation; }
-    int PresentationOpens() const { return m_presentationOpens; }
+    CShockwaveFlash* FlashControl() const { return m_preview.Flash(); }
+    QFrame* PresentationArea() const { return m_preview.PresentationArea(); }
+    bool PresentationRunning() const { return m_preview.PresentationRunning(); }
+    int PresentationOpens() const { return m_preview.PresentationOpens(); }
 
 private:
-    void ShowPresentationArea(bool presentation);
     void UpdateData(bool save);
-    void OpenPresentation(const std::string& path);
     bool SaveContent(bool okButton);
 
     int m_bPresentationPreview = 1;
@@ -60,18 +56,10 @@ private:
     QLineEdit* m_editDesc = nullptr;
     QLabel* m_filePath = nullptr;
     QPushButton* m_btnBrowse = nullptr;
-    QLabel* m_colourLabel = nullptr;
-    ColorPickerButton* m_picker = nullptr;
-    QLabel* m_aspectLabel = nullptr;
-    QCheckBox* m_chkAspect = nullptr;
-    QFrame* m_placeholder = nullptr;      // 1154
-    QFrame* m_presentationArea = nullptr; // 1181
+    FlashPreviewPanel m_preview; // presentation area 1181
     QSpinBox* m_spinDuration = nullptr;
-    CShockwaveFlash* m_flash = nullptr; // 989, Flash mode only
-    PresentationPreview m_presentation;
     bool m_initialised = false;
     int m_timerId = 0;
-    int m_presentationOpens = 0;
 
     void timerEvent(QTimerEvent* event) override;
 };

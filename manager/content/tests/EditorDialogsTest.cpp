@@ -337,7 +337,7 @@ TEST_F(Editors, PowerPointPlaysAPackageAndKeepsAFileThatIsNone)
     Click(&dlg, "1156");
     EXPECT_EQ(lastFilter, "Power Point(*.pptx )|*.pptx|ALL files(*.*)|*.*||");
     EXPECT_EQ(dlg.PresentationOpens(), 1);
-    EXPECT_TRUE(dlg.Presentation().Running());
+    EXPECT_TRUE(dlg.PresentationRunning());
     QImage shot;
     const bool shown = waitUntil(
         [&] {
@@ -353,7 +353,7 @@ TEST_F(Editors, PowerPointPlaysAPackageAndKeepsAFileThatIsNone)
     chosenFile = File("Shows/notes.swf", "not a package");
     Click(&dlg, "1156");
     EXPECT_EQ(dlg.PresentationOpens(), 1);
-    EXPECT_FALSE(dlg.Presentation().Running());
+    EXPECT_FALSE(dlg.PresentationRunning());
     EXPECT_EQ(C<QLabel>(&dlg, "1155")->text().toStdString(), chosenFile);
     Click(&dlg, "1112");
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << prompt.LastText();

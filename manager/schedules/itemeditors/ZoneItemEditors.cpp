@@ -2,6 +2,7 @@
 
 #include "CDlgSchedBanner.h"
 #include "CDlgSchedClock.h"
+#include "CDlgSchedFlash.h"
 #include "CDlgSchedImage.h"
 #include "CDlgSchedTvCapture.h"
 #include "CDlgSchedVideo.h"
@@ -24,5 +25,6 @@ ZoneItemEditorFactory ZoneItemEditors()
     factory.Register(ZoneItemEditorKind::RssText, MakerOf<CDlgSchedRssText>());
     factory.Register(ZoneItemEditorKind::Video, MakerOf<CDlgSchedVideo>());
     factory.Register(ZoneItemEditorKind::TvCapture, MakerOf<CDlgSchedTvCapture>());
+    factory.Register(ZoneItemEditorKind::Flash, MakerOf<CDlgSchedFlash>());
     return factory;
 }

@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "CDlgSchedBanner.h"
 #include "CDlgSchedClock.h"
+#include "CDlgSchedFlash.h"
 #include "CDlgSchedImage.h"
 #include "CDlgSchedTvCapture.h"
 #include "CDlgSchedVideo.h"
@@ -16,16 +17,25 @@
 #include "MediaClips.h"
 #include "ScreenChecks.h"
 #include "TestPatternDevice.h"
+#include "CShockwaveFlash.h"
 #include "ColorPickerButton.h"
+#include "EditorFiles.h"
+#include "FlashContentServer.h"
+#include "FreshProcess.h"
 #include "ModalDialogs.h"
+#include "Pelodex.h"
 #include "ScheduleDialogDatabase.h"
+#include "ScreenChecks.h"
 #include "StripedListCtrl.h"
+#include "SwfWriter.h"
 #include "TempBaseFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QFrame>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,6 +51,9 @@
 #include <linux/videodev2.h>
 
 #include <filesystem>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -348,6 +361,9 @@ TEST_F(ItemEditors, ClockItemIsEditedAndSaved)
 // ---- Video and DVD ----
 
 struct VideoItemEditors : ItemEditors {
+// ---- Flash and Power Point ----
+
+struct FlashItems : ItemEditors {
     std::string chosenFile;
     std::string lastFilter;
 
@@ -380,6 +396,29 @@ struct VideoItemEditors : ItemEditors {
 };
 
 ScheduleEntry Video(const std::string& code, const std::string& name, const std::string& file)
+    std::string Movie(const std::string& name, uint8_t r, uint8_t g, uint8_t b)
+    {
+        const std::filesystem::path path = base.Path() / "Movies" / name;
+        std::filesystem::create_directories(path.parent_path());
+        EXPECT_TRUE(swffile::WriteColourMovie(QString::fromStdString(path.string()), 200, 100, r, g, b));
+        return path.string();
+    }
+    // What the window shows of a widget (the web views and the video paint into the window).
+    static QImage Shot(QWidget* w)
+    {
+        const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+        return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+    }
+    // The whole editor as the screen shows it, when SUITE_GRAB_DIR is set.
+    static void GrabScreen(QWidget* w, const std::string& name)
+    {
+        const QByteArray dir = qgetenv("SUITE_GRAB_DIR");
+        if (!dir.isEmpty())
+            Shot(w).save(QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name) + ".png");
+    }
+};
+
+ScheduleEntry FlashItem(const std::string& code, const std::string& name, const std::string& file)
 {
     ScheduleEntry e;
     e.strContentType = code;
@@ -428,6 +467,101 @@ TEST_F(VideoItemEditors, VideoItemIsPreviewedEditedAndSaved)
         EXPECT_EQ(editor->Preview()->m_bKeepAspect, 1);
         modal::Child<QCheckBox>(w, "1066")->click();
         modal::Child<QSpinBox>(w, "1024")->setValue(20);
+    e.iDuration = 120;
+    e.strWebSite = file;
+    e.strBgColor = Rgb{255, 255, 0};
+    e.bAspectRatio = 1;
+    return e;
+}
+
+// The item's colour reaches the Flash control as 0xRRGGBB, and so does a colour picked later.
+TEST_F(FlashItems, BackgroundGoesToTheFlashControlAsRrGgBb)
+{
+    const struct {
+        Rgb colour;
+        uint32_t flash;
+    } cases[] = {
+        {{0, 0, 0}, 0x000000u},          {{255, 255, 255}, 0xFFFFFFu}, {{255, 0, 0}, 0xFF0000u},
+        {{0, 255, 0}, 0x00FF00u},        {{0, 0, 255}, 0x0000FFu},     {{0x12, 0x34, 0x56}, 0x123456u},
+        {{0xFE, 0x01, 0x80}, 0xFE0180u},
+    };
+    for (const auto& c : cases) {
+        CDlgSchedFlash dlg;
+        ZoneItemEditorValues v;
+        v.item.strBgColor = c.colour;
+        dlg.SetValues(v);
+        dlg.Initialise();
+        ASSERT_NE(dlg.FlashControl(), nullptr);
+        EXPECT_EQ(dlg.FlashControl()->BackgroundColor(), c.flash) << std::hex << c.flash;
+    }
+    CDlgSchedFlash dlg;
+    dlg.SetValues(ZoneItemEditorValues{});
+    dlg.Initialise();
+    auto* picker = modal::Child<ColorPickerButton>(&dlg, "1164");
+    for (const auto& c : cases) {
+        const QColor picked(c.colour.red, c.colour.green, c.colour.blue);
+        picker->SetColor(picked);
+        emit picker->ColorChanged(picked);
+        EXPECT_EQ(dlg.FlashControl()->BackgroundColor(), c.flash) << std::hex << c.flash;
+    }
+}
+
+TEST_F(FlashItems, FlashItemPlaysItsMovieAndIsEditedAndSaved)
+{
+    const std::string stored = Movie("Intro.swf", 0, 255, 0);
+    const std::string other = Movie("Other.SWF", 255, 0, 0);
+    SaveSchedule({FlashItem("7", "Intro", stored)});
+    auto dlg = OpenSchedule();
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedFlash*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(w->windowTitle(), "Flash");
+        CShockwaveFlash* flash = editor->FlashControl();
+        ASSERT_NE(flash, nullptr);
+        EXPECT_TRUE(flash->isVisible());
+        EXPECT_FALSE(editor->PresentationArea()->isVisible());
+        EXPECT_TRUE(modal::Child<QWidget>(w, "1164")->isVisible());
+        EXPECT_TRUE(modal::Child<QCheckBox>(w, "1047")->isChecked());
+        EXPECT_EQ(flash->BackgroundColor(), 0xFFFF00u);
+        EXPECT_EQ(flash->ScaleMode(), 0);
+        EXPECT_EQ(modal::Child<QLabel>(w, "1155")->text().toStdString(), stored);
+        EXPECT_EQ(modal::Child<QSpinBox>(w, "1033")->value(), 120);
+        EXPECT_EQ(modal::Child<QSpinBox>(w, "1033")->maximum(), 9999);
+        EXPECT_FALSE(modal::Child<QDateTimeEdit>(w, "1072")->isEnabled());
+        EXPECT_FALSE(modal::Child<QWidget>(w, "1027")->isVisible());
+        // The stored movie plays about a second after the editor opens, once.
+        EXPECT_TRUE(editor->PreviewTimerRunning());
+        EXPECT_TRUE(flash->MoviePath().empty());
+        EXPECT_TRUE(screentest::waitUntil([&] { return flash->MoviePath() == stored; }, 5000));
+        EXPECT_FALSE(editor->PreviewTimerRunning());
+        if (flashruntime::RuffleInstalled()) {
+            // The whole movie in the middle, the item's colour above and below it.
+            const bool shown = screentest::waitUntil(
+                [&] {
+                    const QImage shot = Shot(flash);
+                    return screentest::IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), 0, 255, 0) &&
+                           screentest::IsColour(shot.pixel(shot.width() / 2, 3), 255, 255, 0);
+                },
+                30000);
+            EXPECT_TRUE(shown);
+        }
+        GrabScreen(w, "item_editor_flash");
+
+        // Another movie chosen plays at once with the picker's colour; stretched, a new colour.
+        chosenFile = other;
+        modal::Child<QPushButton>(w, "1156")->click();
+        EXPECT_EQ(lastFilter, "Flash Files(*.swf)|*.swf|ALL files(*.*)|*.*||");
+        EXPECT_EQ(flash->MoviePath(), other);
+        EXPECT_EQ(flash->Quality(), 1);
+        modal::Child<QCheckBox>(w, "1047")->click();
+        EXPECT_EQ(flash->ScaleMode(), 2);
+        auto* picker = modal::Child<ColorPickerButton>(w, "1164");
+        picker->SetColor(QColor(0, 0, 128));
+        emit picker->ColorChanged(QColor(0, 0, 128));
+        EXPECT_EQ(flash->BackgroundColor(), 0x000080u);
+        modal::Child<QSpinBox>(w, "1033")->setValue(200);
         modal::Child<QPushButton>(w, "1112")->click();
     });
     DoubleClickRow(dlg->ItemList(), 0);
@@ -593,6 +727,84 @@ TEST_F(TvItemEditors, TvItemIsPreviewedTunedEditedAndSaved)
         modal::Child<QPushButton>(w, "1112")->click();
     });
     DoubleClickRow(dlg->ItemList(), 0);
+    EXPECT_EQ(dlg->ItemList()->ItemText(0, 4), "200");
+
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), 1);
+    EXPECT_EQ(zone[0].strWebSite, other); // as chosen, letter case kept
+    EXPECT_EQ(zone[0].strBgColor, (Rgb{0, 0, 128}));
+    EXPECT_EQ(zone[0].bAspectRatio, 0);
+    EXPECT_EQ(zone[0].iDuration, 200);
+    EXPECT_EQ(zone[0].strContentName, "Intro");
+    EXPECT_EQ(zone[0].strContentType, "7");
+}
+
+// A "99" row opens the same editor in Power Point mode: its caption, no movie controls, and the stored
+// package playing through the PPTX source filter a second after it opens. Cancel keeps the item.
+TEST_F(FlashItems, PowerPointItemPlaysItsPresentationAndIsEditedAndSaved)
+{
+    const std::filesystem::path red = base.Path() / "red.png";
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(red.string())));
+    const std::string package = (base.Path() / "Shows" / "Deck.pptx").string();
+    std::filesystem::create_directories(base.Path() / "Shows");
+    const auto codes = RunFresh([&](std::vector<int>& r) {
+        r.push_back(AddImage(0, red.c_str()));
+        r.push_back(SetBgColor(0, 255, 255, 0));
+        r.push_back(SetSlideDelay(0, 60));
+        r.push_back(CreatePptx(package.c_str()));
+    });
+    ASSERT_TRUE(codes);
+    ASSERT_EQ(*codes, std::vector<int>(codes->size(), PELODEX_OK));
+    SaveSchedule({FlashItem("99", "Deck", package)});
+    auto dlg = OpenSchedule();
+
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedFlash*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(w->windowTitle(), "Power point");
+        EXPECT_EQ(editor->FlashControl(), nullptr);
+        for (const char* id : {"1164", "1165", "1047", "1166"})
+            EXPECT_FALSE(modal::Child<QWidget>(w, id)->isVisible()) << id;
+        EXPECT_TRUE(editor->PresentationArea()->isVisible());
+        EXPECT_EQ(editor->PresentationOpens(), 0);
+        ASSERT_TRUE(screentest::waitUntil([&] { return editor->PresentationOpens() == 1; }, 5000));
+        EXPECT_TRUE(editor->PresentationRunning());
+        QImage shot;
+        const bool shown = screentest::waitUntil(
+            [&] {
+                shot = Shot(editor->PresentationArea());
+                return screentest::IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), 255, 0, 0);
+            },
+            20000);
+        EXPECT_TRUE(shown) << std::hex << shot.pixel(shot.width() / 2, shot.height() / 2);
+        GrabScreen(w, "item_editor_powerpoint");
+        modal::Child<QSpinBox>(w, "1033")->setValue(75);
+        modal::Child<QPushButton>(w, "1121")->click();
+    });
+    ClickRow(dlg->ItemList(), 0);
+    modal::Child<QPushButton>(dlg.get(), "1079")->click();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dlg->ItemList()->ItemText(0, 4), "120");
+
+    // Edited again: a file that is no package is kept without a preview; the duration changes.
+    opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedFlash*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        chosenFile = (base.Path() / "Shows" / "notes.txt").string();
+        std::ofstream(chosenFile) << "not a package";
+        modal::Child<QPushButton>(w, "1156")->click();
+        EXPECT_EQ(lastFilter, "Power Point(*.pptx )|*.pptx|ALL files(*.*)|*.*||");
+        EXPECT_FALSE(editor->PresentationRunning());
+        modal::Child<QSpinBox>(w, "1033")->setValue(75);
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    modal::Child<QPushButton>(dlg.get(), "1079")->click();
     ASSERT_TRUE(opened);
 
     const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
@@ -669,6 +881,12 @@ TEST_F(TvItemEditors, AChannelThatIsNotListedTakesTheFirstRow)
     EXPECT_EQ(editor.Preview()->Device()->State().frequency_hz, 62'250'000u);
     editor.OnOkButton();
     EXPECT_EQ(editor.Values().item.strSelectChannel, "4");
+    EXPECT_EQ(zone[0].iDuration, 75);
+    EXPECT_EQ(zone[0].strWebSite, chosenFile);
+    EXPECT_EQ(zone[0].strContentType, "99");
+    // What Power Point mode hides is kept as stored.
+    EXPECT_EQ(zone[0].strBgColor, (Rgb{255, 255, 0}));
+    EXPECT_EQ(zone[0].bAspectRatio, 1);
 }
 
 } // namespace

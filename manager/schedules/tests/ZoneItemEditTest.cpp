@@ -201,6 +201,38 @@ TEST(ZoneItemExchangeTest, NamedKindsCarryTheContentName)
     }
 }
 
+// A Flash row and a PowerPoint row open the one editor; the PowerPoint flag and the row's own code tell
+// them apart, and the movie's colour and aspect flag go in and come back with the file.
+TEST(ZoneItemExchangeTest, FlashAndPowerPointRowsByTheirFlag)
+{
+    const struct {
+        const char* code;
+        int powerPoint;
+    } cases[] = {{"7", 0}, {"99", 1}};
+    for (const auto& c : cases) {
+        ScheduleEntry e = Item(At(8, 0, 0), 10, c.code);
+        e.strWebSite = "/media/show";
+        e.strBgColor = Rgb{1, 2, 3};
+        e.bAspectRatio = 1;
+        ZoneItemEditorValues v;
+        v.typeCode = "7";
+        LoadZoneItemEditor(c.code, e, v);
+        EXPECT_EQ(v.powerPoint, c.powerPoint) << c.code;
+        EXPECT_EQ(v.typeCode, c.code);
+        EXPECT_EQ(v.newContent, 0) << c.code; // a stored item: its file is previewed at once
+        EXPECT_EQ(v.item.strBgColor, (Rgb{1, 2, 3})) << c.code;
+        EXPECT_EQ(v.item.bAspectRatio, 1) << c.code;
+        v.item.strWebSite = "/media/other";
+        v.item.strBgColor = Rgb{4, 5, 6};
+        v.item.bAspectRatio = 0;
+        StoreZoneItemEditor(c.code, v, e);
+        EXPECT_EQ(e.strWebSite, "/media/other") << c.code;
+        EXPECT_EQ(e.strBgColor, (Rgb{4, 5, 6})) << c.code;
+        EXPECT_EQ(e.bAspectRatio, 0) << c.code;
+        EXPECT_EQ(e.strContentType, c.code);
+    }
+}
+
 // The time check of an edit, as the operator meets it (the item edited is row 1: 08:01:01 .. 08:02:01).
 TEST_F(Edit, RangeTable)
 {
