@@ -5,7 +5,6 @@
 #include "Prompt.h"
 #include "CDlgSchedBanner.h"
 #include "CDlgSchedClock.h"
-#include "CDlgSchedFlash.h"
 #include "CDlgSchedImage.h"
 #include "CDlgSchedTvCapture.h"
 #include "CDlgSchedVideo.h"
@@ -17,25 +16,22 @@
 #include "MediaClips.h"
 #include "ScreenChecks.h"
 #include "TestPatternDevice.h"
-#include "CShockwaveFlash.h"
 #include "ColorPickerButton.h"
-#include "EditorFiles.h"
+#include "ModalDialogs.h"
+#include "ScheduleDialogDatabase.h"
+#include "StripedListCtrl.h"
+#include "TempBaseFolder.h"
+#include "CDlgSchedFlash.h"
+#include "CShockwaveFlash.h"
 #include "FlashContentServer.h"
 #include "FreshProcess.h"
-#include "ModalDialogs.h"
 #include "Pelodex.h"
-#include "ScheduleDialogDatabase.h"
-#include "ScreenChecks.h"
-#include "StripedListCtrl.h"
 #include "SwfWriter.h"
-#include "TempBaseFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
-#include <QFrame>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,13 +43,13 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <QFrame>
+#include <QScreen>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
 
 #include <filesystem>
-
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -361,9 +357,6 @@ TEST_F(ItemEditors, ClockItemIsEditedAndSaved)
 // ---- Video and DVD ----
 
 struct VideoItemEditors : ItemEditors {
-// ---- Flash and Power Point ----
-
-struct FlashItems : ItemEditors {
     std::string chosenFile;
     std::string lastFilter;
 
@@ -396,29 +389,6 @@ struct FlashItems : ItemEditors {
 };
 
 ScheduleEntry Video(const std::string& code, const std::string& name, const std::string& file)
-    std::string Movie(const std::string& name, uint8_t r, uint8_t g, uint8_t b)
-    {
-        const std::filesystem::path path = base.Path() / "Movies" / name;
-        std::filesystem::create_directories(path.parent_path());
-        EXPECT_TRUE(swffile::WriteColourMovie(QString::fromStdString(path.string()), 200, 100, r, g, b));
-        return path.string();
-    }
-    // What the window shows of a widget (the web views and the video paint into the window).
-    static QImage Shot(QWidget* w)
-    {
-        const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
-        return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
-    }
-    // The whole editor as the screen shows it, when SUITE_GRAB_DIR is set.
-    static void GrabScreen(QWidget* w, const std::string& name)
-    {
-        const QByteArray dir = qgetenv("SUITE_GRAB_DIR");
-        if (!dir.isEmpty())
-            Shot(w).save(QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name) + ".png");
-    }
-};
-
-ScheduleEntry FlashItem(const std::string& code, const std::string& name, const std::string& file)
 {
     ScheduleEntry e;
     e.strContentType = code;
@@ -467,101 +437,6 @@ TEST_F(VideoItemEditors, VideoItemIsPreviewedEditedAndSaved)
         EXPECT_EQ(editor->Preview()->m_bKeepAspect, 1);
         modal::Child<QCheckBox>(w, "1066")->click();
         modal::Child<QSpinBox>(w, "1024")->setValue(20);
-    e.iDuration = 120;
-    e.strWebSite = file;
-    e.strBgColor = Rgb{255, 255, 0};
-    e.bAspectRatio = 1;
-    return e;
-}
-
-// The item's colour reaches the Flash control as 0xRRGGBB, and so does a colour picked later.
-TEST_F(FlashItems, BackgroundGoesToTheFlashControlAsRrGgBb)
-{
-    const struct {
-        Rgb colour;
-        uint32_t flash;
-    } cases[] = {
-        {{0, 0, 0}, 0x000000u},          {{255, 255, 255}, 0xFFFFFFu}, {{255, 0, 0}, 0xFF0000u},
-        {{0, 255, 0}, 0x00FF00u},        {{0, 0, 255}, 0x0000FFu},     {{0x12, 0x34, 0x56}, 0x123456u},
-        {{0xFE, 0x01, 0x80}, 0xFE0180u},
-    };
-    for (const auto& c : cases) {
-        CDlgSchedFlash dlg;
-        ZoneItemEditorValues v;
-        v.item.strBgColor = c.colour;
-        dlg.SetValues(v);
-        dlg.Initialise();
-        ASSERT_NE(dlg.FlashControl(), nullptr);
-        EXPECT_EQ(dlg.FlashControl()->BackgroundColor(), c.flash) << std::hex << c.flash;
-    }
-    CDlgSchedFlash dlg;
-    dlg.SetValues(ZoneItemEditorValues{});
-    dlg.Initialise();
-    auto* picker = modal::Child<ColorPickerButton>(&dlg, "1164");
-    for (const auto& c : cases) {
-        const QColor picked(c.colour.red, c.colour.green, c.colour.blue);
-        picker->SetColor(picked);
-        emit picker->ColorChanged(picked);
-        EXPECT_EQ(dlg.FlashControl()->BackgroundColor(), c.flash) << std::hex << c.flash;
-    }
-}
-
-TEST_F(FlashItems, FlashItemPlaysItsMovieAndIsEditedAndSaved)
-{
-    const std::string stored = Movie("Intro.swf", 0, 255, 0);
-    const std::string other = Movie("Other.SWF", 255, 0, 0);
-    SaveSchedule({FlashItem("7", "Intro", stored)});
-    auto dlg = OpenSchedule();
-    bool opened = false;
-    modal::OnNext([&](QWidget* w) {
-        auto* editor = qobject_cast<CDlgSchedFlash*>(w);
-        ASSERT_NE(editor, nullptr);
-        opened = true;
-        EXPECT_EQ(w->windowTitle(), "Flash");
-        CShockwaveFlash* flash = editor->FlashControl();
-        ASSERT_NE(flash, nullptr);
-        EXPECT_TRUE(flash->isVisible());
-        EXPECT_FALSE(editor->PresentationArea()->isVisible());
-        EXPECT_TRUE(modal::Child<QWidget>(w, "1164")->isVisible());
-        EXPECT_TRUE(modal::Child<QCheckBox>(w, "1047")->isChecked());
-        EXPECT_EQ(flash->BackgroundColor(), 0xFFFF00u);
-        EXPECT_EQ(flash->ScaleMode(), 0);
-        EXPECT_EQ(modal::Child<QLabel>(w, "1155")->text().toStdString(), stored);
-        EXPECT_EQ(modal::Child<QSpinBox>(w, "1033")->value(), 120);
-        EXPECT_EQ(modal::Child<QSpinBox>(w, "1033")->maximum(), 9999);
-        EXPECT_FALSE(modal::Child<QDateTimeEdit>(w, "1072")->isEnabled());
-        EXPECT_FALSE(modal::Child<QWidget>(w, "1027")->isVisible());
-        // The stored movie plays about a second after the editor opens, once.
-        EXPECT_TRUE(editor->PreviewTimerRunning());
-        EXPECT_TRUE(flash->MoviePath().empty());
-        EXPECT_TRUE(screentest::waitUntil([&] { return flash->MoviePath() == stored; }, 5000));
-        EXPECT_FALSE(editor->PreviewTimerRunning());
-        if (flashruntime::RuffleInstalled()) {
-            // The whole movie in the middle, the item's colour above and below it.
-            const bool shown = screentest::waitUntil(
-                [&] {
-                    const QImage shot = Shot(flash);
-                    return screentest::IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), 0, 255, 0) &&
-                           screentest::IsColour(shot.pixel(shot.width() / 2, 3), 255, 255, 0);
-                },
-                30000);
-            EXPECT_TRUE(shown);
-        }
-        GrabScreen(w, "item_editor_flash");
-
-        // Another movie chosen plays at once with the picker's colour; stretched, a new colour.
-        chosenFile = other;
-        modal::Child<QPushButton>(w, "1156")->click();
-        EXPECT_EQ(lastFilter, "Flash Files(*.swf)|*.swf|ALL files(*.*)|*.*||");
-        EXPECT_EQ(flash->MoviePath(), other);
-        EXPECT_EQ(flash->Quality(), 1);
-        modal::Child<QCheckBox>(w, "1047")->click();
-        EXPECT_EQ(flash->ScaleMode(), 2);
-        auto* picker = modal::Child<ColorPickerButton>(w, "1164");
-        picker->SetColor(QColor(0, 0, 128));
-        emit picker->ColorChanged(QColor(0, 0, 128));
-        EXPECT_EQ(flash->BackgroundColor(), 0x000080u);
-        modal::Child<QSpinBox>(w, "1033")->setValue(200);
         modal::Child<QPushButton>(w, "1112")->click();
     });
     DoubleClickRow(dlg->ItemList(), 0);
@@ -614,9 +489,9 @@ TEST_F(VideoItemEditors, ButtonsFollowTheStateTableAndTheSliderSkipsMovNames)
         Buttons expected;
     };
     const Row rows[] = {
-        {true, 0, false, {true, false, false, true}},   {true, 1, false, {true, false, false, true}},
-        {true, 2, false, {false, true, false, true}},   {true, 0, true, {true, false, false, true}},
-        {true, 1, true, {true, false, true, true}},     {true, 2, true, {false, true, true, true}},
+        {true, 0, false, {true, false, false, true}},    {true, 1, false, {true, false, false, true}},
+        {true, 2, false, {false, true, false, true}},    {true, 0, true, {true, false, false, true}},
+        {true, 1, true, {true, false, true, true}},      {true, 2, true, {false, true, true, true}},
         {false, 0, false, {false, false, false, false}}, {false, 1, true, {false, false, true, false}},
         {false, 2, true, {false, false, true, false}},
     };
@@ -727,6 +602,226 @@ TEST_F(TvItemEditors, TvItemIsPreviewedTunedEditedAndSaved)
         modal::Child<QPushButton>(w, "1112")->click();
     });
     DoubleClickRow(dlg->ItemList(), 0);
+    ASSERT_TRUE(opened);
+
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), 1);
+    EXPECT_EQ(zone[0].strSelectChannel, "21");
+    EXPECT_EQ(zone[0].iVideoStand, 15);
+    EXPECT_EQ(zone[0].iVideoInput, 0);
+    EXPECT_EQ(zone[0].bMute, 1);
+    EXPECT_EQ(zone[0].strDeviceSource, capture::kTestPatternName);
+    EXPECT_EQ(zone[0].iTVCountryCode, 852);
+    // Nothing of the content changed.
+    EXPECT_EQ(CDatabaseHelper().LoadChannelList("Lobby TV").size(), 3u);
+}
+
+// A change of device rescans when the preview reports a tuner, whatever the inputs list held before (here
+// nothing: the item's card is not in this computer); a device that reports none leaves the list empty
+// and Mute disabled. What the lists cannot show keeps the item's value.
+TEST_F(TvItemEditors, ASourceChangeRescansWhenThePreviewReportsATuner)
+{
+    ZoneItemEditorValues values;
+    LoadZoneItemEditor("6", Tv("Card In The Lobby", "7"), values);
+    CDlgSchedTvCapture editor;
+    editor.SetValues(values);
+    editor.Initialise();
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    auto* inputs = modal::Child<QComboBox>(&editor, "1032");
+    auto* mute = modal::Child<QCheckBox>(&editor, "1057");
+    EXPECT_EQ(inputs->count(), 0);
+    EXPECT_EQ(editor.ChannelList()->topLevelItemCount(), 3); // the content's channels
+
+    struct Step {
+        QString source;
+        bool tuner;
+        std::vector<QString> channels;
+    };
+    const Step steps[] = {
+        {capture::kTestPatternName, true, {"4", "7", "21"}},
+        {"Card Unplugged Since", false, {}},
+        {capture::kTestPatternName, true, {"4", "7", "21"}},
+        {"Card Unplugged Since", false, {}},
+    };
+    for (const Step& s : steps) {
+        Pick(modal::Child<QComboBox>(&editor, "1031"), s.source);
+        EXPECT_EQ(editor.Preview()->m_bTunerPresent, s.tuner) << s.source.toStdString();
+        EXPECT_EQ(mute->isEnabled(), s.tuner) << s.source.toStdString();
+        std::vector<QString> listed;
+        for (int i = 0; i < editor.ChannelList()->topLevelItemCount(); ++i)
+            listed.push_back(editor.ChannelList()->topLevelItem(i)->text(0));
+        EXPECT_EQ(listed, s.channels) << s.source.toStdString();
+    }
+    // No input, no channel to take: the item keeps its own; the device is the one chosen.
+    editor.OnOkButton();
+    const ZoneItemEditorValues back = editor.Values();
+    EXPECT_EQ(back.item.strDeviceSource, "Card Unplugged Since");
+    EXPECT_EQ(back.item.iVideoInput, 0);
+    EXPECT_EQ(back.item.strSelectChannel, "7");
+    EXPECT_EQ(back.item.iVideoStand, 7);
+}
+
+// A stored channel that the content does not list: the first row is marked, tuned half a second after
+// opening, and stored by OK.
+TEST_F(TvItemEditors, AChannelThatIsNotListedTakesTheFirstRow)
+{
+    ZoneItemEditorValues values;
+    LoadZoneItemEditor("6", Tv(capture::kTestPatternName, "99"), values);
+    CDlgSchedTvCapture editor;
+    editor.SetValues(values);
+    editor.Initialise();
+    ASSERT_EQ(editor.ChannelList()->topLevelItemCount(), 3);
+    EXPECT_TRUE(editor.ChannelList()->topLevelItem(0)->isSelected());
+    ASSERT_TRUE(screentest::waitUntil([&] { return !editor.ChannelTimerRunning(); }, 5000));
+    ASSERT_NE(editor.Preview()->Device(), nullptr);
+    EXPECT_EQ(editor.Preview()->Device()->State().frequency_hz, 62'250'000u);
+    editor.OnOkButton();
+    EXPECT_EQ(editor.Values().item.strSelectChannel, "4");
+}
+
+// ---- Flash and Power Point ----
+
+struct FlashItems : ItemEditors {
+    std::string chosenFile;
+    std::string lastFilter;
+
+    void SetUp() override
+    {
+        ItemEditors::SetUp();
+        editorfiles::SetChooser([this](QWidget*, const std::string& filter) {
+            lastFilter = filter;
+            return chosenFile;
+        });
+    }
+    void TearDown() override { editorfiles::SetChooser({}); }
+
+    std::string Movie(const std::string& name, uint8_t r, uint8_t g, uint8_t b)
+    {
+        const std::filesystem::path path = base.Path() / "Movies" / name;
+        std::filesystem::create_directories(path.parent_path());
+        EXPECT_TRUE(swffile::WriteColourMovie(QString::fromStdString(path.string()), 200, 100, r, g, b));
+        return path.string();
+    }
+    // What the window shows of a widget (the web views and the video paint into the window).
+    static QImage Shot(QWidget* w)
+    {
+        const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+        return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+    }
+    // The whole editor as the screen shows it, when SUITE_GRAB_DIR is set.
+    static void GrabScreen(QWidget* w, const std::string& name)
+    {
+        const QByteArray dir = qgetenv("SUITE_GRAB_DIR");
+        if (!dir.isEmpty())
+            Shot(w).save(QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name) + ".png");
+    }
+};
+
+ScheduleEntry FlashItem(const std::string& code, const std::string& name, const std::string& file)
+{
+    ScheduleEntry e;
+    e.strContentType = code;
+    e.strContentName = name;
+    e.iDuration = 120;
+    e.strWebSite = file;
+    e.strBgColor = Rgb{255, 255, 0};
+    e.bAspectRatio = 1;
+    return e;
+}
+
+// The item's colour reaches the Flash control as 0xRRGGBB, and so does a colour picked later.
+TEST_F(FlashItems, BackgroundGoesToTheFlashControlAsRrGgBb)
+{
+    const struct {
+        Rgb colour;
+        uint32_t flash;
+    } cases[] = {
+        {{0, 0, 0}, 0x000000u},          {{255, 255, 255}, 0xFFFFFFu}, {{255, 0, 0}, 0xFF0000u},
+        {{0, 255, 0}, 0x00FF00u},        {{0, 0, 255}, 0x0000FFu},     {{0x12, 0x34, 0x56}, 0x123456u},
+        {{0xFE, 0x01, 0x80}, 0xFE0180u},
+    };
+    for (const auto& c : cases) {
+        CDlgSchedFlash dlg;
+        ZoneItemEditorValues v;
+        v.item.strBgColor = c.colour;
+        dlg.SetValues(v);
+        dlg.Initialise();
+        ASSERT_NE(dlg.FlashControl(), nullptr);
+        EXPECT_EQ(dlg.FlashControl()->BackgroundColor(), c.flash) << std::hex << c.flash;
+    }
+    CDlgSchedFlash dlg;
+    dlg.SetValues(ZoneItemEditorValues{});
+    dlg.Initialise();
+    auto* picker = modal::Child<ColorPickerButton>(&dlg, "1164");
+    for (const auto& c : cases) {
+        const QColor picked(c.colour.red, c.colour.green, c.colour.blue);
+        picker->SetColor(picked);
+        emit picker->ColorChanged(picked);
+        EXPECT_EQ(dlg.FlashControl()->BackgroundColor(), c.flash) << std::hex << c.flash;
+    }
+}
+
+TEST_F(FlashItems, FlashItemPlaysItsMovieAndIsEditedAndSaved)
+{
+    const std::string stored = Movie("Intro.swf", 0, 255, 0);
+    const std::string other = Movie("Other.SWF", 255, 0, 0);
+    SaveSchedule({FlashItem("7", "Intro", stored)});
+    auto dlg = OpenSchedule();
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedFlash*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        EXPECT_EQ(w->windowTitle(), "Flash");
+        CShockwaveFlash* flash = editor->FlashControl();
+        ASSERT_NE(flash, nullptr);
+        EXPECT_TRUE(flash->isVisible());
+        EXPECT_FALSE(editor->PresentationArea()->isVisible());
+        EXPECT_TRUE(modal::Child<QWidget>(w, "1164")->isVisible());
+        EXPECT_TRUE(modal::Child<QCheckBox>(w, "1047")->isChecked());
+        EXPECT_EQ(flash->BackgroundColor(), 0xFFFF00u);
+        EXPECT_EQ(flash->ScaleMode(), 0);
+        EXPECT_EQ(modal::Child<QLabel>(w, "1155")->text().toStdString(), stored);
+        EXPECT_EQ(modal::Child<QSpinBox>(w, "1033")->value(), 120);
+        EXPECT_EQ(modal::Child<QSpinBox>(w, "1033")->maximum(), 9999);
+        EXPECT_FALSE(modal::Child<QDateTimeEdit>(w, "1072")->isEnabled());
+        EXPECT_FALSE(modal::Child<QWidget>(w, "1027")->isVisible());
+        // The stored movie plays about a second after the editor opens, once.
+        EXPECT_TRUE(editor->PreviewTimerRunning());
+        EXPECT_TRUE(flash->MoviePath().empty());
+        EXPECT_TRUE(screentest::waitUntil([&] { return flash->MoviePath() == stored; }, 5000));
+        EXPECT_FALSE(editor->PreviewTimerRunning());
+        if (flashruntime::RuffleInstalled()) {
+            // The whole movie in the middle, the item's colour above and below it.
+            const bool shown = screentest::waitUntil(
+                [&] {
+                    const QImage shot = Shot(flash);
+                    return screentest::IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), 0, 255, 0) &&
+                           screentest::IsColour(shot.pixel(shot.width() / 2, 3), 255, 255, 0);
+                },
+                30000);
+            EXPECT_TRUE(shown);
+        }
+        GrabScreen(w, "item_editor_flash");
+
+        // Another movie chosen plays at once with the picker's colour; stretched, a new colour.
+        chosenFile = other;
+        modal::Child<QPushButton>(w, "1156")->click();
+        EXPECT_EQ(lastFilter, "Flash Files(*.swf)|*.swf|ALL files(*.*)|*.*||");
+        EXPECT_EQ(flash->MoviePath(), other);
+        EXPECT_EQ(flash->Quality(), 1);
+        modal::Child<QCheckBox>(w, "1047")->click();
+        EXPECT_EQ(flash->ScaleMode(), 2);
+        auto* picker = modal::Child<ColorPickerButton>(w, "1164");
+        picker->SetColor(QColor(0, 0, 128));
+        emit picker->ColorChanged(QColor(0, 0, 128));
+        EXPECT_EQ(flash->BackgroundColor(), 0x000080u);
+        modal::Child<QSpinBox>(w, "1033")->setValue(200);
+        modal::Child<QPushButton>(w, "1112")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 0);
+    ASSERT_TRUE(opened);
     EXPECT_EQ(dlg->ItemList()->ItemText(0, 4), "200");
 
     const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
@@ -809,78 +904,6 @@ TEST_F(FlashItems, PowerPointItemPlaysItsPresentationAndIsEditedAndSaved)
 
     const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
     ASSERT_EQ(zone.GetSize(), 1);
-    EXPECT_EQ(zone[0].strSelectChannel, "21");
-    EXPECT_EQ(zone[0].iVideoStand, 15);
-    EXPECT_EQ(zone[0].iVideoInput, 0);
-    EXPECT_EQ(zone[0].bMute, 1);
-    EXPECT_EQ(zone[0].strDeviceSource, capture::kTestPatternName);
-    EXPECT_EQ(zone[0].iTVCountryCode, 852);
-    // Nothing of the content changed.
-    EXPECT_EQ(CDatabaseHelper().LoadChannelList("Lobby TV").size(), 3u);
-}
-
-// A change of device rescans when the preview reports a tuner, whatever the inputs list held before (here
-// nothing: the item's card is not in this computer); a device that reports none leaves the list empty
-// and Mute disabled. What the lists cannot show keeps the item's value.
-TEST_F(TvItemEditors, ASourceChangeRescansWhenThePreviewReportsATuner)
-{
-    ZoneItemEditorValues values;
-    LoadZoneItemEditor("6", Tv("Card In The Lobby", "7"), values);
-    CDlgSchedTvCapture editor;
-    editor.SetValues(values);
-    editor.Initialise();
-    editor.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
-    auto* inputs = modal::Child<QComboBox>(&editor, "1032");
-    auto* mute = modal::Child<QCheckBox>(&editor, "1057");
-    EXPECT_EQ(inputs->count(), 0);
-    EXPECT_EQ(editor.ChannelList()->topLevelItemCount(), 3); // the content's channels
-
-    struct Step {
-        QString source;
-        bool tuner;
-        std::vector<QString> channels;
-    };
-    const Step steps[] = {
-        {capture::kTestPatternName, true, {"4", "7", "21"}},
-        {"Card Unplugged Since", false, {}},
-        {capture::kTestPatternName, true, {"4", "7", "21"}},
-        {"Card Unplugged Since", false, {}},
-    };
-    for (const Step& s : steps) {
-        Pick(modal::Child<QComboBox>(&editor, "1031"), s.source);
-        EXPECT_EQ(editor.Preview()->m_bTunerPresent, s.tuner) << s.source.toStdString();
-        EXPECT_EQ(mute->isEnabled(), s.tuner) << s.source.toStdString();
-        std::vector<QString> listed;
-        for (int i = 0; i < editor.ChannelList()->topLevelItemCount(); ++i)
-            listed.push_back(editor.ChannelList()->topLevelItem(i)->text(0));
-        EXPECT_EQ(listed, s.channels) << s.source.toStdString();
-    }
-    // No input, no channel to take: the item keeps its own; the device is the one chosen.
-    editor.OnOkButton();
-    const ZoneItemEditorValues back = editor.Values();
-    EXPECT_EQ(back.item.strDeviceSource, "Card Unplugged Since");
-    EXPECT_EQ(back.item.iVideoInput, 0);
-    EXPECT_EQ(back.item.strSelectChannel, "7");
-    EXPECT_EQ(back.item.iVideoStand, 7);
-}
-
-// A stored channel that the content does not list: the first row is marked, tuned half a second after
-// opening, and stored by OK.
-TEST_F(TvItemEditors, AChannelThatIsNotListedTakesTheFirstRow)
-{
-    ZoneItemEditorValues values;
-    LoadZoneItemEditor("6", Tv(capture::kTestPatternName, "99"), values);
-    CDlgSchedTvCapture editor;
-    editor.SetValues(values);
-    editor.Initialise();
-    ASSERT_EQ(editor.ChannelList()->topLevelItemCount(), 3);
-    EXPECT_TRUE(editor.ChannelList()->topLevelItem(0)->isSelected());
-    ASSERT_TRUE(screentest::waitUntil([&] { return !editor.ChannelTimerRunning(); }, 5000));
-    ASSERT_NE(editor.Preview()->Device(), nullptr);
-    EXPECT_EQ(editor.Preview()->Device()->State().frequency_hz, 62'250'000u);
-    editor.OnOkButton();
-    EXPECT_EQ(editor.Values().item.strSelectChannel, "4");
     EXPECT_EQ(zone[0].iDuration, 75);
     EXPECT_EQ(zone[0].strWebSite, chosenFile);
     EXPECT_EQ(zone[0].strContentType, "99");
