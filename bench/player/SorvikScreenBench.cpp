@@ -8,6 +8,8 @@
 // frame is one of:
 //   new         at least 85% of the zone shows the new item's colour (text and clock digits cover the rest)
 //   old         at least 10% shows the previous item's colour
+//   earlier     at least 10% shows the colour of another item than these two (a reused window showing what
+//               it showed some items ago)
 //   blank       at least half is white (a page not painted yet)
 //   background  at least half is black (the player's background: nothing in the zone)
 //   other       anything else (a half-painted zone, an item's own background before its content)
@@ -16,7 +18,8 @@
 //                     the player makes after earlier records are not in it) to the first new frame
 //   background        background frames (for an item into an empty zone only those after the first new
 //                     frame: before it the zone is meant to be empty)
-//   stale             old frames after the previous item had left the zone once: its content coming back
+//   stale             earlier frames, and old frames after the previous item had left the zone once: an
+//                     item's content coming back
 //   blank, other      frames of those classes
 //   held              old frames after the new record, before anything else showed: the previous item kept
 //                     on screen while the new one gets ready (no fault by itself; it is inside the time)
@@ -255,7 +258,7 @@ private:
     std::vector<Frame> m_frames;
 };
 
-enum class Look { New, Old, Blank, Background, Other };
+enum class Look { New, Old, Earlier, Blank, Background, Other };
 
 Look Classify(const Frame& f, int newColour, int oldColour)
 {
@@ -264,6 +267,9 @@ Look Classify(const Frame& f, int newColour, int oldColour)
         return Look::New;
     if (oldColour >= 0 && f.counts[size_t(oldColour)] >= 0.10 * n)
         return Look::Old;
+    for (size_t c = 0; c < kPalette.size(); ++c)
+        if (int(c) != newColour && f.counts[c] >= 0.10 * n)
+            return Look::Earlier;
     if (f.counts[kWhite] >= 0.5 * n)
         return Look::Blank;
     if (f.counts[kBlack] >= 0.5 * n)
@@ -276,6 +282,7 @@ char Letter(Look l)
     switch (l) {
     case Look::New: return 'N';
     case Look::Old: return 'O';
+    case Look::Earlier: return 'E';
     case Look::Blank: return 'w';
     case Look::Background: return 'b';
     default: return 'x';
@@ -566,6 +573,7 @@ Result Analyse(const std::vector<Frame>& frames, int64_t t_stop, int64_t t_recor
             else if (f.t_ns >= t_record)
                 ++r.held;
             break;
+        case Look::Earlier: ++r.stale; break;
         case Look::Blank: ++r.blank; break;
         case Look::Background:
             if (!intoEmptyZone || afterFirst)
