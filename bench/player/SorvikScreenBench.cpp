@@ -1,0 +1,913 @@
+// What a person sees when a zone of the player changes from one item to the next. The real Sorvik runs on
+// a virtual screen (Xvfb) and gets the records the scheduler sends: an item, and when its time is over a
+// stop for the zone and, a scheduler tick (100 ms) later, the next item. The zone's area is sampled at a
+// fixed rate by a separate process (screen_sampler), so looking never runs on a thread of the player.
+//
+// Every item is a solid colour (pictures, text and clock backgrounds, clips made by ffmpeg, page bodies,
+// a feed page's header, a Flash movie's stage), and the two sides of every switch differ, so each sampled
+// frame is one of:
+//   new         at least 85% of the zone shows the new item's colour (text and clock digits cover the rest)
+//   old         at least 10% shows the previous item's colour
+//   earlier     at least 10% shows the colour of another item than these two (a reused window showing what
+//               it showed some items ago)
+//   blank       at least half is white (a page not painted yet)
+//   background  at least half is black (the player's background: nothing in the zone)
+//   other       anything else (a half-painted zone, an item's own background before its content)
+// Per switch, from the stop record to 700 ms after the first new frame:
+//   record to screen  time from the new item's record (the moment it is sent to the player, so the pauses
+//                     the player makes after earlier records are not in it) to the first new frame
+//   background        background frames (for an item into an empty zone only those after the first new
+//                     frame: before it the zone is meant to be empty)
+//   stale             earlier frames, and old frames after the previous item had left the zone once: an
+//                     item's content coming back
+//   blank, other      frames of those classes
+//   held              old frames after the new record, before anything else showed: the previous item kept
+//                     on screen while the new one gets ready (no fault by itself; it is inside the time)
+// The limits: at most 1 background frame, 0 stale, 0 blank, at most 300 ms from record to screen (an RSS
+// text item adds its specified pause of 1000 ms before it starts). References in the same run: the
+// sampler's frame interval, and the time a trivial Qt program (screen_reference) needs to put a plain
+// window of the zone's size and one colour on the same screen.
+//
+//   sorvik_screen_bench [--rounds N] [--fps N] [--cases a->b,...] [--check] [--raw] [--timeline] [--list]
+//
+// Exit status 0, except with --check when a limit is exceeded (1) or the run could not be made (2).
+#include "CommandCodes.h"
+#include "MessageSender.h"
+#include "PlayerCommandSender.h"
+#include "ProgramProcesses.h"
+#include "RuntimeFolder.h"
+#include "ShortRecords.h"
+#include "SwfWriter.h"
+#include "VirtualScreen.h"
+#include "WindowClasses.h"
+#include "ZoneItemRecord.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 720;
+// The zone: 960 x 540 in the middle of the screen.
+constexpr ZoneRect kZone{160, 90, 1120, 630};
+constexpr int kZoneNumber = 1;
+constexpr int kGridStep = 12;
+constexpr int kSchedulerTick_ms = 100;   // a stop, then the next item at the zone controller's next tick
+constexpr int kEmptyZone_ms = 1000;      // a stop, then a pause before an item into an empty zone
+constexpr int kSettle_ms = 700;          // frames watched after the first correct one
+constexpr int kItemTimeout_ms = 12000;   // an item not shown by then counts as never shown
+constexpr int kLimitRecordToScreen_ms = 300;
+constexpr int kRssTextPause_ms = 1000;
+constexpr int kTolerance = 60;
+
+int64_t Now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The colours of the items: every pair differs by more than twice the tolerance in some channel, and none
+// is near black, white or the grey of text and clock digits.
+struct Colour {
+    const char* name;
+    int r, g, b;
+};
+constexpr std::array<Colour, 9> kPalette{{{"red", 255, 0, 0},
+                                          {"green", 0, 255, 0},
+                                          {"blue", 0, 0, 255},
+                                          {"yellow", 255, 255, 0},
+                                          {"magenta", 255, 0, 255},
+                                          {"cyan", 0, 255, 255},
+                                          {"orange", 255, 128, 0},
+                                          {"purple", 128, 0, 255},
+                                          {"teal", 0, 128, 128}}};
+constexpr Rgb kGrey{128, 128, 128};
+constexpr size_t kBlack = kPalette.size(), kWhite = kPalette.size() + 1, kOther = kPalette.size() + 2;
+
+bool Near(const uint8_t* p, int r, int g, int b)
+{
+    return std::abs(p[0] - r) <= kTolerance && std::abs(p[1] - g) <= kTolerance && std::abs(p[2] - b) <= kTolerance;
+}
+
+// One sample of the zone: how many grid points show each palette colour, black, white or anything else.
+struct Frame {
+    int64_t t_ns = 0;
+    uint32_t missed = 0;
+    int points = 0;
+    std::array<int, kPalette.size() + 3> counts{};
+};
+
+// Runs screen_sampler with a pipe from its standard output, read on a thread of this program (the
+// sampler must never wait for the reader, whatever this program's main thread does).
+class Sampler {
+public:
+    bool Start(const QString& program, const QString& display, int fps)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
+        const std::vector<std::string> args = {program.toStdString(),
+                                               display.toStdString(),
+                                               std::to_string(kZone.left),
+                                               std::to_string(kZone.top),
+                                               std::to_string(kZone.right - kZone.left),
+                                               std::to_string(kZone.bottom - kZone.top),
+                                               std::to_string(fps),
+                                               std::to_string(kGridStep)};
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            std::vector<char*> argv;
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        if (m_pid < 0) {
+            ::close(fds[0]);
+            return false;
+        }
+        m_fd = fds[0];
+        m_reader = std::thread([this] { Read(); });
+        return true;
+    }
+    ~Sampler() { Stop(); }
+    void Stop()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = 0;
+        }
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    // The frames taken at or after `from_ns` (copies).
+    std::vector<Frame> Since(int64_t from_ns) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto first = std::lower_bound(m_frames.begin(), m_frames.end(), from_ns,
+                                      [](const Frame& f, int64_t t) { return f.t_ns < t; });
+        return {first, m_frames.end()};
+    }
+    int64_t LastTime() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.empty() ? 0 : m_frames.back().t_ns;
+    }
+    size_t Count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.size();
+    }
+    // Median interval between frames and ticks missed, over the whole run.
+    std::pair<double, uint64_t> Interval() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<double> gaps;
+        uint64_t missed = 0;
+        for (size_t i = 1; i < m_frames.size(); ++i) {
+            gaps.push_back((m_frames[i].t_ns - m_frames[i - 1].t_ns) / 1e6);
+            missed += m_frames[i].missed;
+        }
+        if (gaps.empty())
+            return {0, 0};
+        std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
+        return {gaps[gaps.size() / 2], missed};
+    }
+
+private:
+    bool ReadExactly(void* data, size_t size)
+    {
+        char* p = static_cast<char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::read(m_fd, p, size);
+            if (n <= 0)
+                return false;
+            p += n;
+            size -= size_t(n);
+        }
+        return true;
+    }
+    void Read()
+    {
+        std::vector<uint8_t> grid;
+        for (;;) {
+            uint8_t head[16];
+            if (!ReadExactly(head, sizeof head))
+                return;
+            Frame f;
+            uint16_t columns = 0, rows = 0;
+            std::memcpy(&f.t_ns, head, 8);
+            std::memcpy(&f.missed, head + 8, 4);
+            std::memcpy(&columns, head + 12, 2);
+            std::memcpy(&rows, head + 14, 2);
+            grid.resize(size_t(columns) * rows * 3);
+            if (!ReadExactly(grid.data(), grid.size()))
+                return;
+            f.points = columns * rows;
+            for (size_t i = 0; i < grid.size(); i += 3) {
+                const uint8_t* p = &grid[i];
+                size_t which = kOther;
+                for (size_t c = 0; c < kPalette.size() && which == kOther; ++c)
+                    if (Near(p, kPalette[c].r, kPalette[c].g, kPalette[c].b))
+                        which = c;
+                if (which == kOther && Near(p, 0, 0, 0))
+                    which = kBlack;
+                if (which == kOther && Near(p, 255, 255, 255))
+                    which = kWhite;
+                ++f.counts[which];
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_frames.push_back(f);
+        }
+    }
+
+    pid_t m_pid = 0;
+    int m_fd = -1;
+    std::thread m_reader;
+    mutable std::mutex m_mutex;
+    std::vector<Frame> m_frames;
+};
+
+enum class Look { New, Old, Earlier, Blank, Background, Other };
+
+Look Classify(const Frame& f, int newColour, int oldColour)
+{
+    const double n = std::max(1, f.points);
+    if (f.counts[size_t(newColour)] >= 0.85 * n)
+        return Look::New;
+    if (oldColour >= 0 && f.counts[size_t(oldColour)] >= 0.10 * n)
+        return Look::Old;
+    for (size_t c = 0; c < kPalette.size(); ++c)
+        if (int(c) != newColour && f.counts[c] >= 0.10 * n)
+            return Look::Earlier;
+    if (f.counts[kWhite] >= 0.5 * n)
+        return Look::Blank;
+    if (f.counts[kBlack] >= 0.5 * n)
+        return Look::Background;
+    return Look::Other;
+}
+
+char Letter(Look l)
+{
+    switch (l) {
+    case Look::New: return 'N';
+    case Look::Old: return 'O';
+    case Look::Earlier: return 'E';
+    case Look::Blank: return 'w';
+    case Look::Background: return 'b';
+    default: return 'x';
+    }
+}
+
+// Waits until a frame at or after `from_ns` shows the colour; its time, or nothing after `timeout_ms`.
+std::optional<int64_t> WaitForColour(const Sampler& sampler, int64_t from_ns, int colour, int oldColour,
+                                     int timeout_ms)
+{
+    const int64_t deadline = from_ns + int64_t(timeout_ms) * 1000000;
+    int64_t seen = from_ns;
+    while (Now_ns() < deadline) {
+        for (const Frame& f : sampler.Since(seen)) {
+            if (Classify(f, colour, oldColour) == Look::New)
+                return f.t_ns;
+            seen = f.t_ns + 1;
+        }
+        SleepMs(5);
+    }
+    return std::nullopt;
+}
+
+// Waits until the sampler has taken a frame after `t_ns`.
+void WaitForFramesUntil(const Sampler& sampler, int64_t t_ns)
+{
+    const int64_t give_up = t_ns + 2000000000LL;
+    while (sampler.LastTime() <= t_ns && Now_ns() < give_up)
+        SleepMs(5);
+}
+
+// ---- items ----
+
+enum class Kind { Picture, Text, RssText, Clock, Video, Web, Flash, Feed };
+
+const char* KindName(Kind k)
+{
+    switch (k) {
+    case Kind::Picture: return "picture";
+    case Kind::Text: return "text";
+    case Kind::RssText: return "rsstext";
+    case Kind::Clock: return "clock";
+    case Kind::Video: return "video";
+    case Kind::Web: return "web";
+    case Kind::Flash: return "flash";
+    case Kind::Feed: return "feed";
+    }
+    return "?";
+}
+
+std::optional<Kind> KindFromName(const std::string& name)
+{
+    for (Kind k : {Kind::Picture, Kind::Text, Kind::RssText, Kind::Clock, Kind::Video, Kind::Web, Kind::Flash,
+                   Kind::Feed})
+        if (name == KindName(k))
+            return k;
+    return std::nullopt;
+}
+
+// The records of the items, with their media made once per kind and colour in the work folder.
+class Fixtures {
+public:
+    explicit Fixtures(QString folder) : m_dir(std::move(folder))
+    {
+        m_feed = m_dir.filePath("feed.xml");
+        QFile f(m_feed);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Bench</title>"
+                    "<item><title>First story</title><description>One</description></item>"
+                    "<item><title>Second story</title><description>Two</description></item></channel></rss>");
+    }
+
+    // The record for the item, or nothing when its media could not be made.
+    std::optional<CommandRecord> Record(Kind kind, int colour)
+    {
+        const Colour& c = kPalette[size_t(colour)];
+        const Rgb rgb{c.r, c.g, c.b};
+        const QString stem = QString("%1-%2").arg(KindName(kind)).arg(c.name);
+        ZoneItemFields f;
+        switch (kind) {
+        case Kind::Picture: {
+            const QString path = m_dir.filePath(stem + ".png");
+            if (!QFileInfo::exists(path)) {
+                QImage image(kZone.right - kZone.left, kZone.bottom - kZone.top, QImage::Format_RGB32);
+                image.fill(qRgb(c.r, c.g, c.b));
+                if (!image.save(path))
+                    return std::nullopt;
+            }
+            f.strContentType = "0";
+            f.strFgPic = path.toStdString();
+            f.strBgColor = rgb;
+            f.iDelay = 10;
+            break;
+        }
+        case Kind::Text:
+        case Kind::RssText:
+            f.strContentType = kind == Kind::Text ? "1" : "9";
+            if (kind == Kind::Text)
+                f.strText = "The screen benchmark's running text";
+            else
+                f.strWebSite = m_feed.toStdString();
+            f.strBgColor = rgb;
+            f.strFgColor = kGrey;
+            f.strFontName = "DejaVu Sans";
+            f.strFontSize = "20";
+            f.iTextScrollPixel = 3;
+            f.iImageEffect = 5; // an RSS text's number of stories
+            break;
+        case Kind::Clock:
+            f.strContentType = "4";
+            f.strBgColor = rgb;
+            f.strFgColor = kGrey;
+            f.strFontName = "DejaVu Sans";
+            f.strFontSize = "28";
+            f.bDigClockTime = 1;
+            break;
+        case Kind::Video: {
+            const QString path = m_dir.filePath(stem + ".mkv");
+            if (!QFileInfo::exists(path)) {
+                const int status = QProcess::execute(
+                    "ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                               QString("color=c=0x%1%2%3:size=480x270:rate=25:duration=20")
+                                   .arg(c.r, 2, 16, QChar('0'))
+                                   .arg(c.g, 2, 16, QChar('0'))
+                                   .arg(c.b, 2, 16, QChar('0')),
+                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
+                if (status != 0)
+                    return std::nullopt;
+            }
+            f.strContentType = "2";
+            f.strVideoFile = path.toStdString();
+            f.bMute = 1;
+            f.bAutoCycle = 1;
+            break;
+        }
+        case Kind::Web: {
+            const QString path = m_dir.filePath(stem + ".html");
+            if (!QFileInfo::exists(path)) {
+                QFile page(path);
+                if (!page.open(QIODevice::WriteOnly))
+                    return std::nullopt;
+                page.write(QString("<html><body style='margin:0;background:rgb(%1,%2,%3)'></body></html>")
+                               .arg(c.r)
+                               .arg(c.g)
+                               .arg(c.b)
+                               .toUtf8());
+            }
+            f.strContentType = "5";
+            f.strWebSite = path.toStdString();
+            f.iScrollType = 999;
+            break;
+        }
+        case Kind::Flash: {
+            const QString path = m_dir.filePath(stem + ".swf");
+            if (!QFileInfo::exists(path) && !swffile::WriteColourMovie(path, 480, 270, uint8_t(c.r), uint8_t(c.g),
+                                                                        uint8_t(c.b)))
+                return std::nullopt;
+            f.strContentType = "7";
+            f.strWebSite = path.toStdString();
+            f.strBgColor = kGrey; // the zone's colour until the movie plays
+            f.bAspectRatio = 0;
+            break;
+        }
+        case Kind::Feed:
+            f.strContentType = "8";
+            f.strWebSite = m_feed.toStdString();
+            // The record's header: a block of the item's colour taller than the zone.
+            f.strVideoFile = QString("<div style=\"background:rgb(%1,%2,%3);height:3000px\"></div>")
+                                 .arg(c.r)
+                                 .arg(c.g)
+                                 .arg(c.b)
+                                 .toStdString();
+            f.strFgColor = kGrey;
+            f.strBgColor = kGrey;
+            f.strFontName = "DejaVu Sans";
+            f.strFontSize = "16";
+            f.iImageEffect = 5;
+            f.iScrollType = 999;
+            break;
+        }
+        return BuildZoneItemRecord(f, {kZone, 0, kZoneNumber}, RecordSender::Scheduler);
+    }
+
+private:
+    QDir m_dir;
+    QString m_feed;
+};
+
+// ---- the schedule of one round ----
+
+struct Step {
+    Kind kind;
+    int gap_ms;        // from the stop of the previous item to this record
+    bool measured;
+    int colour = 0;
+};
+
+std::string CaseName(const std::optional<Kind>& from, Kind to, int gap_ms)
+{
+    const std::string into = KindName(to);
+    if (!from || gap_ms >= kEmptyZone_ms)
+        return "empty->" + into;
+    return std::string(KindName(*from)) + "->" + into;
+}
+
+// Every switch of the list, then every kind into an empty zone.
+std::vector<Step> FullRound(bool flash)
+{
+    using K = Kind;
+    std::vector<K> chain = {K::Picture, K::Picture, K::Text,  K::Clock, K::Video,   K::Picture, K::Web,
+                            K::Picture, K::Clock,   K::Clock, K::Web,   K::Web,     K::Video,   K::Video,
+                            K::Text,    K::Text,    K::RssText, K::Feed, K::Picture};
+    if (flash)
+        chain.insert(chain.end(), {K::Flash, K::Picture});
+    std::vector<Step> steps;
+    for (size_t i = 0; i < chain.size(); ++i)
+        steps.push_back({chain[i], i == 0 ? kEmptyZone_ms : kSchedulerTick_ms, true});
+    std::vector<K> empties = {K::Text, K::RssText, K::Clock, K::Video, K::Web, K::Feed};
+    if (flash)
+        empties.push_back(K::Flash);
+    for (K k : empties)
+        steps.push_back({k, kEmptyZone_ms, true});
+    return steps;
+}
+
+// The steps that give the cases asked for ("picture->text", "empty->web"), each case on its own.
+std::optional<std::vector<Step>> ChosenCases(const std::string& list)
+{
+    std::vector<Step> steps;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t end = std::min(list.find(',', start), list.size());
+        const std::string name = list.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        const size_t arrow = name.find("->");
+        if (arrow == std::string::npos)
+            return std::nullopt;
+        const std::string from = name.substr(0, arrow);
+        const std::optional<Kind> to = KindFromName(name.substr(arrow + 2));
+        if (!to)
+            return std::nullopt;
+        if (from == "empty") {
+            steps.push_back({*to, kEmptyZone_ms, true});
+            continue;
+        }
+        const std::optional<Kind> before = KindFromName(from);
+        if (!before)
+            return std::nullopt;
+        steps.push_back({*before, kEmptyZone_ms, false});
+        steps.push_back({*to, kSchedulerTick_ms, true});
+    }
+    return steps;
+}
+
+// ---- measuring one switch ----
+
+struct Result {
+    std::optional<double> recordToScreen_ms;
+    int background = 0, stale = 0, blank = 0, other = 0, held = 0;
+    std::string timeline;
+};
+
+Result Analyse(const std::vector<Frame>& frames, int64_t t_stop, int64_t t_record, std::optional<int64_t> t_first,
+               int newColour, int oldColour, bool intoEmptyZone)
+{
+    Result r;
+    if (t_first)
+        r.recordToScreen_ms = (*t_first - t_record) / 1e6;
+    const int64_t end = t_first ? *t_first + int64_t(kSettle_ms) * 1000000 : t_record + int64_t(kItemTimeout_ms) * 1000000;
+    bool oldLeft = false, marked = false;
+    for (const Frame& f : frames) {
+        if (f.t_ns < t_stop || f.t_ns > end)
+            continue;
+        if (!marked && f.t_ns >= t_record) {
+            r.timeline += '|';
+            marked = true;
+        }
+        const Look look = Classify(f, newColour, oldColour);
+        r.timeline += Letter(look);
+        const bool afterFirst = t_first && f.t_ns >= *t_first;
+        switch (look) {
+        case Look::New: break;
+        case Look::Old:
+            if (oldLeft || afterFirst)
+                ++r.stale;
+            else if (f.t_ns >= t_record)
+                ++r.held;
+            break;
+        case Look::Earlier: ++r.stale; break;
+        case Look::Blank: ++r.blank; break;
+        case Look::Background:
+            if (!intoEmptyZone || afterFirst)
+                ++r.background;
+            break;
+        case Look::Other: ++r.other; break;
+        }
+        if (look != Look::Old)
+            oldLeft = true;
+    }
+    return r;
+}
+
+struct CaseFigures {
+    std::vector<double> ms; // shown ones
+    int never = 0;
+    std::vector<int> background, stale, blank, other, held;
+    bool rssText = false;
+};
+
+template <class T>
+T Median(std::vector<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? T{} : v[v.size() / 2];
+}
+
+std::string MinMedMax(const std::vector<int>& v)
+{
+    if (v.empty())
+        return "-";
+    return std::to_string(*std::min_element(v.begin(), v.end())) + "/" + std::to_string(Median(v)) + "/" +
+           std::to_string(*std::max_element(v.begin(), v.end()));
+}
+
+int Max(const std::vector<int>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// ---- the outside reference ----
+
+// Times from "show" to the colour on the screen for a plain Qt window of the zone's size.
+std::vector<double> MeasureReference(const QString& program, const QProcessEnvironment& env, const Sampler& sampler,
+                                     int rounds, std::string* error)
+{
+    QProcess reference;
+    reference.setProcessEnvironment(env);
+    reference.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reference.start(program, {QString::number(kZone.left), QString::number(kZone.top),
+                              QString::number(kZone.right - kZone.left), QString::number(kZone.bottom - kZone.top)});
+    std::vector<double> times;
+    if (!reference.waitForStarted(5000)) {
+        *error = "screen_reference could not be started";
+        return times;
+    }
+    // Its first window also starts the toolkit's connection: shown once before measuring.
+    auto send = [&](const QString& line) {
+        reference.write(line.toUtf8() + '\n');
+        reference.waitForBytesWritten(1000);
+    };
+    int previous = -1;
+    for (int i = -1; i < rounds; ++i) {
+        const int colour = (i + 1) % int(kPalette.size());
+        const Colour& c = kPalette[size_t(colour)];
+        const int64_t t = Now_ns();
+        send(QString("show %1 %2 %3").arg(c.r).arg(c.g).arg(c.b));
+        const std::optional<int64_t> shown = WaitForColour(sampler, t, colour, previous, 10000);
+        if (shown && i >= 0)
+            times.push_back((*shown - t) / 1e6);
+        send("hide");
+        SleepMs(300);
+        previous = colour;
+    }
+    send("quit");
+    if (!reference.waitForFinished(5000))
+        reference.kill();
+    if (times.empty()) {
+        const std::vector<Frame> last = sampler.Since(sampler.LastTime());
+        *error = "the reference window never showed (" + std::to_string(sampler.Count()) + " frames";
+        if (!last.empty()) {
+            *error += "; the last: " + std::to_string(last.back().points) + " points:";
+            for (int n : last.back().counts)
+                *error += " " + std::to_string(n);
+        }
+        *error += ")";
+    }
+    return times;
+}
+
+struct Options {
+    int rounds = 3;
+    int fps = 30;
+    std::string cases;
+    bool check = false, raw = false, timeline = false, list = false;
+};
+
+std::optional<Options> ParseOptions(const QStringList& args)
+{
+    Options o;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        if (a == "--rounds" || a == "--fps") {
+            const std::optional<QString> v = value();
+            bool ok = false;
+            const int n = v ? v->toInt(&ok) : 0;
+            if (!ok || n < 1)
+                return std::nullopt;
+            (a == "--rounds" ? o.rounds : o.fps) = n;
+        } else if (a == "--cases") {
+            const std::optional<QString> v = value();
+            if (!v)
+                return std::nullopt;
+            o.cases = v->toStdString();
+        } else if (a == "--check") {
+            o.check = true;
+        } else if (a == "--raw") {
+            o.raw = true;
+        } else if (a == "--timeline") {
+            o.timeline = true;
+        } else if (a == "--list") {
+            o.list = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
+    if (!parsed) {
+        std::fprintf(stderr, "usage: %s [--rounds N] [--fps N] [--cases from->to,...] [--check] [--raw] "
+                             "[--timeline] [--list]\n",
+                     argv[0]);
+        return 2;
+    }
+    const Options opt = *parsed;
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const bool flash = QFileInfo::exists(bin.filePath("ruffle/ruffle.js"));
+    std::vector<Step> steps = FullRound(flash);
+    if (!opt.cases.empty()) {
+        const std::optional<std::vector<Step>> chosen = ChosenCases(opt.cases);
+        if (!chosen) {
+            std::fprintf(stderr, "unknown case in \"%s\" (kinds: picture text rsstext clock video web flash feed; "
+                                 "from a kind or \"empty\")\n",
+                         opt.cases.c_str());
+            return 2;
+        }
+        steps = *chosen;
+    }
+    // Every step's colour differs from the one before it.
+    for (size_t i = 0; i < steps.size(); ++i)
+        steps[i].colour = int(i % kPalette.size());
+    if (opt.list) {
+        std::optional<Kind> before;
+        for (const Step& s : steps) {
+            if (s.measured)
+                std::printf("%s\n", CaseName(before, s.kind, s.gap_ms).c_str());
+            before = s.kind;
+        }
+        return 0;
+    }
+    auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "sorvik_screen_bench: %s\n", why.c_str());
+        return opt.check ? 2 : 0;
+    };
+
+    QTemporaryDir work;
+    if (!work.isValid())
+        return fail("no temporary folder");
+    for (const char* dir : {"ipc", "tmp", "home", "config", "data", "cache", "runtime", "media"}) {
+        QDir().mkpath(work.filePath(dir));
+        QFile::setPermissions(work.filePath(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner);
+    }
+    qputenv(ipc::kRuntimeFolderVariable, work.filePath("ipc").toUtf8());
+
+    screentest::VirtualScreen screen(kScreenWidth, kScreenHeight);
+    std::string error;
+    if (!screen.Start(&error))
+        return fail(error);
+    Sampler sampler;
+    if (!sampler.Start(bin.filePath("screen_sampler"), screen.Display(), opt.fps))
+        return fail("screen_sampler could not be started");
+    WaitForFramesUntil(sampler, Now_ns());
+    if (sampler.Count() == 0)
+        return fail("screen_sampler takes no frames");
+
+    // The programs' environment: the virtual screen, private folders, nothing of a test harness (the
+    // player switches the web engine's sandbox off itself when it runs as root).
+    const QProcessEnvironment env = screentest::ProgramEnvironment(screen.Display(), work.filePath("ipc"), work.path());
+    const int referenceRounds = 7;
+    std::vector<double> reference =
+        MeasureReference(bin.filePath("screen_reference"), env, sampler, referenceRounds, &error);
+    if (reference.empty())
+        return fail(error);
+
+    Fixtures fixtures(work.filePath("media"));
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.setStandardOutputFile(work.filePath("sorvik.log"));
+    player.setStandardErrorFile(work.filePath("sorvik.log"), QIODevice::Append);
+    player.start(bin.filePath("Sorvik"), {"MyChildProcess"});
+    if (!player.waitForStarted(5000) ||
+        !screentest::waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 30000))
+        return fail("the player's window did not appear");
+    // The player's own start (its web engine warming up) is not a zone's business.
+    SleepMs(2000);
+    auto send = [](const CommandRecord& r) { return SendPlayerCommand(r).Delivered(); };
+
+    std::map<std::string, CaseFigures> figures;
+    std::vector<std::string> order;
+    for (int round = 1; round <= opt.rounds; ++round) {
+        std::optional<Step> previous;
+        for (const Step& step : steps) {
+            const std::optional<CommandRecord> record = fixtures.Record(step.kind, step.colour);
+            if (!record)
+                return fail(std::string("the media of a ") + KindName(step.kind) + " item could not be made");
+            const int64_t t_stop = Now_ns();
+            if (previous) {
+                send(BuildStopZone(kZoneNumber));
+                const int64_t wake = t_stop + int64_t(step.gap_ms) * 1000000;
+                while (Now_ns() < wake)
+                    SleepMs(1);
+            }
+            const int64_t t_record = Now_ns();
+            if (!send(*record))
+                return fail("the player took no record (did it end? see its log)");
+            const int oldColour = previous ? previous->colour : -1;
+            const std::optional<int64_t> first =
+                WaitForColour(sampler, t_record, step.colour, oldColour, kItemTimeout_ms);
+            WaitForFramesUntil(sampler, first ? *first + int64_t(kSettle_ms) * 1000000 : Now_ns());
+            if (step.measured) {
+                const bool empty = !previous || step.gap_ms >= kEmptyZone_ms;
+                const Result r = Analyse(sampler.Since(t_stop), t_stop, t_record, first, step.colour, oldColour, empty);
+                const std::string name = CaseName(previous ? std::optional<Kind>(previous->kind) : std::nullopt,
+                                                  step.kind, step.gap_ms);
+                if (!figures.count(name))
+                    order.push_back(name);
+                CaseFigures& c = figures[name];
+                c.rssText = step.kind == Kind::RssText;
+                if (r.recordToScreen_ms)
+                    c.ms.push_back(*r.recordToScreen_ms);
+                else
+                    ++c.never;
+                c.background.push_back(r.background);
+                c.stale.push_back(r.stale);
+                c.blank.push_back(r.blank);
+                c.other.push_back(r.other);
+                c.held.push_back(r.held);
+                if (opt.raw)
+                    std::printf("raw\t%d\t%s\t%.1f\t%d\t%d\t%d\t%d\t%d\n", round, name.c_str(),
+                                r.recordToScreen_ms.value_or(-1), r.background, r.stale, r.blank, r.other, r.held);
+                if (opt.timeline)
+                    std::fprintf(stderr, "round %d %-18s %s\n", round, name.c_str(), r.timeline.c_str());
+                std::fflush(stdout);
+            }
+            previous = step;
+        }
+        send(BuildStopZone(kZoneNumber));
+        SleepMs(kEmptyZone_ms);
+    }
+
+    std::vector<double> after = MeasureReference(bin.filePath("screen_reference"), env, sampler, referenceRounds, &error);
+    reference.insert(reference.end(), after.begin(), after.end());
+    ipc::SendClose(kPlayerWindowClass);
+    if (!player.waitForFinished(15000)) {
+        player.kill();
+        player.waitForFinished(2000);
+    }
+    const auto [interval_ms, missed] = sampler.Interval();
+    const size_t frames = sampler.Count();
+    sampler.Stop();
+    screen.Stop();
+
+    // ---- the table ----
+    const double ref_ms = Median(reference);
+    const double frame_ms = 1000.0 / opt.fps;
+    std::printf("Sorvik on Xvfb %dx%d, zone %dx%d at %d,%d; %d round(s)%s\n", kScreenWidth, kScreenHeight,
+                kZone.right - kZone.left, kZone.bottom - kZone.top, kZone.left, kZone.top, opt.rounds,
+                flash ? "" : "; no Flash runtime beside the programs, Flash cases left out");
+    std::printf("sampler: %d fps asked, median frame interval %.1f ms, %zu frames, %llu ticks missed\n", opt.fps,
+                interval_ms, frames, static_cast<unsigned long long>(missed));
+    std::printf("reference: a plain Qt window of the zone's size on screen in %.1f ms median (%.1f frames; %zu "
+                "runs, min %.1f, max %.1f)\n",
+                ref_ms, ref_ms / frame_ms, reference.size(), *std::min_element(reference.begin(), reference.end()),
+                *std::max_element(reference.begin(), reference.end()));
+    std::printf("limits: background <= 1 frame (%.0f ms), stale 0, blank 0, record to screen <= %d ms (%.1f frames; "
+                "an RSS text + %d ms)\n\n",
+                frame_ms, kLimitRecordToScreen_ms, kLimitRecordToScreen_ms / frame_ms, kRssTextPause_ms);
+    if (opt.raw)
+        std::printf("rawref\t%.1f\t%.1f\t%zu\n", ref_ms, interval_ms, frames);
+    std::printf("%-18s %22s %7s %6s  %-8s %-8s %-8s %-8s %-8s %s\n", "case", "record->screen ms", "frames", "x ref",
+                "bkg", "stale", "blank", "other", "held", "limits");
+    std::printf("%-18s %22s %7s %6s  %-44s\n", "", "min/median/max", "median", "median",
+                "frames at the switch, min/median/max");
+    bool over = false;
+    for (const std::string& name : order) {
+        const CaseFigures& c = figures[name];
+        std::string ms = "never";
+        double med = 0;
+        if (!c.ms.empty()) {
+            med = Median(c.ms);
+            char text[64];
+            std::snprintf(text, sizeof text, "%.0f/%.0f/%.0f", *std::min_element(c.ms.begin(), c.ms.end()), med,
+                          *std::max_element(c.ms.begin(), c.ms.end()));
+            ms = text;
+            if (c.never)
+                ms += " +" + std::to_string(c.never) + " never";
+        }
+        const double limit = kLimitRecordToScreen_ms + (c.rssText ? kRssTextPause_ms : 0);
+        std::string why;
+        if (c.never || (!c.ms.empty() && *std::max_element(c.ms.begin(), c.ms.end()) > limit))
+            why += " late";
+        if (Max(c.background) > 1)
+            why += " background";
+        if (Max(c.stale) > 0)
+            why += " stale";
+        if (Max(c.blank) > 0)
+            why += " blank";
+        over = over || !why.empty();
+        std::printf("%-18s %22s %7.1f %6.1f  %-8s %-8s %-8s %-8s %-8s %s\n", name.c_str(), ms.c_str(), med / frame_ms,
+                    ref_ms > 0 ? med / ref_ms : 0.0, MinMedMax(c.background).c_str(), MinMedMax(c.stale).c_str(),
+                    MinMedMax(c.blank).c_str(), MinMedMax(c.other).c_str(), MinMedMax(c.held).c_str(),
+                    why.empty() ? "ok" : ("over:" + why).c_str());
+    }
+    std::printf("\nframes are the sampler's; \"x ref\" is the median record-to-screen time over the reference "
+                "window's.\n");
+    return opt.check && over ? 1 : 0;
+}

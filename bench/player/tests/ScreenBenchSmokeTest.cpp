@@ -1,0 +1,48 @@
+// The screen benchmark runs the real player on a virtual screen and gives sane figures: one round of two
+// switches, each measured (the new item seen on the screen), with counts of frames and the references.
+// Nothing here asserts a time: the figures themselves are the benchmark's business.
+#include "SuitePaths.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
+{
+    QProcess bench;
+    bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bench.start(QString::fromStdString(suitepaths::BinDir()) + "/sorvik_screen_bench",
+                {"--rounds", "1", "--cases", "picture->picture,picture->text", "--raw"});
+    ASSERT_TRUE(bench.waitForStarted(5000));
+    ASSERT_TRUE(bench.waitForFinished(170000)) << "the benchmark did not end";
+    const QString out = QString::fromUtf8(bench.readAllStandardOutput());
+    ASSERT_EQ(bench.exitStatus(), QProcess::NormalExit) << out.toStdString();
+    EXPECT_EQ(bench.exitCode(), 0) << out.toStdString();
+
+    std::map<QString, QStringList> cases;
+    QStringList reference;
+    for (const QString& line : out.split('\n')) {
+        const QStringList f = line.split('\t');
+        if (f.value(0) == "raw" && f.size() == 9)
+            cases[f[2]] = f;
+        else if (f.value(0) == "rawref" && f.size() == 4)
+            reference = f;
+    }
+    ASSERT_EQ(cases.size(), 2u) << out.toStdString();
+    for (const QString& name : {QString("picture->picture"), QString("picture->text")}) {
+        ASSERT_TRUE(cases.count(name)) << name.toStdString() << " missing:\n" << out.toStdString();
+        const QStringList& f = cases[name];
+        EXPECT_GE(f[3].toDouble(), 0.0) << name.toStdString() << ": the new item never showed";
+        for (int i = 4; i <= 8; ++i)
+            EXPECT_GE(f[i].toInt(), 0) << name.toStdString();
+        EXPECT_TRUE(out.contains(name + " ")) << "no table row for " << name.toStdString();
+    }
+    ASSERT_EQ(reference.size(), 4);
+    EXPECT_GT(reference[1].toDouble(), 0.0) << "no reference window time";
+    EXPECT_GT(reference[2].toDouble(), 0.0) << "no sampler interval";
+    EXPECT_GT(reference[3].toInt(), 10) << "the sampler took hardly any frames";
+}
