@@ -1,6 +1,9 @@
 #include "ItemEditorFrame.h"
 
 #include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QSpinBox>
 
 namespace {
@@ -45,4 +48,17 @@ QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high)
     s->setObjectName(QString::fromLatin1(id));
     s->setRange(low, high);
     return s;
+}
+
+QGroupBox* ItemTimeGroup(QWidget* parent, const ItemTimePickers& times, QSpinBox* duration, const char* durationLabel)
+{
+    auto* time = new QGroupBox(QStringLiteral("Time"), parent);
+    auto* tl = new QGridLayout(time);
+    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
+    tl->addWidget(times.Start(), 0, 1);
+    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
+    tl->addWidget(times.End(), 1, 1);
+    tl->addWidget(new QLabel(QString::fromLatin1(durationLabel), time), 2, 0);
+    tl->addWidget(duration, 2, 1);
+    return time;
 }

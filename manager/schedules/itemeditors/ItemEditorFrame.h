@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QDateTimeEdit;
+class QGroupBox;
 class QSpinBox;
 class QWidget;
 
@@ -27,6 +28,11 @@ private:
 
 // The duration edit with its up-down control (1114).
 QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
+
+// The "Time" group of an editor: Start Time and End Time (the pickers) and the duration edit with its
+// label, one under the other.
+QGroupBox* ItemTimeGroup(QWidget* parent, const ItemTimePickers& times, QSpinBox* duration,
+                         const char* durationLabel = "Duration");
 
 // Runs an editor window of class `Dialog` (with SetValues, Values and exec) as a zone-item editor.
 template <typename Dialog>

@@ -3,6 +3,8 @@
 #include "CDlgSchedBanner.h"
 #include "CDlgSchedClock.h"
 #include "CDlgSchedImage.h"
+#include "CDlgSchedRssFeeder.h"
+#include "CDlgSchedWebPage.h"
 #include "ItemEditorFrame.h"
 
 namespace {
@@ -20,5 +22,7 @@ ZoneItemEditorFactory ZoneItemEditors()
     factory.Register(ZoneItemEditorKind::Clock, MakerOf<CDlgSchedClock>());
     factory.Register(ZoneItemEditorKind::Text, MakerOf<CDlgSchedText>());
     factory.Register(ZoneItemEditorKind::RssText, MakerOf<CDlgSchedRssText>());
+    factory.Register(ZoneItemEditorKind::WebPage, MakerOf<CDlgSchedWebPage>());
+    factory.Register(ZoneItemEditorKind::RssFeeder, MakerOf<CDlgSchedRssFeeder>());
     return factory;
 }
