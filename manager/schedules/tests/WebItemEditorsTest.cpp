@@ -104,6 +104,9 @@ TEST_F(WebItemEditors, WebPageShowsItsPageAndStoresWhatIsTyped)
         // A delay typed past the arrows' range is kept as typed; the arrows stay within 10 .. 500.
         auto* delay = modal::Child<QSpinBox>(w, "1022");
         delay->setFocus();
+        delay->setValue(500);
+        QTest::keyClick(delay, Qt::Key_Up);
+        EXPECT_EQ(delay->value(), 500);
         delay->selectAll();
         QTest::keyClicks(delay, "600");
         EXPECT_EQ(delay->value(), 600);
