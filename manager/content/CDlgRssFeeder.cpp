@@ -3,7 +3,6 @@
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
 #include "CInternetView.h"
-#include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "DataContext.h"
 #include "EditorControls.h"
@@ -44,19 +43,12 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     auto* top = new QGridLayout(this);
     m_editName = NameEdit(this);
     m_editDesc = DescEdit(this, "1034");
-    m_address = new HistoryComboBox(this);
-    m_address->setObjectName(QStringLiteral("1116"));
-    m_address->setMinimumWidth(360);
-    m_editHeader = new QPlainTextEdit(this);
-    m_editHeader->setObjectName(QStringLiteral("1028"));
-    m_editHeader->setFixedHeight(60);
-    m_cboFont = Combo(this, "1054");
-    m_cboFont->setMinimumWidth(150);
-    m_cboSize = Combo(this, "1055");
-    m_textPicker = new ColorPickerButton(this);
-    m_textPicker->setObjectName(QStringLiteral("1007"));
-    m_headerPicker = new ColorPickerButton(this);
-    m_headerPicker->setObjectName(QStringLiteral("1035"));
+    int r = 0;
+    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
+    top->addWidget(m_editName, r++, 1, 1, 3);
+    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
+    top->addWidget(m_editDesc, r++, 1, 1, 3);
+    m_feed = MakeFeedPageControls(this, top, r);
     m_previewArea = new QFrame(this);
     m_previewArea->setObjectName(QStringLiteral("1083"));
     m_previewArea->setFrameShape(QFrame::StyledPanel);
@@ -67,27 +59,9 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     m_spinItems = Spin(this, "1046", 0, 9999);
     m_spinRefresh = Spin(this, "1044", 0, 9999);
     m_spinRefresh->hide();
-
     auto* preview = Button(this, "1005", "Preview");
     const DialogButtons buttons = MakeDialogButtons(this, "1", "2", "1068", preview);
 
-    int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Address"), this), r, 0);
-    top->addWidget(m_address, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Channel Header"), this), r, 0);
-    top->addWidget(m_editHeader, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Font"), this), r, 0);
-    top->addWidget(m_cboFont, r, 1);
-    top->addWidget(new QLabel(QStringLiteral("Size"), this), r, 2);
-    top->addWidget(m_cboSize, r++, 3);
-    top->addWidget(new QLabel(QStringLiteral("Text Color"), this), r, 0);
-    top->addWidget(m_textPicker, r, 1, Qt::AlignLeft);
-    top->addWidget(new QLabel(QStringLiteral("Header Color"), this), r, 2);
-    top->addWidget(m_headerPicker, r++, 3, Qt::AlignLeft);
     top->addWidget(scroll, r++, 0, 1, 4);
     top->addWidget(new QLabel(QStringLiteral("Duration (sec)"), this), r, 0);
     top->addWidget(m_spinDuration, r, 1);
@@ -100,9 +74,6 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
     connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
-    connect(m_cboFont, &QComboBox::activated, this, [this](int) {
-        editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), m_cboSize->currentText().toStdString());
-    });
 }
 
 CDlgRssFeeder::~CDlgRssFeeder()
@@ -133,16 +104,11 @@ RssFeederContent CDlgRssFeeder::Item() const
     item.name = m_strContentName;
     item.desc = m_strDesc;
     item.typeCode = m_strTypeCode;
-    item.address = m_address->currentText().toStdString(); // stored as typed
+    ReadFeedPage(m_feed, item);
     item.scrollType = m_nScrollType;
     item.duration_s = m_iDuration;
-    item.channelHeader = m_strChannelHeader;
-    item.textColor = ToRgb(m_textPicker->Color());
-    item.headerColor = ToRgb(m_headerPicker->Color());
     item.itemCount = m_nFeedItems;
     item.refresh_s = m_nRefresh_s;
-    item.fontName = m_cboFont->currentText().toStdString();
-    item.fontSize = m_cboSize->currentText().toStdString();
     return item;
 }
 
@@ -153,7 +119,7 @@ void CDlgRssFeeder::UpdateData(bool save)
         m_nFeedItems = m_spinItems->value();
         m_iDuration = m_spinDuration->value();
         m_nRefresh_s = m_spinRefresh->value();
-        m_strChannelHeader = m_editHeader->toPlainText().toStdString();
+        m_strChannelHeader = m_feed.header->toPlainText().toStdString();
         m_strContentName = m_editName->text().toStdString();
         m_strDesc = m_editDesc->text().toStdString();
         return;
@@ -163,7 +129,6 @@ void CDlgRssFeeder::UpdateData(bool save)
     m_spinItems->setValue(m_nFeedItems);
     m_spinDuration->setValue(m_iDuration);
     m_spinRefresh->setValue(m_nRefresh_s);
-    m_editHeader->setPlainText(QString::fromStdString(m_strChannelHeader));
     m_editName->setText(QString::fromStdString(m_strContentName));
     m_editDesc->setText(QString::fromStdString(m_strDesc));
 }
@@ -174,20 +139,19 @@ void CDlgRssFeeder::Initialise()
         return;
     m_initialised = true;
     UpdateData(false);
-    CDialogHelper().SetupColorPicker(m_headerPicker, ToQColor(m_crHeader));
-    CDialogHelper().SetupColorPicker(m_textPicker, ToQColor(m_crText));
-    // The RSS addresses are read from their own history list, which no editor writes.
-    m_address->LoadEntries(QStringLiteral("Addresses2"), QStringLiteral("HistoryComboEx"), true);
+    RssFeederContent shown;
+    shown.address = m_strAddress;
+    shown.channelHeader = m_strChannelHeader;
+    shown.fontName = m_strFontName;
+    shown.fontSize = m_strFontSize;
+    shown.textColor = m_crText;
+    shown.headerColor = m_crHeader;
+    ShowFeedPage(m_feed, shown);
     m_view = FillWithView<CInternetView>(m_previewArea, "9978");
     // The preview is a page built from a feed: outside content, shown without a script of its own.
     m_view->SetOutsideContent(true);
-    editorcontrols::FillFontList(m_cboFont, m_strFontName);
-    editorcontrols::SelectPrefix(m_cboFont, m_strFontName);
-    editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), m_strFontSize);
-    if (!m_strAddress.empty()) {
-        m_address->setEditText(QString::fromStdString(m_strAddress));
+    if (!m_strAddress.empty())
         QTimer::singleShot(1000, this, [this] { OnPreview(); });
-    }
 }
 
 int CDlgRssFeeder::exec()
@@ -198,12 +162,7 @@ int CDlgRssFeeder::exec()
 
 void CDlgRssFeeder::done(int result)
 {
-    if (m_view) {
-        m_view->SetUrl("about:blank");
-        m_view->OnInitialUpdate();
-    }
-    if (!m_strPagePath.empty())
-        QFile::remove(QString::fromStdString(m_strPagePath));
+    EndFeedPreview(m_view, m_strPagePath);
     CDlgContentBase::done(result);
 }
 
@@ -211,31 +170,13 @@ void CDlgRssFeeder::OnPreview()
 {
     UpdateData(true);
     m_strPagePath = mediapath::Join(DataContext::Current().baseFolder, "tempr.htm");
-    m_strAddress = m_address->currentText().toStdString();
-    if (m_strAddress.empty()) {
-        Ask().Notice(kNoAddress);
-        return;
-    }
-    const RssFeederContent item = Item();
-    const std::string page = m_strPagePath;
-    const int scroll = m_nScrollType;
+    m_strAddress = m_feed.address->currentText().toStdString();
     QPointer<CDlgRssFeeder> self(this);
-    m_loader->Load(item.address, [self, item, page, scroll](const RssFeedLoader::Result& loaded) {
+    PreviewFeedPage(m_loader, m_view, m_strPagePath, Item(), m_nScrollType, [self](bool shown) {
         if (!self)
             return;
-        // A feed that cannot be read or written leaves the preview as it was, without a message.
-        if (!loaded.ok || !WriteRssFeederPage(page, loaded.document, item)) {
-            ++self->m_previewsFailed;
-            emit self->PreviewDone(false);
-            return;
-        }
-        if (self->m_view) {
-            self->m_view->SetUrl(page);
-            self->m_view->SetScrollMode(scroll);
-            self->m_view->OnInitialUpdate();
-        }
-        ++self->m_pagesShown;
-        emit self->PreviewDone(true);
+        ++(shown ? self->m_pagesShown : self->m_previewsFailed);
+        emit self->PreviewDone(shown);
     });
 }
 
@@ -246,8 +187,8 @@ bool CDlgRssFeeder::SaveContent(bool writeDatabase)
         Ask().Notice(Res(kIdsNoContentName));
         return false;
     }
-    m_strFontName = m_cboFont->currentText().toStdString();
-    m_strFontSize = m_cboSize->currentText().toStdString();
+    m_strFontName = m_feed.font->currentText().toStdString();
+    m_strFontSize = m_feed.size->currentText().toStdString();
     // The save asks before overwriting an existing name.
     return !writeDatabase || Guarded([this] { CDatabaseHelper().SaveRssFeederContent(Item()); });
 }

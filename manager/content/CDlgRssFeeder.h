@@ -5,14 +5,11 @@
 // that cannot be read leaves the preview as it was, without a message.
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
+#include "EditorControls.h"
 
 class CInternetView;
-class ColorPickerButton;
-class HistoryComboBox;
-class QComboBox;
 class QFrame;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -63,12 +60,7 @@ private:
 
     QLineEdit* m_editName = nullptr;
     QLineEdit* m_editDesc = nullptr;
-    HistoryComboBox* m_address = nullptr;
-    QPlainTextEdit* m_editHeader = nullptr;
-    QComboBox* m_cboFont = nullptr;
-    QComboBox* m_cboSize = nullptr;
-    ColorPickerButton* m_textPicker = nullptr;
-    ColorPickerButton* m_headerPicker = nullptr;
+    editorcontrols::FeedPageControls m_feed;
     QFrame* m_previewArea = nullptr;
     QRadioButton* m_radio[3] = {};
     QSpinBox* m_spinDuration = nullptr;

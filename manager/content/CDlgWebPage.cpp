@@ -12,7 +12,6 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -43,37 +42,27 @@ CDlgWebPage::CDlgWebPage(QWidget* parent) : CDlgContentBase(parent)
     auto* top = new QGridLayout(this);
     m_editName = NameEdit(this);
     m_editDesc = DescEdit(this, "1034");
-    m_address = new HistoryComboBox(this);
-    m_address->setObjectName(QStringLiteral("1116"));
-    m_address->setMinimumWidth(520);
+    int r = 0;
+    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
+    top->addWidget(m_editName, r++, 1, 1, 3);
+    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
+    top->addWidget(m_editDesc, r++, 1, 1, 3);
+    m_web = MakeWebPageControls(this, top, r);
+    QPushButton* preview = m_web.preview;
     m_btnBrowse = Button(this, "1156");
     m_btnBrowse->hide();
-    m_placeholder = new QFrame(this);
-    m_placeholder->setObjectName(QStringLiteral("1083"));
-    m_placeholder->setMinimumSize(1000, 280);
-    QGroupBox* scroll = MakeScrollTypeGroup(this, m_radio);
     m_spinDuration = Spin(this, "1033", 0, 9999);
     m_spinDelay = Spin(this, "1022", 1, 999);
     m_spinDelay->hide();
     m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), this);
     m_chkRepeat->setObjectName(QStringLiteral("1047"));
     m_chkRepeat->hide();
-    auto* preview = Button(this, "1005", "Preview");
     const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1068");
     CDialogHelper().SetupIconButton(m_btnBrowse, 146);
     CDialogHelper().SetupScrollSpeedControls(m_spinDelay, buttons.ok, buttons.cancel, buttons.apply, preview);
     m_spinDelay->setRange(1, 999); // the later range holds
 
-    int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Address"), this), r, 0);
-    top->addWidget(m_address, r, 1, 1, 2);
-    top->addWidget(preview, r++, 3);
-    top->addWidget(m_placeholder, r++, 0, 1, 4);
-    top->addWidget(scroll, r, 0, 1, 2);
+    top->addWidget(m_web.scroll, r, 0, 1, 2);
     auto* duration = new QHBoxLayout;
     duration->addWidget(new QLabel(QStringLiteral("Duration"), this));
     duration->addWidget(m_spinDuration);
@@ -85,7 +74,7 @@ CDlgWebPage::CDlgWebPage(QWidget* parent) : CDlgContentBase(parent)
     connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-    connect(m_address, &QComboBox::activated, this, [this](int) { OnEnter(); });
+    connect(m_web.address, &QComboBox::activated, this, [this](int) { OnEnter(); });
 }
 
 CDlgWebPage::~CDlgWebPage() = default;
@@ -107,7 +96,7 @@ WebPageContent CDlgWebPage::Item() const
     item.name = m_strContentName;
     item.desc = m_strDesc;
     item.typeCode = m_strTypeCode;
-    item.address = m_address->currentText().toStdString(); // stored as typed
+    item.address = m_web.address->currentText().toStdString(); // stored as typed
     item.scrollType = m_nScrollType;
     item.duration_s = m_iDuration;
     item.delay = m_iDelay;
@@ -120,7 +109,7 @@ void CDlgWebPage::UpdateData(bool save)
     if (save) {
         m_strContentName = m_editName->text().toStdString();
         m_strDesc = m_editDesc->text().toStdString();
-        m_nScrollType = CheckedIndex(m_radio, m_nScrollType);
+        m_nScrollType = CheckedIndex(m_web.scrollType, m_nScrollType);
         m_iDelay = m_spinDelay->value();
         m_iDuration = m_spinDuration->value();
         m_bAutoCycle = m_chkRepeat->isChecked() ? 1 : 0;
@@ -129,7 +118,7 @@ void CDlgWebPage::UpdateData(bool save)
     m_editName->setText(QString::fromStdString(m_strContentName));
     m_editDesc->setText(QString::fromStdString(m_strDesc));
     if (m_nScrollType >= 0 && m_nScrollType < 3)
-        m_radio[m_nScrollType]->setChecked(true);
+        m_web.scrollType[m_nScrollType]->setChecked(true);
     m_spinDelay->setValue(m_iDelay);
     m_spinDuration->setValue(m_iDuration);
     m_chkRepeat->setChecked(m_bAutoCycle != 0);
@@ -141,18 +130,18 @@ void CDlgWebPage::Initialise()
         return;
     m_initialised = true;
     UpdateData(false);
-    m_address->LoadEntries(QStringLiteral("Addresses"), QStringLiteral("HistoryComboEx"), true,
-                           QStringLiteral("HistoryComboEx"));
+    m_web.address->LoadEntries(QStringLiteral("Addresses"), QStringLiteral("HistoryComboEx"), true,
+                               QStringLiteral("HistoryComboEx"));
     // The browser view fills the placeholder and takes no input.
-    m_view = FillWithView<CTestHtmlView>(m_placeholder, "9999");
+    m_view = FillWithView<CTestHtmlView>(m_web.placeholder, "9999");
     m_view->SetNoScrollBars(1);
     m_view->SetNo3DBorder(1);
     m_view->SetOpenNewWindow(1);
     m_view->NavigateSilent(1);
     if (m_bNewContent)
-        m_address->setEditText(QString());
+        m_web.address->setEditText(QString());
     if (!m_strAddress.empty()) {
-        m_address->setEditText(QString::fromStdString(m_strAddress));
+        m_web.address->setEditText(QString::fromStdString(m_strAddress));
         // The stored item shows at once, with its own scroll settings.
         StartView(m_iDelay >= 10);
     }
@@ -197,7 +186,7 @@ void CDlgWebPage::StartView(bool withSteps)
 
 void CDlgWebPage::OnPreview()
 {
-    const std::string address = m_address->currentText().toStdString();
+    const std::string address = m_web.address->currentText().toStdString();
     if (IsFlashAddress(address)) {
         Ask().Notice(kFormatNotSupported);
         return;
@@ -215,14 +204,14 @@ void CDlgWebPage::OnPreview()
 void CDlgWebPage::OnEnter()
 {
     OnPreview();
-    m_address->SaveEntries(true);
+    m_web.address->SaveEntries(true);
 }
 
 bool CDlgWebPage::SaveContent()
 {
     m_strContentName = m_editName->text().toStdString();
     m_strDesc = m_editDesc->text().toStdString();
-    const std::string address = m_address->currentText().toStdString();
+    const std::string address = m_web.address->currentText().toStdString();
     UpdateData(true);
     const Refusal refusal = WebPageSaveCheck(m_strContentName, address, m_iDuration);
     if (refusal.refused()) {
@@ -246,6 +235,6 @@ void CDlgWebPage::OnBrowse()
     const std::string path = editorfiles::ChooseOpenFile(this, kPageFilter);
     if (path.empty())
         return;
-    m_address->setEditText(QString::fromStdString(path));
+    m_web.address->setEditText(QString::fromStdString(path));
     OnPreview();
 }

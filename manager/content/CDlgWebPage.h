@@ -4,14 +4,12 @@
 // (and Enter) show the address in a live browser view that takes no input.
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
+#include "EditorControls.h"
 
 class CTestHtmlView;
-class HistoryComboBox;
 class QCheckBox;
-class QFrame;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 
 class CDlgWebPage : public CDlgContentBase {
@@ -49,9 +47,7 @@ private:
 
     QLineEdit* m_editName = nullptr;
     QLineEdit* m_editDesc = nullptr;
-    HistoryComboBox* m_address = nullptr;
-    QFrame* m_placeholder = nullptr;
-    QRadioButton* m_radio[3] = {};
+    editorcontrols::WebPageControls m_web;
     QSpinBox* m_spinDuration = nullptr;
     QSpinBox* m_spinDelay = nullptr;    // hidden: the preview's scroll steps
     QCheckBox* m_chkRepeat = nullptr;   // hidden

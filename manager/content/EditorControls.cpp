@@ -3,21 +3,27 @@
 #include "BannerPreviewSettings.h"
 #include "CBannerPreviewWnd.h"
 #include "CDialogHelper.h"
+#include "CInternetView.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "DataContext.h"
+#include "HistoryComboBox.h"
+#include "RssFeedLoader.h"
 #include "Prompt.h"
 #include "Error.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -180,6 +186,118 @@ int CheckedIndex(QRadioButton* const (&radios)[3], int current)
         if (radios[i]->isChecked())
             return i;
     return current;
+}
+
+WebPageControls MakeWebPageControls(QWidget* parent, QGridLayout* grid, int& row)
+{
+    WebPageControls c;
+    c.address = new HistoryComboBox(parent);
+    c.address->setObjectName(QStringLiteral("1116"));
+    c.address->setMinimumWidth(520);
+    c.preview = Button(parent, "1005", "Preview");
+    c.placeholder = new QFrame(parent);
+    c.placeholder->setObjectName(QStringLiteral("1083"));
+    c.placeholder->setMinimumSize(1000, 280);
+    c.scroll = MakeScrollTypeGroup(parent, c.scrollType);
+    grid->addWidget(new QLabel(QStringLiteral("Address"), parent), row, 0);
+    grid->addWidget(c.address, row, 1, 1, 2);
+    grid->addWidget(c.preview, row++, 3);
+    grid->addWidget(c.placeholder, row++, 0, 1, 4);
+    return c;
+}
+
+FeedPageControls MakeFeedPageControls(QWidget* parent, QGridLayout* grid, int& row)
+{
+    FeedPageControls c;
+    c.address = new HistoryComboBox(parent);
+    c.address->setObjectName(QStringLiteral("1116"));
+    c.address->setMinimumWidth(360);
+    c.header = new QPlainTextEdit(parent);
+    c.header->setObjectName(QStringLiteral("1028"));
+    c.header->setFixedHeight(60);
+    c.font = Combo(parent, "1054");
+    c.font->setMinimumWidth(150);
+    c.size = Combo(parent, "1055");
+    c.text = new ColorPickerButton(parent);
+    c.text->setObjectName(QStringLiteral("1007"));
+    c.headerColour = new ColorPickerButton(parent);
+    c.headerColour->setObjectName(QStringLiteral("1035"));
+    const auto label = [parent](const char* text) { return new QLabel(QString::fromLatin1(text), parent); };
+    grid->addWidget(label("Address"), row, 0);
+    grid->addWidget(c.address, row++, 1, 1, 3);
+    grid->addWidget(label("Channel Header"), row, 0);
+    grid->addWidget(c.header, row++, 1, 1, 3);
+    grid->addWidget(label("Font"), row, 0);
+    grid->addWidget(c.font, row, 1);
+    grid->addWidget(label("Size"), row, 2);
+    grid->addWidget(c.size, row++, 3);
+    grid->addWidget(label("Text Color"), row, 0);
+    grid->addWidget(c.text, row, 1, Qt::AlignLeft);
+    grid->addWidget(label("Header Color"), row, 2);
+    grid->addWidget(c.headerColour, row++, 3, Qt::AlignLeft);
+    QComboBox* size = c.size;
+    QObject::connect(c.font, &QComboBox::activated, size, [size](int) {
+        FillFontSizes(size, editorrules::FontSizes(false), size->currentText().toStdString());
+    });
+    return c;
+}
+
+void ShowFeedPage(const FeedPageControls& c, const RssFeederContent& item)
+{
+    CDialogHelper().SetupColorPicker(c.headerColour, ToQColor(item.headerColor));
+    CDialogHelper().SetupColorPicker(c.text, ToQColor(item.textColor));
+    c.address->LoadEntries(QStringLiteral("Addresses2"), QStringLiteral("HistoryComboEx"), true);
+    FillFontList(c.font, item.fontName);
+    SelectPrefix(c.font, item.fontName);
+    FillFontSizes(c.size, editorrules::FontSizes(false), item.fontSize);
+    c.header->setPlainText(QString::fromStdString(item.channelHeader));
+    if (!item.address.empty())
+        c.address->setEditText(QString::fromStdString(item.address));
+}
+
+void ReadFeedPage(const FeedPageControls& c, RssFeederContent& item)
+{
+    item.address = c.address->currentText().toStdString(); // stored as typed
+    item.channelHeader = c.header->toPlainText().toStdString();
+    item.fontName = c.font->currentText().toStdString();
+    item.fontSize = c.size->currentText().toStdString();
+    item.textColor = ToRgb(c.text->Color());
+    item.headerColor = ToRgb(c.headerColour->Color());
+}
+
+bool PreviewFeedPage(RssFeedLoader* loader, CInternetView* view, const std::string& page, const RssFeederContent& item,
+                     int scrollType, std::function<void(bool shown)> done)
+{
+    if (item.address.empty()) {
+        DataContext::Current().prompt->Notice(editorrules::kNoAddress);
+        return false;
+    }
+    QPointer<CInternetView> shown(view);
+    loader->Load(item.address, [shown, page, item, scrollType, done](const RssFeedLoader::Result& loaded) {
+        if (!loaded.ok || !editorrules::WriteRssFeederPage(page, loaded.document, item)) {
+            done(false);
+            return;
+        }
+        if (shown) {
+            // A page built from a feed is outside content: shown without a script of its own.
+            shown->SetOutsideContent(true);
+            shown->SetUrl(page);
+            shown->SetScrollMode(scrollType);
+            shown->OnInitialUpdate();
+        }
+        done(true);
+    });
+    return true;
+}
+
+void EndFeedPreview(CInternetView* view, const std::string& page)
+{
+    if (view) {
+        view->SetUrl("about:blank");
+        view->OnInitialUpdate();
+    }
+    if (!page.empty())
+        QFile::remove(QString::fromStdString(page));
 }
 
 void FillPlaceholder(QWidget* placeholder, QWidget* view)

@@ -13,17 +13,23 @@
 #include <vector>
 
 class CBannerPreviewWnd;
+class CInternetView;
 class ColorPickerButton;
+class HistoryComboBox;
 class QComboBox;
 class QDialog;
 class QFrame;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QGridLayout;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class RssFeedLoader;
 struct BannerPreviewSettings;
+struct RssFeederContent;
 
 namespace editorcontrols {
 
@@ -92,6 +98,46 @@ StyleButtons MakeStyleButtons(QWidget* parent);
 // The "Scroll Type" group: "None" (1087), "Scroll Down" (1088), "Scroll Right" (1089).
 QGroupBox* MakeScrollTypeGroup(QWidget* parent, QRadioButton* (&radios)[3]);
 int CheckedIndex(QRadioButton* const (&radios)[3], int current);
+
+// The controls of the web page editors (the Web Page content and item editors): the address with its
+// history (1116) and Preview (1005) on one row of the grid, the preview view's placeholder (1083) on the
+// next (both over four columns from `row`, which moves past them), and the "Scroll Type" group, which the
+// caller places.
+struct WebPageControls {
+    HistoryComboBox* address = nullptr;
+    QPushButton* preview = nullptr;
+    QFrame* placeholder = nullptr;
+    QGroupBox* scroll = nullptr;
+    QRadioButton* scrollType[3] = {};
+};
+WebPageControls MakeWebPageControls(QWidget* parent, QGridLayout* grid, int& row);
+
+// The controls of the feed page editors (the RSS Feeder content and item editors), laid out as rows of
+// the grid over four columns from `row`: the address with its history (1116), the channel header (1028),
+// the font (1054) and size (1055) lists, the text (1007) and header (1035) colours. A font chosen refills
+// the sizes, keeping their text.
+struct FeedPageControls {
+    HistoryComboBox* address = nullptr;
+    QPlainTextEdit* header = nullptr;
+    QComboBox* font = nullptr;
+    QComboBox* size = nullptr;
+    ColorPickerButton* text = nullptr;
+    ColorPickerButton* headerColour = nullptr;
+};
+FeedPageControls MakeFeedPageControls(QWidget* parent, QGridLayout* grid, int& row);
+// The controls show the item's page: colours, font and size (the 49 sizes), channel header, and its
+// address over the "Addresses2" history, which these editors read and never write.
+void ShowFeedPage(const FeedPageControls& c, const RssFeederContent& item);
+// The address (as typed), channel header, font, size and colours as the controls hold them.
+void ReadFeedPage(const FeedPageControls& c, RssFeederContent& item);
+// The feed page preview: fetches the item's feed (a file, or an http/https address) without blocking,
+// writes its page to `page` and shows it in the view, as outside content, with the scroll type; `done`
+// then gets whether it was shown (a feed that cannot be read leaves the view as it was, without a
+// message). False, with "Please input Address" and nothing fetched, when the item has no address.
+bool PreviewFeedPage(RssFeedLoader* loader, CInternetView* view, const std::string& page, const RssFeederContent& item,
+                     int scrollType, std::function<void(bool shown)> done);
+// At the editor's close: the view leaves the feed page and the page file goes.
+void EndFeedPreview(CInternetView* view, const std::string& page);
 
 // A view that fills a placeholder and takes no input.
 void FillPlaceholder(QWidget* placeholder, QWidget* view);

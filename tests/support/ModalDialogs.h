@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -56,6 +58,14 @@ inline void Grab(QWidget* w, const std::string& name)
     if (dir.isEmpty() || !w)
         return;
     w->grab().save(QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name) + ".png");
+}
+
+// What a shown widget has on the screen, read from its window's backing store (web views paint there,
+// not into a widget grab).
+inline QImage Shot(QWidget* w)
+{
+    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
 }
 
 } // namespace modal

@@ -38,15 +38,8 @@ CDlgSchedBanner::CDlgSchedBanner(QWidget* parent, const char* caption, const cha
     SetupEditor(this, caption, name);
     auto* top = new QGridLayout(this);
 
-    auto* time = new QGroupBox(QStringLiteral("Time"), this);
-    auto* tl = new QGridLayout(time);
-    m_spinDuration = Spin(time, "1024", durationLow, 9999);
-    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
-    tl->addWidget(m_times.Start(), 0, 1);
-    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
-    tl->addWidget(m_times.End(), 1, 1);
-    tl->addWidget(new QLabel(QStringLiteral("Duration"), time), 2, 0);
-    tl->addWidget(m_spinDuration, 2, 1);
+    m_spinDuration = Spin(this, "1024", durationLow, 9999);
+    auto* time = ItemTimeGroup(this, m_times, m_spinDuration);
 
     auto* content = new QGroupBox(QStringLiteral("Content"), this);
     m_contentLayout = new QGridLayout(content);

@@ -28,15 +28,8 @@ CDlgSchedClock::CDlgSchedClock(QWidget* parent) : CDlgContentBase(parent), m_tim
     SetupEditor(this, "Digital Clock", "CDlgSchedClock");
     auto* top = new QGridLayout(this);
 
-    auto* time = new QGroupBox(QStringLiteral("Time"), this);
-    auto* tl = new QGridLayout(time);
-    m_spinDuration = Spin(time, "1033", 0, 9999);
-    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
-    tl->addWidget(m_times.Start(), 0, 1);
-    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
-    tl->addWidget(m_times.End(), 1, 1);
-    tl->addWidget(new QLabel(QStringLiteral("Duration"), time), 2, 0);
-    tl->addWidget(m_spinDuration, 2, 1);
+    m_spinDuration = Spin(this, "1033", 0, 9999);
+    auto* time = ItemTimeGroup(this, m_times, m_spinDuration);
 
     m_bg = MakeBackgroundGroup(this);
 

@@ -38,7 +38,7 @@ CDlgSchedFlash::CDlgSchedFlash(QWidget* parent) : CDlgContentBase(parent), m_tim
     fl->addWidget(m_preview.AspectCheck(), 2, 1, Qt::AlignLeft);
 
     m_spinDuration = Spin(this, "1033", 0, 9999);
-    QGroupBox* time = TimeGroup(this, m_times, m_spinDuration);
+    QGroupBox* time = ItemTimeGroup(this, m_times, m_spinDuration);
 
     // The movie and the presentation take the same place.
     m_preview.Placeholder()->setFixedSize(480, 360);

@@ -49,18 +49,11 @@ CDlgSchedImage::CDlgSchedImage(QWidget* parent) : CDlgContentBase(parent), m_tim
     setFont(f);
 
     auto* top = new QGridLayout(this);
-    auto* time = new QGroupBox(QStringLiteral("Time"), this);
-    auto* tl = new QGridLayout(time);
-    m_spinDuration = DurationSpin(time, "1024", 1, 9999);
-    m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), time);
+    m_spinDuration = DurationSpin(this, "1024", 1, 9999);
+    m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), this);
     m_chkRepeat->setObjectName(QStringLiteral("1025"));
     m_chkRepeat->hide();
-    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
-    tl->addWidget(m_times.Start(), 0, 1);
-    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
-    tl->addWidget(m_times.End(), 1, 1);
-    tl->addWidget(new QLabel(QStringLiteral("Duration"), time), 2, 0);
-    tl->addWidget(m_spinDuration, 2, 1);
+    auto* time = ItemTimeGroup(this, m_times, m_spinDuration);
 
     auto* fg = new QGroupBox(QStringLiteral("Foreground"), this);
     auto* fl = new QGridLayout(fg);

@@ -45,7 +45,7 @@ CDlgSchedTvCapture::CDlgSchedTvCapture(QWidget* parent) : CDlgContentBase(parent
     // Scan keeps its own icon (the leading button is given Preview's).
     CDialogHelper().SetupIconButton(scan, 363);
 
-    top->addWidget(TimeGroup(this, m_times, m_spinDuration), 0, 0);
+    top->addWidget(ItemTimeGroup(this, m_times, m_spinDuration), 0, 0);
     top->addLayout(device, 1, 0);
     top->addWidget(m_capture->channels, 2, 0);
     top->addWidget(m_capture->preview, 0, 1, 3, 1);

@@ -12,7 +12,7 @@ CDlgSchedVideo::CDlgSchedVideo(QWidget* parent) : VideoEditorBase(parent), m_tim
     MakeMediaControls();
     setTabOrder(m_times.Start(), m_spinDuration);
     auto* top = new QGridLayout(this);
-    top->addWidget(TimeGroup(this, m_times, m_spinDuration), 0, 0, 1, 3);
+    top->addWidget(ItemTimeGroup(this, m_times, m_spinDuration), 0, 0, 1, 3);
     LayOutMedia(top, 1, 3, DurationPlace::Elsewhere);
     m_btnApply->hide();
     connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOkButton(); });

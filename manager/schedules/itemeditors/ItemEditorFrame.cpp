@@ -50,15 +50,15 @@ QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high)
     return s;
 }
 
-QGroupBox* TimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration)
+QGroupBox* ItemTimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration, const char* durationLabel)
 {
-    auto* box = new QGroupBox(QStringLiteral("Time"), parent);
-    auto* grid = new QGridLayout(box);
-    grid->addWidget(new QLabel(QStringLiteral("Start Time"), box), 0, 0);
-    grid->addWidget(times.Start(), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("End Time"), box), 1, 0);
-    grid->addWidget(times.End(), 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Duration"), box), 2, 0);
-    grid->addWidget(duration, 2, 1, Qt::AlignLeft);
-    return box;
+    auto* time = new QGroupBox(QStringLiteral("Time"), parent);
+    auto* tl = new QGridLayout(time);
+    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
+    tl->addWidget(times.Start(), 0, 1);
+    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
+    tl->addWidget(times.End(), 1, 1);
+    tl->addWidget(new QLabel(QString::fromLatin1(durationLabel), time), 2, 0);
+    tl->addWidget(duration, 2, 1);
+    return time;
 }

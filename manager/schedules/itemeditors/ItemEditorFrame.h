@@ -29,8 +29,10 @@ private:
 // The duration edit with its up-down control (1114).
 QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
 
-// The "Time" group: the start and end pickers and the duration, one under the other.
-QGroupBox* TimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration);
+// The "Time" group of an editor: Start Time and End Time (the pickers) and the duration edit with its
+// label, one under the other.
+QGroupBox* ItemTimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration,
+                         const char* durationLabel = "Duration");
 
 // Runs an editor window of class `Dialog` (with SetValues, Values and exec) as a zone-item editor.
 template <typename Dialog>

@@ -6,6 +6,8 @@
 #include "CDlgSchedImage.h"
 #include "CDlgSchedTvCapture.h"
 #include "CDlgSchedVideo.h"
+#include "CDlgSchedRssFeeder.h"
+#include "CDlgSchedWebPage.h"
 #include "ItemEditorFrame.h"
 
 namespace {
@@ -26,5 +28,7 @@ ZoneItemEditorFactory ZoneItemEditors()
     factory.Register(ZoneItemEditorKind::Video, MakerOf<CDlgSchedVideo>());
     factory.Register(ZoneItemEditorKind::TvCapture, MakerOf<CDlgSchedTvCapture>());
     factory.Register(ZoneItemEditorKind::Flash, MakerOf<CDlgSchedFlash>());
+    factory.Register(ZoneItemEditorKind::WebPage, MakerOf<CDlgSchedWebPage>());
+    factory.Register(ZoneItemEditorKind::RssFeeder, MakerOf<CDlgSchedRssFeeder>());
     return factory;
 }

@@ -1,0 +1,61 @@
+#pragma once
+// A small HTTP server on 127.0.0.1 and a free port for the tests that fetch feeds: each path answers
+// with a status and a body (served as a feed), or never answers. Lives on the test's thread; needs its
+// event loop.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <map>
+#include <string>
+
+class FeedServer : public QObject {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        bool never = false;
+    };
+
+    FeedServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Serve(socket); });
+            }
+        });
+    }
+
+    void Set(const QString& path, Answer answer) { m_answers[path] = std::move(answer); }
+    std::string Url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path).toStdString();
+    }
+
+private:
+    void Serve(QTcpSocket* socket)
+    {
+        QByteArray& request = m_requests[socket];
+        request += socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QString path = QString::fromLatin1(request.split(' ').value(1));
+        const auto found = m_answers.find(path);
+        const Answer answer = found != m_answers.end() ? found->second : Answer{404, "not here"};
+        if (answer.never)
+            return;
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
+                      " X\r\nContent-Type: application/rss+xml\r\n"
+                      "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    std::map<QString, Answer> m_answers;
+    std::map<QTcpSocket*, QByteArray> m_requests;
+};
