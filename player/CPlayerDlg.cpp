@@ -11,6 +11,7 @@
 #include "MessageSender.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
+#include "ZoneHandover.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,6 +50,8 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
 
     m_queueLog = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/queue.log";
     m_factory = std::make_unique<ZoneDialogFactory>(this);
+    m_handover = new ZoneHandover(this);
+    m_factory->SetHandover(m_handover);
     RegisterZoneWindows();
     m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
     m_rssPages->SetTimeout(kFeedTimeout_ms);
