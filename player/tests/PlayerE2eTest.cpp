@@ -13,12 +13,15 @@
 #include "ZoneTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include <atomic>
 #include <chrono>
@@ -560,6 +563,7 @@ public:
 
     void Start()
     {
+        m_clock.start();
         m_run = true;
         m_thread = std::thread([this] { Run(); });
     }
@@ -575,6 +579,13 @@ public:
         std::lock_guard lock(m_mutex);
         return m_rows;
     }
+    // When each look was taken, in milliseconds of the sampler's clock.
+    std::vector<qint64> Times()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_times;
+    }
+    qint64 Now() const { return m_clock.elapsed(); }
 
 private:
     void Run()
@@ -602,6 +613,7 @@ private:
             {
                 std::lock_guard lock(m_mutex);
                 m_rows.push_back(std::move(row));
+                m_times.push_back(m_clock.elapsed());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -614,6 +626,8 @@ private:
     std::thread m_thread;
     std::mutex m_mutex;
     std::vector<std::vector<QRgb>> m_rows;
+    std::vector<qint64> m_times;
+    QElapsedTimer m_clock;
 };
 
 // What one point of a zone showed across a run of items, each item known by its colour: the items in the
@@ -704,6 +718,26 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
     video.strVideoFile = MakeColourClip(work, "blue.mkv", "blue", 160, 120, 5.0).toStdString();
     video.bMute = 1;
     ASSERT_FALSE(video.strVideoFile.empty());
+    // A running text of a feed (read during the record's pause), one colour all over.
+    const QString feed = work.filePath("feed.xml");
+    {
+        QFile f(feed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                "<item><title>One</title><description>First</description></item></channel></rss>");
+    }
+    ZoneItemFields feedText = text;
+    feedText.strContentType = "9";
+    feedText.strWebSite = feed.toStdString();
+    feedText.strBgColor = {128, 0, 128};
+    feedText.strFgColor = {128, 0, 128};
+    // A Flash movie over a zone of its own colour.
+    const QString movie = work.filePath("teal.swf");
+    ASSERT_TRUE(WriteColourMovie(movie, 160, 120, 0, 128, 128));
+    ZoneItemFields flash = Item("7");
+    flash.strWebSite = movie.toStdString();
+    flash.bAspectRatio = 0;
+    flash.strBgColor = {0, 128, 128};
 
     struct Step {
         std::string name;
@@ -716,8 +750,10 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
         {"red picture", picture("red.png", Qt::red), qRgb(255, 0, 0)},
         {"yellow picture", picture("yellow.png", Qt::yellow), qRgb(255, 255, 0)},
         {"text", text, qRgb(0, 255, 255)},
+        {"feed text", feedText, qRgb(128, 0, 128)},
         {"clock", clock, qRgb(0, 128, 0)},
         {"video", video, qRgb(0, 0, 255)},
+        {"Flash movie", flash, qRgb(0, 128, 128)},
         {"orange page", page("orange.html", "#ff8000"), qRgb(255, 128, 0)},
         {"grey picture", picture("grey.png", QColor(128, 128, 128)), qRgb(128, 128, 128)},
     };
@@ -738,12 +774,14 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
         waitUntil([&] { return QFileInfo(file).size() > 0; }, 10000);
     }
     std::vector<std::pair<std::string, QRgb>> items;
+    std::vector<qint64> sent_ms;
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         if (i > 0) {
             Stop(4);
             turn(100); // the scheduler's next tick
         }
+        sent_ms.push_back(sampler.Now());
         Send(step.item, zone, 4);
         items.emplace_back(step.name, step.colour);
         Expect(QString("60-switch-%1").arg(i), {{step.name.c_str(), centre.x(), centre.y(), step.colour}});
@@ -760,6 +798,15 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
     std::vector<QRgb> looks;
     for (const auto& row : sampler.Rows())
         looks.push_back(row[0]);
+    // For a person: how long each item took from its record to its first look on the screen (the pauses
+    // after texts and videos hold the sender, not the screen).
+    const std::vector<qint64> times = sampler.Times();
+    for (size_t i = 0, n = 0; i < steps.size(); ++i) {
+        while (n < looks.size() && (times[n] < sent_ms[i] || !IsColour(looks[n], steps[i].colour, 40)))
+            ++n;
+        if (n < looks.size())
+            std::cout << "record to screen: " << steps[i].name << " " << times[n] - sent_ms[i] << " ms\n";
+    }
     // The zone starts empty and ends empty: the background before the first item and after the last one
     // is no switch.
     while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
