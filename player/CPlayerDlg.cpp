@@ -84,6 +84,7 @@ CPlayerDlg::~CPlayerDlg()
     // Feeds still being read are dropped before the items that wait for them go.
     delete m_rssPages;
     m_rssPages = nullptr;
+    m_handover->Close();
     m_dispatcher->OnQuitAllZones();
     m_receiver->Close();
 }
@@ -219,6 +220,7 @@ void CPlayerDlg::OnHotKey()
     if (m_hotKeyRunning)
         return;
     m_hotKeyRunning = true;
+    m_handover->Close();
     m_dispatcher->OnQuitAllZones();
     // The scheduler that started the player ends with it, and the player waits until the scheduler has
     // handled WM_CLOSE. The scheduler may be waiting at this moment for this window to handle one of its
@@ -279,6 +281,7 @@ void CPlayerDlg::paintEvent(QPaintEvent*)
 
 void CPlayerDlg::closeEvent(QCloseEvent* event)
 {
+    m_handover->Close();
     m_dispatcher->OnQuitAllZones();
     QWidget::closeEvent(event);
 }

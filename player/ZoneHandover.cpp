@@ -42,8 +42,10 @@ ZoneHandover::~ZoneHandover()
 
 void ZoneHandover::Retire(CZoneDlg* window)
 {
-    if (!window || !window->isVisible() || !window->IsRevealed() || window->size().isEmpty())
+    if (m_closing || !window || !window->isVisible() || !window->IsRevealed() || window->size().isEmpty())
         return;
+    QElapsedTimer taken;
+    taken.start();
     auto* still = new ZoneStill(m_player, window->Settings().zone, window->grab());
     still->setGeometry(window->geometry());
     // In the window's own place among the zone windows: what was above it stays above.
@@ -52,7 +54,7 @@ void ZoneHandover::Retire(CZoneDlg* window)
     Held held{still, {}};
     held.age.start();
     m_held.push_back(held);
-    qCDebug(lcHandover) << "zone" << still->Zone() << "keeps its last picture";
+    qCDebug(lcHandover) << "zone" << still->Zone() << "keeps its last picture (taken in" << taken.elapsed() << "ms)";
     if (!m_timer->isActive())
         m_timer->start();
 }

@@ -57,6 +57,9 @@ public:
     // A window of the zone shows its content: the zone's earlier stills go.
     void Shown(int zone);
 
+    // The player is closing: windows that go leave nothing behind from now on.
+    void Close() { m_closing = true; }
+
     // The stills up now, for tests.
     std::vector<const ZoneStill*> Stills() const;
 
@@ -73,4 +76,5 @@ private:
     std::map<const CZoneDlg*, int> m_preparing;
     std::map<int, QElapsedTimer> m_expected;
     class QTimer* m_timer;
+    bool m_closing = false;
 };
