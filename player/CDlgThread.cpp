@@ -84,8 +84,10 @@ std::unique_ptr<ZoneItem> ZoneDialogFactory::Start(const ZoneItemSettings& setti
     CZoneDlg* dialog = nullptr;
     if (it != m_makers.end()) {
         dialog = it->second(settings, m_playerWindow);
-        if (dialog)
+        if (dialog) {
             dialog->SetHandover(m_handover);
+            dialog->SetViewSpare(m_viewSpare);
+        }
     } else if (settings.kind != ZoneKind::Queue) {
         qCWarning(lcZone) << "no zone window for kind" << static_cast<int>(settings.kind);
     }

@@ -49,7 +49,7 @@ void CPageZoneDlg::Navigate()
 bool CPageZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
-    m_view = new CTestHtmlView(this);
+    m_view = TakeWebView();
     m_watch = new WebPaintWatch(m_view);
     PlaceView();
     Build();

@@ -11,6 +11,7 @@
 #include "MessageSender.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
+#include "WebViewSpare.h"
 #include "ZoneHandover.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
     m_factory = std::make_unique<ZoneDialogFactory>(this);
     m_handover = new ZoneHandover(this);
     m_factory->SetHandover(m_handover);
+    m_factory->SetViewSpare(new WebViewSpare(this));
     RegisterZoneWindows();
     m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
     m_rssPages->SetTimeout(kFeedTimeout_ms);

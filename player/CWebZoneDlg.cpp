@@ -9,7 +9,7 @@
 bool CWebZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
-    m_view = new CTestHtmlView(this);
+    m_view = TakeWebView();
     m_watch = new WebPaintWatch(m_view);
     m_view->setGeometry(rect());
     if (m_settings.topMost)

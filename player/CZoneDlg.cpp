@@ -1,5 +1,7 @@
 #include "CZoneDlg.h"
 
+#include "CTestHtmlView.h"
+#include "WebViewSpare.h"
 #include "ZoneHandover.h"
 
 #include <QLoggingCategory>
@@ -39,6 +41,8 @@ QRect CZoneDlg::PlacedGeometry() const
     }
     return zone;
 }
+
+CTestHtmlView* CZoneDlg::TakeWebView() { return m_viewSpare ? m_viewSpare->Take(this) : new CTestHtmlView(this); }
 
 void CZoneDlg::LeaveStill()
 {
@@ -94,6 +98,8 @@ void CZoneDlg::PollContent()
 
 void CZoneDlg::Reveal()
 {
+    qCDebug(lcZoneWindow) << "zone" << m_settings.zone << "shows its content" << m_staged.elapsed()
+                          << "ms after it was started";
     m_contentPoll.stop();
     m_revealed = true;
     setGeometry(PlacedGeometry());

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class CTestHtmlView;
+class WebViewSpare;
 class ZoneHandover;
 
 class CZoneDlg : public QWidget {
@@ -27,6 +29,7 @@ public:
     ~CZoneDlg() override;
 
     void SetHandover(ZoneHandover* handover) { m_handover = handover; }
+    void SetViewSpare(WebViewSpare* spare) { m_viewSpare = spare; }
     // The window is in its zone (its content had its first frame, or it stopped waiting for one).
     bool IsRevealed() const { return m_revealed; }
     // Before new content: the zone keeps the window's last picture while the window goes off the screen.
@@ -71,6 +74,8 @@ protected:
     virtual bool HoldsBack() const { return false; }
     // How long the window has been preparing its content.
     qint64 StagedFor_ms() const { return m_staged.isValid() ? m_staged.elapsed() : 0; }
+    // A web view for the window's content, made ahead of time when the player keeps one.
+    CTestHtmlView* TakeWebView();
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -83,6 +88,7 @@ private:
     QRect PlacedGeometry() const;
 
     ZoneHandover* m_handover = nullptr;
+    WebViewSpare* m_viewSpare = nullptr;
     bool m_revealed = false;
     QTimer m_contentPoll;
     QElapsedTimer m_staged;

@@ -1,5 +1,6 @@
 #include "WebPaintWatch.h"
 
+#include <QLoggingCategory>
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QTimer>
@@ -7,6 +8,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcPaintWatch, "sorvik.paintwatch", QtInfoMsg)
 
 namespace {
 // Two animation frames after the page loaded: the first one may still be the frame in flight, the
@@ -30,6 +33,7 @@ void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
     m_readyScript = readyScript;
     m_started = false;
     m_painted = false;
+    m_since.start();
     ++m_generation;
 }
 
@@ -46,6 +50,8 @@ void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
     if (!m_started)
         return;
     // Loaded, failed or stopped: what the page has is what it shows.
+    qCDebug(lcPaintWatch) << "page" << info.url().toString() << "loaded" << m_since.elapsed()
+                          << "ms after it was asked for";
     const unsigned generation = ++m_generation;
     if (m_readyScript.isEmpty())
         CountFrames(generation);
@@ -135,6 +141,8 @@ void WebPaintWatch::AwaitRender(unsigned generation)
 
 void WebPaintWatch::Done(unsigned generation)
 {
-    if (generation == m_generation)
-        m_painted = true;
+    if (generation != m_generation || m_painted)
+        return;
+    m_painted = true;
+    qCDebug(lcPaintWatch) << "page drawn" << m_since.elapsed() << "ms after it was asked for";
 }

@@ -2,6 +2,7 @@
 // Tells when a web view has drawn the page it was sent to: the page has loaded (or failed), the engine
 // has made two animation frames since, and the view has rendered what it got. A zone window keeps its
 // view off the screen until then, so a page is never seen white or half-built.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,4 +41,5 @@ private:
     bool m_started = false;
     bool m_painted = false;
     unsigned m_generation = 0;
+    QElapsedTimer m_since;
 };
