@@ -53,7 +53,8 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
     m_factory = std::make_unique<ZoneDialogFactory>(this);
     m_handover = new ZoneHandover(this);
     m_factory->SetHandover(m_handover);
-    m_factory->SetViewSpare(new WebViewSpare(this));
+    m_viewSpare = new WebViewSpare(this);
+    m_factory->SetViewSpare(m_viewSpare);
     RegisterZoneWindows();
     m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
     m_rssPages->SetTimeout(kFeedTimeout_ms);
@@ -123,7 +124,14 @@ void CPlayerDlg::RegisterZoneWindows()
     });
 }
 
-bool CPlayerDlg::OpenEndpoint(std::string* error) { return m_receiver->Open(error); }
+bool CPlayerDlg::OpenEndpoint(std::string* error)
+{
+    if (!m_receiver->Open(error))
+        return false;
+    // The endpoint first: a sender that comes meanwhile waits for its answer rather than finding no player.
+    m_viewSpare->Start();
+    return true;
+}
 
 void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
 {

@@ -24,7 +24,8 @@ public:
     explicit CPlayerDlg(QWidget* parent = nullptr);
     ~CPlayerDlg() override;
 
-    // Opens the endpoint; false when another player already owns it.
+    // Opens the endpoint (and then makes the web view the first web zone takes); false when another
+    // player already owns it. Called before the window is shown.
     bool OpenEndpoint(std::string* error = nullptr);
 
     PlayerDispatcher& Dispatcher() { return *m_dispatcher; }
@@ -62,6 +63,7 @@ private:
 
     QTemporaryDir m_temp;
     class ZoneHandover* m_handover = nullptr;
+    class WebViewSpare* m_viewSpare = nullptr;
     std::unique_ptr<ZoneDialogFactory> m_factory;
     std::unique_ptr<PlayerDispatcher> m_dispatcher;
     CommandReceiver* m_receiver;

@@ -56,27 +56,13 @@ void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
     if (m_readyScript.isEmpty())
         CountFrames(generation);
     else
-        AskReady(generation, 0);
+        AskReady(generation);
 }
 
-void WebPaintWatch::AskReady(unsigned generation, int waited_ms)
+void WebPaintWatch::AskReady(unsigned generation)
 {
-    if (!m_view || generation != m_generation)
-        return;
-    QPointer<WebPaintWatch> self(this);
-    m_view->page()->runJavaScript(m_readyScript, QWebEngineScript::MainWorld,
-                                  [self, generation, waited_ms](const QVariant& ready) {
-                                      if (!self || generation != self->m_generation)
-                                          return;
-                                      if (ready.toBool() || waited_ms >= 4 * kFrameWait_ms) {
-                                          self->CountFrames(generation);
-                                          return;
-                                      }
-                                      QTimer::singleShot(kPoll_ms, self, [self, generation, waited_ms] {
-                                          if (self)
-                                              self->AskReady(generation, waited_ms + kPoll_ms);
-                                      });
-                                  });
+    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, 4 * kFrameWait_ms,
+             [this](unsigned g) { CountFrames(g); });
 }
 
 void WebPaintWatch::CountFrames(unsigned generation)
@@ -89,30 +75,32 @@ void WebPaintWatch::CountFrames(unsigned generation)
                                       if (!self || generation != self->m_generation)
                                           return;
                                       if (started.toBool())
-                                          self->AskFrames(generation, 0);
+                                          self->AskUntil(generation, kFramesDone, QWebEngineScript::ApplicationWorld, 0,
+                                                         kFrameWait_ms, [self](unsigned g) { self->AwaitRender(g); });
                                       else
                                           self->AwaitRender(generation); // no script runs here: no frames to count
                                   });
 }
 
-void WebPaintWatch::AskFrames(unsigned generation, int waited_ms)
+void WebPaintWatch::AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
+                             const std::function<void(unsigned)>& then)
 {
     if (!m_view || generation != m_generation)
         return;
     QPointer<WebPaintWatch> self(this);
-    m_view->page()->runJavaScript(kFramesDone, QWebEngineScript::ApplicationWorld,
-                                  [self, generation, waited_ms](const QVariant& done) {
-                                      if (!self || generation != self->m_generation)
-                                          return;
-                                      if (done.toBool() || waited_ms >= kFrameWait_ms) {
-                                          self->AwaitRender(generation);
-                                          return;
-                                      }
-                                      QTimer::singleShot(kPoll_ms, self, [self, generation, waited_ms] {
-                                          if (self)
-                                              self->AskFrames(generation, waited_ms + kPoll_ms);
-                                      });
-                                  });
+    m_view->page()->runJavaScript(
+        script, world, [self, generation, script, world, waited_ms, limit_ms, then](const QVariant& answer) {
+            if (!self || generation != self->m_generation)
+                return;
+            if (answer.toBool() || waited_ms >= limit_ms) {
+                then(generation);
+                return;
+            }
+            QTimer::singleShot(kPoll_ms, self, [self, generation, script, world, waited_ms, limit_ms, then] {
+                if (self)
+                    self->AskUntil(generation, script, world, waited_ms + kPoll_ms, limit_ms, then);
+            });
+        });
 }
 
 void WebPaintWatch::AwaitRender(unsigned generation)

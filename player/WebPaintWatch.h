@@ -8,6 +8,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QWebEngineView;
 class QWebEngineLoadingInfo;
 
@@ -29,9 +31,12 @@ public:
 
 private:
     void OnLoading(const QWebEngineLoadingInfo& info);
-    void AskReady(unsigned generation, int waited_ms);
+    void AskReady(unsigned generation);
     void CountFrames(unsigned generation);
-    void AskFrames(unsigned generation, int waited_ms);
+    // Asks the script in the world every few milliseconds until it answers true or the limit has passed,
+    // then goes on with `then`.
+    void AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
+                  const std::function<void(unsigned)>& then);
     void AwaitRender(unsigned generation);
     void Done(unsigned generation);
 

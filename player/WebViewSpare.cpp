@@ -4,12 +4,9 @@
 
 #include <QTimer>
 
-WebViewSpare::WebViewSpare(QWidget* playerWindow) : QObject(playerWindow), m_player(playerWindow)
-{
-    // Made before the player window is shown: its native window is then made once, fit for web views,
-    // rather than made anew under a shown window (which would lose the keyboard on the way).
-    Make();
-}
+WebViewSpare::WebViewSpare(QWidget* playerWindow) : QObject(playerWindow), m_player(playerWindow) {}
+
+void WebViewSpare::Start() { Make(); }
 
 void WebViewSpare::Make()
 {

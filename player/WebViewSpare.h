@@ -17,6 +17,11 @@ public:
 
     explicit WebViewSpare(QWidget* playerWindow);
 
+    // Makes the first spare. Called before the player window is shown: its native window is then made
+    // once, fit for web views, rather than made anew under a shown window (which would lose the keyboard
+    // on the way); and after the endpoint has opened, so the first records are not kept waiting for it.
+    void Start();
+
     // The spare, now a child of `parent`, or a new view when none is ready.
     CTestHtmlView* Take(QWidget* parent);
 
