@@ -38,6 +38,7 @@ public:
     static std::optional<uint32_t> AnalogStandard(int index);
 
     bool HasGraph() const { return bool(m_graph); }
+    media::IGraphBuilder* Graph() const { return m_graph.get(); }
     capture::Device* Device() const;
 
 protected:

@@ -1,5 +1,7 @@
 #include "CDlgThread.h"
 
+#include "ZoneHandover.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcZone, "sorvik.zone", QtInfoMsg)
@@ -17,6 +19,7 @@ void CDlgThread::InitInstance(CZoneDlg* dialog)
                           << "shows nothing";
     m_dialog->show();
     m_dialog->AfterShow();
+    m_dialog->BeginReveal();
     m_shown = true;
 }
 
@@ -24,7 +27,10 @@ void CDlgThread::Update(const ZoneItemSettings& settings)
 {
     m_settings = settings;
     if (m_dialog) {
+        // The zone keeps what it shows until the window has drawn its new content.
+        m_dialog->Restage();
         m_dialog->Refresh(settings);
+        m_dialog->BeginReveal();
         m_shown = true;
     }
 }
@@ -36,8 +42,10 @@ void CDlgThread::Hide()
         m_settings.imageBgPicture.clear();
     else if (m_settings.kind == ZoneKind::Clock)
         m_settings.clockBgPicture.clear();
-    if (m_dialog)
+    if (m_dialog) {
+        m_dialog->LeaveStill();
         m_dialog->HideItem();
+    }
     m_shown = false;
 }
 
@@ -54,6 +62,7 @@ bool CDlgThread::EndOverlayText()
 void CDlgThread::Quit()
 {
     if (m_dialog) {
+        m_dialog->LeaveStill();
         m_dialog->hide();
         // Later, not now: the window may be in the middle of its own timer or signal.
         m_dialog->deleteLater();
@@ -75,9 +84,19 @@ std::unique_ptr<ZoneItem> ZoneDialogFactory::Start(const ZoneItemSettings& setti
     CZoneDlg* dialog = nullptr;
     if (it != m_makers.end()) {
         dialog = it->second(settings, m_playerWindow);
+        if (dialog) {
+            dialog->SetHandover(m_handover);
+            dialog->SetViewSpare(m_viewSpare);
+        }
     } else if (settings.kind != ZoneKind::Queue) {
         qCWarning(lcZone) << "no zone window for kind" << static_cast<int>(settings.kind);
     }
     item->InitInstance(dialog);
     return item;
+}
+
+void ZoneDialogFactory::Expect(int zone)
+{
+    if (m_handover)
+        m_handover->Expect(zone);
 }

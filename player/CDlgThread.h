@@ -41,9 +41,16 @@ public:
 
     explicit ZoneDialogFactory(QWidget* playerWindow) : m_playerWindow(playerWindow) {}
     void SetMaker(ZoneKind kind, Maker maker) { m_makers[kind] = std::move(maker); }
+    // What the zones show between items (none: a window that goes leaves the background at once).
+    void SetHandover(ZoneHandover* handover) { m_handover = handover; }
+    // Where picture, clock and web windows take their web view (none: each makes its own).
+    void SetViewSpare(WebViewSpare* spare) { m_viewSpare = spare; }
     std::unique_ptr<ZoneItem> Start(const ZoneItemSettings& settings) override;
+    void Expect(int zone) override;
 
 private:
     QWidget* m_playerWindow;
+    ZoneHandover* m_handover = nullptr;
+    WebViewSpare* m_viewSpare = nullptr;
     std::map<ZoneKind, Maker> m_makers;
 };

@@ -1,6 +1,15 @@
 #include "CFlashZoneDlg.h"
 
 #include "CShockwaveFlash.h"
+#include "WebPaintWatch.h"
+
+namespace {
+// The page's player has loaded its movie, or was dropped because it could not (the page then shows its
+// colour alone), or the page has none.
+const QString kMovieLoaded =
+    QStringLiteral("(function(){var p=document.querySelector('ruffle-player,ruffle-object');"
+                   "if(!p)return document.readyState==='complete';return p.readyState===2;})()");
+} // namespace
 
 CFlashZoneDlg::CFlashZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow) : CZoneDlg(settings, playerWindow)
 {}
@@ -17,9 +26,14 @@ bool CFlashZoneDlg::OnInitDialog()
                                                     : int(flashruntime::ScaleMode::ExactFit));
     m_view->SetBackgroundColor(flashruntime::FlashColorOf(m_settings.flashBgColor));
     m_view->LoadMovie(0, m_settings.flashPath);
+    // The page of the movie is the view's last navigation.
+    m_watch = new WebPaintWatch(m_view);
+    m_watch->Expect(m_view->url(), kMovieLoaded);
     m_view->show();
     return true;
 }
+
+bool CFlashZoneDlg::ContentPainted() const { return !m_watch || m_watch->Painted(); }
 
 void CFlashZoneDlg::resizeEvent(QResizeEvent*)
 {

@@ -5,6 +5,7 @@
 #include "CZoneDlg.h"
 
 class CShockwaveFlash;
+class WebPaintWatch;
 
 class CFlashZoneDlg : public CZoneDlg {
     Q_OBJECT
@@ -16,8 +17,11 @@ public:
     CShockwaveFlash* View() const { return m_view; }
 
 protected:
+    // The movie has its first picture (or cannot be played and the zone shows its colour).
+    bool ContentPainted() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     CShockwaveFlash* m_view = nullptr;
+    WebPaintWatch* m_watch = nullptr;
 };

@@ -60,6 +60,7 @@ public:
     // For tests and logs.
     bool HasGraph() const { return bool(m_graph); }
     bool HasPresentationGraph() const { return bool(m_presentationGraph); }
+    media::IGraphBuilder* PresentationGraph() const { return m_presentationGraph.get(); }
     bool ReconnectPending() const { return m_reconnectTimer != 0; }
     int ReconnectTimerInterval_ms() const { return m_reconnectTimerInterval_ms; }
     const std::string& NetworkAddress() const { return m_networkAddress; }

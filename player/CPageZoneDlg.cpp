@@ -2,7 +2,9 @@
 
 #include "CHtmlPageBuilder.h"
 #include "CTestHtmlView.h"
+#include "PageAddress.h"
 #include "PageScroll.h"
+#include "WebPaintWatch.h"
 
 #include <QLoggingCategory>
 
@@ -32,15 +34,26 @@ bool CPageZoneDlg::Build()
     return true;
 }
 
+void CPageZoneDlg::Navigate()
+{
+    // Never white under the page while it loads: the page's own colour.
+    const uint32_t c = PageColour();
+    m_view->page()->setBackgroundColor(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    const std::string path = m_pages.Current().toStdString();
+    m_watch->Expect(pageaddress::ToUrl(path));
+    m_view->SetUrl(path);
+    m_view->SetScrollMode(kScrollNone);
+    m_view->OnInitialUpdate();
+}
+
 bool CPageZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
-    m_view = new CTestHtmlView(this);
+    m_view = TakeWebView();
+    m_watch = new WebPaintWatch(m_view);
     PlaceView();
     Build();
-    m_view->SetUrl(m_pages.Current().toStdString());
-    m_view->SetScrollMode(kScrollNone);
-    m_view->OnInitialUpdate();
+    Navigate();
     return true;
 }
 
@@ -50,12 +63,12 @@ void CPageZoneDlg::Refresh(const ZoneItemSettings& settings)
     if (!m_view)
         return;
     Build();
-    m_view->SetUrl(m_pages.Current().toStdString());
-    m_view->SetScrollMode(kScrollNone);
-    m_view->OnInitialUpdate();
+    Navigate();
     Place(PlacementStacking());
     PlaceView();
 }
+
+bool CPageZoneDlg::ContentPainted() const { return !m_view || m_watch->Painted(); }
 
 void CPageZoneDlg::resizeEvent(QResizeEvent*) { PlaceView(); }
 

@@ -6,6 +6,7 @@
 #include "ZonePageFiles.h"
 
 class CTestHtmlView;
+class WebPaintWatch;
 
 class CPageZoneDlg : public CZoneDlg {
     Q_OBJECT
@@ -23,13 +24,18 @@ public:
 protected:
     // Writes the page for the current settings; false when it could not be written.
     virtual bool BuildPage(const std::string& path) = 0;
+    // The colour the page is drawn on (its own background colour).
+    virtual uint32_t PageColour() const = 0;
+    bool ContentPainted() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void PlaceView();
     bool Build();
+    void Navigate();
 
     CTestHtmlView* m_view = nullptr;
+    WebPaintWatch* m_watch = nullptr;
     ZonePageFiles m_pages;
 };
 
@@ -43,6 +49,7 @@ public:
 
 protected:
     bool BuildPage(const std::string& path) override;
+    uint32_t PageColour() const override { return m_settings.imageBgColor; }
 };
 
 // The clock zone: date, time and weekday on a background picture or colour.
@@ -55,4 +62,5 @@ public:
 
 protected:
     bool BuildPage(const std::string& path) override;
+    uint32_t PageColour() const override { return m_settings.clockBgColor; }
 };

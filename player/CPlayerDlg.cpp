@@ -11,6 +11,8 @@
 #include "MessageSender.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
+#include "WebViewSpare.h"
+#include "ZoneHandover.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -49,6 +51,10 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
 
     m_queueLog = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/queue.log";
     m_factory = std::make_unique<ZoneDialogFactory>(this);
+    m_handover = new ZoneHandover(this);
+    m_factory->SetHandover(m_handover);
+    m_viewSpare = new WebViewSpare(this);
+    m_factory->SetViewSpare(m_viewSpare);
     RegisterZoneWindows();
     m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
     m_rssPages->SetTimeout(kFeedTimeout_ms);
@@ -81,6 +87,7 @@ CPlayerDlg::~CPlayerDlg()
     // Feeds still being read are dropped before the items that wait for them go.
     delete m_rssPages;
     m_rssPages = nullptr;
+    m_handover->Close();
     m_dispatcher->OnQuitAllZones();
     m_receiver->Close();
 }
@@ -117,7 +124,14 @@ void CPlayerDlg::RegisterZoneWindows()
     });
 }
 
-bool CPlayerDlg::OpenEndpoint(std::string* error) { return m_receiver->Open(error); }
+bool CPlayerDlg::OpenEndpoint(std::string* error)
+{
+    if (!m_receiver->Open(error))
+        return false;
+    // The endpoint first: a sender that comes meanwhile waits for its answer rather than finding no player.
+    m_viewSpare->Start();
+    return true;
+}
 
 void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
 {
@@ -216,6 +230,7 @@ void CPlayerDlg::OnHotKey()
     if (m_hotKeyRunning)
         return;
     m_hotKeyRunning = true;
+    m_handover->Close();
     m_dispatcher->OnQuitAllZones();
     // The scheduler that started the player ends with it, and the player waits until the scheduler has
     // handled WM_CLOSE. The scheduler may be waiting at this moment for this window to handle one of its
@@ -276,6 +291,7 @@ void CPlayerDlg::paintEvent(QPaintEvent*)
 
 void CPlayerDlg::closeEvent(QCloseEvent* event)
 {
+    m_handover->Close();
     m_dispatcher->OnQuitAllZones();
     QWidget::closeEvent(event);
 }

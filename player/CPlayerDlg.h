@@ -18,14 +18,14 @@
 class CPlayerDlg : public QWidget, public PlayerHost {
     Q_OBJECT
 public:
-    // How long a feed may take before its zone keeps an empty page or text. The feed is read in the
-    // background: the sender of the record does not wait for it.
-    static constexpr int kFeedTimeout_ms = 10000;
+    // A feed may take PlayerHost::kFeedTimeout_ms before its zone keeps an empty page or text. The feed
+    // is read in the background: the sender of the record does not wait for it.
 
     explicit CPlayerDlg(QWidget* parent = nullptr);
     ~CPlayerDlg() override;
 
-    // Opens the endpoint; false when another player already owns it.
+    // Opens the endpoint (and then makes the web view the first web zone takes); false when another
+    // player already owns it. Called before the window is shown.
     bool OpenEndpoint(std::string* error = nullptr);
 
     PlayerDispatcher& Dispatcher() { return *m_dispatcher; }
@@ -62,6 +62,8 @@ private:
     int64_t OnUserMessage(uint32_t message, const CommandRecordView& record);
 
     QTemporaryDir m_temp;
+    class ZoneHandover* m_handover = nullptr;
+    class WebViewSpare* m_viewSpare = nullptr;
     std::unique_ptr<ZoneDialogFactory> m_factory;
     std::unique_ptr<PlayerDispatcher> m_dispatcher;
     CommandReceiver* m_receiver;

@@ -1,5 +1,7 @@
 #include "CTextZoneDlg.h"
 
+#include "FirstFrame.h"
+
 CTextZoneDlg::CTextZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow,
                            std::function<void(int)> overlayDone)
     : CZoneDlg(settings, playerWindow), m_overlayDone(std::move(overlayDone))
@@ -65,3 +67,5 @@ void CTextZoneDlg::OnTimer()
     if (m_overlayDone)
         m_overlayDone(m_settings.zone);
 }
+
+bool CTextZoneDlg::ContentPainted() const { return firstframe::Ready(m_banner.Graph()); }

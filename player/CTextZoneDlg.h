@@ -26,6 +26,10 @@ public:
     // The overlay's display timer (timer 10 of the old design).
     void OnTimer();
 
+protected:
+    // The banner's first frame is on show (or its graph could not be made).
+    bool ContentPainted() const override;
+
 private:
     CBannerPreviewWnd m_banner{nullptr, BannerHost::PlayerZone()}; // no window of its own is shown
     QTimer m_overlayTimer;

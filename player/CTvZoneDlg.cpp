@@ -1,5 +1,7 @@
 #include "CTvZoneDlg.h"
 
+#include "FirstFrame.h"
+
 CTvZoneDlg::CTvZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow)
     : CZoneDlg(settings, playerWindow), m_capture(new sorvik::CCapturePreviewWnd(this))
 {
@@ -32,3 +34,5 @@ bool CTvZoneDlg::OnInitDialog()
 }
 
 void CTvZoneDlg::resizeEvent(QResizeEvent*) { m_capture->setGeometry(rect()); }
+
+bool CTvZoneDlg::ContentPainted() const { return firstframe::Ready(m_capture->Graph()); }

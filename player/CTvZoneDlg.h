@@ -14,6 +14,8 @@ public:
     sorvik::CCapturePreviewWnd* CaptureWindow() const { return m_capture; }
 
 protected:
+    // The first frame is on show (or nothing will come: the content could not be opened).
+    bool ContentPainted() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

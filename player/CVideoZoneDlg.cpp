@@ -1,5 +1,7 @@
 #include "CVideoZoneDlg.h"
 
+#include "FirstFrame.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -69,3 +71,11 @@ void CVideoZoneDlg::OnTimer()
 }
 
 void CVideoZoneDlg::resizeEvent(QResizeEvent*) { m_media->setGeometry(rect()); }
+
+bool CVideoZoneDlg::ContentPainted() const
+{
+    // A presentation plays in a graph of its own; a file or stream that failed to open shows nothing.
+    if (m_media->HasPresentationGraph())
+        return firstframe::Ready(m_media->PresentationGraph());
+    return firstframe::Ready(m_media->Graph());
+}

@@ -21,6 +21,8 @@ public:
     void OnTimer();
 
 protected:
+    // The first frame is on show (or nothing will come: the content could not be opened).
+    bool ContentPainted() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

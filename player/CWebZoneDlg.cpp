@@ -2,11 +2,15 @@
 
 #include "CHtmlCtrl.h"
 #include "CTestHtmlView.h"
+#include "PageAddress.h"
+#include "PlayerHost.h"
+#include "WebPaintWatch.h"
 
 bool CWebZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
-    m_view = new CTestHtmlView(this);
+    m_view = TakeWebView();
+    m_watch = new WebPaintWatch(m_view);
     m_view->setGeometry(rect());
     if (m_settings.topMost)
         m_view->raise();
@@ -22,8 +26,10 @@ void CWebZoneDlg::Navigate()
     // A reused zone may go from a feed page (built from outside content: no script of its own) to a web
     // page (shown as the site is) and back, so the setting follows every item.
     m_view->SetOutsideContent(m_settings.outsideContent);
+    m_loading = !m_settings.url.empty();
     if (m_settings.url.empty())
         return;
+    m_watch->Expect(pageaddress::ToUrl(m_settings.url));
     m_view->SetNoScrollBars(1);
     m_view->SetNo3DBorder(1);
     m_view->SetOpenNewWindow(0);
@@ -43,12 +49,17 @@ void CWebZoneDlg::Refresh(const ZoneItemSettings& settings)
         return;
     m_view->setGeometry(rect());
     if (m_settings.url.empty()) {
+        m_loading = false;
         m_view->SetUrl({});
         m_view->NavigateUrl("about:blank");
         return;
     }
     Navigate();
 }
+
+bool CWebZoneDlg::ContentPainted() const { return !m_view || !m_loading || m_watch->Painted(); }
+
+bool CWebZoneDlg::HoldsBack() const { return m_settings.feedPending && StagedFor_ms() < PlayerHost::kFeedTimeout_ms; }
 
 void CWebZoneDlg::HideItem()
 {
@@ -64,6 +75,8 @@ void CWebZoneDlg::ReloadWebPage(const std::string& url)
     m_settings.url = url;
     if (!m_view)
         return;
+    m_loading = !url.empty();
+    m_watch->Expect(pageaddress::ToUrl(url));
     m_view->SetUrl(url);
     show();
     m_view->OnInitialUpdate();
@@ -79,12 +92,21 @@ bool CHtmlZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
     m_control = new CHtmlCtrl(this);
+    m_watch = new WebPaintWatch(m_control);
     m_control->setGeometry(rect());
     m_control->show();
-    m_control->Navigate(m_settings.htmlPath);
+    Navigate();
     PlaceControl();
     return true;
 }
+
+void CHtmlZoneDlg::Navigate()
+{
+    m_watch->Expect(pageaddress::ToUrl(m_settings.htmlPath));
+    m_control->Navigate(m_settings.htmlPath);
+}
+
+bool CHtmlZoneDlg::ContentPainted() const { return !m_control || m_settings.htmlPath.empty() || m_watch->Painted(); }
 
 void CHtmlZoneDlg::Refresh(const ZoneItemSettings& settings)
 {
@@ -92,7 +114,7 @@ void CHtmlZoneDlg::Refresh(const ZoneItemSettings& settings)
     Place(PlacementStacking());
     if (!m_control)
         return;
-    m_control->Navigate(m_settings.htmlPath);
+    Navigate();
     PlaceControl();
     show();
 }

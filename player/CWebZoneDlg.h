@@ -6,6 +6,7 @@
 
 class CTestHtmlView;
 class CHtmlCtrl;
+class WebPaintWatch;
 
 class CWebZoneDlg : public CZoneDlg {
     Q_OBJECT
@@ -22,11 +23,16 @@ public:
     CTestHtmlView* View() const { return m_view; }
 
 protected:
+    bool ContentPainted() const override;
+    // An empty feed page waits for its feed (at most as long as the feed may take).
+    bool HoldsBack() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void Navigate();
     CTestHtmlView* m_view = nullptr;
+    WebPaintWatch* m_watch = nullptr;
+    bool m_loading = false;
 };
 
 // The HTML-control zone: a page or file shown as it is, without scrolling.
@@ -40,9 +46,12 @@ public:
     CHtmlCtrl* Control() const { return m_control; }
 
 protected:
+    bool ContentPainted() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void PlaceControl();
+    void Navigate();
     CHtmlCtrl* m_control = nullptr;
+    WebPaintWatch* m_watch = nullptr;
 };

@@ -1,6 +1,15 @@
 #include "CZoneDlg.h"
 
+#include "CTestHtmlView.h"
+#include "WebViewSpare.h"
+#include "ZoneHandover.h"
+
+#include <QLoggingCategory>
 #include <QPainter>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcZoneWindow, "sorvik.zonewindow", QtInfoMsg)
 
 CZoneDlg::CZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow)
     : QWidget(playerWindow), m_settings(settings)
@@ -8,9 +17,99 @@ CZoneDlg::CZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     setFocusPolicy(Qt::NoFocus);
-    // Sized to its zone from the start, so the content is built at its final size.
+    // Sized to its zone from the start, so the content is built at its final size, but off the screen
+    // until it has something to show.
+    setGeometry(PlacedGeometry());
+    m_contentPoll.setInterval(kContentPoll_ms);
+    connect(&m_contentPoll, &QTimer::timeout, this, &CZoneDlg::PollContent);
+}
+
+CZoneDlg::~CZoneDlg()
+{
+    if (m_handover)
+        m_handover->Prepared(this);
+}
+
+QRect CZoneDlg::PlacedGeometry() const
+{
     const ZoneRect& r = m_settings.rect;
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    QRect zone(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (!m_revealed) {
+        // Beyond the right edge of the player window: laid out, drawn and playing, but not seen.
+        const int right = parentWidget() ? parentWidget()->width() : 0;
+        zone.moveLeft(std::max(right, r.right) + 64);
+    }
+    return zone;
+}
+
+CTestHtmlView* CZoneDlg::TakeWebView() { return m_viewSpare ? m_viewSpare->Take(this) : new CTestHtmlView(this); }
+
+void CZoneDlg::LeaveStill()
+{
+    if (m_handover)
+        m_handover->Retire(this);
+}
+
+void CZoneDlg::showEvent(QShowEvent*)
+{
+    if (m_handover && !m_revealed && m_contentPoll.isActive())
+        m_handover->Preparing(m_settings.zone, this);
+}
+
+void CZoneDlg::hideEvent(QHideEvent*)
+{
+    // A hidden window prepares nothing the zone should wait for.
+    if (m_handover)
+        m_handover->Prepared(this);
+}
+
+void CZoneDlg::Restage()
+{
+    LeaveStill();
+    m_revealed = false;
+    m_contentPoll.stop();
+    setGeometry(PlacedGeometry());
+}
+
+void CZoneDlg::BeginReveal()
+{
+    if (m_revealed)
+        return;
+    m_staged.start();
+    if (m_handover)
+        m_handover->Preparing(m_settings.zone, this);
+    m_contentPoll.start();
+    PollContent();
+}
+
+void CZoneDlg::PollContent()
+{
+    if (m_revealed)
+        return;
+    if (ContentPainted()) {
+        Reveal();
+        return;
+    }
+    if (m_staged.elapsed() >= kRevealLimit_ms && !HoldsBack()) {
+        qCDebug(lcZoneWindow) << "zone" << m_settings.zone << "shows its content before its first frame";
+        Reveal();
+    }
+}
+
+void CZoneDlg::Reveal()
+{
+    qCDebug(lcZoneWindow) << "zone" << m_settings.zone << "shows its content" << m_staged.elapsed()
+                          << "ms after it was started";
+    m_contentPoll.stop();
+    m_revealed = true;
+    setGeometry(PlacedGeometry());
+    if (m_handover) {
+        m_handover->Prepared(this);
+        // A window hidden meanwhile (stopped before it was ready) takes nothing from the zone.
+        if (isVisible())
+            m_handover->Shown(m_settings.zone);
+    }
+    emit Revealed();
 }
 
 bool CZoneDlg::OnInitDialog()
@@ -27,8 +126,7 @@ void CZoneDlg::Refresh(const ZoneItemSettings& settings)
 
 void CZoneDlg::Place(Stacking stacking)
 {
-    const ZoneRect& r = m_settings.rect;
-    setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    setGeometry(PlacedGeometry());
     if (stacking == Stacking::Top)
         raise();
     else

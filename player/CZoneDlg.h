@@ -2,14 +2,42 @@
 // Base of the zone windows: a frameless child of the player window that covers its zone rectangle and
 // stacks itself by its topmost setting (topmost: above the other zone windows; else at the bottom,
 // just above the player's background). Overlay texts stay above every other zone window.
+//
+// A window prepares its content off the screen (stacked in its place, but beyond the player window's
+// right edge) and comes into its zone when the content has its first frame (ContentPainted), or after
+// kRevealLimit_ms with whatever it has. Meanwhile the zone keeps the last picture of what it showed
+// before (ZoneHandover), so a switch shows neither a blank page nor the background.
 #include "ZoneItemSettings.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+class CTestHtmlView;
+class WebViewSpare;
+class ZoneHandover;
 
 class CZoneDlg : public QWidget {
     Q_OBJECT
 public:
+    // The longest a window waits for its content's first frame before it shows what it has.
+    static constexpr int kRevealLimit_ms = 3000;
+    static constexpr int kContentPoll_ms = 10;
+
     CZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow);
+    ~CZoneDlg() override;
+
+    void SetHandover(ZoneHandover* handover) { m_handover = handover; }
+    void SetViewSpare(WebViewSpare* spare) { m_viewSpare = spare; }
+    // The window is in its zone (its content had its first frame, or it stopped waiting for one).
+    bool IsRevealed() const { return m_revealed; }
+    // Before new content: the zone keeps the window's last picture while the window goes off the screen.
+    void Restage();
+    // The content has been started: the window watches for its first frame and then comes into its zone.
+    void BeginReveal();
+    // The window is about to go: the zone keeps its last picture until a next item shows (or briefly).
+    void LeaveStill();
 
     const ZoneItemSettings& Settings() const { return m_settings; }
     // Builds the window's content from its settings and places it; false when it cannot show anything
@@ -35,8 +63,33 @@ public:
     int ZoneWidth() const { return m_settings.rect.right - m_settings.rect.left; }
     int ZoneHeight() const { return m_settings.rect.bottom - m_settings.rect.top; }
 
+signals:
+    // The window has come into its zone.
+    void Revealed();
+
 protected:
+    // True once the content has a first frame to show (a kind without a notion of it: at once).
+    virtual bool ContentPainted() const { return true; }
+    // True while the content waits for something outside (a feed) and may not be shown unfinished.
+    virtual bool HoldsBack() const { return false; }
+    // How long the window has been preparing its content.
+    qint64 StagedFor_ms() const { return m_staged.isValid() ? m_staged.elapsed() : 0; }
+    // A web view for the window's content, made ahead of time when the player keeps one.
+    CTestHtmlView* TakeWebView();
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     ZoneItemSettings m_settings;
+
+private:
+    void PollContent();
+    void Reveal();
+    QRect PlacedGeometry() const;
+
+    ZoneHandover* m_handover = nullptr;
+    WebViewSpare* m_viewSpare = nullptr;
+    bool m_revealed = false;
+    QTimer m_contentPoll;
+    QElapsedTimer m_staged;
 };

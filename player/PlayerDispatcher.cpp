@@ -226,6 +226,7 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         req.fontSize = r.Int(field::FontSize);
         // The page shows empty at once and fills in when the feed has been read.
         const uint64_t request = s.feedRequest = ++m_lastFeedRequest;
+        s.feedPending = true;
         const int zone = s.zone;
         s.url = m_host.BuildRssPage(
             req, [this, zone, request](const std::string& page) { OnRssPageReady(zone, request, page); });
@@ -410,6 +411,7 @@ void PlayerDispatcher::OnRssPageReady(int zone, uint64_t request, const std::str
     }
     ZoneItemSettings s = item->Settings();
     s.url = page;
+    s.feedPending = false;
     item->Update(s);
 }
 
@@ -431,6 +433,8 @@ void PlayerDispatcher::ShowRssText(const CommandRecordView& r)
         uint64_t request = 0; // set once the item has started without the text
     };
     auto arrival = std::make_shared<Arrival>();
+    // The zone keeps what it showed before through the pause.
+    m_factory.Expect(s.zone);
     m_host.BuildRssText(req, [this, arrival](const std::string& text) {
         arrival->done = true;
         arrival->text = text;

@@ -31,6 +31,9 @@ struct RssTextRequest {
 
 class PlayerHost {
 public:
+    // How long a feed may take before its zone keeps an empty page or text.
+    static constexpr int kFeedTimeout_ms = 10000;
+
     virtual ~PlayerHost() = default;
     virtual ScreenSize Screen() const = 0;
     // Waits without freezing the screen; the sender of the record waits with it.

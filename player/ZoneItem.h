@@ -30,4 +30,6 @@ public:
     virtual ~ZoneItemFactory() = default;
     // Starts an item from its settings; null when it cannot be made (nothing is shown).
     virtual std::unique_ptr<ZoneItem> Start(const ZoneItemSettings& settings) = 0;
+    // The zone's next item is on its way: its command came and the item starts after the command's pause.
+    virtual void Expect(int zone) {}
 };

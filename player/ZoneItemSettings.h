@@ -73,6 +73,8 @@ struct ZoneItemSettings {
 
     // the feed read whose result this item waits for (an RSS page or text; 0: none)
     uint64_t feedRequest = 0;
+    // The feed page is still the empty one: the window waits for the feed before it shows.
+    bool feedPending = false;
 
     // clock
     int32_t clockLeft = 0;

@@ -1,18 +1,18 @@
 // Sorvik, the full-screen player of a display computer. Started with "MyChildProcess" by the scheduler
 // or by the manager's preview; the command line is not read.
 #include "CPlayerDlg.h"
+#include "RuntimeWarmUp.h"
 #include "WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QUrl>
-#include <QWebEnginePage>
 
 int main(int argc, char** argv)
 {
     // Picture, text and web zones are web views: as root the web engine runs without its sandbox.
     webengine::PrepareSandbox();
+    warmup::PrepareWebEngine();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sorvik"));
     CPlayerDlg player;
@@ -22,11 +22,8 @@ int main(int argc, char** argv)
         return 1;
     }
     player.showFullScreen();
-    // The web engine starts with the player rather than with the first page of a slot: a blank page
-    // keeps its processes up for the player's life, so the first web, picture or clock page is not late.
-    QTimer::singleShot(0, &player, [&player] {
-        auto* warm = new QWebEnginePage(&player);
-        warm->load(QUrl(QStringLiteral("about:blank")));
-    });
+    // The web engine and the Flash runtime start with the player rather than with the first page or movie
+    // of a slot.
+    QTimer::singleShot(0, &player, [&player] { warmup::Start(&player, player.TempFolder()); });
     return app.exec();
 }

@@ -102,6 +102,8 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
         item.InitInstance(new CFlashZoneDlg(s, &player));
         if (movie == gone)
             QFile::remove(gone); // before the event loop lets the page fetch it
+        // The zone comes onto the screen once the movie shows or is given up.
+        ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
         auto allBlue = [&] {
             const QImage shot = Grab();
             for (const QPoint p :

@@ -144,3 +144,57 @@ TEST_F(PageZoneTest, WebAndHtmlZonesShowTheirPages)
         20000));
     EXPECT_TRUE(IsColour(Grab().pixel(250, 100), 0, 0, 0, 10));
 }
+
+// A page zone comes onto the screen only once its page has been drawn: what it shows the moment it comes
+// in is the page, never a white or empty view, nor the page before it (a reused picture window).
+TEST_F(PageZoneTest, APageComesIntoItsZoneOnlyOnceDrawn)
+{
+    const QString page = temp.filePath("page.html");
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body style='margin:0;background:#ff00ff'></body></html>");
+    }
+    ZoneItemSettings web;
+    web.kind = ZoneKind::Web;
+    web.rect = {0, 0, 200, 200};
+    web.url = page.toStdString();
+    web.scrollType = 999;
+    ZoneItemSettings pic;
+    pic.kind = ZoneKind::Image;
+    pic.zone = 2;
+    pic.rect = {300, 0, 500, 200};
+    pic.picturePath = Picture("red.png", Qt::red).toStdString();
+    pic.imageBgColor = kBlue;
+
+    struct Case {
+        const char* what;
+        ZoneItemSettings settings;
+        QColor colour;
+    };
+    for (const Case& c : {Case{"web page", web, QColor(255, 0, 255)}, Case{"picture", pic, QColor(Qt::red)}}) {
+        SCOPED_TRACE(c.what);
+        CDlgThread item(c.settings);
+        CZoneDlg* dialog = c.settings.kind == ZoneKind::Web
+                               ? static_cast<CZoneDlg*>(new CWebZoneDlg(c.settings, &player))
+                               : static_cast<CZoneDlg*>(new CImageZoneDlg(c.settings, &player, temp.path()));
+        QImage atReveal;
+        QObject::connect(dialog, &CZoneDlg::Revealed, [&] { atReveal = dialog->grab().toImage(); });
+        item.InitInstance(dialog);
+        ASSERT_TRUE(waitUntil([&] { return !atReveal.isNull(); }, 20000)) << "never came into its zone";
+        const QRgb seen = atReveal.pixel(100, 100);
+        EXPECT_TRUE(IsColour(seen, c.colour.red(), c.colour.green(), c.colour.blue()))
+            << std::hex << seen << " when it came into its zone";
+
+        // New content for a reused window: again shown only once drawn.
+        if (c.settings.kind == ZoneKind::Image) {
+            atReveal = QImage();
+            ZoneItemSettings next = c.settings;
+            next.picturePath = Picture("green.png", Qt::green).toStdString();
+            item.Update(next);
+            ASSERT_TRUE(waitUntil([&] { return !atReveal.isNull(); }, 20000)) << "the new picture never came in";
+            EXPECT_TRUE(IsColour(atReveal.pixel(100, 100), 0, 255, 0))
+                << std::hex << atReveal.pixel(100, 100) << " when the new picture came in";
+        }
+    }
+}

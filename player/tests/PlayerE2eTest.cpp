@@ -13,6 +13,7 @@
 #include "ZoneTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -20,8 +21,17 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <xcb/xcb.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -539,4 +549,272 @@ TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
         const QString output = QString::fromUtf8(quiet.readAll());
         EXPECT_EQ(output.count("CMD_STOP_ZONE"), asked ? 20 : 0) << output.toStdString();
     }
+}
+
+namespace {
+
+// Samples points of the screen as fast as the X server answers, on a thread and a connection of its own,
+// so what a zone shows between two items is seen in order, frame by frame.
+class ScreenSampler {
+public:
+    ScreenSampler(const QString& display, std::vector<QPoint> points) : m_display(display), m_points(std::move(points))
+    {}
+    ~ScreenSampler() { Stop(); }
+
+    void Start()
+    {
+        m_clock.start();
+        m_run = true;
+        m_thread = std::thread([this] { Run(); });
+    }
+    void Stop()
+    {
+        m_run = false;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // The colours of the points, one row per look, in the order seen.
+    std::vector<std::vector<QRgb>> Rows()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_rows;
+    }
+    // When each look was taken, in milliseconds of the sampler's clock.
+    std::vector<qint64> Times()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_times;
+    }
+    qint64 Now() const { return m_clock.elapsed(); }
+
+private:
+    void Run()
+    {
+        xcb_connection_t* x = xcb_connect(m_display.toUtf8().constData(), nullptr);
+        if (xcb_connection_has_error(x)) {
+            xcb_disconnect(x);
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x)).data->root;
+        while (m_run) {
+            std::vector<xcb_get_image_cookie_t> asked;
+            for (const QPoint& p : m_points)
+                asked.push_back(
+                    xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(p.x()), int16_t(p.y()), 1, 1, ~0u));
+            std::vector<QRgb> row;
+            for (xcb_get_image_cookie_t cookie : asked) {
+                xcb_get_image_reply_t* reply = xcb_get_image_reply(x, cookie, nullptr);
+                uint32_t pixel = 0;
+                if (reply && xcb_get_image_data_length(reply) >= 4)
+                    std::memcpy(&pixel, xcb_get_image_data(reply), 4);
+                std::free(reply);
+                row.push_back(0xFF000000u | pixel);
+            }
+            {
+                std::lock_guard lock(m_mutex);
+                m_rows.push_back(std::move(row));
+                m_times.push_back(m_clock.elapsed());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        xcb_disconnect(x);
+    }
+
+    QString m_display;
+    std::vector<QPoint> m_points;
+    std::atomic<bool> m_run{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::vector<QRgb>> m_rows;
+    std::vector<qint64> m_times;
+    QElapsedTimer m_clock;
+};
+
+// What one point of a zone showed across a run of items, each item known by its colour: the items in the
+// order they came, and every look that was none of them.
+struct SwitchReport {
+    std::vector<std::string> faults;
+};
+
+SwitchReport CheckSwitches(const std::vector<QRgb>& looks, const std::vector<std::pair<std::string, QRgb>>& items)
+{
+    SwitchReport report;
+    auto itemOf = [&](QRgb c) -> int {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (IsColour(c, items[i].second, 40))
+                return int(i);
+        return -1;
+    };
+    int current = -1;
+    int background = 0; // looks of the background since the last item
+    for (size_t n = 0; n < looks.size(); ++n) {
+        const QRgb c = looks[n];
+        const int item = itemOf(c);
+        const QString hex = QString("#%1").arg(c & 0xFFFFFF, 6, 16, QChar('0'));
+        if (item >= 0) {
+            if (item < current)
+                report.faults.push_back("look " + std::to_string(n) + ": " + items[size_t(item)].first +
+                                        " again after " + items[size_t(current)].first);
+            if (item > current && current >= 0 && background > 0)
+                report.faults.push_back("look " + std::to_string(n) + ": background between " +
+                                        items[size_t(current)].first + " and " + items[size_t(item)].first + " (" +
+                                        std::to_string(background) + " looks)");
+            current = std::max(current, item);
+            background = 0;
+        } else if (IsColour(c, qRgb(255, 255, 255), 30)) {
+            report.faults.push_back("look " + std::to_string(n) + ": a blank white zone after " +
+                                    (current >= 0 ? items[size_t(current)].first : std::string("the start")));
+        } else if (IsColour(c, qRgb(0, 0, 0), 30)) {
+            ++background;
+        } else {
+            report.faults.push_back("look " + std::to_string(n) + ": " + hex.toStdString() + " after " +
+                                    (current >= 0 ? items[size_t(current)].first : std::string("the start")));
+        }
+    }
+    if (current + 1 != int(items.size()))
+        report.faults.push_back("the last item was never seen");
+    return report;
+}
+
+} // namespace
+
+// Items that follow one another in a zone, with the scheduler's stop between them, hand over without a
+// gap: the zone never shows an earlier item again, never a blank page, and no background between them.
+TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
+{
+    auto picture = [&](const char* name, QColor colour) {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString path = work.filePath(name);
+        EXPECT_TRUE(img.save(path));
+        ZoneItemFields pic = Item("0");
+        pic.strFgPic = path.toStdString();
+        pic.strBgColor = {uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue())};
+        return pic;
+    };
+    auto page = [&](const char* name, const char* colour) {
+        const QString path = work.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString("<html><body style='margin:0;background:%1'></body></html>").arg(colour).toUtf8());
+        ZoneItemFields web = Item("5");
+        web.strWebSite = path.toStdString();
+        web.iScrollType = 999;
+        return web;
+    };
+    ZoneItemFields text = Item("1");
+    text.strText = "x";
+    text.strBgColor = {0, 255, 255};
+    text.strFgColor = {0, 255, 255};
+    text.strFontName = "Arial";
+    text.strFontSize = "10";
+    ZoneItemFields clock = Item("4");
+    clock.strBgColor = {0, 128, 0};
+    clock.strFgColor = {0, 128, 0};
+    clock.strFontName = "Arial";
+    clock.strFontSize = "10";
+    clock.bDigClockTime = 1;
+    ZoneItemFields video = Item("2");
+    video.strVideoFile = MakeColourClip(work, "blue.mkv", "blue", 160, 120, 5.0).toStdString();
+    video.bMute = 1;
+    ASSERT_FALSE(video.strVideoFile.empty());
+    // A running text of a feed (read during the record's pause), one colour all over.
+    const QString feed = work.filePath("feed.xml");
+    {
+        QFile f(feed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                "<item><title>One</title><description>First</description></item></channel></rss>");
+    }
+    ZoneItemFields feedText = text;
+    feedText.strContentType = "9";
+    feedText.strWebSite = feed.toStdString();
+    feedText.strBgColor = {128, 0, 128};
+    feedText.strFgColor = {128, 0, 128};
+    // A Flash movie over a zone of its own colour.
+    const QString movie = work.filePath("teal.swf");
+    ASSERT_TRUE(WriteColourMovie(movie, 160, 120, 0, 128, 128));
+    ZoneItemFields flash = Item("7");
+    flash.strWebSite = movie.toStdString();
+    flash.bAspectRatio = 0;
+    flash.strBgColor = {0, 128, 128};
+
+    struct Step {
+        std::string name;
+        ZoneItemFields item;
+        QRgb colour;
+    };
+    // Pictures after pictures (one reused window), and every kind after every other.
+    const std::vector<Step> steps = {
+        {"web page", page("magenta.html", "#ff00ff"), qRgb(255, 0, 255)},
+        {"red picture", picture("red.png", Qt::red), qRgb(255, 0, 0)},
+        {"yellow picture", picture("yellow.png", Qt::yellow), qRgb(255, 255, 0)},
+        {"text", text, qRgb(0, 255, 255)},
+        {"feed text", feedText, qRgb(128, 0, 128)},
+        {"clock", clock, qRgb(0, 128, 0)},
+        {"video", video, qRgb(0, 0, 255)},
+        {"Flash movie", flash, qRgb(0, 128, 128)},
+        {"orange page", page("orange.html", "#ff8000"), qRgb(255, 128, 0)},
+        {"grey picture", picture("grey.png", QColor(128, 128, 128)), qRgb(128, 128, 128)},
+    };
+    const ZoneRect zone{200, 150, 600, 450};
+    const QPoint centre(400, 300);
+    ScreenSampler sampler(screen.Display(), {centre});
+    sampler.Start();
+    // For a person to look at the switches frame by frame: SUITE_GRAB_VIDEO=1 records the screen at 30
+    // frames a second into sorvik_e2e/60-switches.mkv.
+    QProcess recording;
+    if (qEnvironmentVariableIsSet("SUITE_GRAB_VIDEO")) {
+        recording.start("ffmpeg",
+                        {"-loglevel", "error", "-y", "-f", "x11grab", "-framerate", "30", "-video_size",
+                         QString("%1x%2").arg(kWidth).arg(kHeight), "-i", screen.Display(), "-c:v", "libx264rgb",
+                         "-preset", "ultrafast", "-crf", "0", QDir(shots).filePath("60-switches.mkv")});
+        recording.waitForStarted();
+        const QString file = QDir(shots).filePath("60-switches.mkv");
+        waitUntil([&] { return QFileInfo(file).size() > 0; }, 10000);
+    }
+    std::vector<std::pair<std::string, QRgb>> items;
+    std::vector<qint64> sent_ms;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (i > 0) {
+            Stop(4);
+            turn(100); // the scheduler's next tick
+        }
+        sent_ms.push_back(sampler.Now());
+        Send(step.item, zone, 4);
+        items.emplace_back(step.name, step.colour);
+        Expect(QString("60-switch-%1").arg(i), {{step.name.c_str(), centre.x(), centre.y(), step.colour}});
+    }
+    // A stop with nothing after it clears the zone.
+    Stop(4);
+    Expect("61-stopped", {{"stopped zone", centre.x(), centre.y(), qRgb(0, 0, 0)}}, 10000);
+    sampler.Stop();
+    if (recording.state() != QProcess::NotRunning) {
+        recording.write("q");
+        recording.waitForFinished(10000);
+    }
+
+    std::vector<QRgb> looks;
+    for (const auto& row : sampler.Rows())
+        looks.push_back(row[0]);
+    // For a person: how long each item took from its record to its first look on the screen (the pauses
+    // after texts and videos hold the sender, not the screen).
+    const std::vector<qint64> times = sampler.Times();
+    for (size_t i = 0, n = 0; i < steps.size(); ++i) {
+        while (n < looks.size() && (times[n] < sent_ms[i] || !IsColour(looks[n], steps[i].colour, 40)))
+            ++n;
+        if (n < looks.size())
+            std::cout << "record to screen: " << steps[i].name << " " << times[n] - sent_ms[i] << " ms\n";
+    }
+    // The zone starts empty and ends empty: the background before the first item and after the last one
+    // is no switch.
+    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
+        looks.erase(looks.begin());
+    while (!looks.empty() && IsColour(looks.back(), qRgb(0, 0, 0), 30))
+        looks.pop_back();
+    ASSERT_GT(looks.size(), steps.size() * 10) << "too few looks at the screen to see the switches";
+    const SwitchReport report = CheckSwitches(looks, items);
+    for (const std::string& fault : report.faults)
+        ADD_FAILURE() << fault;
 }

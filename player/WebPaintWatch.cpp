@@ -1,0 +1,136 @@
+#include "WebPaintWatch.h"
+
+#include <QLoggingCategory>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+Q_LOGGING_CATEGORY(lcPaintWatch, "sorvik.paintwatch", QtInfoMsg)
+
+namespace {
+// Two animation frames after the page loaded: the first one may still be the frame in flight, the
+// second is drawn from the loaded page.
+const QString kCountFrames = QStringLiteral("window.__zoneFrames=0;requestAnimationFrame(function(){"
+                                            "requestAnimationFrame(function(){window.__zoneFrames=2;});});"
+                                            "true");
+const QString kFramesDone = QStringLiteral("window.__zoneFrames===2");
+// How long a rendered frame of the view is waited for once the page has drawn its frames.
+constexpr int kRenderWait_ms = 50;
+} // namespace
+
+WebPaintWatch::WebPaintWatch(QWebEngineView* view) : QObject(view), m_view(view)
+{
+    connect(view->page(), &QWebEnginePage::loadingChanged, this, &WebPaintWatch::OnLoading);
+}
+
+void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
+{
+    m_target = target;
+    m_readyScript = readyScript;
+    m_started = false;
+    m_painted = false;
+    m_since.start();
+    ++m_generation;
+}
+
+void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
+{
+    if (m_painted)
+        return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        // Loads that were under way before (the view leaving its old page) do not count.
+        if (m_target.isEmpty() || info.url().matches(m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments))
+            m_started = true;
+        return;
+    }
+    if (!m_started)
+        return;
+    // Loaded, failed or stopped: what the page has is what it shows.
+    qCDebug(lcPaintWatch) << "page" << info.url().toString() << "loaded" << m_since.elapsed()
+                          << "ms after it was asked for";
+    const unsigned generation = ++m_generation;
+    if (m_readyScript.isEmpty())
+        CountFrames(generation);
+    else
+        AskReady(generation);
+}
+
+void WebPaintWatch::AskReady(unsigned generation)
+{
+    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, 4 * kFrameWait_ms,
+             [this](unsigned g) { CountFrames(g); });
+}
+
+void WebPaintWatch::CountFrames(unsigned generation)
+{
+    if (!m_view || generation != m_generation)
+        return;
+    QPointer<WebPaintWatch> self(this);
+    m_view->page()->runJavaScript(kCountFrames, QWebEngineScript::ApplicationWorld,
+                                  [self, generation](const QVariant& started) {
+                                      if (!self || generation != self->m_generation)
+                                          return;
+                                      if (started.toBool())
+                                          self->AskUntil(generation, kFramesDone, QWebEngineScript::ApplicationWorld, 0,
+                                                         kFrameWait_ms, [self](unsigned g) { self->AwaitRender(g); });
+                                      else
+                                          self->AwaitRender(generation); // no script runs here: no frames to count
+                                  });
+}
+
+void WebPaintWatch::AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
+                             const std::function<void(unsigned)>& then)
+{
+    if (!m_view || generation != m_generation)
+        return;
+    QPointer<WebPaintWatch> self(this);
+    m_view->page()->runJavaScript(
+        script, world, [self, generation, script, world, waited_ms, limit_ms, then](const QVariant& answer) {
+            if (!self || generation != self->m_generation)
+                return;
+            if (answer.toBool() || waited_ms >= limit_ms) {
+                then(generation);
+                return;
+            }
+            QTimer::singleShot(kPoll_ms, self, [self, generation, script, world, waited_ms, limit_ms, then] {
+                if (self)
+                    self->AskUntil(generation, script, world, waited_ms + kPoll_ms, limit_ms, then);
+            });
+        });
+}
+
+void WebPaintWatch::AwaitRender(unsigned generation)
+{
+    if (!m_view || generation != m_generation)
+        return;
+    // The engine's frame reaches the view's own scene, which renders it; the next rendering (or a short
+    // wait, when it had already been rendered) puts the page into the view.
+    QPointer<WebPaintWatch> self(this);
+    if (auto* scene = qobject_cast<QQuickWidget*>(m_view->focusProxy()); scene && scene->quickWindow()) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(
+            scene->quickWindow(), &QQuickWindow::afterRendering, this,
+            [self, generation, connection] {
+                QObject::disconnect(*connection);
+                if (self)
+                    self->Done(generation);
+            },
+            Qt::QueuedConnection);
+    }
+    QTimer::singleShot(kRenderWait_ms, this, [self, generation] {
+        if (self)
+            self->Done(generation);
+    });
+}
+
+void WebPaintWatch::Done(unsigned generation)
+{
+    if (generation != m_generation || m_painted)
+        return;
+    m_painted = true;
+    qCDebug(lcPaintWatch) << "page drawn" << m_since.elapsed() << "ms after it was asked for";
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Tells when a web view has drawn the page it was sent to: the page has loaded (or failed), the engine
+// has made two animation frames since, and the view has rendered what it got. A zone window keeps its
+// view off the screen until then, so a page is never seen white or half-built.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWebEngineView;
+class QWebEngineLoadingInfo;
+
+class WebPaintWatch : public QObject {
+    Q_OBJECT
+public:
+    // How long the engine may take to report its frames before the page counts as drawn anyway.
+    static constexpr int kFrameWait_ms = 1000;
+    static constexpr int kPoll_ms = 15;
+
+    explicit WebPaintWatch(QWebEngineView* view);
+
+    // A navigation to `target` starts now (an empty address: whatever the view loads next). Painted()
+    // turns true once that page has been drawn. `readyScript`, when given, is asked in the page's own
+    // world first and must answer true before the frames are counted (a player inside the page that has
+    // its first picture).
+    void Expect(const QUrl& target = {}, const QString& readyScript = {});
+    bool Painted() const { return m_painted; }
+
+private:
+    void OnLoading(const QWebEngineLoadingInfo& info);
+    void AskReady(unsigned generation);
+    void CountFrames(unsigned generation);
+    // Asks the script in the world every few milliseconds until it answers true or the limit has passed,
+    // then goes on with `then`.
+    void AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
+                  const std::function<void(unsigned)>& then);
+    void AwaitRender(unsigned generation);
+    void Done(unsigned generation);
+
+    QPointer<QWebEngineView> m_view;
+    QUrl m_target;
+    QString m_readyScript;
+    bool m_started = false;
+    bool m_painted = false;
+    unsigned m_generation = 0;
+    QElapsedTimer m_since;
+};

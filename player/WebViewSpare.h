@@ -1,0 +1,33 @@
+#pragma once
+// A web view made ahead of time for the next picture, clock or web zone window. A new view takes the web
+// engine several hundred milliseconds before it draws its first frame (the first one of the player much
+// longer: the view's rendering starts with it); a spare has done that already, off the screen, so a new
+// zone shows its page as fast as a reused one. Each spare taken is replaced a moment later.
+#include <QObject>
+#include <QPointer>
+
+class CTestHtmlView;
+class QWidget;
+
+class WebViewSpare : public QObject {
+    Q_OBJECT
+public:
+    // How long after a spare was taken the next one is made (not while the taker loads its page).
+    static constexpr int kRemake_ms = 1000;
+
+    explicit WebViewSpare(QWidget* playerWindow);
+
+    // Makes the first spare. Called before the player window is shown: its native window is then made
+    // once, fit for web views, rather than made anew under a shown window (which would lose the keyboard
+    // on the way); and after the endpoint has opened, so the first records are not kept waiting for it.
+    void Start();
+
+    // The spare, now a child of `parent`, or a new view when none is ready.
+    CTestHtmlView* Take(QWidget* parent);
+
+private:
+    void Make();
+
+    QWidget* m_player;
+    QPointer<CTestHtmlView> m_spare;
+};

@@ -1,0 +1,124 @@
+#include "ZoneHandover.h"
+
+#include "CZoneDlg.h"
+
+#include <QLoggingCategory>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcHandover, "sorvik.handover", QtInfoMsg)
+
+ZoneStill::ZoneStill(QWidget* playerWindow, int zone, const QPixmap& picture)
+    : QWidget(playerWindow), m_zone(zone), m_picture(picture)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void ZoneStill::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_picture.isNull())
+        p.fillRect(rect(), Qt::black);
+    else
+        p.drawPixmap(rect(), m_picture);
+}
+
+ZoneHandover::ZoneHandover(QWidget* playerWindow)
+    : QObject(playerWindow), m_player(playerWindow), m_timer(new QTimer(this))
+{
+    m_timer->setInterval(kCheck_ms);
+    connect(m_timer, &QTimer::timeout, this, &ZoneHandover::Check);
+}
+
+ZoneHandover::~ZoneHandover()
+{
+    for (Held& h : m_held)
+        delete h.still.data();
+}
+
+void ZoneHandover::Retire(CZoneDlg* window)
+{
+    if (m_closing || !window || !window->isVisible() || !window->IsRevealed() || window->size().isEmpty())
+        return;
+    QElapsedTimer taken;
+    taken.start();
+    auto* still = new ZoneStill(m_player, window->Settings().zone, window->grab());
+    still->setGeometry(window->geometry());
+    // In the window's own place among the zone windows: what was above it stays above.
+    still->stackUnder(window);
+    still->show();
+    Held held{still, {}};
+    held.age.start();
+    m_held.push_back(held);
+    qCDebug(lcHandover) << "zone" << still->Zone() << "keeps its last picture (taken in" << taken.elapsed() << "ms)";
+    if (!m_timer->isActive())
+        m_timer->start();
+}
+
+void ZoneHandover::Preparing(int zone, const CZoneDlg* window)
+{
+    m_preparing[window] = zone;
+    m_expected.erase(zone);
+}
+
+void ZoneHandover::Prepared(const CZoneDlg* window) { m_preparing.erase(window); }
+
+void ZoneHandover::Expect(int zone)
+{
+    QElapsedTimer since;
+    since.start();
+    m_expected[zone] = since;
+}
+
+void ZoneHandover::Shown(int zone)
+{
+    m_expected.erase(zone);
+    for (Held& h : m_held)
+        if (h.still && h.still->Zone() == zone) {
+            // Hidden now, so the very paint that shows the new content no longer shows the still.
+            h.still->hide();
+            h.still->deleteLater();
+            h.still = nullptr;
+        }
+    std::erase_if(m_held, [](const Held& h) { return !h.still; });
+}
+
+bool ZoneHandover::Waiting(int zone) const
+{
+    for (const auto& [window, z] : m_preparing)
+        if (z == zone)
+            return true;
+    const auto it = m_expected.find(zone);
+    return it != m_expected.end() && it->second.elapsed() < kStillLimit_ms;
+}
+
+void ZoneHandover::Check()
+{
+    for (Held& h : m_held) {
+        if (!h.still)
+            continue;
+        const qint64 age = h.age.elapsed();
+        if (age < kStopGrace_ms || (age < kStillLimit_ms && Waiting(h.still->Zone())))
+            continue;
+        qCDebug(lcHandover) << "zone" << h.still->Zone() << "cleared: nothing followed";
+        h.still->hide();
+        h.still->deleteLater();
+        h.still = nullptr;
+    }
+    std::erase_if(m_held, [](const Held& h) { return !h.still; });
+    if (m_held.empty())
+        m_timer->stop();
+}
+
+std::vector<const ZoneStill*> ZoneHandover::Stills() const
+{
+    std::vector<const ZoneStill*> stills;
+    for (const Held& h : m_held)
+        if (h.still)
+            stills.push_back(h.still);
+    return stills;
+}

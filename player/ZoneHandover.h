@@ -1,0 +1,80 @@
+#pragma once
+// What a zone shows between two items. A zone window that goes (an item ended or hidden by a stop, or a
+// reused window that starts loading new content) leaves its last picture in its place as a still
+// (ZoneStill), so the zone never turns to the background or to a half-loaded page meanwhile. The still
+// goes as soon as a window of the same zone shows its new content, or, when nothing follows, after a short
+// grace: a stop with nothing after it still clears its zone.
+//
+// The scheduler sends a zone's next item a tick or two after the stop (later when other zones' items
+// hold it with their pauses), so the grace covers that; a zone whose next item is being prepared keeps
+// its still until that item shows or gives up waiting for its first frame.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class CZoneDlg;
+
+// The last picture of a zone window, in the window's place among the zone windows.
+class ZoneStill : public QWidget {
+    Q_OBJECT
+public:
+    ZoneStill(QWidget* playerWindow, int zone, const QPixmap& picture);
+    int Zone() const { return m_zone; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_zone;
+    QPixmap m_picture;
+};
+
+class ZoneHandover : public QObject {
+    Q_OBJECT
+public:
+    // How long a still waits for a next item of its zone to come.
+    static constexpr int kStopGrace_ms = 1500;
+    // The longest a still stays in any case.
+    static constexpr int kStillLimit_ms = 6000;
+    static constexpr int kCheck_ms = 50;
+
+    explicit ZoneHandover(QWidget* playerWindow);
+    ~ZoneHandover() override;
+
+    // The window is about to go or to change its content: its picture stays in its place until the zone
+    // shows a new item. A window that is not on show leaves nothing.
+    void Retire(CZoneDlg* window);
+    // A window of the zone is preparing its content off the screen; or is done with it (shown or gone).
+    void Preparing(int zone, const CZoneDlg* window);
+    void Prepared(const CZoneDlg* window);
+    // The zone's next item is on its way (its record came; it starts after the command's own pause).
+    void Expect(int zone);
+    // A window of the zone shows its content: the zone's earlier stills go.
+    void Shown(int zone);
+
+    // The player is closing: windows that go leave nothing behind from now on.
+    void Close() { m_closing = true; }
+
+    // The stills up now, for tests.
+    std::vector<const ZoneStill*> Stills() const;
+
+private:
+    struct Held {
+        QPointer<ZoneStill> still;
+        QElapsedTimer age;
+    };
+    void Check();
+    bool Waiting(int zone) const;
+
+    QWidget* m_player;
+    std::vector<Held> m_held;
+    std::map<const CZoneDlg*, int> m_preparing;
+    std::map<int, QElapsedTimer> m_expected;
+    class QTimer* m_timer;
+    bool m_closing = false;
+};

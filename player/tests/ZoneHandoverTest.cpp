@@ -1,0 +1,147 @@
+// What a zone shows between two items: a window that goes leaves its last picture until the zone's next
+// window has its first frame; a window prepares its content off the screen; a stop with nothing after it
+// still clears the zone.
+#include "CDlgThread.h"
+#include "CZoneDlg.h"
+#include "ZoneHandover.h"
+#include "ZoneTestSupport.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace zonetest;
+
+namespace {
+
+// A zone window of one colour whose content is ready when the test says so.
+class ColourZone : public CZoneDlg {
+public:
+    ColourZone(const ZoneItemSettings& s, QWidget* player, QColor colour) : CZoneDlg(s, player), m_colour(colour) {}
+    bool ready = false;
+
+protected:
+    bool ContentPainted() const override { return ready; }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+class ZoneHandoverTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        player.setGeometry(0, 0, 640, 480);
+        player.show();
+    }
+    ZoneItemSettings Zone(int zone, ZoneRect rect)
+    {
+        ZoneItemSettings s;
+        s.kind = ZoneKind::Text;
+        s.zone = zone;
+        s.rect = rect;
+        return s;
+    }
+    // Starts an item the way the player does: its window through the factory's steps.
+    std::unique_ptr<CDlgThread> Start(const ZoneItemSettings& s, QColor colour, ColourZone** window)
+    {
+        auto item = std::make_unique<CDlgThread>(s);
+        *window = new ColourZone(s, &player, colour);
+        (*window)->SetHandover(&handover);
+        item->InitInstance(*window);
+        return item;
+    }
+    // The colour the player shows at a point, zone windows and stills included.
+    QRgb At(QPoint p) { return player.grab().toImage().pixel(p); }
+
+    QWidget player;
+    ZoneHandover handover{&player};
+};
+
+} // namespace
+
+TEST_F(ZoneHandoverTest, AWindowComesIntoItsZoneOnlyWithItsFirstFrame)
+{
+    ColourZone* window = nullptr;
+    auto item = Start(Zone(2, {100, 100, 300, 300}), Qt::red, &window);
+    turn(200);
+    EXPECT_FALSE(window->IsRevealed());
+    EXPECT_FALSE(player.rect().intersects(window->geometry())) << "a window without content is on the screen";
+    window->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return window->IsRevealed(); }, 5000));
+    EXPECT_EQ(window->geometry(), QRect(100, 100, 200, 200));
+    EXPECT_TRUE(IsColour(At({200, 200}), 255, 0, 0));
+}
+
+TEST_F(ZoneHandoverTest, TheZoneKeepsTheOldPictureUntilTheNextItemHasItsFirstFrame)
+{
+    ColourZone* red = nullptr;
+    auto first = Start(Zone(2, {100, 100, 300, 300}), Qt::red, &red);
+    red->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
+
+    // The stop ends the item: its picture stays where it was.
+    first->Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(handover.Stills().size(), 1u);
+    EXPECT_TRUE(IsColour(At({200, 200}), 255, 0, 0)) << "the zone lost its picture at the stop";
+
+    // The next item prepares off the screen, longer than a stop waits for a next item: the old picture
+    // stays meanwhile.
+    ColourZone* blue = nullptr;
+    auto second = Start(Zone(2, {100, 100, 300, 300}), Qt::blue, &blue);
+    turn(ZoneHandover::kStopGrace_ms + 300);
+    EXPECT_FALSE(blue->IsRevealed());
+    EXPECT_TRUE(IsColour(At({200, 200}), 255, 0, 0)) << "the zone lost its picture while the next item prepared";
+
+    // Its first frame: the new item in the old one's place, the still gone with it.
+    blue->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return blue->IsRevealed(); }, 5000));
+    EXPECT_TRUE(handover.Stills().empty());
+    EXPECT_TRUE(IsColour(At({200, 200}), 0, 0, 255));
+}
+
+TEST_F(ZoneHandoverTest, AStopWithNothingAfterItClearsTheZone)
+{
+    ColourZone* red = nullptr;
+    auto item = Start(Zone(5, {0, 0, 200, 200}), Qt::red, &red);
+    red->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
+    // A reused item is hidden by the stop; another zone's item goes on.
+    ColourZone* green = nullptr;
+    auto other = Start(Zone(6, {300, 0, 500, 200}), Qt::green, &green);
+    green->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return green->IsRevealed(); }, 5000));
+    item->Hide();
+    EXPECT_EQ(handover.Stills().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return handover.Stills().empty(); }, 10000)) << "the stopped zone never cleared";
+    EXPECT_FALSE(IsColour(At({100, 100}), 255, 0, 0));
+    EXPECT_TRUE(IsColour(At({400, 100}), 0, 255, 0)) << "another zone's item went with it";
+}
+
+TEST_F(ZoneHandoverTest, AWindowThatNeverShowedLeavesNothingBehind)
+{
+    ColourZone* red = nullptr;
+    auto item = Start(Zone(3, {0, 0, 200, 200}), Qt::red, &red);
+    // Stopped before its content had a first frame: nothing of it was seen, nothing of it stays.
+    item->Quit();
+    EXPECT_TRUE(handover.Stills().empty());
+}
+
+TEST_F(ZoneHandoverTest, AReusedWindowKeepsItsOldContentUntilTheNewOneIsReady)
+{
+    ColourZone* window = nullptr;
+    auto item = Start(Zone(1, {100, 100, 300, 300}), Qt::red, &window);
+    window->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return window->IsRevealed(); }, 5000));
+    // New content for the same window (a picture after a picture): the window goes off the screen while
+    // it loads, its old picture stays in the zone.
+    window->ready = false;
+    item->Update(Zone(1, {100, 100, 300, 300}));
+    EXPECT_FALSE(window->IsRevealed());
+    EXPECT_EQ(handover.Stills().size(), 1u);
+    EXPECT_TRUE(IsColour(At({200, 200}), 255, 0, 0));
+    window->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return window->IsRevealed(); }, 5000));
+    EXPECT_TRUE(handover.Stills().empty());
+}
