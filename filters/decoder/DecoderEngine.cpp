@@ -38,7 +38,7 @@ DecoderEngine::DecoderEngine(const DecoderVariant& variant) : m_variant(variant)
 
 DecoderEngine::~DecoderEngine()
 {
-    m_signals.set(Signal::Stop);
+    StopReading();
     if (m_demuxThread.joinable())
         m_demuxThread.join();
     if (m_file)
@@ -192,6 +192,7 @@ Result DecoderEngine::Pause(const StreamingSetup& setup)
     m_signals.reset(Signal::AudioData);
     m_signals.set(Signal::AudioSpace);
     m_signals.set(Signal::VideoSpace);
+    m_reading.advance();
 
     if (m_videoConnected) {
         std::lock_guard demux(m_demuxLock);
@@ -216,6 +217,7 @@ Result DecoderEngine::Pause(const StreamingSetup& setup)
     if (m_demuxThread.joinable())
         m_demuxThread.join();
     m_signals.reset(Signal::Stop);
+    m_reading.restart();
     m_demuxRunning = true;
     try {
         m_demuxThread = std::thread([this] { DemuxThreadProc(); });
@@ -228,7 +230,7 @@ Result DecoderEngine::Pause(const StreamingSetup& setup)
 
 void DecoderEngine::BeginStop()
 {
-    m_signals.set(Signal::Stop);
+    StopReading();
     m_signals.set(Signal::Flush);
     if (m_variant.pinFlushEvents) {
         m_signals.set(Signal::AudioFlush);
@@ -238,7 +240,7 @@ void DecoderEngine::BeginStop()
 
 void DecoderEngine::FinishStop()
 {
-    m_signals.set(Signal::Stop);
+    StopReading();
     if (m_demuxThread.joinable())
         m_demuxThread.join();
     FlushDecodersAndQueues(true, false);
@@ -297,23 +299,24 @@ bool DecoderEngine::WaitForFlushEnd(PinKind pin, int timeout_ms)
 void DecoderEngine::DemuxThreadProc()
 {
     for (;;) {
-        int w = m_signals.waitAny({Signal::Stop, Signal::EndOfStream}, 10);
-        if (w == 0)
+        const uint64_t seen = m_reading.generation();
+        if (m_reading.stopping())
             break;
-        if (w == 1) {
-            // Reading has ended: wait for a seek (which takes the demux lock) to clear the end.
-            {
-                std::lock_guard demux(m_demuxLock);
-            }
-            sleepMs(5);
-            continue;
-        }
-        // Reading phase: one packet per pass, until the end, a stop or a flush.
+        // Reading phase: one packet per pass, until the end of the file, a stop or a flush.
         while (!m_signals.isSet(Signal::Flush) && ReadPass()) {
         }
+        // The thread sleeps until a seek or a pause has moved the reading position, or Stop.
+        if (!m_reading.waitForMove(seen))
+            break;
     }
     m_signals.set(Signal::EndOfStream);
     m_demuxRunning = false;
+}
+
+void DecoderEngine::StopReading()
+{
+    m_signals.set(Signal::Stop);
+    m_reading.stop();
 }
 
 bool DecoderEngine::ReadPass()
@@ -875,6 +878,9 @@ Result DecoderEngine::SeekStreams(int64_t target, const SeekPins& pins)
     m_lastVideoStop = 0;
     ResetStreamEvents();
     m_signals.reset(Signal::Flush);
+    // After the flush is clear, still under the demux lock: the demux thread, asleep at the end
+    // of the file or on this seek's flush, reads again from the new position.
+    m_reading.advance();
     if (pinsHere) {
         for (int i = 0; i < 2; ++i) {
             if (hadThread[i]) {

@@ -4,9 +4,10 @@
 // layer's classes) hold one engine and call it; tests drive it directly.
 //
 // Threads and locks: the graph's thread calls Load, Pause, the stop steps and the seeking calls;
-// the demux thread reads packets; each pin's streaming thread calls its Decode...Sample. The lock
-// order is demux lock, then a queue lock; the info lock is taken alone. A decoder is used only
-// under its stream's queue lock.
+// the demux thread reads packets, and at the end of the file (or on a seek's flush) sleeps until a
+// seek or a pause hands reading back to it (ReadingHandOver) or Stop comes; each pin's streaming
+// thread calls its Decode...Sample. The lock order is demux lock, then a queue lock; the info lock
+// is taken alone. A decoder is used only under its stream's queue lock.
 #pragma once
 
 #include "AudioConverter.h"
@@ -15,6 +16,7 @@
 #include "DecoderVariant.h"
 #include "FilterSignals.h"
 #include "PacketQueue.h"
+#include "ReadingHandOver.h"
 #include "VideoConverter.h"
 
 #include <atomic>
@@ -122,6 +124,10 @@ public:
     void FlushVideoQueue();
     size_t QueuedPackets(PinKind pin);
     bool DemuxThreadRunning() const { return m_demuxRunning; }
+    // Whether the demux thread sleeps (at the end of the file or in a seek), and how often it has
+    // woken from that sleep.
+    bool DemuxThreadParked() const { return m_reading.parked(); }
+    uint64_t DemuxThreadWakes() const { return m_reading.wakes(); }
 
     // State that the pins and tests read.
     FilterSignals& signals() { return m_signals; }
@@ -136,6 +142,8 @@ private:
     enum class Produce { Ready, End, NeedInput };
 
     void DemuxThreadProc();
+    // Sets the stop event and ends the demux thread's sleep.
+    void StopReading();
     bool ReadPass();
     bool FilePacket(PinKind kind, AVPacket* packet, std::unique_lock<std::mutex>& demux);
 
@@ -170,6 +178,7 @@ private:
     int64_t m_origin = 0; // the container's start, 100-ns units
 
     std::thread m_demuxThread;
+    ReadingHandOver m_reading;
     std::atomic<bool> m_demuxRunning{false};
     AVPacket* m_readPacket = nullptr;
 

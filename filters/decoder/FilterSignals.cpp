@@ -33,12 +33,6 @@ bool FilterSignals::waitCleared(Signal s, int timeout_ms)
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), clear);
 }
 
-void FilterSignals::waitClearedOr(Signal s, Signal orSet)
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return (m_state & bit(s)) == 0 || (m_state & bit(orSet)) != 0; });
-}
-
 bool FilterSignals::isSet(Signal s) const
 {
     std::lock_guard lock(m_mutex);

@@ -33,8 +33,6 @@ public:
     int waitAny(std::initializer_list<Signal> signals, int timeout_ms = Infinite);
     // Waits until the signal is clear; false when it is still set after the time-out.
     bool waitCleared(Signal s, int timeout_ms);
-    // Sleeps until `s` is clear or `orSet` is set (no time-out).
-    void waitClearedOr(Signal s, Signal orSet);
 
 private:
     static uint32_t bit(Signal s) { return 1u << static_cast<uint32_t>(s); }

@@ -386,8 +386,13 @@ private:
         chunk.start = std::max<REFERENCE_TIME>(0, start);
         chunk.stop = start + length;
         m_nextAudio = chunk.stop;
-        // Pieces no larger than a pin's buffer (a quarter of a second).
+        // Pieces no larger than a pin's buffer (a quarter of a second); a frame that fits in one
+        // (nearly every frame) goes as it is, without a copy.
         size_t piece = size_t(m_outRate / 4) * size_t(m_outChannels) * 2;
+        if (chunk.data.size() <= piece) {
+            chunk.stop = chunk.start + length;
+            return m_audioQueue.push(std::move(chunk));
+        }
         size_t done = 0;
         REFERENCE_TIME at = chunk.start;
         while (done < chunk.data.size()) {

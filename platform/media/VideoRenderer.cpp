@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace media {
 
@@ -103,8 +104,10 @@ HRESULT CVideoRenderer::DoRenderSample(IMediaSample* sample)
     if (int64_t(sample->GetActualDataLength()) < int64_t(stride) * rows)
         return S_OK; // a short sample (a flush under way) shows nothing
     bool bottomUp = h->biHeight > 0;
-    // The image last shown is reused unless the widget still holds it (a paint under way) or the
-    // size changed.
+    // The image last shown is reused unless the widget still holds it (a paint under way): then
+    // the spare one is. Only a change of size makes new ones.
+    if (!m_back.isDetached())
+        std::swap(m_back, m_spare);
     if (m_back.width() != w || m_back.height() != rows || !m_back.isDetached())
         m_back = QImage(w, rows, QImage::Format_RGB32);
     QImage& image = m_back;

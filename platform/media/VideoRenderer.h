@@ -66,8 +66,10 @@ private:
 
     std::shared_ptr<VideoFrameStore> m_store;
     // The image the next frame is written into (streaming thread); it trades places with the
-    // shown one, so frames reuse two images instead of allocating one each.
+    // shown one, so frames reuse their images instead of allocating one each. A paint holds at most
+    // one image at a time, so of the back and the spare one is always free: three images at most.
     QImage m_back;
+    QImage m_spare;
     QPointer<VideoWidget> m_widget;
     QPointer<QWidget> m_owner;
     QPointer<QWidget> m_drain;

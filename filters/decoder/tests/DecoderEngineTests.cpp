@@ -402,6 +402,50 @@ TEST(DecoderQueues, BoundedAndStopPromptlyWhenNothingDrains)
     }
 }
 
+// At the end of the file the demux thread sleeps: it does not wake while nothing happens, a seek
+// hands reading back to it (it reads the new position to the end and sleeps again), and Stop ends it.
+TEST(DecoderQueues, DemuxThreadSleepsAtTheEndUntilASeek)
+{
+    for (const DecoderVariant* v : {&kTsavrin, &kMovandel}) {
+        SCOPED_TRACE(v->name);
+        DecoderEngine engine(*v);
+        ASSERT_EQ(engine.Load(v == &kTsavrin ? fixture::Mpeg2Ts() : fixture::H264Mp4(), false), Ok);
+        StreamingSetup setup;
+        setup.videoConnected = true;
+        setup.videoFormatRow = 0;
+        ASSERT_EQ(engine.Pause(setup), Ok);
+        FakePin video(engine, PinKind::Video);
+        video.Start();
+        auto parkedAfterTheEnd = [&] {
+            if (!video.WaitEnded(20000))
+                return false;
+            for (int i = 0; i < 4000 && !engine.DemuxThreadParked(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return engine.DemuxThreadParked();
+        };
+        ASSERT_TRUE(parkedAfterTheEnd());
+        EXPECT_FALSE(video.Frames().empty());
+
+        // A thread that polled would wake many times over while the test looks away.
+        const uint64_t wakes = engine.DemuxThreadWakes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(engine.DemuxThreadWakes(), wakes);
+        EXPECT_TRUE(engine.DemuxThreadParked());
+        EXPECT_TRUE(engine.DemuxThreadRunning());
+
+        SeekPins pins{nullptr, &video, false, true, false};
+        engine.ChangeStart(PinKind::Video, 1'000'000, pins);
+        ASSERT_TRUE(parkedAfterTheEnd());
+        EXPECT_GT(engine.DemuxThreadWakes(), wakes);
+        EXPECT_FALSE(video.Frames().empty());
+
+        engine.BeginStop();
+        video.Finish();
+        engine.FinishStop();
+        EXPECT_FALSE(engine.DemuxThreadRunning());
+    }
+}
+
 struct SeekCase {
     const char* name;
     const DecoderVariant* variant;
@@ -442,13 +486,28 @@ TEST_P(DecoderSeekPlayback, FramesAfterASeekRunToTheEnd)
     for (int64_t target : c.targets) {
         // The graph seeks through the filter, which hands out the audio pin's interface; a host
         // that tells each pin calls the video pin too, which leaves the move to the audio pin.
+        const int containerSeeks = engine.ContainerSeekCount();
         if (!c.variant->pinFlushEvents)
             engine.ChangeStart(PinKind::Video, target, pins);
         engine.ChangeStart(PinKind::Audio, target, pins);
         ++seeks;
+        // A target equal to the position last delivered leaves the file where the reader stands.
+        // Before the first seek the pins stream freely, so that can happen by chance: the stream
+        // then goes on from there, as FFmpeg decodes it, and what follows does not apply.
+        const bool moved = engine.ContainerSeekCount() > containerSeeks;
         ASSERT_TRUE(video.WaitEnded(20000)) << "target " << target;
         ASSERT_TRUE(audio.WaitEnded(20000)) << "target " << target;
         std::vector<VideoFrame> frames = video.Frames();
+        if (!moved) {
+            EXPECT_EQ(seeks, 1) << "only a seek while the pins stream freely meets the last position";
+            // What the reader had not read yet, if anything, follows.
+            if (!frames.empty()) {
+                auto at = std::find(reference.begin(), reference.end(), frames.front().md5);
+                ASSERT_NE(at, reference.end()) << "target " << target << " (not moved)";
+                EXPECT_EQ(Md5s(frames), std::vector<std::string>(at, reference.end())) << "target " << target;
+            }
+            continue;
+        }
         ASSERT_FALSE(frames.empty()) << "target " << target;
         std::vector<AudioSample> samples = audio.Samples();
         ASSERT_FALSE(samples.empty());
