@@ -3,10 +3,13 @@
 #include "BannerPreviewSettings.h"
 #include "CBannerPreviewWnd.h"
 #include "CDialogHelper.h"
+#include "CInternetView.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "DataContext.h"
+#include "EditorFiles.h"
 #include "Prompt.h"
+#include "StringTable.h"
 #include "Error.h"
 
 #include <QButtonGroup>
@@ -142,6 +145,162 @@ BackgroundGroup MakeBackgroundGroup(QWidget* parent)
     return g;
 }
 
+void ShowPictureChoice(const BackgroundGroup& g, PickerFollows picker)
+{
+    if (picker == PickerFollows::Yes)
+        CDialogHelper().EnablePair(g.browse, g.picker, true);
+    else
+        g.browse->setEnabled(true);
+}
+
+void ShowColorChoice(const BackgroundGroup& g, PickerFollows picker)
+{
+    if (picker == PickerFollows::Yes)
+        CDialogHelper().EnablePair(g.browse, g.picker, false);
+    else
+        g.browse->setEnabled(false);
+    g.path->clear();
+}
+
+bool BrowsePicture(QWidget* dialog, QLabel* path)
+{
+    const std::string chosen = editorfiles::ChooseOpenFile(dialog, LoadResString(editorrules::kIdsPictureFilter));
+    if (chosen.empty())
+        return false;
+    path->setText(QString::fromStdString(chosen));
+    return true;
+}
+
+ForegroundGroup MakeForegroundGroup(QWidget* parent)
+{
+    ForegroundGroup g;
+    g.box = new QGroupBox(QStringLiteral("Foreground"), parent);
+    auto* layout = new QGridLayout(g.box);
+    g.path = PathStatic(g.box, "1013", 260);
+    g.browse = Button(g.box, "1005");
+    layout->addWidget(new QLabel(QStringLiteral("Picture"), g.box), 0, 0);
+    layout->addWidget(g.path, 0, 1);
+    layout->addWidget(g.browse, 0, 2);
+    return g;
+}
+
+BackgroundGroup MakePictureBackgroundGroup(QWidget* parent)
+{
+    BackgroundGroup g;
+    g.box = new QGroupBox(QStringLiteral("Background"), parent);
+    auto* layout = new QGridLayout(g.box);
+    g.picture = new QRadioButton(QStringLiteral("Picture"), g.box);
+    g.picture->setObjectName(QStringLiteral("1014"));
+    g.color = new QRadioButton(QStringLiteral("Color"), g.box);
+    g.color->setObjectName(QStringLiteral("1015"));
+    auto* group = new QButtonGroup(g.box);
+    group->addButton(g.picture, 0);
+    group->addButton(g.color, 1);
+    g.path = PathStatic(g.box, "1016", 260);
+    g.browse = Button(g.box, "1017");
+    g.picker = new ColorPickerButton(g.box);
+    g.picker->setObjectName(QStringLiteral("1019"));
+    layout->addWidget(g.picture, 0, 0);
+    layout->addWidget(g.path, 0, 1);
+    layout->addWidget(g.browse, 0, 2);
+    layout->addWidget(g.color, 1, 0);
+    layout->addWidget(g.picker, 1, 1, Qt::AlignLeft);
+    return g;
+}
+
+EffectGroup MakeEffectGroup(QWidget* parent)
+{
+    EffectGroup g;
+    g.box = new QGroupBox(QStringLiteral("Effect"), parent);
+    auto* layout = new QGridLayout(g.box);
+    g.effect = Combo(g.box, "1020");
+    layout->addWidget(new QLabel(QStringLiteral("Effect"), g.box), 0, 0);
+    layout->addWidget(g.effect, 0, 1, 1, 3);
+    const char* labelIds[4] = {"1096", "1097", "1094", "1095"};
+    const char* labelTexts[4] = {"", "Motion", "Delay", "Direction"};
+    const char* listIds[4] = {"1030", "1031", "1033", "1032"};
+    for (int i = 0; i < 4; ++i) {
+        g.label[i] = new QLabel(QString::fromLatin1(labelTexts[i]), g.box);
+        g.label[i]->setObjectName(QString::fromLatin1(labelIds[i]));
+        g.param[i] = Combo(g.box, listIds[i]);
+        g.param[i]->setMinimumWidth(110);
+        layout->addWidget(g.label[i], 1 + i / 2, (i % 2) * 2);
+        layout->addWidget(g.param[i], 1 + i / 2, (i % 2) * 2 + 1);
+    }
+    return g;
+}
+
+namespace {
+// The label string of each parameter pair by effect (0: the pair is hidden).
+struct PairLabels {
+    unsigned pair[4];
+};
+constexpr PairLabels kEffectLabels[8] = {
+    {{0, 0, 0, 0}},                 // No Effect
+    {{61541, 61542, 0, 0}},         // Iris: Iris Style, Motion
+    {{61543, 61544, 0, 0}},         // Blinds: Barn, Direction
+    {{61545, 61546, 61547, 61544}}, // CheckerBoard: SquaresX, SquaresY, Duration, Direction
+    {{0, 0, 0, 0}},                 // RandomDissolve
+    {{61548, 61542, 0, 0}},         // Barn: Orientation, Motion
+    {{61547, 61542, 0, 0}},         // Strips: Duration, Motion
+    {{61548, 0, 0, 0}},             // RandomBars: Orientation
+};
+} // namespace
+
+void ShowEffectParameters(const EffectGroup& g)
+{
+    const int effect = g.effect->currentIndex();
+    const PairLabels labels = effect >= 0 && effect < 8 ? kEffectLabels[effect] : PairLabels{{0, 0, 0, 0}};
+    QLabel* const(&label)[4] = g.label;
+    QComboBox* const(&param)[4] = g.param;
+    for (int i = 0; i < 4; ++i)
+        if (labels.pair[i])
+            label[i]->setText(QString::fromStdString(LoadResString(labels.pair[i])));
+    // Labels 1096, 1097, 1095, 1094; lists 1033, 1030, 1031, 1032.
+    CDialogHelper().ShowEffectParamControls(label[0], label[1], label[3], label[2], param[2], param[0], param[1],
+                                            param[3], labels.pair[0] != 0, labels.pair[1] != 0, labels.pair[2] != 0,
+                                            labels.pair[3] != 0);
+    if (effect == 3) {
+        param[2]->clear();
+        CDialogHelper().FillNumberCombo(param[2]);
+        param[3]->clear();
+        CDialogHelper().FillDirectionCombo(param[3]);
+    }
+    param[0]->clear();
+    CDialogHelper().FillEffectParam1Combo(g.effect, param[0]);
+    param[1]->clear();
+    CDialogHelper().FillEffectParam2Combo(g.effect, param[1]);
+}
+
+QFrame* MakePicturePreviewArea(QWidget* parent)
+{
+    auto* area = new QFrame(parent);
+    area->setObjectName(QStringLiteral("1061"));
+    area->setFrameShape(QFrame::StyledPanel);
+    area->setFrameShadow(QFrame::Sunken);
+    area->setMinimumSize(320, 240);
+    return area;
+}
+
+DialogButtons MakePictureEditorButtons(QWidget* parent, const ForegroundGroup& fg, const BackgroundGroup& bg,
+                                       QPushButton** preview)
+{
+    DialogButtons b;
+    *preview = Button(parent, "1051", "Preview");
+    b.ok = Button(parent, "1112", "OK");
+    b.cancel = Button(parent, "2", "Cancel");
+    b.apply = Button(parent, "1027", "Apply");
+    CDialogHelper().SetImageEditorButtons(b.ok, b.cancel, b.apply, fg.browse, bg.browse, bg.picker, *preview,
+                                          QColor(0, 0, 0));
+    b.row = new QHBoxLayout;
+    b.row->addWidget(*preview);
+    b.row->addStretch();
+    b.row->addWidget(b.ok);
+    b.row->addWidget(b.cancel);
+    b.row->addWidget(b.apply);
+    return b;
+}
+
 StyleButtons MakeStyleButtons(QWidget* parent)
 {
     StyleButtons s;
@@ -187,6 +346,25 @@ void FillPlaceholder(QWidget* placeholder, QWidget* view)
     auto* fill = new QVBoxLayout(placeholder);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(view);
+}
+
+void ShowPreviewPage(CInternetView* view, const std::string& page)
+{
+    if (!view)
+        return;
+    view->SetUrl(page);
+    view->SetScrollMode(0);
+    view->OnInitialUpdate();
+}
+
+CInternetView* CoverWithView(QWidget* dialog, QWidget* area)
+{
+    auto* view = new CInternetView(dialog);
+    view->setObjectName(QStringLiteral("9999"));
+    view->setGeometry(area->geometry());
+    view->setEnabled(false);
+    view->show();
+    return view;
 }
 
 bool Guarded(const std::function<void()>& work)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CBannerPreviewWnd;
+class CInternetView;
 class ColorPickerButton;
 class QComboBox;
 class QDialog;
@@ -79,6 +80,13 @@ struct BackgroundGroup {
     QPushButton* browse = nullptr;
 };
 BackgroundGroup MakeBackgroundGroup(QWidget* parent);
+// What the background radios do: Picture enables the browse button, Color disables it and empties the
+// path; a picker that follows the choice is enabled the other way round.
+enum class PickerFollows { No, Yes };
+void ShowPictureChoice(const BackgroundGroup& g, PickerFollows picker);
+void ShowColorChoice(const BackgroundGroup& g, PickerFollows picker);
+// Asks for a picture file; a chosen one is shown in the label (true).
+bool BrowsePicture(QWidget* dialog, QLabel* path);
 
 // The push-like "B", "I", "U" check boxes (1062 to 1064) in a row.
 struct StyleButtons {
@@ -88,6 +96,41 @@ struct StyleButtons {
     QHBoxLayout* row = nullptr;
 };
 StyleButtons MakeStyleButtons(QWidget* parent);
+
+// ---- The picture editors (Image content, Image item) ----
+
+// The "Foreground" group: the picture's path (1013) and its browse button (1005).
+struct ForegroundGroup {
+    QGroupBox* box = nullptr;
+    QLabel* path = nullptr;
+    QPushButton* browse = nullptr;
+};
+ForegroundGroup MakeForegroundGroup(QWidget* parent);
+
+// The picture editors' "Background" group: the Picture radio (1014) with the path (1016) and its browse
+// button (1017), then the Color radio (1015) with the picker (1019).
+BackgroundGroup MakePictureBackgroundGroup(QWidget* parent);
+
+// The "Effect" group: the transition list (1020) and its four parameter pairs, labels 1096, 1097, 1094,
+// 1095 with the lists 1030, 1031, 1033, 1032 (filled by the effect chosen).
+struct EffectGroup {
+    QGroupBox* box = nullptr;
+    QComboBox* effect = nullptr;
+    QLabel* label[4] = {};
+    QComboBox* param[4] = {};
+};
+EffectGroup MakeEffectGroup(QWidget* parent);
+// The parameter pairs of the effect chosen: their labels get the effect's texts, the pairs show or hide,
+// and the lists are filled again for it.
+void ShowEffectParameters(const EffectGroup& g);
+
+// The area (1061) the preview's web view covers.
+QFrame* MakePicturePreviewArea(QWidget* parent);
+
+// Preview (1051), OK (1112), Cancel (2) and Apply (1027) with the picture editors' icons, which also go
+// on both browse buttons; the picker starts black.
+DialogButtons MakePictureEditorButtons(QWidget* parent, const ForegroundGroup& fg, const BackgroundGroup& bg,
+                                       QPushButton** preview);
 
 // The "Scroll Type" group: "None" (1087), "Scroll Down" (1088), "Scroll Right" (1089).
 QGroupBox* MakeScrollTypeGroup(QWidget* parent, QRadioButton* (&radios)[3]);
@@ -104,6 +147,11 @@ View* FillWithView(QWidget* placeholder, const char* id)
     view->setEnabled(false);
     return view;
 }
+
+// Shows a page written for the preview in the view, from its start and without scrolling (no view: nothing).
+void ShowPreviewPage(CInternetView* view, const std::string& page);
+// A view over the area that takes no input (the dialog keeps it over the area when it resizes).
+CInternetView* CoverWithView(QWidget* dialog, QWidget* area);
 
 // Runs a database call of a command; a failure of the data layer is shown at the dialog (false).
 bool Guarded(const std::function<void()>& work);
