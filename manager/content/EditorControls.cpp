@@ -13,6 +13,7 @@
 #include "Error.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
@@ -299,6 +300,47 @@ DialogButtons MakePictureEditorButtons(QWidget* parent, const ForegroundGroup& f
     b.row->addWidget(b.cancel);
     b.row->addWidget(b.apply);
     return b;
+}
+
+ClockGroups MakeClockGroups(QWidget* parent)
+{
+    ClockGroups g;
+    g.font = new QGroupBox(QStringLiteral("Font"), parent);
+    auto* fl = new QGridLayout(g.font);
+    g.fgPicker = new ColorPickerButton(g.font);
+    g.fgPicker->setObjectName(QStringLiteral("1053"));
+    g.face = Combo(g.font, "1054");
+    g.face->setMinimumWidth(150);
+    g.size = Combo(g.font, "1055");
+    g.left = Spin(g.font, "1009", 1, 99);
+    g.top = Spin(g.font, "1067", 1, 99);
+    fl->addWidget(new QLabel(QStringLiteral("Foreground Color"), g.font), 0, 0);
+    fl->addWidget(g.fgPicker, 0, 1, Qt::AlignLeft);
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Font", g.face}, {"Size", g.size}, {"Left Position%", g.left}, {"Top Position%", g.top}};
+    int r = 1;
+    for (const auto& [label, control] : rows) {
+        fl->addWidget(new QLabel(QString::fromLatin1(label), g.font), r, 0);
+        fl->addWidget(control, r++, 1);
+    }
+
+    g.style = new QGroupBox(QStringLiteral("Display Style"), parent);
+    auto* sl = new QHBoxLayout(g.style);
+    g.date = new QCheckBox(QStringLiteral("YMD"), g.style);
+    g.date->setObjectName(QStringLiteral("1047"));
+    g.time = new QCheckBox(QStringLiteral("Time"), g.style);
+    g.time->setObjectName(QStringLiteral("1048"));
+    g.week = new QCheckBox(QStringLiteral("Week"), g.style);
+    g.week->setObjectName(QStringLiteral("1050"));
+    sl->addWidget(g.date);
+    sl->addWidget(g.time);
+    sl->addWidget(g.week);
+
+    g.previewArea = new QFrame(parent);
+    g.previewArea->setObjectName(QStringLiteral("1061"));
+    g.previewArea->setFrameShape(QFrame::StyledPanel);
+    g.previewArea->setFixedSize(340, 250);
+    return g;
 }
 
 StyleButtons MakeStyleButtons(QWidget* parent)

@@ -15,6 +15,7 @@
 class CBannerPreviewWnd;
 class CInternetView;
 class ColorPickerButton;
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QFrame;
@@ -131,6 +132,26 @@ QFrame* MakePicturePreviewArea(QWidget* parent);
 // on both browse buttons; the picker starts black.
 DialogButtons MakePictureEditorButtons(QWidget* parent, const ForegroundGroup& fg, const BackgroundGroup& bg,
                                        QPushButton** preview);
+
+// ---- The clock editors (Digital Clock content, Clock item) ----
+
+// The "Font" group: the foreground colour (1053), the face (1054) and size (1055) lists, the left (1009)
+// and top (1067) positions in percent; the "Display Style" group: YMD (1047), Time (1048), Week (1050);
+// and the area (1061) the clock page's view fills.
+struct ClockGroups {
+    QGroupBox* font = nullptr;
+    ColorPickerButton* fgPicker = nullptr;
+    QComboBox* face = nullptr;
+    QComboBox* size = nullptr;
+    QSpinBox* left = nullptr;
+    QSpinBox* top = nullptr;
+    QGroupBox* style = nullptr;
+    QCheckBox* date = nullptr;
+    QCheckBox* time = nullptr;
+    QCheckBox* week = nullptr;
+    QFrame* previewArea = nullptr;
+};
+ClockGroups MakeClockGroups(QWidget* parent);
 
 // The "Scroll Type" group: "None" (1087), "Scroll Down" (1088), "Scroll Right" (1089).
 QGroupBox* MakeScrollTypeGroup(QWidget* parent, QRadioButton* (&radios)[3]);
