@@ -38,15 +38,8 @@ CDlgSchedBanner::CDlgSchedBanner(QWidget* parent, const char* caption, const cha
     SetupEditor(this, caption, name);
     auto* top = new QGridLayout(this);
 
-    auto* time = new QGroupBox(QStringLiteral("Time"), this);
-    auto* tl = new QGridLayout(time);
-    m_spinDuration = Spin(time, "1024", durationLow, 9999);
-    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
-    tl->addWidget(m_times.Start(), 0, 1);
-    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
-    tl->addWidget(m_times.End(), 1, 1);
-    tl->addWidget(new QLabel(QStringLiteral("Duration"), time), 2, 0);
-    tl->addWidget(m_spinDuration, 2, 1);
+    const ItemTimeGroup time = MakeItemTimeGroup(this, m_times, "1024", durationLow);
+    m_spinDuration = time.duration;
 
     auto* content = new QGroupBox(QStringLiteral("Content"), this);
     m_contentLayout = new QGridLayout(content);
@@ -101,7 +94,7 @@ CDlgSchedBanner::CDlgSchedBanner(QWidget* parent, const char* caption, const cha
     CDialogHelper().SetTextEditorButtons(m_bg.picker, QColor(), m_fgPicker, QColor(), m_bg.browse, preview, buttons.ok,
                                          buttons.cancel, buttons.apply);
 
-    top->addWidget(time, 0, 0);
+    top->addWidget(time.box, 0, 0);
     top->addWidget(content, 1, 0);
     top->addWidget(m_bg.box, 2, 0);
     top->addWidget(effect, 0, 1, 2, 1);

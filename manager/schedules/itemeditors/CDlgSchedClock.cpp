@@ -27,15 +27,8 @@ CDlgSchedClock::CDlgSchedClock(QWidget* parent) : CDlgContentBase(parent), m_tim
     SetupEditor(this, "Digital Clock", "CDlgSchedClock");
     auto* top = new QGridLayout(this);
 
-    auto* time = new QGroupBox(QStringLiteral("Time"), this);
-    auto* tl = new QGridLayout(time);
-    m_spinDuration = Spin(time, "1033", 0, 9999);
-    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
-    tl->addWidget(m_times.Start(), 0, 1);
-    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
-    tl->addWidget(m_times.End(), 1, 1);
-    tl->addWidget(new QLabel(QStringLiteral("Duration"), time), 2, 0);
-    tl->addWidget(m_spinDuration, 2, 1);
+    const ItemTimeGroup time = MakeItemTimeGroup(this, m_times, "1033", 0);
+    m_spinDuration = time.duration;
 
     m_bg = MakeBackgroundGroup(this);
 
@@ -45,7 +38,7 @@ CDlgSchedClock::CDlgSchedClock(QWidget* parent) : CDlgContentBase(parent), m_tim
     const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027", preview);
     buttons.apply->hide();
 
-    top->addWidget(time, 0, 0);
+    top->addWidget(time.box, 0, 0);
     top->addWidget(m_bg.box, 1, 0);
     top->addWidget(m_clock.font, 2, 0);
     top->addWidget(m_clock.style, 3, 0);

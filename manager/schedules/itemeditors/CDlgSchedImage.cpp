@@ -35,18 +35,11 @@ CDlgSchedImage::CDlgSchedImage(QWidget* parent) : CDlgContentBase(parent), m_tim
     SetupEditor(this, "Image", "CDlgSchedImage");
 
     auto* top = new QGridLayout(this);
-    auto* time = new QGroupBox(QStringLiteral("Time"), this);
-    auto* tl = new QGridLayout(time);
-    m_spinDuration = DurationSpin(time, "1024", 1, 9999);
-    m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), time);
+    const ItemTimeGroup time = MakeItemTimeGroup(this, m_times, "1024", 1);
+    m_spinDuration = time.duration;
+    m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), time.box);
     m_chkRepeat->setObjectName(QStringLiteral("1025"));
     m_chkRepeat->hide();
-    tl->addWidget(new QLabel(QStringLiteral("Start Time"), time), 0, 0);
-    tl->addWidget(m_times.Start(), 0, 1);
-    tl->addWidget(new QLabel(QStringLiteral("End Time"), time), 1, 0);
-    tl->addWidget(m_times.End(), 1, 1);
-    tl->addWidget(new QLabel(QStringLiteral("Duration"), time), 2, 0);
-    tl->addWidget(m_spinDuration, 2, 1);
 
     m_fg = MakeForegroundGroup(this);
 
@@ -60,7 +53,7 @@ CDlgSchedImage::CDlgSchedImage(QWidget* parent) : CDlgContentBase(parent), m_tim
     const DialogButtons buttons = MakePictureEditorButtons(this, m_fg, m_bg, &preview);
     buttons.apply->hide();
 
-    top->addWidget(time, 0, 0);
+    top->addWidget(time.box, 0, 0);
     top->addWidget(m_fg.box, 1, 0);
     top->addWidget(m_bg.box, 2, 0);
     top->addWidget(m_effect.box, 3, 0);

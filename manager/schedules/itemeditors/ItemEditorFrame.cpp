@@ -1,6 +1,9 @@
 #include "ItemEditorFrame.h"
 
 #include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QSpinBox>
 
 namespace {
@@ -45,4 +48,19 @@ QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high)
     s->setObjectName(QString::fromLatin1(id));
     s->setRange(low, high);
     return s;
+}
+
+ItemTimeGroup MakeItemTimeGroup(QWidget* parent, const ItemTimePickers& times, const char* durationId, int durationLow)
+{
+    ItemTimeGroup g;
+    g.box = new QGroupBox(QStringLiteral("Time"), parent);
+    auto* layout = new QGridLayout(g.box);
+    g.duration = DurationSpin(g.box, durationId, durationLow, 9999);
+    layout->addWidget(new QLabel(QStringLiteral("Start Time"), g.box), 0, 0);
+    layout->addWidget(times.Start(), 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("End Time"), g.box), 1, 0);
+    layout->addWidget(times.End(), 1, 1);
+    layout->addWidget(new QLabel(QStringLiteral("Duration"), g.box), 2, 0);
+    layout->addWidget(g.duration, 2, 1);
+    return g;
 }

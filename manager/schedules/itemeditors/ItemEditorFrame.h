@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class QDateTimeEdit;
+class QGroupBox;
 class QSpinBox;
 class QWidget;
 
@@ -27,6 +28,14 @@ private:
 
 // The duration edit with its up-down control (1114).
 QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
+
+// The "Time" group of an item editor: the start and end pickers and the duration (its spin `durationId`,
+// `durationLow` to 9999) in rows.
+struct ItemTimeGroup {
+    QGroupBox* box = nullptr;
+    QSpinBox* duration = nullptr;
+};
+ItemTimeGroup MakeItemTimeGroup(QWidget* parent, const ItemTimePickers& times, const char* durationId, int durationLow);
 
 // Runs an editor window of class `Dialog` (with SetValues, Values and exec) as a zone-item editor.
 template <typename Dialog>
