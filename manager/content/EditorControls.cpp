@@ -420,17 +420,81 @@ bool Guarded(const std::function<void()>& work)
     }
 }
 
+BannerFont MakeBannerFont(QWidget* parent)
+{
+    BannerFont f;
+    f.fgPicker = new ColorPickerButton(parent);
+    f.fgPicker->setObjectName(QStringLiteral("1053"));
+    f.face = Combo(parent, "1054");
+    f.face->setMinimumWidth(150);
+    f.size = Combo(parent, "1055");
+    f.style = MakeStyleButtons(parent);
+    return f;
+}
+
+void PlaceBannerFont(QGridLayout* grid, QWidget* parent, const BannerFont& font, int row)
+{
+    grid->addWidget(new QLabel(QStringLiteral("Foreground Color"), parent), row, 0);
+    grid->addWidget(font.fgPicker, row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Font"), parent), row + 1, 0);
+    grid->addWidget(font.face, row + 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Size"), parent), row + 1, 3);
+    grid->addWidget(font.size, row + 1, 4);
+    grid->addLayout(font.style.row, row + 2, 1, 1, 4);
+}
+
+BannerEffect MakeBannerEffect(QWidget* parent, int positionLow, const char* speedLabel)
+{
+    BannerEffect e;
+    e.box = new QGroupBox(QStringLiteral("Effect"), parent);
+    e.rows = new QGridLayout(e.box);
+    e.behaviour = Combo(e.box, "1057");
+    e.fade = Combo(e.box, "1032");
+    e.direction = Combo(e.box, "1031");
+    e.left = Spin(e.box, "1069", positionLow, 1000);
+    e.top = Spin(e.box, "1067", positionLow, 1000);
+    e.speed = Spin(e.box, "1068", 1, 10);
+    e.delay = Spin(e.box, "1059", 0, 999);
+    e.delay->hide();
+    e.repeat = new QCheckBox(QStringLiteral("Repeat"), e.box);
+    e.repeat->setObjectName(QStringLiteral("1066"));
+    e.repeat->hide();
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Behavior", e.behaviour},         {"Fade Edge", e.fade},           {"Direction", e.direction},
+        {"Left Position (pixel)", e.left}, {"Top Position (pixel)", e.top}, {speedLabel, e.speed},
+    };
+    for (const auto& [label, control] : rows)
+        AddEffectRow(e, label, control);
+    return e;
+}
+
+void AddEffectRow(const BannerEffect& effect, const char* label, QWidget* control)
+{
+    // An empty grid still counts one row.
+    const int row = effect.rows->count() == 0 ? 0 : effect.rows->rowCount();
+    effect.rows->addWidget(new QLabel(QString::fromLatin1(label), effect.box), row, 0);
+    effect.rows->addWidget(control, row, 1);
+}
+
+CBannerPreviewWnd* MakeBannerPreview(QWidget* parent)
+{
+    auto* window = new CBannerPreviewWnd(parent);
+    window->setObjectName(QStringLiteral("1157"));
+    window->setMinimumSize(320, 180);
+    return window;
+}
+
 BannerPreviewSettings ReadBanner(const BannerControls& c)
 {
     BannerPreviewSettings s;
     s.width = c.window->width();
     s.height = c.window->height();
-    s.speed = c.speed->value();
-    s.behaviour = c.behaviour->currentIndex();
-    s.fade = c.fade->currentIndex();
-    s.left = c.left->value();
-    s.top = c.top->value();
-    const QColor fg = c.text->Color();
+    s.speed = c.effect.speed->value();
+    s.behaviour = c.effect.behaviour->currentIndex();
+    s.fade = c.effect.fade->currentIndex();
+    s.left = c.effect.left->value();
+    s.top = c.effect.top->value();
+    const QColor fg = c.font.fgPicker->Color();
     const QColor bg = c.back->Color();
     s.textRed = fg.red();
     s.textGreen = fg.green();
@@ -438,11 +502,11 @@ BannerPreviewSettings ReadBanner(const BannerControls& c)
     s.backRed = bg.red();
     s.backGreen = bg.green();
     s.backBlue = bg.blue();
-    s.direction = c.direction->currentIndex();
-    s.fontFace = c.font->currentText().toStdString();
-    s.fontSize = std::atoi(c.size->currentText().toStdString().c_str());
-    s.fontStyle = editorrules::BannerFontStyle(c.style.bold->isChecked(), c.style.italic->isChecked(),
-                                               c.style.underline->isChecked());
+    s.direction = c.effect.direction->currentIndex();
+    s.fontFace = c.font.face->currentText().toStdString();
+    s.fontSize = std::atoi(c.font.size->currentText().toStdString().c_str());
+    s.fontStyle = editorrules::BannerFontStyle(c.font.style.bold->isChecked(), c.font.style.italic->isChecked(),
+                                               c.font.style.underline->isChecked());
     return s;
 }
 

@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -177,20 +178,47 @@ CInternetView* CoverWithView(QWidget* dialog, QWidget* area);
 // Runs a database call of a command; a failure of the data layer is shown at the dialog (false).
 bool Guarded(const std::function<void()>& work);
 
-// The controls of a banner editor (Text, RSS Text) that make the banner preview's settings.
-struct BannerControls {
-    CBannerPreviewWnd* window = nullptr;
-    QSpinBox* speed = nullptr;
-    QComboBox* behaviour = nullptr;
-    QComboBox* fade = nullptr;
-    QSpinBox* left = nullptr;
-    QSpinBox* top = nullptr;
-    ColorPickerButton* text = nullptr;
-    ColorPickerButton* back = nullptr;
-    QComboBox* direction = nullptr;
-    QComboBox* font = nullptr;
+// ---- The banner editors (Text and RSS Text, as contents and as schedule items) ----
+
+// The banner's font: the foreground colour (1053), the face (1054) and size (1055) lists, B/I/U.
+struct BannerFont {
+    ColorPickerButton* fgPicker = nullptr;
+    QComboBox* face = nullptr;
     QComboBox* size = nullptr;
     StyleButtons style;
+};
+BannerFont MakeBannerFont(QWidget* parent);
+// The Text editors' rows of the font from `row` on: the colour; the face and the size; the style buttons.
+void PlaceBannerFont(QGridLayout* grid, QWidget* parent, const BannerFont& font, int row);
+
+// The "Effect" group: Behavior (1057), Fade Edge (1032), Direction (1031), Left and Top Position in pixels
+// (1069, 1067, `positionLow` to 1000), the scroll speed (1068, 1 to 10) labelled `speedLabel`, and the
+// hidden delay (1059, 0 to 999) and Repeat (1066) that a save keeps.
+struct BannerEffect {
+    QGroupBox* box = nullptr;
+    QGridLayout* rows = nullptr;
+    QComboBox* behaviour = nullptr;
+    QComboBox* fade = nullptr;
+    QComboBox* direction = nullptr;
+    QSpinBox* left = nullptr;
+    QSpinBox* top = nullptr;
+    QSpinBox* speed = nullptr;
+    QSpinBox* delay = nullptr;
+    QCheckBox* repeat = nullptr;
+};
+BannerEffect MakeBannerEffect(QWidget* parent, int positionLow, const char* speedLabel);
+// One more labelled row at the end of the group (the content editors' Duration).
+void AddEffectRow(const BannerEffect& effect, const char* label, QWidget* control);
+
+// The banner preview (1157).
+CBannerPreviewWnd* MakeBannerPreview(QWidget* parent);
+
+// The controls of a banner editor that make the banner preview's settings.
+struct BannerControls {
+    BannerFont font;
+    BannerEffect effect;
+    ColorPickerButton* back = nullptr; // the background colour
+    CBannerPreviewWnd* window = nullptr;
 };
 // The settings as the controls hold them (the text and the picture are the caller's).
 BannerPreviewSettings ReadBanner(const BannerControls& c);
