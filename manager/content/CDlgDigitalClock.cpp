@@ -39,8 +39,8 @@ CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "Digital Clock", "CDlgDigitalClock");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1011");
+    int r = 0;
+    m_names = AddNameRows(top, this, "1011", r);
 
     m_bg = MakeBackgroundGroup(this);
     m_clock = MakeClockGroups(this);
@@ -49,11 +49,6 @@ CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
     auto* preview = Button(this, "1051", "Preview");
     const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027", preview);
 
-    int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1);
     top->addWidget(m_bg.box, r++, 0, 1, 2);
     top->addWidget(m_clock.font, r++, 0, 1, 2);
     top->addWidget(m_clock.style, r++, 0, 1, 2);
@@ -123,13 +118,11 @@ ClockContent CDlgDigitalClock::Item() const
 void CDlgDigitalClock::UpdateData(bool save)
 {
     if (save) {
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_nBgMode = m_bg.picture->isChecked() ? 1 : 0;
         m_strPicture = m_bg.path->text().toStdString();
         m_iLeftPos = m_clock.left->value();
         m_iTopPos = m_clock.top->value();
-        m_iDuration = m_spinDuration->value();
         m_bShowDate = m_clock.date->isChecked();
         m_bShowTime = m_clock.time->isChecked();
         m_bShowWeekday = m_clock.week->isChecked();
@@ -139,8 +132,7 @@ void CDlgDigitalClock::UpdateData(bool save)
         m_crFgColor = ToRgb(m_clock.fgPicker->Color());
         return;
     }
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     (m_nBgMode == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
     m_bg.path->setText(QString::fromStdString(m_strPicture));
     // The stored positions are shown as they are, also below the spins' lower bound of 1.
@@ -148,7 +140,6 @@ void CDlgDigitalClock::UpdateData(bool save)
     m_clock.top->setMinimum(std::min(1, m_iTopPos));
     m_clock.left->setValue(m_iLeftPos);
     m_clock.top->setValue(m_iTopPos);
-    m_spinDuration->setValue(m_iDuration);
     m_clock.date->setChecked(m_bShowDate);
     m_clock.time->setChecked(m_bShowTime);
     m_clock.week->setChecked(m_bShowWeekday);

@@ -56,8 +56,7 @@ private:
     bool WritePage();
     bool SaveContent();
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     editorcontrols::BackgroundGroup m_bg;
     editorcontrols::ClockGroups m_clock;
     QSpinBox* m_spinDuration = nullptr;

@@ -43,16 +43,8 @@ CDlgImage::CDlgImage(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "Image", "CDlgImage");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1011"));
-    m_editDesc->setMaxLength(kDescWidth);
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), 0, 0);
-    top->addWidget(m_editName, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), 1, 0);
-    top->addWidget(m_editDesc, 1, 1);
+    int row = 0;
+    m_names = AddNameRows(top, this, "1011", row);
 
     m_fg = MakeForegroundGroup(this);
 
@@ -148,9 +140,7 @@ void CDlgImage::UpdateData(bool save)
     QComboBox* byParam[4] = {m_effect.param[0], m_effect.param[1], m_effect.param[3], m_effect.param[2]};
     int* params[4] = {&m_nParam1, &m_nParam2, &m_nParam3, &m_nParam4};
     if (save) {
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
-        m_iDuration = m_spinDuration->value();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_bAutoCycle = m_chkRepeat->isChecked();
         m_nEffect = m_effect.effect->currentIndex();
         m_nBgChoice = m_bg.picture->isChecked() ? 0 : (m_bg.color->isChecked() ? 1 : -1);
@@ -158,9 +148,7 @@ void CDlgImage::UpdateData(bool save)
             *params[i] = byParam[i]->currentIndex();
         return;
     }
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
-    m_spinDuration->setValue(m_iDuration);
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     m_chkRepeat->setChecked(m_bAutoCycle);
     m_effect.effect->setCurrentIndex(m_nEffect);
     if (m_nBgChoice == 0)

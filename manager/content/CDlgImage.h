@@ -61,8 +61,7 @@ private:
     void UpdateData(bool save);
     void DeletePreviewPage();
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     editorcontrols::ForegroundGroup m_fg;
     editorcontrols::BackgroundGroup m_bg;
     QSpinBox* m_spinDuration = nullptr;

@@ -42,8 +42,8 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "RSS Feeder", "CDlgRssFeeder");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1034");
+    int r = 0;
+    m_names = AddNameRows(top, this, "1034", r, 3);
     m_address = new HistoryComboBox(this);
     m_address->setObjectName(QStringLiteral("1116"));
     m_address->setMinimumWidth(360);
@@ -71,11 +71,6 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     auto* preview = Button(this, "1005", "Preview");
     const DialogButtons buttons = MakeDialogButtons(this, "1", "2", "1068", preview);
 
-    int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1, 1, 3);
     top->addWidget(new QLabel(QStringLiteral("Address"), this), r, 0);
     top->addWidget(m_address, r++, 1, 1, 3);
     top->addWidget(new QLabel(QStringLiteral("Channel Header"), this), r, 0);
@@ -151,21 +146,17 @@ void CDlgRssFeeder::UpdateData(bool save)
     if (save) {
         m_nScrollType = CheckedIndex(m_radio, m_nScrollType);
         m_nFeedItems = m_spinItems->value();
-        m_iDuration = m_spinDuration->value();
         m_nRefresh_s = m_spinRefresh->value();
         m_strChannelHeader = m_editHeader->toPlainText().toStdString();
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         return;
     }
     if (m_nScrollType >= 0 && m_nScrollType < 3)
         m_radio[m_nScrollType]->setChecked(true);
     m_spinItems->setValue(m_nFeedItems);
-    m_spinDuration->setValue(m_iDuration);
     m_spinRefresh->setValue(m_nRefresh_s);
     m_editHeader->setPlainText(QString::fromStdString(m_strChannelHeader));
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
 }
 
 void CDlgRssFeeder::Initialise()

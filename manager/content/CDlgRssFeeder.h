@@ -4,6 +4,7 @@
 // feed (a local file or an http/https address) without blocking the dialog and shows the page; a feed
 // that cannot be read leaves the preview as it was, without a message.
 #include "CDlgContentBase.h"
+#include "EditorControls.h"
 #include "ContentRecords.h"
 
 class CInternetView;
@@ -61,8 +62,7 @@ signals:
 private:
     void UpdateData(bool save);
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     HistoryComboBox* m_address = nullptr;
     QPlainTextEdit* m_editHeader = nullptr;
     QComboBox* m_cboFont = nullptr;

@@ -41,12 +41,8 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     SetupEditor(this, "RSS Text", "CDlgRssText");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1011");
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), 0, 0);
-    top->addWidget(m_editName, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), 1, 0);
-    top->addWidget(m_editDesc, 1, 1);
+    int row = 0;
+    m_names = AddNameRows(top, this, "1011", row);
 
     auto* feed = new QGroupBox(QStringLiteral("RSS"), this);
     auto* fdl = new QGridLayout(feed);
@@ -192,14 +188,12 @@ void CDlgRssText::UpdateData(bool save)
         m_iTopPos = m_banner.effect.top->value();
         m_iLeftPos = m_banner.effect.left->value();
         m_nFeedItems = m_spinItems->value();
-        m_iDuration = m_spinDuration->value();
         m_bBold = m_banner.font.style.bold->isChecked();
         m_bItalic = m_banner.font.style.italic->isChecked();
         m_bUnderline = m_banner.font.style.underline->isChecked();
         m_strTitlePrefix = m_editPrefix->text().toStdString();
         m_strTitleSuffix = m_editSuffix->text().toStdString();
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_strBgPic = m_bg.path->text().toStdString();
         m_strFontSize = m_banner.font.size->currentText().toStdString();
         for (int i = 0; i < 3; ++i)
@@ -217,14 +211,12 @@ void CDlgRssText::UpdateData(bool save)
     m_banner.effect.top->setValue(m_iTopPos);
     m_banner.effect.left->setValue(m_iLeftPos);
     m_spinItems->setValue(m_nFeedItems);
-    m_spinDuration->setValue(m_iDuration);
     m_banner.font.style.bold->setChecked(m_bBold);
     m_banner.font.style.italic->setChecked(m_bItalic);
     m_banner.font.style.underline->setChecked(m_bUnderline);
     m_editPrefix->setText(QString::fromStdString(m_strTitlePrefix));
     m_editSuffix->setText(QString::fromStdString(m_strTitleSuffix));
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     m_bg.path->setText(QString::fromStdString(m_strBgPic));
     if (m_nShowMode >= 0 && m_nShowMode < 3)
         m_radioShow[m_nShowMode]->setChecked(true);

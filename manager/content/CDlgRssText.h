@@ -69,8 +69,7 @@ private:
     void UpdateData(bool save);
     void ShowText(const std::string& text);
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     HistoryComboBox* m_address = nullptr;
     QRadioButton* m_radioShow[3] = {};
     QSpinBox* m_spinItems = nullptr;

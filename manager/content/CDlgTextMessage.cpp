@@ -44,12 +44,8 @@ CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "Text Message", "CDlgTextMessage");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1011");
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), 0, 0);
-    top->addWidget(m_editName, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), 1, 0);
-    top->addWidget(m_editDesc, 1, 1);
+    int row = 0;
+    m_names = AddNameRows(top, this, "1011", row);
 
     auto* content = new QGroupBox(QStringLiteral("Content"), this);
     auto* cl = new QGridLayout(content);
@@ -156,8 +152,7 @@ TextContent CDlgTextMessage::Item() const
 void CDlgTextMessage::UpdateData(bool save)
 {
     if (save) {
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_strText = m_editText->toPlainText().toStdString();
         m_nBgChoice = m_bg.picture->isChecked() ? 1 : 0;
         m_bBold = m_banner.font.style.bold->isChecked();
@@ -169,13 +164,11 @@ void CDlgTextMessage::UpdateData(bool save)
         m_strPicture = m_bg.path->text().toStdString();
         m_nBehavior = m_banner.effect.behaviour->currentIndex();
         m_iLeftPos = m_banner.effect.left->value();
-        m_iDuration = m_spinDuration->value();
         m_iDelay = m_banner.effect.delay->value();
         m_bAutoCycle = m_banner.effect.repeat->isChecked();
         return;
     }
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     m_editText->setPlainText(QString::fromStdString(m_strText));
     (m_nBgChoice == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
     m_banner.font.style.bold->setChecked(m_bBold);
@@ -185,7 +178,6 @@ void CDlgTextMessage::UpdateData(bool save)
     m_banner.effect.speed->setValue(m_iScrollSpeed);
     m_bg.path->setText(QString::fromStdString(m_strPicture));
     m_banner.effect.left->setValue(m_iLeftPos);
-    m_spinDuration->setValue(m_iDuration);
     m_banner.effect.delay->setValue(m_iDelay);
     m_banner.effect.repeat->setChecked(m_bAutoCycle);
 }

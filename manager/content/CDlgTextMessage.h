@@ -70,8 +70,7 @@ private:
     void FillFontSizes();
     void DeleteTempPage();
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     QPlainTextEdit* m_editText = nullptr;
     editorcontrols::BackgroundGroup m_bg;
     editorcontrols::BannerControls m_banner; // the banner preview's window is static 1157

@@ -3,6 +3,7 @@
 // duration, optionally scrolling. The address box remembers recent addresses ("Addresses"); Preview
 // (and Enter) show the address in a live browser view that takes no input.
 #include "CDlgContentBase.h"
+#include "EditorControls.h"
 #include "ContentRecords.h"
 
 class CTestHtmlView;
@@ -47,8 +48,7 @@ private:
     bool SaveContent();
     void StartView(bool withSteps);
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     HistoryComboBox* m_address = nullptr;
     QFrame* m_placeholder = nullptr;
     QRadioButton* m_radio[3] = {};

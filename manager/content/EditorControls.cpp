@@ -3,6 +3,7 @@
 #include "BannerPreviewSettings.h"
 #include "CBannerPreviewWnd.h"
 #include "CDialogHelper.h"
+#include "CDlgContentBase.h"
 #include "CInternetView.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
@@ -61,6 +62,29 @@ QLineEdit* DescEdit(QWidget* parent, const char* id)
     e->setObjectName(QString::fromLatin1(id));
     e->setMaxLength(80);
     return e;
+}
+
+NameFields AddNameRows(QGridLayout* grid, QWidget* parent, const char* descId, int& row, int span)
+{
+    NameFields f{NameEdit(parent), DescEdit(parent, descId)};
+    grid->addWidget(new QLabel(QStringLiteral("Content Name"), parent), row, 0);
+    grid->addWidget(f.name, row++, 1, 1, span);
+    grid->addWidget(new QLabel(QStringLiteral("Description"), parent), row, 0);
+    grid->addWidget(f.desc, row++, 1, 1, span);
+    return f;
+}
+
+void ExchangeNameFields(CDlgContentBase& editor, const NameFields& fields, QSpinBox* duration, Exchange way)
+{
+    if (way == Exchange::FromControls) {
+        editor.m_strContentName = fields.name->text().toStdString();
+        editor.m_strDesc = fields.desc->text().toStdString();
+        editor.m_iDuration = duration->value();
+        return;
+    }
+    fields.name->setText(QString::fromStdString(editor.m_strContentName));
+    fields.desc->setText(QString::fromStdString(editor.m_strDesc));
+    duration->setValue(editor.m_iDuration);
 }
 
 QPushButton* Button(QWidget* parent, const char* id, const char* text)

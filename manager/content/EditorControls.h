@@ -13,6 +13,7 @@
 #include <vector>
 
 class CBannerPreviewWnd;
+class CDlgContentBase;
 class CInternetView;
 class ColorPickerButton;
 class QCheckBox;
@@ -55,6 +56,16 @@ void SetupEditor(QDialog* dialog, const char* caption, const char* name);
 // The content name (1010, at most the stored 50 characters) and the description (at most 80).
 QLineEdit* NameEdit(QWidget* parent);
 QLineEdit* DescEdit(QWidget* parent, const char* id);
+// The content name and the description with their labels in rows `row` and `row + 1` of the editor's
+// grid, the edits spanning `span` columns; `row` moves past them.
+struct NameFields {
+    QLineEdit* name = nullptr;
+    QLineEdit* desc = nullptr;
+};
+NameFields AddNameRows(QGridLayout* grid, QWidget* parent, const char* descId, int& row, int span = 1);
+// The name, the description and the duration between the controls and the editor's fields.
+enum class Exchange { ToControls, FromControls };
+void ExchangeNameFields(CDlgContentBase& editor, const NameFields& fields, QSpinBox* duration, Exchange way);
 QPushButton* Button(QWidget* parent, const char* id, const char* text = "");
 QSpinBox* Spin(QWidget* parent, const char* id, int low, int high);
 QComboBox* Combo(QWidget* parent, const char* id);
