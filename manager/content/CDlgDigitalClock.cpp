@@ -7,7 +7,6 @@
 #include "ContentEditorRules.h"
 #include "DataContext.h"
 #include "EditorControls.h"
-#include "EditorFiles.h"
 #include "MediaPath.h"
 #include "Prompt.h"
 
@@ -40,80 +39,34 @@ CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "Digital Clock", "CDlgDigitalClock");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1011");
+    int r = 0;
+    m_names = AddNameRows(top, this, "1011", r);
 
-    const BackgroundGroup background = MakeBackgroundGroup(this);
-    m_radioColor = background.color;
-    m_radioPicture = background.picture;
-    m_bgPicker = background.picker;
-    m_picturePath = background.path;
-    m_btnBrowse = background.browse;
-
-    auto* font = new QGroupBox(QStringLiteral("Font"), this);
-    auto* fl = new QGridLayout(font);
-    m_fgPicker = new ColorPickerButton(font);
-    m_fgPicker->setObjectName(QStringLiteral("1053"));
-    m_cboFont = Combo(font, "1054");
-    m_cboFont->setMinimumWidth(150);
-    m_cboSize = Combo(font, "1055");
-    m_spinLeft = Spin(font, "1009", 1, 99);
-    m_spinTop = Spin(font, "1067", 1, 99);
-    fl->addWidget(new QLabel(QStringLiteral("Foreground Color"), font), 0, 0);
-    fl->addWidget(m_fgPicker, 0, 1, Qt::AlignLeft);
-    fl->addWidget(new QLabel(QStringLiteral("Font"), font), 1, 0);
-    fl->addWidget(m_cboFont, 1, 1);
-    fl->addWidget(new QLabel(QStringLiteral("Size"), font), 2, 0);
-    fl->addWidget(m_cboSize, 2, 1);
-    fl->addWidget(new QLabel(QStringLiteral("Left Position%"), font), 3, 0);
-    fl->addWidget(m_spinLeft, 3, 1);
-    fl->addWidget(new QLabel(QStringLiteral("Top Position%"), font), 4, 0);
-    fl->addWidget(m_spinTop, 4, 1);
-
-    auto* style = new QGroupBox(QStringLiteral("Display Style"), this);
-    auto* sl = new QHBoxLayout(style);
-    m_chkDate = new QCheckBox(QStringLiteral("YMD"), style);
-    m_chkDate->setObjectName(QStringLiteral("1047"));
-    m_chkTime = new QCheckBox(QStringLiteral("Time"), style);
-    m_chkTime->setObjectName(QStringLiteral("1048"));
-    m_chkWeek = new QCheckBox(QStringLiteral("Week"), style);
-    m_chkWeek->setObjectName(QStringLiteral("1050"));
-    sl->addWidget(m_chkDate);
-    sl->addWidget(m_chkTime);
-    sl->addWidget(m_chkWeek);
+    m_bg = MakeBackgroundGroup(this);
+    m_clock = MakeClockGroups(this);
     m_spinDuration = Spin(this, "1033", 0, 9999);
-
-    m_previewArea = new QFrame(this);
-    m_previewArea->setObjectName(QStringLiteral("1061"));
-    m_previewArea->setFrameShape(QFrame::StyledPanel);
-    m_previewArea->setFixedSize(340, 250);
 
     auto* preview = Button(this, "1051", "Preview");
     const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027", preview);
 
-    int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1);
-    top->addWidget(background.box, r++, 0, 1, 2);
-    top->addWidget(font, r++, 0, 1, 2);
-    top->addWidget(style, r++, 0, 1, 2);
+    top->addWidget(m_bg.box, r++, 0, 1, 2);
+    top->addWidget(m_clock.font, r++, 0, 1, 2);
+    top->addWidget(m_clock.style, r++, 0, 1, 2);
     auto* duration = new QHBoxLayout;
     duration->addWidget(new QLabel(QStringLiteral("Duration"), this));
     duration->addWidget(m_spinDuration);
     duration->addStretch();
     top->addLayout(duration, r++, 0, 1, 2);
-    top->addWidget(m_previewArea, 0, 2, r, 1, Qt::AlignTop);
+    top->addWidget(m_clock.previewArea, 0, 2, r, 1, Qt::AlignTop);
     top->addLayout(buttons.row, r, 0, 1, 3);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
     connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
     connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
-    connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-    connect(m_radioColor, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
-    connect(m_radioPicture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
+    connect(m_bg.browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
+    connect(m_bg.color, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
+    connect(m_bg.picture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
 }
 
 CDlgDigitalClock::~CDlgDigitalClock()
@@ -165,35 +118,31 @@ ClockContent CDlgDigitalClock::Item() const
 void CDlgDigitalClock::UpdateData(bool save)
 {
     if (save) {
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
-        m_nBgMode = m_radioPicture->isChecked() ? 1 : 0;
-        m_strPicture = m_picturePath->text().toStdString();
-        m_iLeftPos = m_spinLeft->value();
-        m_iTopPos = m_spinTop->value();
-        m_iDuration = m_spinDuration->value();
-        m_bShowDate = m_chkDate->isChecked();
-        m_bShowTime = m_chkTime->isChecked();
-        m_bShowWeekday = m_chkWeek->isChecked();
-        m_strFontName = m_cboFont->currentText().toStdString();
-        m_strFontSize = m_cboSize->currentText().toStdString();
-        m_crBgColor = ToRgb(m_bgPicker->Color());
-        m_crFgColor = ToRgb(m_fgPicker->Color());
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
+        m_nBgMode = m_bg.picture->isChecked() ? 1 : 0;
+        m_strPicture = m_bg.path->text().toStdString();
+        m_iLeftPos = m_clock.left->value();
+        m_iTopPos = m_clock.top->value();
+        m_bShowDate = m_clock.date->isChecked();
+        m_bShowTime = m_clock.time->isChecked();
+        m_bShowWeekday = m_clock.week->isChecked();
+        m_strFontName = m_clock.face->currentText().toStdString();
+        m_strFontSize = m_clock.size->currentText().toStdString();
+        m_crBgColor = ToRgb(m_bg.picker->Color());
+        m_crFgColor = ToRgb(m_clock.fgPicker->Color());
         return;
     }
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
-    (m_nBgMode == 1 ? m_radioPicture : m_radioColor)->setChecked(true);
-    m_picturePath->setText(QString::fromStdString(m_strPicture));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
+    (m_nBgMode == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
+    m_bg.path->setText(QString::fromStdString(m_strPicture));
     // The stored positions are shown as they are, also below the spins' lower bound of 1.
-    m_spinLeft->setMinimum(std::min(1, m_iLeftPos));
-    m_spinTop->setMinimum(std::min(1, m_iTopPos));
-    m_spinLeft->setValue(m_iLeftPos);
-    m_spinTop->setValue(m_iTopPos);
-    m_spinDuration->setValue(m_iDuration);
-    m_chkDate->setChecked(m_bShowDate);
-    m_chkTime->setChecked(m_bShowTime);
-    m_chkWeek->setChecked(m_bShowWeekday);
+    m_clock.left->setMinimum(std::min(1, m_iLeftPos));
+    m_clock.top->setMinimum(std::min(1, m_iTopPos));
+    m_clock.left->setValue(m_iLeftPos);
+    m_clock.top->setValue(m_iTopPos);
+    m_clock.date->setChecked(m_bShowDate);
+    m_clock.time->setChecked(m_bShowTime);
+    m_clock.week->setChecked(m_bShowWeekday);
 }
 
 void CDlgDigitalClock::Initialise()
@@ -201,16 +150,16 @@ void CDlgDigitalClock::Initialise()
     if (m_initialised)
         return;
     m_initialised = true;
-    CDialogHelper().SetupColorPicker(m_bgPicker, ToQColor(m_crBgColor));
-    CDialogHelper().SetupColorPicker(m_fgPicker, ToQColor(m_crFgColor));
-    editorcontrols::FillFontList(m_cboFont, m_strFontName);
+    CDialogHelper().SetupColorPicker(m_bg.picker, ToQColor(m_crBgColor));
+    CDialogHelper().SetupColorPicker(m_clock.fgPicker, ToQColor(m_crFgColor));
+    editorcontrols::FillFontList(m_clock.face, m_strFontName);
     UpdateData(false);
-    editorcontrols::SelectExact(m_cboFont, m_strFontName);
+    editorcontrols::SelectExact(m_clock.face, m_strFontName);
     m_strPagePath = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
-    m_view = FillWithView<CInternetView>(m_previewArea, "9999");
-    editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), std::string());
-    editorcontrols::SelectExact(m_cboSize, m_strFontSize);
-    CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, m_nBgMode == 1);
+    m_view = FillWithView<CInternetView>(m_clock.previewArea, "9999");
+    editorcontrols::FillFontSizes(m_clock.size, FontSizes(false), std::string());
+    editorcontrols::SelectExact(m_clock.size, m_strFontSize);
+    CDialogHelper().EnablePair(m_bg.browse, m_bg.picker, m_nBgMode == 1);
     if (m_bNewContent == 0)
         OnPreview();
 }
@@ -229,20 +178,11 @@ void CDlgDigitalClock::done(int result)
     CDlgContentBase::done(result);
 }
 
-void CDlgDigitalClock::OnPictureChoice() { CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, true); }
+void CDlgDigitalClock::OnPictureChoice() { ShowPictureChoice(m_bg, PickerFollows::Yes); }
 
-void CDlgDigitalClock::OnColorChoice()
-{
-    CDialogHelper().EnablePair(m_btnBrowse, m_bgPicker, false);
-    m_picturePath->clear();
-}
+void CDlgDigitalClock::OnColorChoice() { ShowColorChoice(m_bg, PickerFollows::Yes); }
 
-void CDlgDigitalClock::OnBrowse()
-{
-    const std::string path = editorfiles::ChooseOpenFile(this, Res(kIdsPictureFilter));
-    if (!path.empty())
-        m_picturePath->setText(QString::fromStdString(path));
-}
+void CDlgDigitalClock::OnBrowse() { BrowsePicture(this, m_bg.path); }
 
 bool CDlgDigitalClock::WritePage()
 {
@@ -256,11 +196,7 @@ bool CDlgDigitalClock::WritePage()
 void CDlgDigitalClock::OnPreview()
 {
     WritePage();
-    if (!m_view)
-        return;
-    m_view->SetUrl(m_strPagePath);
-    m_view->SetScrollMode(0);
-    m_view->OnInitialUpdate();
+    ShowPreviewPage(m_view, m_strPagePath);
 }
 
 bool CDlgDigitalClock::SaveContent()

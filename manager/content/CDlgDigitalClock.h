@@ -4,6 +4,7 @@
 // player shows, written to temp.htm in the base folder and shown scaled down in a web view.
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
+#include "EditorControls.h"
 
 class CInternetView;
 class ColorPickerButton;
@@ -55,23 +56,10 @@ private:
     bool WritePage();
     bool SaveContent();
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
-    QRadioButton* m_radioColor = nullptr;
-    QRadioButton* m_radioPicture = nullptr;
-    ColorPickerButton* m_bgPicker = nullptr;
-    QLabel* m_picturePath = nullptr;
-    QPushButton* m_btnBrowse = nullptr;
-    ColorPickerButton* m_fgPicker = nullptr;
-    QComboBox* m_cboFont = nullptr;
-    QComboBox* m_cboSize = nullptr;
-    QSpinBox* m_spinLeft = nullptr;
-    QSpinBox* m_spinTop = nullptr;
+    editorcontrols::NameFields m_names;
+    editorcontrols::BackgroundGroup m_bg;
+    editorcontrols::ClockGroups m_clock;
     QSpinBox* m_spinDuration = nullptr;
-    QCheckBox* m_chkDate = nullptr;
-    QCheckBox* m_chkTime = nullptr;
-    QCheckBox* m_chkWeek = nullptr;
-    QFrame* m_previewArea = nullptr;
     CInternetView* m_view = nullptr;
     bool m_initialised = false;
     int m_pageWrites = 0;

@@ -28,8 +28,8 @@ CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent), m_preview(this,
     SetupEditor(this, "Flash", "CDlgFlash");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1034");
+    int r = 0;
+    m_names = AddNameRows(top, this, "1034", r, 3);
     m_filePath = PathStatic(this, "1155", 380);
     m_btnBrowse = Button(this, "1156");
     m_btnBrowse->setFixedWidth(32);
@@ -38,11 +38,6 @@ CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent), m_preview(this,
     m_spinDuration = new UpDownEdit(0, 9999, this); // any number typed is kept; the arrows stay in range
     m_spinDuration->setObjectName(QStringLiteral("1033"));
 
-    int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1, 1, 3);
     top->addWidget(new QLabel(QStringLiteral("File"), this), r, 0);
     top->addWidget(m_filePath, r, 1, 1, 2);
     top->addWidget(m_btnBrowse, r++, 3, Qt::AlignLeft);
@@ -110,17 +105,13 @@ PowerPointContent CDlgFlash::PowerPointItem() const
 void CDlgFlash::UpdateData(bool save)
 {
     if (save) {
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_strFilePath = m_filePath->text().toStdString();
-        m_iDuration = m_spinDuration->value();
         m_bKeepAspect = m_preview.KeepAspect() ? 1 : 0;
         return;
     }
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     m_filePath->setText(QString::fromStdString(m_strFilePath));
-    m_spinDuration->setValue(m_iDuration);
     m_preview.SetKeepAspect(m_bKeepAspect != 0);
 }
 

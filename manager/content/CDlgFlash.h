@@ -4,6 +4,7 @@
 // background colour and whether it keeps its aspect ratio; the movie plays in the Flash player control,
 // a presentation in the presentation area through the PPTX source filter.
 #include "CDlgContentBase.h"
+#include "EditorControls.h"
 #include "ContentRecords.h"
 #include "FlashPreviewPanel.h"
 
@@ -52,8 +53,7 @@ private:
     bool SaveContent(bool okButton);
 
     int m_bPresentationPreview = 1;
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     QLabel* m_filePath = nullptr;
     QPushButton* m_btnBrowse = nullptr;
     FlashPreviewPanel m_preview; // presentation area 1181

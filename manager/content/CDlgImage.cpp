@@ -6,7 +6,7 @@
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
 #include "DataContext.h"
-#include "EditorFiles.h"
+#include "EditorControls.h"
 #include "MediaPath.h"
 #include "StringTable.h"
 
@@ -28,35 +28,11 @@ namespace {
 constexpr unsigned kIdsNoFgPicture = 61617;   // "Please input the foreground picture file."
 constexpr unsigned kIdsNoContentName = 61621; // "Please input Content Name."
 constexpr unsigned kIdsNoBgPicture = 61637;   // "Please input background image file!"
-constexpr unsigned kIdsPictureFilter = 61452;
 
 Rgb ToRgbColour(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
-
-QLabel* PathStatic(const char* id, QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(id));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(260);
-    return l;
-}
-
-// The label string of each parameter pair by effect (0: the pair is hidden).
-struct PairLabels {
-    unsigned pair[4];
-};
-constexpr PairLabels kLabels[8] = {
-    {{0, 0, 0, 0}},                 // No Effect
-    {{61541, 61542, 0, 0}},         // Iris: Iris Style, Motion
-    {{61543, 61544, 0, 0}},         // Blinds: Barn, Direction
-    {{61545, 61546, 61547, 61544}}, // CheckerBoard: SquaresX, SquaresY, Duration, Direction
-    {{0, 0, 0, 0}},                 // RandomDissolve
-    {{61548, 61542, 0, 0}},         // Barn: Orientation, Motion
-    {{61547, 61542, 0, 0}},         // Strips: Duration, Motion
-    {{61548, 0, 0, 0}},             // RandomBars: Orientation
-};
 } // namespace
+
+using namespace editorcontrols;
 
 CDlgImage::CDlgImage(QWidget* parent) : CDlgContentBase(parent)
 {
@@ -64,52 +40,15 @@ CDlgImage::CDlgImage(QWidget* parent) : CDlgContentBase(parent)
     m_iDelay = 4;
     m_bAutoCycle = 0;
 
-    setWindowTitle(QStringLiteral("Image"));
-    setObjectName(QStringLiteral("CDlgImage"));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSize(8);
-    setFont(f);
+    SetupEditor(this, "Image", "CDlgImage");
 
     auto* top = new QGridLayout(this);
-    m_editName = new QLineEdit(this);
-    m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(kNameWidth);
-    m_editDesc = new QLineEdit(this);
-    m_editDesc->setObjectName(QStringLiteral("1011"));
-    m_editDesc->setMaxLength(kDescWidth);
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), 0, 0);
-    top->addWidget(m_editName, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), 1, 0);
-    top->addWidget(m_editDesc, 1, 1);
+    int row = 0;
+    m_names = AddNameRows(top, this, "1011", row);
 
-    auto* fg = new QGroupBox(QStringLiteral("Foreground"), this);
-    auto* fl = new QGridLayout(fg);
-    m_fgPath = PathStatic("1013", fg);
-    m_btnFgBrowse = new QPushButton(fg);
-    m_btnFgBrowse->setObjectName(QStringLiteral("1005"));
-    fl->addWidget(new QLabel(QStringLiteral("Picture"), fg), 0, 0);
-    fl->addWidget(m_fgPath, 0, 1);
-    fl->addWidget(m_btnFgBrowse, 0, 2);
+    m_fg = MakeForegroundGroup(this);
 
-    auto* bg = new QGroupBox(QStringLiteral("Background"), this);
-    auto* bl = new QGridLayout(bg);
-    m_radioPicture = new QRadioButton(QStringLiteral("Picture"), bg);
-    m_radioPicture->setObjectName(QStringLiteral("1014"));
-    m_radioColor = new QRadioButton(QStringLiteral("Color"), bg);
-    m_radioColor->setObjectName(QStringLiteral("1015"));
-    auto* group = new QButtonGroup(this);
-    group->addButton(m_radioPicture, 0);
-    group->addButton(m_radioColor, 1);
-    m_bgPath = PathStatic("1016", bg);
-    m_btnBgBrowse = new QPushButton(bg);
-    m_btnBgBrowse->setObjectName(QStringLiteral("1017"));
-    m_picker = new ColorPickerButton(bg);
-    m_picker->setObjectName(QStringLiteral("1019"));
-    bl->addWidget(m_radioPicture, 0, 0);
-    bl->addWidget(m_bgPath, 0, 1);
-    bl->addWidget(m_btnBgBrowse, 0, 2);
-    bl->addWidget(m_radioColor, 1, 0);
-    bl->addWidget(m_picker, 1, 1, Qt::AlignLeft);
+    m_bg = MakePictureBackgroundGroup(this);
 
     auto* time = new QGroupBox(QStringLiteral("Time"), this);
     auto* tl = new QHBoxLayout(time);
@@ -123,67 +62,32 @@ CDlgImage::CDlgImage(QWidget* parent) : CDlgContentBase(parent)
     tl->addWidget(m_spinDuration);
     tl->addStretch();
 
-    auto* effect = new QGroupBox(QStringLiteral("Effect"), this);
-    auto* el = new QGridLayout(effect);
-    m_cboEffect = new QComboBox(effect);
-    m_cboEffect->setObjectName(QStringLiteral("1020"));
-    el->addWidget(new QLabel(QStringLiteral("Effect"), effect), 0, 0);
-    el->addWidget(m_cboEffect, 0, 1, 1, 3);
-    const char* labelIds[4] = {"1096", "1097", "1094", "1095"};
-    const char* labelTexts[4] = {"", "Motion", "Delay", "Direction"};
-    const char* listIds[4] = {"1030", "1031", "1033", "1032"};
-    for (int i = 0; i < 4; ++i) {
-        m_label[i] = new QLabel(QString::fromLatin1(labelTexts[i]), effect);
-        m_label[i]->setObjectName(QString::fromLatin1(labelIds[i]));
-        m_param[i] = new QComboBox(effect);
-        m_param[i]->setObjectName(QString::fromLatin1(listIds[i]));
-        m_param[i]->setMinimumWidth(110);
-        el->addWidget(m_label[i], 1 + i / 2, (i % 2) * 2);
-        el->addWidget(m_param[i], 1 + i / 2, (i % 2) * 2 + 1);
-    }
+    m_effect = MakeEffectGroup(this);
 
-    m_previewArea = new QFrame(this);
-    m_previewArea->setObjectName(QStringLiteral("1061"));
-    m_previewArea->setFrameShape(QFrame::StyledPanel);
-    m_previewArea->setFrameShadow(QFrame::Sunken);
-    m_previewArea->setMinimumSize(320, 240);
+    m_previewArea = MakePicturePreviewArea(this);
     m_previewArea->setStyleSheet(QStringLiteral("QFrame#1061 { background: white; }"));
 
-    auto* preview = new QPushButton(QStringLiteral("Preview"), this);
-    preview->setObjectName(QStringLiteral("1051"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1112"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
-    auto* apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1027"));
-    CDialogHelper().SetImageEditorButtons(ok, cancel, apply, m_btnBgBrowse, m_btnFgBrowse, m_picker, preview,
-                                          QColor(m_crBgColor.red, m_crBgColor.green, m_crBgColor.blue));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(preview);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(apply);
+    QPushButton* preview = nullptr;
+    const DialogButtons buttons = MakePictureEditorButtons(this, m_fg, m_bg, &preview);
 
-    top->addWidget(fg, 2, 0, 1, 2);
-    top->addWidget(bg, 3, 0, 1, 2);
+    top->addWidget(m_fg.box, 2, 0, 1, 2);
+    top->addWidget(m_bg.box, 3, 0, 1, 2);
     top->addWidget(time, 4, 0, 1, 2);
-    top->addWidget(effect, 5, 0, 1, 2);
+    top->addWidget(m_effect.box, 5, 0, 1, 2);
     top->addWidget(m_previewArea, 0, 2, 6, 1);
-    top->addLayout(buttons, 6, 0, 1, 3);
+    top->addLayout(buttons.row, 6, 0, 1, 3);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(m_btnFgBrowse, &QPushButton::clicked, this, [this] { OnBrowseFgPicture(); });
-    connect(m_btnBgBrowse, &QPushButton::clicked, this, [this] { OnBrowseBgPicture(); });
-    connect(m_radioPicture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
-    connect(m_radioColor, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
-    connect(m_cboEffect, &QComboBox::activated, this, [this](int) { OnEffectChange(); });
+    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    connect(buttons.cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_fg.browse, &QPushButton::clicked, this, [this] { OnBrowseFgPicture(); });
+    connect(m_bg.browse, &QPushButton::clicked, this, [this] { OnBrowseBgPicture(); });
+    connect(m_bg.picture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
+    connect(m_bg.color, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
+    connect(m_effect.effect, &QComboBox::activated, this, [this](int) { OnEffectChange(); });
     // The operator's colour choice rewrites the page (the start colour set while opening does not).
-    connect(m_picker, &ColorPickerButton::ColorChanged, this, [this](const QColor&) {
+    connect(m_bg.picker, &ColorPickerButton::ColorChanged, this, [this](const QColor&) {
         if (m_ready)
             WritePreviewPage();
     });
@@ -233,28 +137,24 @@ ImageContent CDlgImage::Item() const
 void CDlgImage::UpdateData(bool save)
 {
     // The parameter members follow the lists 1030, 1031, 1032 and 1033 in that order.
-    QComboBox* byParam[4] = {m_param[0], m_param[1], m_param[3], m_param[2]};
+    QComboBox* byParam[4] = {m_effect.param[0], m_effect.param[1], m_effect.param[3], m_effect.param[2]};
     int* params[4] = {&m_nParam1, &m_nParam2, &m_nParam3, &m_nParam4};
     if (save) {
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
-        m_iDuration = m_spinDuration->value();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_bAutoCycle = m_chkRepeat->isChecked();
-        m_nEffect = m_cboEffect->currentIndex();
-        m_nBgChoice = m_radioPicture->isChecked() ? 0 : (m_radioColor->isChecked() ? 1 : -1);
+        m_nEffect = m_effect.effect->currentIndex();
+        m_nBgChoice = m_bg.picture->isChecked() ? 0 : (m_bg.color->isChecked() ? 1 : -1);
         for (int i = 0; i < 4; ++i)
             *params[i] = byParam[i]->currentIndex();
         return;
     }
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
-    m_spinDuration->setValue(m_iDuration);
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     m_chkRepeat->setChecked(m_bAutoCycle);
-    m_cboEffect->setCurrentIndex(m_nEffect);
+    m_effect.effect->setCurrentIndex(m_nEffect);
     if (m_nBgChoice == 0)
-        m_radioPicture->setChecked(true);
+        m_bg.picture->setChecked(true);
     else if (m_nBgChoice == 1)
-        m_radioColor->setChecked(true);
+        m_bg.color->setChecked(true);
     for (int i = 0; i < 4; ++i)
         byParam[i]->setCurrentIndex(*params[i] < byParam[i]->count() ? *params[i] : -1);
 }
@@ -264,19 +164,19 @@ void CDlgImage::Initialise()
     if (m_initialised)
         return;
     m_initialised = true;
-    m_picker->SetColor(QColor(m_crBgColor.red, m_crBgColor.green, m_crBgColor.blue));
+    m_bg.picker->SetColor(QColor(m_crBgColor.red, m_crBgColor.green, m_crBgColor.blue));
     m_strPreviewPage = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
-    CreatePreviewView();
-    CDialogHelper().FillEffectCombo(m_cboEffect);
+    m_pPreview = CoverWithView(this, m_previewArea);
+    CDialogHelper().FillEffectCombo(m_effect.effect);
     if (m_bNewContent == 1) {
         m_nEffect = 0;
         m_nBgChoice = 1;
         m_iDelay = 10;
         m_iDuration = 60;
     }
-    CDialogHelper().EnablePair(m_btnBgBrowse, m_picker, m_nBgChoice == 0);
-    m_fgPath->setText(QString::fromStdString(m_strFgPic));
-    m_bgPath->setText(QString::fromStdString(m_strBgPic));
+    CDialogHelper().EnablePair(m_bg.browse, m_bg.picker, m_nBgChoice == 0);
+    m_fg.path->setText(QString::fromStdString(m_strFgPic));
+    m_bg.path->setText(QString::fromStdString(m_strBgPic));
     UpdateData(false);
     const int p1 = m_nParam1, p2 = m_nParam2, p3 = m_nParam3, p4 = m_nParam4;
     OnEffectChange();
@@ -286,7 +186,7 @@ void CDlgImage::Initialise()
     m_nParam4 = p4;
     UpdateData(false); // the stored parameters in the filled lists
     WritePreviewPage();
-    ShowPreviewPage();
+    ShowPreviewPage(m_pPreview, m_strPreviewPage);
     m_ready = true;
 }
 
@@ -306,69 +206,27 @@ std::vector<std::string> CDlgImage::VisibleParameterLabels() const
 {
     std::vector<std::string> labels;
     for (int i = 0; i < 4; ++i)
-        labels.push_back(m_label[i]->isVisibleTo(this) ? m_label[i]->text().toStdString() : std::string());
+        labels.push_back(m_effect.label[i]->isVisibleTo(this) ? m_effect.label[i]->text().toStdString()
+                                                              : std::string());
     return labels;
 }
 
-void ApplyImageEffectControls(const QComboBox* effectList, QLabel* const (&label)[4], QComboBox* const (&param)[4])
-{
-    const int effect = effectList->currentIndex();
-    const PairLabels labels = effect >= 0 && effect < 8 ? kLabels[effect] : PairLabels{{0, 0, 0, 0}};
-    for (int i = 0; i < 4; ++i)
-        if (labels.pair[i])
-            label[i]->setText(QString::fromStdString(LoadResString(labels.pair[i])));
-    // Labels 1096, 1097, 1095, 1094; lists 1033, 1030, 1031, 1032.
-    CDialogHelper().ShowEffectParamControls(label[0], label[1], label[3], label[2], param[2], param[0], param[1],
-                                            param[3], labels.pair[0] != 0, labels.pair[1] != 0, labels.pair[2] != 0,
-                                            labels.pair[3] != 0);
-    if (effect == 3) {
-        param[2]->clear();
-        CDialogHelper().FillNumberCombo(param[2]);
-        param[3]->clear();
-        CDialogHelper().FillDirectionCombo(param[3]);
-    }
-    param[0]->clear();
-    CDialogHelper().FillEffectParam1Combo(effectList, param[0]);
-    param[1]->clear();
-    CDialogHelper().FillEffectParam2Combo(effectList, param[1]);
-}
+void CDlgImage::OnEffectChange() { ShowEffectParameters(m_effect); }
 
-void CDlgImage::OnEffectChange() { ApplyImageEffectControls(m_cboEffect, m_label, m_param); }
+void CDlgImage::OnPictureChoice() { ShowPictureChoice(m_bg, PickerFollows::Yes); }
 
-void CDlgImage::OnPictureChoice() { CDialogHelper().EnablePair(m_btnBgBrowse, m_picker, true); }
-
-void CDlgImage::OnColorChoice()
-{
-    CDialogHelper().EnablePair(m_btnBgBrowse, m_picker, false);
-    m_bgPath->clear();
-}
+void CDlgImage::OnColorChoice() { ShowColorChoice(m_bg, PickerFollows::Yes); }
 
 void CDlgImage::OnBrowseFgPicture()
 {
-    const std::string path = editorfiles::ChooseOpenFile(this, Res(kIdsPictureFilter));
-    if (path.empty())
-        return;
-    m_fgPath->setText(QString::fromStdString(path));
-    WritePreviewPage();
+    if (BrowsePicture(this, m_fg.path))
+        WritePreviewPage();
 }
 
 void CDlgImage::OnBrowseBgPicture()
 {
-    const std::string path = editorfiles::ChooseOpenFile(this, Res(kIdsPictureFilter));
-    if (path.empty())
-        return;
-    m_bgPath->setText(QString::fromStdString(path));
-    WritePreviewPage();
-}
-
-void CDlgImage::CreatePreviewView()
-{
-    // The view covers the preview area and takes no input.
-    m_pPreview = new CInternetView(this);
-    m_pPreview->setObjectName(QStringLiteral("9999"));
-    m_pPreview->setGeometry(m_previewArea->geometry());
-    m_pPreview->setEnabled(false);
-    m_pPreview->show();
+    if (BrowsePicture(this, m_bg.path))
+        WritePreviewPage();
 }
 
 void CDlgImage::resizeEvent(QResizeEvent* event)
@@ -376,15 +234,6 @@ void CDlgImage::resizeEvent(QResizeEvent* event)
     CDlgContentBase::resizeEvent(event);
     if (m_pPreview)
         m_pPreview->setGeometry(m_previewArea->geometry());
-}
-
-void CDlgImage::ShowPreviewPage()
-{
-    if (!m_pPreview)
-        return;
-    m_pPreview->SetUrl(m_strPreviewPage);
-    m_pPreview->SetScrollMode(0);
-    m_pPreview->OnInitialUpdate();
 }
 
 void CDlgImage::WritePreviewPage()
@@ -395,17 +244,19 @@ void CDlgImage::WritePreviewPage()
     CHtmlPageBuilder page;
     if (!page.OpenPage(m_strPreviewPage, "iso-8859-1"))
         return;
-    page.SetFirstImage(slashed(m_fgPath->text()));
-    if (m_radioColor->isChecked())
-        page.SetImagePageBackColor(ToColorRef(ToRgbColour(m_picker->Color())));
+    page.SetFirstImage(slashed(m_fg.path->text()));
+    if (m_bg.color->isChecked())
+        page.SetImagePageBackColor(ToColorRef(ToRgbColour(m_bg.picker->Color())));
     else
-        page.SetSecondImage(slashed(m_bgPath->text()));
-    const int p1 = m_param[0]->currentIndex();
-    const int p2 = m_param[1]->currentIndex();
-    switch (m_cboEffect->currentIndex()) {
+        page.SetSecondImage(slashed(m_bg.path->text()));
+    const int p1 = m_effect.param[0]->currentIndex();
+    const int p2 = m_effect.param[1]->currentIndex();
+    switch (m_effect.effect->currentIndex()) {
     case 1: page.SetIris(p1, p2); break;
     case 2: page.SetBlinds(p1, p2); break;
-    case 3: page.SetCheckerboard(p1, p2, m_param[2]->currentText().toInt(), m_param[3]->currentIndex()); break;
+    case 3:
+        page.SetCheckerboard(p1, p2, m_effect.param[2]->currentText().toInt(), m_effect.param[3]->currentIndex());
+        break;
     case 4: page.SetRandomDissolve(); break;
     case 5: page.SetBarn(p1, p2); break;
     case 6: page.SetStrips(p1, p2); break;
@@ -425,12 +276,12 @@ void CDlgImage::DeletePreviewPage()
 
 void CDlgImage::OnPreview()
 {
-    if (m_fgPath->text().isEmpty()) {
+    if (m_fg.path->text().isEmpty()) {
         Ask().Notice(Res(kIdsNoFgPicture));
         return;
     }
     WritePreviewPage();
-    ShowPreviewPage();
+    ShowPreviewPage(m_pPreview, m_strPreviewPage);
 }
 
 int CDlgImage::SaveContent(bool write)
@@ -440,19 +291,19 @@ int CDlgImage::SaveContent(bool write)
         Ask().Notice(Res(kIdsNoContentName));
         return 0;
     }
-    if (m_radioPicture->isChecked()) {
-        m_strBgPic = m_bgPath->text().toStdString();
+    if (m_bg.picture->isChecked()) {
+        m_strBgPic = m_bg.path->text().toStdString();
         if (m_strBgPic.empty()) {
             Ask().Notice(Res(kIdsNoBgPicture));
             return 0;
         }
     }
     m_bAutoCycle = m_chkRepeat->isChecked();
-    m_nEffect = m_cboEffect->currentIndex();
+    m_nEffect = m_effect.effect->currentIndex();
     m_iDuration = m_spinDuration->value();
-    m_strFgPic = m_fgPath->text().toStdString();
-    m_strBgPic = m_bgPath->text().toStdString();
-    const QColor c = m_picker->Color();
+    m_strFgPic = m_fg.path->text().toStdString();
+    m_strBgPic = m_bg.path->text().toStdString();
+    const QColor c = m_bg.picker->Color();
     m_crBgColor = Rgb{c.red(), c.green(), c.blue()};
     if (write) {
         try {
@@ -467,7 +318,7 @@ int CDlgImage::SaveContent(bool write)
 
 void CDlgImage::OnApply()
 {
-    if (m_fgPath->text().isEmpty()) {
+    if (m_fg.path->text().isEmpty()) {
         Ask().Notice(Res(kIdsNoFgPicture));
         return;
     }
@@ -476,7 +327,7 @@ void CDlgImage::OnApply()
 
 void CDlgImage::OnOkButton()
 {
-    if (m_fgPath->text().isEmpty()) {
+    if (m_fg.path->text().isEmpty()) {
         Ask().Notice(Res(kIdsNoFgPicture));
         return;
     }

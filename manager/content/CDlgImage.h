@@ -4,6 +4,7 @@
 // one content row of type "0".
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
+#include "EditorControls.h"
 
 class CInternetView;
 class ColorPickerButton;
@@ -15,11 +16,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-
-// The effect's parameter controls: the four labels (1096, 1097, 1094, 1095) get the effect's texts, the
-// pairs show or hide by the effect, and the lists (1030, 1031, 1033, 1032) are refilled for it. Shared by
-// the picture editors of contents and of schedule items.
-void ApplyImageEffectControls(const QComboBox* effect, QLabel* const (&labels)[4], QComboBox* const (&params)[4]);
 
 class CDlgImage : public CDlgContentBase {
     Q_OBJECT
@@ -63,24 +59,14 @@ protected:
 
 private:
     void UpdateData(bool save);
-    void CreatePreviewView();
-    void ShowPreviewPage();
     void DeletePreviewPage();
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
-    QLabel* m_fgPath = nullptr;
-    QLabel* m_bgPath = nullptr;
-    QPushButton* m_btnFgBrowse = nullptr;
-    QPushButton* m_btnBgBrowse = nullptr;
-    QRadioButton* m_radioPicture = nullptr;
-    QRadioButton* m_radioColor = nullptr;
-    ColorPickerButton* m_picker = nullptr;
+    editorcontrols::NameFields m_names;
+    editorcontrols::ForegroundGroup m_fg;
+    editorcontrols::BackgroundGroup m_bg;
     QSpinBox* m_spinDuration = nullptr;
     QCheckBox* m_chkRepeat = nullptr;
-    QComboBox* m_cboEffect = nullptr;
-    QLabel* m_label[4] = {};    // 1096, 1097, 1094, 1095
-    QComboBox* m_param[4] = {}; // 1030, 1031, 1033, 1032 (pairs 1 to 4)
+    editorcontrols::EffectGroup m_effect; // parameter pairs 1 to 4: lists 1030, 1031, 1033, 1032
     QFrame* m_previewArea = nullptr;
     bool m_initialised = false;
     bool m_ready = false;

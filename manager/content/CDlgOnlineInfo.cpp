@@ -25,8 +25,8 @@ CDlgOnlineInfo::CDlgOnlineInfo(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "Online Information", "CDlgOnlineInfo");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1034");
+    int r = 0;
+    m_names = AddNameRows(top, this, "1034", r);
     m_spinDuration = Spin(this, "1033", 0, 9999);
     // The address control: four fields of 0 to 255.
     auto* address = new QWidget(this);
@@ -48,11 +48,6 @@ CDlgOnlineInfo::CDlgOnlineInfo(QWidget* parent) : CDlgContentBase(parent)
 
     const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027");
 
-    int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1);
     top->addWidget(new QLabel(QStringLiteral("Duration"), this), r, 0);
     top->addWidget(m_spinDuration, r++, 1, Qt::AlignLeft);
     top->addWidget(new QLabel(QStringLiteral("Encoder IP Address"), this), r, 0);
@@ -71,9 +66,7 @@ void CDlgOnlineInfo::Initialise()
     if (m_initialised)
         return;
     m_initialised = true;
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
-    m_spinDuration->setValue(m_iDuration);
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     if (m_bNewContent == 0)
         SetAddressFields(ParseEncoderAddress(m_strAddress));
 }
@@ -110,9 +103,7 @@ OnlineInfoContent CDlgOnlineInfo::Item() const
 
 bool CDlgOnlineInfo::SaveContent()
 {
-    m_strContentName = m_editName->text().toStdString();
-    m_strDesc = m_editDesc->text().toStdString();
-    m_iDuration = m_spinDuration->value();
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
     if (m_strContentName.empty()) {
         Ask().Notice(Res(kIdsNoContentName));
         return false;

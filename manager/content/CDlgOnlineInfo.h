@@ -2,6 +2,7 @@
 // The Online Information editor: a content item naming a network video encoder by its IPv4 address,
 // stored with the RSS feed code "8". No preview.
 #include "CDlgContentBase.h"
+#include "EditorControls.h"
 #include "ContentRecords.h"
 
 #include <array>
@@ -32,8 +33,7 @@ public:
 private:
     bool SaveContent();
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     QSpinBox* m_spinDuration = nullptr;
     QLineEdit* m_field[4] = {};
     bool m_initialised = false;

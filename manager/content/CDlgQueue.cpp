@@ -41,8 +41,8 @@ CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "Queue", "CDlgQueue");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1011");
+    int r = 0;
+    m_names = AddNameRows(top, this, "1011", r);
 
     const BackgroundGroup background = MakeBackgroundGroup(this);
     m_radioPicture = background.picture;
@@ -117,11 +117,6 @@ CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
 
     const DialogButtons buttons = MakeDialogButtons(this, "1112", "1121", "1027");
 
-    int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1);
     top->addWidget(background.box, r++, 0, 1, 2);
     top->addWidget(font, r++, 0, 1, 2);
     top->addWidget(ticket, r++, 0, 1, 2);
@@ -174,13 +169,11 @@ QueueContent CDlgQueue::Item() const
 void CDlgQueue::UpdateData(bool save)
 {
     if (save) {
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_strFontSize = m_cboSize->currentText().toStdString();
         m_strTicketText = m_editTicket->text().toStdString();
         m_strCounterText = m_editCounter->text().toStdString();
         m_nLines = m_spinLines->value();
-        m_iDuration = m_spinDuration->value();
         m_strPicture = m_picturePath->text().toStdString();
         m_bBold = m_chkBold->isChecked();
         m_bItalic = m_chkItalic->isChecked();
@@ -191,12 +184,10 @@ void CDlgQueue::UpdateData(bool save)
         m_bShowIcon = m_chkIcon->isChecked();
         return;
     }
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     m_editTicket->setText(QString::fromStdString(m_strTicketText));
     m_editCounter->setText(QString::fromStdString(m_strCounterText));
     m_spinLines->setValue(m_nLines);
-    m_spinDuration->setValue(m_iDuration);
     m_picturePath->setText(QString::fromStdString(m_strPicture));
     m_chkBold->setChecked(m_bBold);
     m_chkItalic->setChecked(m_bItalic);

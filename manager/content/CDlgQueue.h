@@ -4,6 +4,7 @@
 // or picture, with an optional icon beside the newest line. The preview draws the controls' state on the
 // 800 x 600 queue canvas every 15 ms. The item is stored with the RSS text code "9".
 #include "CDlgContentBase.h"
+#include "EditorControls.h"
 #include "ContentRecords.h"
 #include "QueuePreview.h"
 
@@ -65,8 +66,7 @@ private:
     void UpdateData(bool save);
     bool SaveContent();
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     QRadioButton* m_radioPicture = nullptr;
     QRadioButton* m_radioColor = nullptr;
     QLabel* m_picturePath = nullptr;

@@ -41,13 +41,8 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "RSS Feeder", "CDlgRssFeeder");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1034");
     int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1, 1, 3);
+    m_names = AddNameRows(top, this, "1034", r, 3);
     m_feed = MakeFeedPageControls(this, top, r);
     m_previewArea = new QFrame(this);
     m_previewArea->setObjectName(QStringLiteral("1083"));
@@ -117,20 +112,16 @@ void CDlgRssFeeder::UpdateData(bool save)
     if (save) {
         m_nScrollType = CheckedIndex(m_radio, m_nScrollType);
         m_nFeedItems = m_spinItems->value();
-        m_iDuration = m_spinDuration->value();
         m_nRefresh_s = m_spinRefresh->value();
         m_strChannelHeader = m_feed.header->toPlainText().toStdString();
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         return;
     }
     if (m_nScrollType >= 0 && m_nScrollType < 3)
         m_radio[m_nScrollType]->setChecked(true);
     m_spinItems->setValue(m_nFeedItems);
-    m_spinDuration->setValue(m_iDuration);
     m_spinRefresh->setValue(m_nRefresh_s);
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
 }
 
 void CDlgRssFeeder::Initialise()

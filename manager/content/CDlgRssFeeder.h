@@ -58,8 +58,7 @@ signals:
 private:
     void UpdateData(bool save);
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     editorcontrols::FeedPageControls m_feed;
     QFrame* m_previewArea = nullptr;
     QRadioButton* m_radio[3] = {};

@@ -6,7 +6,6 @@
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "EditorControls.h"
-#include "EditorFiles.h"
 #include "HistoryComboBox.h"
 #include "Prompt.h"
 #include "RssFeedLoader.h"
@@ -42,12 +41,8 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     SetupEditor(this, "RSS Text", "CDlgRssText");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1011");
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), 0, 0);
-    top->addWidget(m_editName, 0, 1);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), 1, 0);
-    top->addWidget(m_editDesc, 1, 1);
+    int row = 0;
+    m_names = AddNameRows(top, this, "1011", row);
 
     auto* feed = new QGroupBox(QStringLiteral("RSS"), this);
     auto* fdl = new QGridLayout(feed);
@@ -79,78 +74,44 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     fdl->addWidget(new QLabel(QStringLiteral("Title Suffix "), feed), 3, 2);
     fdl->addWidget(m_editSuffix, 3, 3);
 
-    const BackgroundGroup background = MakeBackgroundGroup(this);
-    m_radioColor = background.color;
-    m_radioPicture = background.picture;
-    m_bgPicker = background.picker;
-    m_picturePath = background.path;
-    m_btnBrowse = background.browse;
+    m_bg = MakeBackgroundGroup(this);
+    m_banner.back = m_bg.picker;
 
     auto* font = new QGroupBox(QStringLiteral("Font"), this);
     auto* fl = new QGridLayout(font);
-    m_fgPicker = new ColorPickerButton(font);
-    m_fgPicker->setObjectName(QStringLiteral("1053"));
-    m_cboFont = Combo(font, "1054");
-    m_cboFont->setMinimumWidth(150);
-    m_cboSize = Combo(font, "1055");
-    const StyleButtons style = MakeStyleButtons(font);
-    m_chkBold = style.bold;
-    m_chkItalic = style.italic;
-    m_chkUnderline = style.underline;
+    m_banner.font = MakeBannerFont(font);
     fl->addWidget(new QLabel(QStringLiteral("Foreground Color"), font), 0, 0);
-    fl->addWidget(m_fgPicker, 0, 1, Qt::AlignLeft);
+    fl->addWidget(m_banner.font.fgPicker, 0, 1, Qt::AlignLeft);
     fl->addWidget(new QLabel(QStringLiteral("Font"), font), 1, 0);
-    fl->addWidget(m_cboFont, 1, 1);
+    fl->addWidget(m_banner.font.face, 1, 1);
     fl->addWidget(new QLabel(QStringLiteral("Size"), font), 1, 2);
-    fl->addWidget(m_cboSize, 1, 3);
-    fl->addLayout(style.row, 2, 1, 1, 3);
+    fl->addWidget(m_banner.font.size, 1, 3);
+    fl->addLayout(m_banner.font.style.row, 2, 1, 1, 3);
 
-    auto* effect = new QGroupBox(QStringLiteral("Effect"), this);
-    auto* el = new QGridLayout(effect);
-    m_cboBehavior = Combo(effect, "1057");
-    m_cboFadeEdge = Combo(effect, "1032");
-    m_cboDirection = Combo(effect, "1031");
-    m_spinLeft = Spin(effect, "1069", 1, 1000);
-    m_spinTop = Spin(effect, "1067", 1, 1000);
-    m_spinSpeed = Spin(effect, "1068", 1, 10);
-    m_spinDuration = Spin(effect, "1024", 0, 9999);
-    m_spinDelay = Spin(effect, "1059", 0, 9999);
-    m_spinDelay->hide();
-    m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), effect);
-    m_chkRepeat->setObjectName(QStringLiteral("1066"));
-    m_chkRepeat->hide();
-    const std::pair<const char*, QWidget*> rows[] = {
-        {"Behavior", m_cboBehavior},           {"Fade Edge", m_cboFadeEdge},        {"Direction", m_cboDirection},
-        {"Left Position (pixel)", m_spinLeft}, {"Top Position (pixel)", m_spinTop}, {"Scrolls Speed ", m_spinSpeed},
-        {"Duration", m_spinDuration},
-    };
-    int r = 0;
-    for (const auto& [label, control] : rows) {
-        el->addWidget(new QLabel(QString::fromLatin1(label), effect), r, 0);
-        el->addWidget(control, r++, 1);
-    }
+    m_banner.effect = MakeBannerEffect(this, 1, "Scrolls Speed ");
+    m_banner.effect.delay->setMaximum(9999);
+    m_spinDuration = Spin(m_banner.effect.box, "1024", 0, 9999);
+    AddEffectRow(m_banner.effect, "Duration", m_spinDuration);
 
-    m_wndPreview = new CBannerPreviewWnd(this);
-    m_wndPreview->setObjectName(QStringLiteral("1157"));
-    m_wndPreview->setMinimumSize(320, 180);
+    m_banner.window = MakeBannerPreview(this);
 
     auto* preview = Button(this, "1051", "Preview");
     const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027", preview);
 
     top->addWidget(feed, 2, 0, 1, 2);
     top->addWidget(font, 3, 0, 1, 2);
-    top->addWidget(background.box, 4, 0, 1, 2);
-    top->addWidget(effect, 0, 2, 4, 1);
-    top->addWidget(m_wndPreview, 4, 2, 1, 1);
+    top->addWidget(m_bg.box, 4, 0, 1, 2);
+    top->addWidget(m_banner.effect.box, 0, 2, 4, 1);
+    top->addWidget(m_banner.window, 4, 2, 1, 1);
     top->addLayout(buttons.row, 5, 0, 1, 3);
 
     connect(preview, &QPushButton::clicked, this, [this] { Preview(); });
     connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
     connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
-    connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowsePicture(); });
-    connect(m_radioColor, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
-    connect(m_radioPicture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
+    connect(m_bg.browse, &QPushButton::clicked, this, [this] { OnBrowsePicture(); });
+    connect(m_bg.color, &QRadioButton::clicked, this, [this] { OnColorChoice(); });
+    connect(m_bg.picture, &QRadioButton::clicked, this, [this] { OnPictureChoice(); });
 }
 
 CDlgRssText::~CDlgRssText() = default;
@@ -221,46 +182,42 @@ RssTextContent CDlgRssText::Item() const
 void CDlgRssText::UpdateData(bool save)
 {
     if (save) {
-        m_nBgMode = m_radioPicture->isChecked() ? 1 : 0;
-        m_nBehavior = m_cboBehavior->currentIndex();
-        m_iScrollSpeed = m_spinSpeed->value();
-        m_iTopPos = m_spinTop->value();
-        m_iLeftPos = m_spinLeft->value();
+        m_nBgMode = m_bg.picture->isChecked() ? 1 : 0;
+        m_nBehavior = m_banner.effect.behaviour->currentIndex();
+        m_iScrollSpeed = m_banner.effect.speed->value();
+        m_iTopPos = m_banner.effect.top->value();
+        m_iLeftPos = m_banner.effect.left->value();
         m_nFeedItems = m_spinItems->value();
-        m_iDuration = m_spinDuration->value();
-        m_bBold = m_chkBold->isChecked();
-        m_bItalic = m_chkItalic->isChecked();
-        m_bUnderline = m_chkUnderline->isChecked();
+        m_bBold = m_banner.font.style.bold->isChecked();
+        m_bItalic = m_banner.font.style.italic->isChecked();
+        m_bUnderline = m_banner.font.style.underline->isChecked();
         m_strTitlePrefix = m_editPrefix->text().toStdString();
         m_strTitleSuffix = m_editSuffix->text().toStdString();
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
-        m_strBgPic = m_picturePath->text().toStdString();
-        m_strFontSize = m_cboSize->currentText().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
+        m_strBgPic = m_bg.path->text().toStdString();
+        m_strFontSize = m_banner.font.size->currentText().toStdString();
         for (int i = 0; i < 3; ++i)
             if (m_radioShow[i]->isChecked())
                 m_nShowMode = i;
         return;
     }
-    (m_nBgMode == 1 ? m_radioPicture : m_radioColor)->setChecked(true);
-    if (m_nBehavior >= 0 && m_nBehavior < m_cboBehavior->count())
-        m_cboBehavior->setCurrentIndex(m_nBehavior);
+    (m_nBgMode == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
+    if (m_nBehavior >= 0 && m_nBehavior < m_banner.effect.behaviour->count())
+        m_banner.effect.behaviour->setCurrentIndex(m_nBehavior);
     // The stored positions are shown as they are, also below the spins' lower bound of 1.
-    m_spinLeft->setMinimum(std::min(1, m_iLeftPos));
-    m_spinTop->setMinimum(std::min(1, m_iTopPos));
-    m_spinSpeed->setValue(m_iScrollSpeed);
-    m_spinTop->setValue(m_iTopPos);
-    m_spinLeft->setValue(m_iLeftPos);
+    m_banner.effect.left->setMinimum(std::min(1, m_iLeftPos));
+    m_banner.effect.top->setMinimum(std::min(1, m_iTopPos));
+    m_banner.effect.speed->setValue(m_iScrollSpeed);
+    m_banner.effect.top->setValue(m_iTopPos);
+    m_banner.effect.left->setValue(m_iLeftPos);
     m_spinItems->setValue(m_nFeedItems);
-    m_spinDuration->setValue(m_iDuration);
-    m_chkBold->setChecked(m_bBold);
-    m_chkItalic->setChecked(m_bItalic);
-    m_chkUnderline->setChecked(m_bUnderline);
+    m_banner.font.style.bold->setChecked(m_bBold);
+    m_banner.font.style.italic->setChecked(m_bItalic);
+    m_banner.font.style.underline->setChecked(m_bUnderline);
     m_editPrefix->setText(QString::fromStdString(m_strTitlePrefix));
     m_editSuffix->setText(QString::fromStdString(m_strTitleSuffix));
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
-    m_picturePath->setText(QString::fromStdString(m_strBgPic));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
+    m_bg.path->setText(QString::fromStdString(m_strBgPic));
     if (m_nShowMode >= 0 && m_nShowMode < 3)
         m_radioShow[m_nShowMode]->setChecked(true);
 }
@@ -272,22 +229,22 @@ void CDlgRssText::Initialise()
     m_initialised = true;
     // The RSS addresses are read from their own history list, which no editor writes.
     m_address->LoadEntries(QStringLiteral("Addresses2"), QStringLiteral("HistoryComboEx"), true);
-    m_cboBehavior->addItem(QString::fromStdString(Res(61695)));
-    CDialogHelper().SetupColorPicker(m_bgPicker, ToQColor(m_crBgColor));
-    CDialogHelper().SetupColorPicker(m_fgPicker, ToQColor(m_crFgColor));
+    m_banner.effect.behaviour->addItem(QString::fromStdString(Res(61695)));
+    CDialogHelper().SetupColorPicker(m_bg.picker, ToQColor(m_crBgColor));
+    CDialogHelper().SetupColorPicker(m_banner.font.fgPicker, ToQColor(m_crFgColor));
     UpdateData(false);
-    editorcontrols::FillFontList(m_cboFont, m_strFontName);
-    CDialogHelper().FillScrollDirectionCombo(m_cboDirection);
-    CDialogHelper().FillTextStyleCombo(m_cboFadeEdge);
-    m_cboDirection->setCurrentIndex(m_nDirection);
-    m_cboFadeEdge->setCurrentIndex(m_nTextStyle);
-    editorcontrols::SelectPrefix(m_cboFont, m_strFontName);
+    editorcontrols::FillFontList(m_banner.font.face, m_strFontName);
+    CDialogHelper().FillScrollDirectionCombo(m_banner.effect.direction);
+    CDialogHelper().FillTextStyleCombo(m_banner.effect.fade);
+    m_banner.effect.direction->setCurrentIndex(m_nDirection);
+    m_banner.effect.fade->setCurrentIndex(m_nTextStyle);
+    editorcontrols::SelectPrefix(m_banner.font.face, m_strFontName);
     UpdateData(false);
-    editorcontrols::FillFontSizes(m_cboSize, FontSizes(true), m_strFontSize);
-    m_picturePath->setText(QString::fromStdString(m_strBgPic));
-    m_btnBrowse->setEnabled(m_nBgMode == 1);
+    editorcontrols::FillFontSizes(m_banner.font.size, FontSizes(true), m_strFontSize);
+    m_bg.path->setText(QString::fromStdString(m_strBgPic));
+    m_bg.browse->setEnabled(m_nBgMode == 1);
     // The hidden repeat box keeps the item's value, so a save does not lose it.
-    m_chkRepeat->setChecked(m_bAutoCycle != 0);
+    m_banner.effect.repeat->setChecked(m_bAutoCycle != 0);
     if (!m_strAddress.empty())
         m_address->setEditText(QString::fromStdString(m_strAddress));
     if (m_bNewContent == 0)
@@ -300,20 +257,11 @@ int CDlgRssText::exec()
     return CDlgContentBase::exec();
 }
 
-void CDlgRssText::OnColorChoice()
-{
-    m_btnBrowse->setEnabled(false);
-    m_picturePath->clear();
-}
+void CDlgRssText::OnColorChoice() { ShowColorChoice(m_bg, PickerFollows::No); }
 
-void CDlgRssText::OnPictureChoice() { m_btnBrowse->setEnabled(true); }
+void CDlgRssText::OnPictureChoice() { ShowPictureChoice(m_bg, PickerFollows::No); }
 
-void CDlgRssText::OnBrowsePicture()
-{
-    const std::string path = editorfiles::ChooseOpenFile(this, Res(kIdsPictureFilter));
-    if (!path.empty())
-        m_picturePath->setText(QString::fromStdString(path));
-}
+void CDlgRssText::OnBrowsePicture() { BrowsePicture(this, m_bg.path); }
 
 void CDlgRssText::Preview()
 {
@@ -323,18 +271,7 @@ void CDlgRssText::Preview()
         Ask().Notice(Res(kIdsNoRssAddress));
         return;
     }
-    BannerPreviewSettings s = ReadBanner(BannerControls{m_wndPreview,
-                                                        m_spinSpeed,
-                                                        m_cboBehavior,
-                                                        m_cboFadeEdge,
-                                                        m_spinLeft,
-                                                        m_spinTop,
-                                                        m_fgPicker,
-                                                        m_bgPicker,
-                                                        m_cboDirection,
-                                                        m_cboFont,
-                                                        m_cboSize,
-                                                        {m_chkBold, m_chkItalic, m_chkUnderline, nullptr}});
+    BannerPreviewSettings s = ReadBanner(m_banner);
     m_nBehavior = s.behaviour;
     m_nTextStyle = s.fade;
     m_nDirection = s.direction;
@@ -356,7 +293,7 @@ void CDlgRssText::Preview()
         s.text = text;
         self->m_lastPreview = s;
         ++self->m_previewsShown;
-        editorcontrols::ShowBanner(*self->m_wndPreview, s);
+        editorcontrols::ShowBanner(*self->m_banner.window, s);
         emit self->PreviewDone(true);
     });
 }
@@ -364,23 +301,23 @@ void CDlgRssText::Preview()
 bool CDlgRssText::SaveContent(bool writeDatabase)
 {
     UpdateData(true);
-    const Refusal refusal = RssTextSaveCheck(m_strContentName, m_address->currentText().toStdString(),
-                                             m_radioColor->isChecked(), m_strBgPic);
+    const Refusal refusal =
+        RssTextSaveCheck(m_strContentName, m_address->currentText().toStdString(), m_bg.color->isChecked(), m_strBgPic);
     if (refusal.refused()) {
         Ask().Notice(Res(refusal.id));
         return false;
     }
     Preview(); // the save goes on whether the feed can be read or not
-    if (m_spinDelay->isVisibleTo(this) && !m_spinDelay->text().isEmpty())
-        m_iDelay = m_spinDelay->value();
-    m_strFontName = m_cboFont->currentText().toStdString();
-    m_strFontSize = m_cboSize->currentText().toStdString();
-    m_crBgColor = ToRgb(m_bgPicker->Color());
-    m_crFgColor = ToRgb(m_fgPicker->Color());
-    m_strBgPic = m_picturePath->text().toStdString();
-    m_bAutoCycle = m_chkRepeat->isChecked() ? 1 : 0;
-    m_nTextStyle = m_cboFadeEdge->currentIndex();
-    m_nDirection = m_cboDirection->currentIndex();
+    if (m_banner.effect.delay->isVisibleTo(this) && !m_banner.effect.delay->text().isEmpty())
+        m_iDelay = m_banner.effect.delay->value();
+    m_strFontName = m_banner.font.face->currentText().toStdString();
+    m_strFontSize = m_banner.font.size->currentText().toStdString();
+    m_crBgColor = ToRgb(m_bg.picker->Color());
+    m_crFgColor = ToRgb(m_banner.font.fgPicker->Color());
+    m_strBgPic = m_bg.path->text().toStdString();
+    m_bAutoCycle = m_banner.effect.repeat->isChecked() ? 1 : 0;
+    m_nTextStyle = m_banner.effect.fade->currentIndex();
+    m_nDirection = m_banner.effect.direction->currentIndex();
     // The save asks before overwriting an existing name.
     return !writeDatabase || Guarded([this] { CDatabaseHelper().SaveRssTextContent(Item()); });
 }

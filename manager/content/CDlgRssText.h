@@ -6,6 +6,7 @@
 #include "BannerPreviewSettings.h"
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
+#include "EditorControls.h"
 
 class CBannerPreviewWnd;
 class ColorPickerButton;
@@ -57,7 +58,7 @@ public:
     bool SaveContent(bool writeDatabase);
 
     const BannerPreviewSettings& LastPreview() const { return m_lastPreview; }
-    CBannerPreviewWnd* PreviewWindow() const { return m_wndPreview; }
+    CBannerPreviewWnd* PreviewWindow() const { return m_banner.window; }
     int PreviewsShown() const { return m_previewsShown; }
     int PreviewsFailed() const { return m_previewsFailed; }
 
@@ -68,34 +69,15 @@ private:
     void UpdateData(bool save);
     void ShowText(const std::string& text);
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     HistoryComboBox* m_address = nullptr;
     QRadioButton* m_radioShow[3] = {};
     QSpinBox* m_spinItems = nullptr;
     QLineEdit* m_editPrefix = nullptr;
     QLineEdit* m_editSuffix = nullptr;
-    QRadioButton* m_radioColor = nullptr;
-    QRadioButton* m_radioPicture = nullptr;
-    ColorPickerButton* m_bgPicker = nullptr;
-    QLabel* m_picturePath = nullptr;
-    QPushButton* m_btnBrowse = nullptr;
-    ColorPickerButton* m_fgPicker = nullptr;
-    QComboBox* m_cboFont = nullptr;
-    QComboBox* m_cboSize = nullptr;
-    QPushButton* m_chkBold = nullptr;
-    QPushButton* m_chkItalic = nullptr;
-    QPushButton* m_chkUnderline = nullptr;
-    QComboBox* m_cboBehavior = nullptr;
-    QComboBox* m_cboFadeEdge = nullptr;
-    QComboBox* m_cboDirection = nullptr;
-    QSpinBox* m_spinLeft = nullptr;
-    QSpinBox* m_spinTop = nullptr;
-    QSpinBox* m_spinSpeed = nullptr;
+    editorcontrols::BackgroundGroup m_bg;
+    editorcontrols::BannerControls m_banner; // the delay (hidden) is not exchanged, the Repeat box hidden
     QSpinBox* m_spinDuration = nullptr;
-    QSpinBox* m_spinDelay = nullptr;  // hidden, not exchanged
-    QCheckBox* m_chkRepeat = nullptr; // hidden
-    CBannerPreviewWnd* m_wndPreview = nullptr;
     RssFeedLoader* m_loader = nullptr;
     bool m_initialised = false;
     BannerPreviewSettings m_lastPreview;

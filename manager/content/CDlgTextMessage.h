@@ -5,6 +5,7 @@
 #include "BannerPreviewSettings.h"
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
+#include "EditorControls.h"
 
 class CBannerPreviewWnd;
 class ColorPickerButton;
@@ -60,7 +61,7 @@ public:
 
     // What the last preview showed (the banner preview window's settings).
     const BannerPreviewSettings& LastPreview() const { return m_lastPreview; }
-    CBannerPreviewWnd* PreviewWindow() const { return m_wndPreview; }
+    CBannerPreviewWnd* PreviewWindow() const { return m_banner.window; }
     int PreviewCount() const { return m_previewCount; }
 
 private:
@@ -69,30 +70,11 @@ private:
     void FillFontSizes();
     void DeleteTempPage();
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     QPlainTextEdit* m_editText = nullptr;
-    QRadioButton* m_radioColor = nullptr;
-    QRadioButton* m_radioPicture = nullptr;
-    ColorPickerButton* m_bgPicker = nullptr;
-    QLabel* m_picturePath = nullptr;
-    QPushButton* m_btnBrowse = nullptr;
-    ColorPickerButton* m_fgPicker = nullptr;
-    QComboBox* m_cboFont = nullptr;
-    QComboBox* m_cboSize = nullptr;
-    QPushButton* m_chkBold = nullptr;
-    QPushButton* m_chkItalic = nullptr;
-    QPushButton* m_chkUnderline = nullptr;
-    QComboBox* m_cboBehavior = nullptr;
-    QComboBox* m_cboFadeEdge = nullptr;
-    QComboBox* m_cboDirection = nullptr;
-    QSpinBox* m_spinLeft = nullptr;
-    QSpinBox* m_spinTop = nullptr;
-    QSpinBox* m_spinSpeed = nullptr;
+    editorcontrols::BackgroundGroup m_bg;
+    editorcontrols::BannerControls m_banner; // the banner preview's window is static 1157
     QSpinBox* m_spinDuration = nullptr;
-    QSpinBox* m_spinDelay = nullptr;
-    QCheckBox* m_chkRepeat = nullptr;
-    CBannerPreviewWnd* m_wndPreview = nullptr; // the banner preview (static 1157)
     QPushButton* m_btnPreview = nullptr;
     bool m_initialised = false;
     BannerPreviewSettings m_lastPreview;

@@ -40,13 +40,8 @@ CDlgWebPage::CDlgWebPage(QWidget* parent) : CDlgContentBase(parent)
     SetupEditor(this, "Web Page", "CDlgWebPage");
 
     auto* top = new QGridLayout(this);
-    m_editName = NameEdit(this);
-    m_editDesc = DescEdit(this, "1034");
     int r = 0;
-    top->addWidget(new QLabel(QStringLiteral("Content Name"), this), r, 0);
-    top->addWidget(m_editName, r++, 1, 1, 3);
-    top->addWidget(new QLabel(QStringLiteral("Description"), this), r, 0);
-    top->addWidget(m_editDesc, r++, 1, 1, 3);
+    m_names = AddNameRows(top, this, "1034", r, 3);
     m_web = MakeWebPageControls(this, top, r);
     QPushButton* preview = m_web.preview;
     m_btnBrowse = Button(this, "1156");
@@ -107,20 +102,16 @@ WebPageContent CDlgWebPage::Item() const
 void CDlgWebPage::UpdateData(bool save)
 {
     if (save) {
-        m_strContentName = m_editName->text().toStdString();
-        m_strDesc = m_editDesc->text().toStdString();
+        ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_nScrollType = CheckedIndex(m_web.scrollType, m_nScrollType);
         m_iDelay = m_spinDelay->value();
-        m_iDuration = m_spinDuration->value();
         m_bAutoCycle = m_chkRepeat->isChecked() ? 1 : 0;
         return;
     }
-    m_editName->setText(QString::fromStdString(m_strContentName));
-    m_editDesc->setText(QString::fromStdString(m_strDesc));
+    ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     if (m_nScrollType >= 0 && m_nScrollType < 3)
         m_web.scrollType[m_nScrollType]->setChecked(true);
     m_spinDelay->setValue(m_iDelay);
-    m_spinDuration->setValue(m_iDuration);
     m_chkRepeat->setChecked(m_bAutoCycle != 0);
 }
 
@@ -209,8 +200,6 @@ void CDlgWebPage::OnEnter()
 
 bool CDlgWebPage::SaveContent()
 {
-    m_strContentName = m_editName->text().toStdString();
-    m_strDesc = m_editDesc->text().toStdString();
     const std::string address = m_web.address->currentText().toStdString();
     UpdateData(true);
     const Refusal refusal = WebPageSaveCheck(m_strContentName, address, m_iDuration);

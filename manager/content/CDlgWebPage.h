@@ -45,8 +45,7 @@ private:
     bool SaveContent();
     void StartView(bool withSteps);
 
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDesc = nullptr;
+    editorcontrols::NameFields m_names;
     editorcontrols::WebPageControls m_web;
     QSpinBox* m_spinDuration = nullptr;
     QSpinBox* m_spinDelay = nullptr;    // hidden: the preview's scroll steps

@@ -3,16 +3,20 @@
 #include "BannerPreviewSettings.h"
 #include "CBannerPreviewWnd.h"
 #include "CDialogHelper.h"
+#include "CDlgContentBase.h"
 #include "CInternetView.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "DataContext.h"
 #include "HistoryComboBox.h"
 #include "RssFeedLoader.h"
+#include "EditorFiles.h"
 #include "Prompt.h"
+#include "StringTable.h"
 #include "Error.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -63,6 +67,29 @@ QLineEdit* DescEdit(QWidget* parent, const char* id)
     e->setObjectName(QString::fromLatin1(id));
     e->setMaxLength(80);
     return e;
+}
+
+NameFields AddNameRows(QGridLayout* grid, QWidget* parent, const char* descId, int& row, int span)
+{
+    NameFields f{NameEdit(parent), DescEdit(parent, descId)};
+    grid->addWidget(new QLabel(QStringLiteral("Content Name"), parent), row, 0);
+    grid->addWidget(f.name, row++, 1, 1, span);
+    grid->addWidget(new QLabel(QStringLiteral("Description"), parent), row, 0);
+    grid->addWidget(f.desc, row++, 1, 1, span);
+    return f;
+}
+
+void ExchangeNameFields(CDlgContentBase& editor, const NameFields& fields, QSpinBox* duration, Exchange way)
+{
+    if (way == Exchange::FromControls) {
+        editor.m_strContentName = fields.name->text().toStdString();
+        editor.m_strDesc = fields.desc->text().toStdString();
+        editor.m_iDuration = duration->value();
+        return;
+    }
+    fields.name->setText(QString::fromStdString(editor.m_strContentName));
+    fields.desc->setText(QString::fromStdString(editor.m_strDesc));
+    duration->setValue(editor.m_iDuration);
 }
 
 QPushButton* Button(QWidget* parent, const char* id, const char* text)
@@ -145,6 +172,203 @@ BackgroundGroup MakeBackgroundGroup(QWidget* parent)
     layout->addWidget(g.picture, 1, 0);
     layout->addWidget(g.path, 1, 1, 1, 2);
     layout->addWidget(g.browse, 1, 3);
+    return g;
+}
+
+void ShowPictureChoice(const BackgroundGroup& g, PickerFollows picker)
+{
+    if (picker == PickerFollows::Yes)
+        CDialogHelper().EnablePair(g.browse, g.picker, true);
+    else
+        g.browse->setEnabled(true);
+}
+
+void ShowColorChoice(const BackgroundGroup& g, PickerFollows picker)
+{
+    if (picker == PickerFollows::Yes)
+        CDialogHelper().EnablePair(g.browse, g.picker, false);
+    else
+        g.browse->setEnabled(false);
+    g.path->clear();
+}
+
+bool BrowsePicture(QWidget* dialog, QLabel* path)
+{
+    const std::string chosen = editorfiles::ChooseOpenFile(dialog, LoadResString(editorrules::kIdsPictureFilter));
+    if (chosen.empty())
+        return false;
+    path->setText(QString::fromStdString(chosen));
+    return true;
+}
+
+ForegroundGroup MakeForegroundGroup(QWidget* parent)
+{
+    ForegroundGroup g;
+    g.box = new QGroupBox(QStringLiteral("Foreground"), parent);
+    auto* layout = new QGridLayout(g.box);
+    g.path = PathStatic(g.box, "1013", 260);
+    g.browse = Button(g.box, "1005");
+    layout->addWidget(new QLabel(QStringLiteral("Picture"), g.box), 0, 0);
+    layout->addWidget(g.path, 0, 1);
+    layout->addWidget(g.browse, 0, 2);
+    return g;
+}
+
+BackgroundGroup MakePictureBackgroundGroup(QWidget* parent)
+{
+    BackgroundGroup g;
+    g.box = new QGroupBox(QStringLiteral("Background"), parent);
+    auto* layout = new QGridLayout(g.box);
+    g.picture = new QRadioButton(QStringLiteral("Picture"), g.box);
+    g.picture->setObjectName(QStringLiteral("1014"));
+    g.color = new QRadioButton(QStringLiteral("Color"), g.box);
+    g.color->setObjectName(QStringLiteral("1015"));
+    auto* group = new QButtonGroup(g.box);
+    group->addButton(g.picture, 0);
+    group->addButton(g.color, 1);
+    g.path = PathStatic(g.box, "1016", 260);
+    g.browse = Button(g.box, "1017");
+    g.picker = new ColorPickerButton(g.box);
+    g.picker->setObjectName(QStringLiteral("1019"));
+    layout->addWidget(g.picture, 0, 0);
+    layout->addWidget(g.path, 0, 1);
+    layout->addWidget(g.browse, 0, 2);
+    layout->addWidget(g.color, 1, 0);
+    layout->addWidget(g.picker, 1, 1, Qt::AlignLeft);
+    return g;
+}
+
+EffectGroup MakeEffectGroup(QWidget* parent)
+{
+    EffectGroup g;
+    g.box = new QGroupBox(QStringLiteral("Effect"), parent);
+    auto* layout = new QGridLayout(g.box);
+    g.effect = Combo(g.box, "1020");
+    layout->addWidget(new QLabel(QStringLiteral("Effect"), g.box), 0, 0);
+    layout->addWidget(g.effect, 0, 1, 1, 3);
+    const char* labelIds[4] = {"1096", "1097", "1094", "1095"};
+    const char* labelTexts[4] = {"", "Motion", "Delay", "Direction"};
+    const char* listIds[4] = {"1030", "1031", "1033", "1032"};
+    for (int i = 0; i < 4; ++i) {
+        g.label[i] = new QLabel(QString::fromLatin1(labelTexts[i]), g.box);
+        g.label[i]->setObjectName(QString::fromLatin1(labelIds[i]));
+        g.param[i] = Combo(g.box, listIds[i]);
+        g.param[i]->setMinimumWidth(110);
+        layout->addWidget(g.label[i], 1 + i / 2, (i % 2) * 2);
+        layout->addWidget(g.param[i], 1 + i / 2, (i % 2) * 2 + 1);
+    }
+    return g;
+}
+
+namespace {
+// The label string of each parameter pair by effect (0: the pair is hidden).
+struct PairLabels {
+    unsigned pair[4];
+};
+constexpr PairLabels kEffectLabels[8] = {
+    {{0, 0, 0, 0}},                 // No Effect
+    {{61541, 61542, 0, 0}},         // Iris: Iris Style, Motion
+    {{61543, 61544, 0, 0}},         // Blinds: Barn, Direction
+    {{61545, 61546, 61547, 61544}}, // CheckerBoard: SquaresX, SquaresY, Duration, Direction
+    {{0, 0, 0, 0}},                 // RandomDissolve
+    {{61548, 61542, 0, 0}},         // Barn: Orientation, Motion
+    {{61547, 61542, 0, 0}},         // Strips: Duration, Motion
+    {{61548, 0, 0, 0}},             // RandomBars: Orientation
+};
+} // namespace
+
+void ShowEffectParameters(const EffectGroup& g)
+{
+    const int effect = g.effect->currentIndex();
+    const PairLabels labels = effect >= 0 && effect < 8 ? kEffectLabels[effect] : PairLabels{{0, 0, 0, 0}};
+    QLabel* const(&label)[4] = g.label;
+    QComboBox* const(&param)[4] = g.param;
+    for (int i = 0; i < 4; ++i)
+        if (labels.pair[i])
+            label[i]->setText(QString::fromStdString(LoadResString(labels.pair[i])));
+    // Labels 1096, 1097, 1095, 1094; lists 1033, 1030, 1031, 1032.
+    CDialogHelper().ShowEffectParamControls(label[0], label[1], label[3], label[2], param[2], param[0], param[1],
+                                            param[3], labels.pair[0] != 0, labels.pair[1] != 0, labels.pair[2] != 0,
+                                            labels.pair[3] != 0);
+    if (effect == 3) {
+        param[2]->clear();
+        CDialogHelper().FillNumberCombo(param[2]);
+        param[3]->clear();
+        CDialogHelper().FillDirectionCombo(param[3]);
+    }
+    param[0]->clear();
+    CDialogHelper().FillEffectParam1Combo(g.effect, param[0]);
+    param[1]->clear();
+    CDialogHelper().FillEffectParam2Combo(g.effect, param[1]);
+}
+
+QFrame* MakePicturePreviewArea(QWidget* parent)
+{
+    auto* area = new QFrame(parent);
+    area->setObjectName(QStringLiteral("1061"));
+    area->setFrameShape(QFrame::StyledPanel);
+    area->setFrameShadow(QFrame::Sunken);
+    area->setMinimumSize(320, 240);
+    return area;
+}
+
+DialogButtons MakePictureEditorButtons(QWidget* parent, const ForegroundGroup& fg, const BackgroundGroup& bg,
+                                       QPushButton** preview)
+{
+    DialogButtons b;
+    *preview = Button(parent, "1051", "Preview");
+    b.ok = Button(parent, "1112", "OK");
+    b.cancel = Button(parent, "2", "Cancel");
+    b.apply = Button(parent, "1027", "Apply");
+    CDialogHelper().SetImageEditorButtons(b.ok, b.cancel, b.apply, fg.browse, bg.browse, bg.picker, *preview,
+                                          QColor(0, 0, 0));
+    b.row = new QHBoxLayout;
+    b.row->addWidget(*preview);
+    b.row->addStretch();
+    b.row->addWidget(b.ok);
+    b.row->addWidget(b.cancel);
+    b.row->addWidget(b.apply);
+    return b;
+}
+
+ClockGroups MakeClockGroups(QWidget* parent)
+{
+    ClockGroups g;
+    g.font = new QGroupBox(QStringLiteral("Font"), parent);
+    auto* fl = new QGridLayout(g.font);
+    g.fgPicker = new ColorPickerButton(g.font);
+    g.fgPicker->setObjectName(QStringLiteral("1053"));
+    g.face = Combo(g.font, "1054");
+    g.face->setMinimumWidth(150);
+    g.size = Combo(g.font, "1055");
+    g.left = Spin(g.font, "1009", 1, 99);
+    g.top = Spin(g.font, "1067", 1, 99);
+    fl->addWidget(new QLabel(QStringLiteral("Foreground Color"), g.font), 0, 0);
+    fl->addWidget(g.fgPicker, 0, 1, Qt::AlignLeft);
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Font", g.face}, {"Size", g.size}, {"Left Position%", g.left}, {"Top Position%", g.top}};
+    int r = 1;
+    for (const auto& [label, control] : rows) {
+        fl->addWidget(new QLabel(QString::fromLatin1(label), g.font), r, 0);
+        fl->addWidget(control, r++, 1);
+    }
+
+    g.style = new QGroupBox(QStringLiteral("Display Style"), parent);
+    auto* sl = new QHBoxLayout(g.style);
+    g.date = new QCheckBox(QStringLiteral("YMD"), g.style);
+    g.date->setObjectName(QStringLiteral("1047"));
+    g.time = new QCheckBox(QStringLiteral("Time"), g.style);
+    g.time->setObjectName(QStringLiteral("1048"));
+    g.week = new QCheckBox(QStringLiteral("Week"), g.style);
+    g.week->setObjectName(QStringLiteral("1050"));
+    sl->addWidget(g.date);
+    sl->addWidget(g.time);
+    sl->addWidget(g.week);
+
+    g.previewArea = new QFrame(parent);
+    g.previewArea->setObjectName(QStringLiteral("1061"));
+    g.previewArea->setFrameShape(QFrame::StyledPanel);
+    g.previewArea->setFixedSize(340, 250);
     return g;
 }
 
@@ -307,6 +531,25 @@ void FillPlaceholder(QWidget* placeholder, QWidget* view)
     fill->addWidget(view);
 }
 
+void ShowPreviewPage(CInternetView* view, const std::string& page)
+{
+    if (!view)
+        return;
+    view->SetUrl(page);
+    view->SetScrollMode(0);
+    view->OnInitialUpdate();
+}
+
+CInternetView* CoverWithView(QWidget* dialog, QWidget* area)
+{
+    auto* view = new CInternetView(dialog);
+    view->setObjectName(QStringLiteral("9999"));
+    view->setGeometry(area->geometry());
+    view->setEnabled(false);
+    view->show();
+    return view;
+}
+
 bool Guarded(const std::function<void()>& work)
 {
     try {
@@ -318,17 +561,81 @@ bool Guarded(const std::function<void()>& work)
     }
 }
 
+BannerFont MakeBannerFont(QWidget* parent)
+{
+    BannerFont f;
+    f.fgPicker = new ColorPickerButton(parent);
+    f.fgPicker->setObjectName(QStringLiteral("1053"));
+    f.face = Combo(parent, "1054");
+    f.face->setMinimumWidth(150);
+    f.size = Combo(parent, "1055");
+    f.style = MakeStyleButtons(parent);
+    return f;
+}
+
+void PlaceBannerFont(QGridLayout* grid, QWidget* parent, const BannerFont& font, int row)
+{
+    grid->addWidget(new QLabel(QStringLiteral("Foreground Color"), parent), row, 0);
+    grid->addWidget(font.fgPicker, row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Font"), parent), row + 1, 0);
+    grid->addWidget(font.face, row + 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Size"), parent), row + 1, 3);
+    grid->addWidget(font.size, row + 1, 4);
+    grid->addLayout(font.style.row, row + 2, 1, 1, 4);
+}
+
+BannerEffect MakeBannerEffect(QWidget* parent, int positionLow, const char* speedLabel)
+{
+    BannerEffect e;
+    e.box = new QGroupBox(QStringLiteral("Effect"), parent);
+    e.rows = new QGridLayout(e.box);
+    e.behaviour = Combo(e.box, "1057");
+    e.fade = Combo(e.box, "1032");
+    e.direction = Combo(e.box, "1031");
+    e.left = Spin(e.box, "1069", positionLow, 1000);
+    e.top = Spin(e.box, "1067", positionLow, 1000);
+    e.speed = Spin(e.box, "1068", 1, 10);
+    e.delay = Spin(e.box, "1059", 0, 999);
+    e.delay->hide();
+    e.repeat = new QCheckBox(QStringLiteral("Repeat"), e.box);
+    e.repeat->setObjectName(QStringLiteral("1066"));
+    e.repeat->hide();
+    const std::pair<const char*, QWidget*> rows[] = {
+        {"Behavior", e.behaviour},         {"Fade Edge", e.fade},           {"Direction", e.direction},
+        {"Left Position (pixel)", e.left}, {"Top Position (pixel)", e.top}, {speedLabel, e.speed},
+    };
+    for (const auto& [label, control] : rows)
+        AddEffectRow(e, label, control);
+    return e;
+}
+
+void AddEffectRow(const BannerEffect& effect, const char* label, QWidget* control)
+{
+    // An empty grid still counts one row.
+    const int row = effect.rows->count() == 0 ? 0 : effect.rows->rowCount();
+    effect.rows->addWidget(new QLabel(QString::fromLatin1(label), effect.box), row, 0);
+    effect.rows->addWidget(control, row, 1);
+}
+
+CBannerPreviewWnd* MakeBannerPreview(QWidget* parent)
+{
+    auto* window = new CBannerPreviewWnd(parent);
+    window->setObjectName(QStringLiteral("1157"));
+    window->setMinimumSize(320, 180);
+    return window;
+}
+
 BannerPreviewSettings ReadBanner(const BannerControls& c)
 {
     BannerPreviewSettings s;
     s.width = c.window->width();
     s.height = c.window->height();
-    s.speed = c.speed->value();
-    s.behaviour = c.behaviour->currentIndex();
-    s.fade = c.fade->currentIndex();
-    s.left = c.left->value();
-    s.top = c.top->value();
-    const QColor fg = c.text->Color();
+    s.speed = c.effect.speed->value();
+    s.behaviour = c.effect.behaviour->currentIndex();
+    s.fade = c.effect.fade->currentIndex();
+    s.left = c.effect.left->value();
+    s.top = c.effect.top->value();
+    const QColor fg = c.font.fgPicker->Color();
     const QColor bg = c.back->Color();
     s.textRed = fg.red();
     s.textGreen = fg.green();
@@ -336,11 +643,11 @@ BannerPreviewSettings ReadBanner(const BannerControls& c)
     s.backRed = bg.red();
     s.backGreen = bg.green();
     s.backBlue = bg.blue();
-    s.direction = c.direction->currentIndex();
-    s.fontFace = c.font->currentText().toStdString();
-    s.fontSize = std::atoi(c.size->currentText().toStdString().c_str());
-    s.fontStyle = editorrules::BannerFontStyle(c.style.bold->isChecked(), c.style.italic->isChecked(),
-                                               c.style.underline->isChecked());
+    s.direction = c.effect.direction->currentIndex();
+    s.fontFace = c.font.face->currentText().toStdString();
+    s.fontSize = std::atoi(c.font.size->currentText().toStdString().c_str());
+    s.fontStyle = editorrules::BannerFontStyle(c.font.style.bold->isChecked(), c.font.style.italic->isChecked(),
+                                               c.font.style.underline->isChecked());
     return s;
 }
 

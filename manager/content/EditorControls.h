@@ -16,13 +16,15 @@ class CBannerPreviewWnd;
 class CInternetView;
 class ColorPickerButton;
 class HistoryComboBox;
+class CDlgContentBase;
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
-class QGridLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -58,6 +60,16 @@ void SetupEditor(QDialog* dialog, const char* caption, const char* name);
 // The content name (1010, at most the stored 50 characters) and the description (at most 80).
 QLineEdit* NameEdit(QWidget* parent);
 QLineEdit* DescEdit(QWidget* parent, const char* id);
+// The content name and the description with their labels in rows `row` and `row + 1` of the editor's
+// grid, the edits spanning `span` columns; `row` moves past them.
+struct NameFields {
+    QLineEdit* name = nullptr;
+    QLineEdit* desc = nullptr;
+};
+NameFields AddNameRows(QGridLayout* grid, QWidget* parent, const char* descId, int& row, int span = 1);
+// The name, the description and the duration between the controls and the editor's fields.
+enum class Exchange { ToControls, FromControls };
+void ExchangeNameFields(CDlgContentBase& editor, const NameFields& fields, QSpinBox* duration, Exchange way);
 QPushButton* Button(QWidget* parent, const char* id, const char* text = "");
 QSpinBox* Spin(QWidget* parent, const char* id, int low, int high);
 QComboBox* Combo(QWidget* parent, const char* id);
@@ -85,6 +97,13 @@ struct BackgroundGroup {
     QPushButton* browse = nullptr;
 };
 BackgroundGroup MakeBackgroundGroup(QWidget* parent);
+// What the background radios do: Picture enables the browse button, Color disables it and empties the
+// path; a picker that follows the choice is enabled the other way round.
+enum class PickerFollows { No, Yes };
+void ShowPictureChoice(const BackgroundGroup& g, PickerFollows picker);
+void ShowColorChoice(const BackgroundGroup& g, PickerFollows picker);
+// Asks for a picture file; a chosen one is shown in the label (true).
+bool BrowsePicture(QWidget* dialog, QLabel* path);
 
 // The push-like "B", "I", "U" check boxes (1062 to 1064) in a row.
 struct StyleButtons {
@@ -94,6 +113,61 @@ struct StyleButtons {
     QHBoxLayout* row = nullptr;
 };
 StyleButtons MakeStyleButtons(QWidget* parent);
+
+// ---- The picture editors (Image content, Image item) ----
+
+// The "Foreground" group: the picture's path (1013) and its browse button (1005).
+struct ForegroundGroup {
+    QGroupBox* box = nullptr;
+    QLabel* path = nullptr;
+    QPushButton* browse = nullptr;
+};
+ForegroundGroup MakeForegroundGroup(QWidget* parent);
+
+// The picture editors' "Background" group: the Picture radio (1014) with the path (1016) and its browse
+// button (1017), then the Color radio (1015) with the picker (1019).
+BackgroundGroup MakePictureBackgroundGroup(QWidget* parent);
+
+// The "Effect" group: the transition list (1020) and its four parameter pairs, labels 1096, 1097, 1094,
+// 1095 with the lists 1030, 1031, 1033, 1032 (filled by the effect chosen).
+struct EffectGroup {
+    QGroupBox* box = nullptr;
+    QComboBox* effect = nullptr;
+    QLabel* label[4] = {};
+    QComboBox* param[4] = {};
+};
+EffectGroup MakeEffectGroup(QWidget* parent);
+// The parameter pairs of the effect chosen: their labels get the effect's texts, the pairs show or hide,
+// and the lists are filled again for it.
+void ShowEffectParameters(const EffectGroup& g);
+
+// The area (1061) the preview's web view covers.
+QFrame* MakePicturePreviewArea(QWidget* parent);
+
+// Preview (1051), OK (1112), Cancel (2) and Apply (1027) with the picture editors' icons, which also go
+// on both browse buttons; the picker starts black.
+DialogButtons MakePictureEditorButtons(QWidget* parent, const ForegroundGroup& fg, const BackgroundGroup& bg,
+                                       QPushButton** preview);
+
+// ---- The clock editors (Digital Clock content, Clock item) ----
+
+// The "Font" group: the foreground colour (1053), the face (1054) and size (1055) lists, the left (1009)
+// and top (1067) positions in percent; the "Display Style" group: YMD (1047), Time (1048), Week (1050);
+// and the area (1061) the clock page's view fills.
+struct ClockGroups {
+    QGroupBox* font = nullptr;
+    ColorPickerButton* fgPicker = nullptr;
+    QComboBox* face = nullptr;
+    QComboBox* size = nullptr;
+    QSpinBox* left = nullptr;
+    QSpinBox* top = nullptr;
+    QGroupBox* style = nullptr;
+    QCheckBox* date = nullptr;
+    QCheckBox* time = nullptr;
+    QCheckBox* week = nullptr;
+    QFrame* previewArea = nullptr;
+};
+ClockGroups MakeClockGroups(QWidget* parent);
 
 // The "Scroll Type" group: "None" (1087), "Scroll Down" (1088), "Scroll Right" (1089).
 QGroupBox* MakeScrollTypeGroup(QWidget* parent, QRadioButton* (&radios)[3]);
@@ -151,23 +225,55 @@ View* FillWithView(QWidget* placeholder, const char* id)
     return view;
 }
 
+// Shows a page written for the preview in the view, from its start and without scrolling (no view: nothing).
+void ShowPreviewPage(CInternetView* view, const std::string& page);
+// A view over the area that takes no input (the dialog keeps it over the area when it resizes).
+CInternetView* CoverWithView(QWidget* dialog, QWidget* area);
+
 // Runs a database call of a command; a failure of the data layer is shown at the dialog (false).
 bool Guarded(const std::function<void()>& work);
 
-// The controls of a banner editor (Text, RSS Text) that make the banner preview's settings.
-struct BannerControls {
-    CBannerPreviewWnd* window = nullptr;
-    QSpinBox* speed = nullptr;
-    QComboBox* behaviour = nullptr;
-    QComboBox* fade = nullptr;
-    QSpinBox* left = nullptr;
-    QSpinBox* top = nullptr;
-    ColorPickerButton* text = nullptr;
-    ColorPickerButton* back = nullptr;
-    QComboBox* direction = nullptr;
-    QComboBox* font = nullptr;
+// ---- The banner editors (Text and RSS Text, as contents and as schedule items) ----
+
+// The banner's font: the foreground colour (1053), the face (1054) and size (1055) lists, B/I/U.
+struct BannerFont {
+    ColorPickerButton* fgPicker = nullptr;
+    QComboBox* face = nullptr;
     QComboBox* size = nullptr;
     StyleButtons style;
+};
+BannerFont MakeBannerFont(QWidget* parent);
+// The Text editors' rows of the font from `row` on: the colour; the face and the size; the style buttons.
+void PlaceBannerFont(QGridLayout* grid, QWidget* parent, const BannerFont& font, int row);
+
+// The "Effect" group: Behavior (1057), Fade Edge (1032), Direction (1031), Left and Top Position in pixels
+// (1069, 1067, `positionLow` to 1000), the scroll speed (1068, 1 to 10) labelled `speedLabel`, and the
+// hidden delay (1059, 0 to 999) and Repeat (1066) that a save keeps.
+struct BannerEffect {
+    QGroupBox* box = nullptr;
+    QGridLayout* rows = nullptr;
+    QComboBox* behaviour = nullptr;
+    QComboBox* fade = nullptr;
+    QComboBox* direction = nullptr;
+    QSpinBox* left = nullptr;
+    QSpinBox* top = nullptr;
+    QSpinBox* speed = nullptr;
+    QSpinBox* delay = nullptr;
+    QCheckBox* repeat = nullptr;
+};
+BannerEffect MakeBannerEffect(QWidget* parent, int positionLow, const char* speedLabel);
+// One more labelled row at the end of the group (the content editors' Duration).
+void AddEffectRow(const BannerEffect& effect, const char* label, QWidget* control);
+
+// The banner preview (1157).
+CBannerPreviewWnd* MakeBannerPreview(QWidget* parent);
+
+// The controls of a banner editor that make the banner preview's settings.
+struct BannerControls {
+    BannerFont font;
+    BannerEffect effect;
+    ColorPickerButton* back = nullptr; // the background colour
+    CBannerPreviewWnd* window = nullptr;
 };
 // The settings as the controls hold them (the text and the picture are the caller's).
 BannerPreviewSettings ReadBanner(const BannerControls& c);

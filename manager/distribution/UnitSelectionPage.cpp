@@ -1,5 +1,6 @@
 #include "UnitSelectionPage.h"
 
+#include "CDialogHelper.h"
 #include "UnitPrompt.h"
 #include "ResourceIcons.h"
 #include "StringTable.h"
@@ -16,16 +17,6 @@ namespace {
 constexpr unsigned kIdsItemExists = 61555;
 
 QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
-
-QPushButton* IconButton(const char* id, int icon, QWidget* parent)
-{
-    auto* b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(id));
-    b->setIcon(ResourceIcon(icon, 32));
-    b->setIconSize(QSize(32, 32));
-    b->setAutoDefault(false);
-    return b;
-}
 
 int FindName(const StripedListCtrl* list, const std::string& name)
 {
@@ -87,10 +78,11 @@ UnitSelectionPage::UnitSelectionPage(const QString& label, Zone zone, QWidget* p
         list->setSelectionMode(QAbstractItemView::SingleSelection);
     }
     auto* buttons = new QVBoxLayout;
-    QPushButton* one = IconButton("1033", 354, this);
-    QPushButton* back = IconButton("1034", 355, this);
-    QPushButton* all = IconButton("1035", 353, this);
-    QPushButton* allBack = IconButton("1036", 352, this);
+    // Icon-only buttons with 32-pixel arrows.
+    QPushButton* one = CDialogHelper::IconButton(QString(), 354, "1033", this, 32);
+    QPushButton* back = CDialogHelper::IconButton(QString(), 355, "1034", this, 32);
+    QPushButton* all = CDialogHelper::IconButton(QString(), 353, "1035", this, 32);
+    QPushButton* allBack = CDialogHelper::IconButton(QString(), 352, "1036", this, 32);
     for (QPushButton* b : {one, back, all, allBack})
         buttons->addWidget(b);
     connect(one, &QPushButton::clicked, this, [this] { MoveOne(true); });

@@ -104,13 +104,13 @@ void CDialogHelper::FillEffectParam2Combo(const QComboBox* effect, QComboBox* pa
     param2->setCurrentIndex(0);
 }
 
-QPushButton* CDialogHelper::IconButton(const QString& text, int iconId, const char* id, QWidget* parent)
+QPushButton* CDialogHelper::IconButton(const QString& text, int iconId, const char* id, QWidget* parent, int size)
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(id));
     b->setAutoDefault(false);
     b->setDefault(false);
-    CDialogHelper().SetupIconButton(b, iconId);
+    CDialogHelper().SetupIconButton(b, iconId, size);
     return b;
 }
 

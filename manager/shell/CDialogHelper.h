@@ -43,7 +43,7 @@ public:
     // The one button set-up: a flat button with an icon of `size` pixels from the icon resource.
     void SetupIconButton(QAbstractButton* button, int iconId, int size = 16) const;
     // A dialog's push button with its control id as object name, never the default button, set up as above.
-    static QPushButton* IconButton(const QString& text, int iconId, const char* id, QWidget* parent);
+    static QPushButton* IconButton(const QString& text, int iconId, const char* id, QWidget* parent, int size = 16);
     // The one colour-picker set-up: its colour, and the neutral default colour.
     void SetupColorPicker(ColorPickerButton* picker, const QColor& colour) const;
     // Null pickers and buttons are skipped here only.

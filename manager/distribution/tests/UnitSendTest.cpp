@@ -160,6 +160,8 @@ TEST_F(Context, SelectionPageMovesChecksDuplicatesFirstAndSorts)
 {
     UnitSelectionPage page(QStringLiteral("zone"), UnitSelectionPage::Zone::Choice);
     page.FillUnits({Unit("b-unit", "10.0.0.2"), Unit("A-unit", "10.0.0.1"), Unit("c-unit", "10.0.0.3")});
+    page.show();
+    modal::Grab(&page, "unit_selection_page");
     page.MoveOne(true); // no selection: nothing happens
     EXPECT_TRUE(page.ChosenUnits().empty());
     EXPECT_TRUE(prompt.AskedList().empty());

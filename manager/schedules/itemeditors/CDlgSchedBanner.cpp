@@ -4,7 +4,6 @@
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
-#include "EditorFiles.h"
 #include "HistoryComboBox.h"
 #include "Prompt.h"
 #include "RssFeedLoader.h"
@@ -43,62 +42,28 @@ CDlgSchedBanner::CDlgSchedBanner(QWidget* parent, const char* caption, const cha
 
     auto* content = new QGroupBox(QStringLiteral("Content"), this);
     m_contentLayout = new QGridLayout(content);
-    m_fgPicker = new ColorPickerButton(content);
-    m_fgPicker->setObjectName(QStringLiteral("1053"));
-    m_cboFont = Combo(content, "1054");
-    m_cboFont->setMinimumWidth(150);
-    m_cboSize = Combo(content, "1055");
-    m_style = MakeStyleButtons(content);
-    m_contentLayout->addWidget(new QLabel(QStringLiteral("Foreground Color"), content), 10, 0);
-    m_contentLayout->addWidget(m_fgPicker, 10, 1);
-    m_contentLayout->addWidget(new QLabel(QStringLiteral("Font"), content), 11, 0);
-    m_contentLayout->addWidget(m_cboFont, 11, 1, 1, 2);
-    m_contentLayout->addWidget(new QLabel(QStringLiteral("Size"), content), 11, 3);
-    m_contentLayout->addWidget(m_cboSize, 11, 4);
-    m_contentLayout->addLayout(m_style.row, 12, 1, 1, 4);
+    m_banner.font = MakeBannerFont(content);
+    PlaceBannerFont(m_contentLayout, content, m_banner.font, 10);
 
     m_bg = MakeBackgroundGroup(this);
+    m_banner.back = m_bg.picker;
 
-    auto* effect = new QGroupBox(QStringLiteral("Effect"), this);
-    auto* el = new QGridLayout(effect);
-    m_cboBehavior = Combo(effect, "1057");
-    m_cboFadeEdge = Combo(effect, "1032");
-    m_cboDirection = Combo(effect, "1031");
-    m_spinLeft = Spin(effect, "1069", 1, 1000);
-    m_spinTop = Spin(effect, "1067", 1, 1000);
-    m_spinSpeed = Spin(effect, "1068", 1, 10);
-    m_spinDelay = Spin(effect, "1059", 1, 999);
-    m_spinDelay->hide();
-    m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), effect);
-    m_chkRepeat->setObjectName(QStringLiteral("1066"));
-    m_chkRepeat->hide();
-    int r = 0;
-    const auto row = [&](const char* label, QWidget* w) {
-        el->addWidget(new QLabel(QString::fromLatin1(label), effect), r, 0);
-        el->addWidget(w, r++, 1);
-    };
-    row("Behavior", m_cboBehavior);
-    row("Fade Edge", m_cboFadeEdge);
-    row("Direction", m_cboDirection);
-    row("Left Position (pixel)", m_spinLeft);
-    row("Top Position (pixel)", m_spinTop);
-    row("Scrolls Speed", m_spinSpeed);
+    m_banner.effect = MakeBannerEffect(this, 1, "Scrolls Speed");
+    m_banner.effect.delay->setMinimum(1);
 
-    m_wndPreview = new CBannerPreviewWnd(this);
-    m_wndPreview->setObjectName(QStringLiteral("1157"));
-    m_wndPreview->setMinimumSize(320, 180);
+    m_banner.window = MakeBannerPreview(this);
 
     QPushButton* preview = Button(this, "1051", "Preview");
     DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1027", preview);
     buttons.apply->hide();
-    CDialogHelper().SetTextEditorButtons(m_bg.picker, QColor(), m_fgPicker, QColor(), m_bg.browse, preview, buttons.ok,
-                                         buttons.cancel, buttons.apply);
+    CDialogHelper().SetTextEditorButtons(m_bg.picker, QColor(), m_banner.font.fgPicker, QColor(), m_bg.browse, preview,
+                                         buttons.ok, buttons.cancel, buttons.apply);
 
     top->addWidget(time, 0, 0);
     top->addWidget(content, 1, 0);
     top->addWidget(m_bg.box, 2, 0);
-    top->addWidget(effect, 0, 1, 2, 1);
-    top->addWidget(m_wndPreview, 2, 1);
+    top->addWidget(m_banner.effect.box, 0, 1, 2, 1);
+    top->addWidget(m_banner.window, 2, 1);
     top->addLayout(buttons.row, 3, 0, 1, 2);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
@@ -115,27 +80,28 @@ void CDlgSchedBanner::Initialise()
         return;
     m_initialised = true;
     const ScheduleEntry& item = m_values.item;
-    m_cboBehavior->addItem(QString::fromStdString(Res(61695)));
+    m_banner.effect.behaviour->addItem(QString::fromStdString(Res(61695)));
     if (m_behaviourStay)
-        m_cboBehavior->addItem(QString::fromStdString(Res(61696)));
+        m_banner.effect.behaviour->addItem(QString::fromStdString(Res(61696)));
     CDialogHelper().SetupColorPicker(m_bg.picker, ToQColor(item.strBgColor));
-    CDialogHelper().SetupColorPicker(m_fgPicker, ToQColor(item.strFgColor));
-    FillFontList(m_cboFont, item.strFontName);
-    CDialogHelper().FillScrollDirectionCombo(m_cboDirection);
-    CDialogHelper().FillTextStyleCombo(m_cboFadeEdge);
-    m_cboBehavior->setCurrentIndex(item.iLang < m_cboBehavior->count() ? item.iLang : -1);
-    m_cboDirection->setCurrentIndex(item.iTextDirection < m_cboDirection->count() ? item.iTextDirection : -1);
-    m_cboFadeEdge->setCurrentIndex(item.iTextBehavior < m_cboFadeEdge->count() ? item.iTextBehavior : -1);
-    SelectPrefix(m_cboFont, item.strFontName);
-    FillFontSizes(m_cboSize, editorrules::FontSizes(true), item.strFontSize);
-    m_style.bold->setChecked(item.bFontBold != 0);
-    m_style.italic->setChecked(item.bFontItalic != 0);
-    m_style.underline->setChecked(item.bFontUnderLine != 0);
-    m_spinLeft->setValue(item.iQueX);
-    m_spinTop->setValue(item.iTextTopPos);
-    m_spinSpeed->setValue(item.iTextScrollPixel);
-    m_spinDelay->setValue(item.iDelay);
-    m_chkRepeat->setChecked(item.bAutoCycle != 0);
+    CDialogHelper().SetupColorPicker(m_banner.font.fgPicker, ToQColor(item.strFgColor));
+    FillFontList(m_banner.font.face, item.strFontName);
+    CDialogHelper().FillScrollDirectionCombo(m_banner.effect.direction);
+    CDialogHelper().FillTextStyleCombo(m_banner.effect.fade);
+    m_banner.effect.behaviour->setCurrentIndex(item.iLang < m_banner.effect.behaviour->count() ? item.iLang : -1);
+    m_banner.effect.direction->setCurrentIndex(
+        item.iTextDirection < m_banner.effect.direction->count() ? item.iTextDirection : -1);
+    m_banner.effect.fade->setCurrentIndex(item.iTextBehavior < m_banner.effect.fade->count() ? item.iTextBehavior : -1);
+    SelectPrefix(m_banner.font.face, item.strFontName);
+    FillFontSizes(m_banner.font.size, editorrules::FontSizes(true), item.strFontSize);
+    m_banner.font.style.bold->setChecked(item.bFontBold != 0);
+    m_banner.font.style.italic->setChecked(item.bFontItalic != 0);
+    m_banner.font.style.underline->setChecked(item.bFontUnderLine != 0);
+    m_banner.effect.left->setValue(item.iQueX);
+    m_banner.effect.top->setValue(item.iTextTopPos);
+    m_banner.effect.speed->setValue(item.iTextScrollPixel);
+    m_banner.effect.delay->setValue(item.iDelay);
+    m_banner.effect.repeat->setChecked(item.bAutoCycle != 0);
     m_spinDuration->setValue(m_values.duration);
     (m_values.bgChoice == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
     m_bg.path->setText(QString::fromStdString(item.strBgPic));
@@ -150,20 +116,11 @@ int CDlgSchedBanner::exec()
     return CDlgContentBase::exec();
 }
 
-void CDlgSchedBanner::OnColorChoice()
-{
-    m_bg.browse->setEnabled(false);
-    m_bg.path->clear();
-}
+void CDlgSchedBanner::OnColorChoice() { ShowColorChoice(m_bg, PickerFollows::No); }
 
-void CDlgSchedBanner::OnPictureChoice() { m_bg.browse->setEnabled(true); }
+void CDlgSchedBanner::OnPictureChoice() { ShowPictureChoice(m_bg, PickerFollows::No); }
 
-void CDlgSchedBanner::OnBrowsePicture()
-{
-    const std::string path = editorfiles::ChooseOpenFile(this, Res(editorrules::kIdsPictureFilter));
-    if (!path.empty())
-        m_bg.path->setText(QString::fromStdString(path));
-}
+void CDlgSchedBanner::OnBrowsePicture() { BrowsePicture(this, m_bg.path); }
 
 void CDlgSchedBanner::ReadControls()
 {
@@ -171,28 +128,26 @@ void CDlgSchedBanner::ReadControls()
     m_values.duration = m_spinDuration->value();
     m_values.bgChoice = m_bg.picture->isChecked() ? 1 : 0;
     item.strBgPic = m_bg.path->text().toStdString();
-    item.bFontBold = m_style.bold->isChecked();
-    item.bFontItalic = m_style.italic->isChecked();
-    item.bFontUnderLine = m_style.underline->isChecked();
-    item.iQueX = m_spinLeft->value();
-    item.iTextTopPos = m_spinTop->value();
-    item.iTextScrollPixel = m_spinSpeed->value();
-    item.iDelay = m_spinDelay->value();
-    item.bAutoCycle = m_chkRepeat->isChecked();
+    item.bFontBold = m_banner.font.style.bold->isChecked();
+    item.bFontItalic = m_banner.font.style.italic->isChecked();
+    item.bFontUnderLine = m_banner.font.style.underline->isChecked();
+    item.iQueX = m_banner.effect.left->value();
+    item.iTextTopPos = m_banner.effect.top->value();
+    item.iTextScrollPixel = m_banner.effect.speed->value();
+    item.iDelay = m_banner.effect.delay->value();
+    item.bAutoCycle = m_banner.effect.repeat->isChecked();
 }
 
 void CDlgSchedBanner::ShowBanner(const std::string& text)
 {
-    BannerPreviewSettings s =
-        ReadBanner(BannerControls{m_wndPreview, m_spinSpeed, m_cboBehavior, m_cboFadeEdge, m_spinLeft, m_spinTop,
-                                  m_fgPicker, m_bg.picker, m_cboDirection, m_cboFont, m_cboSize, m_style});
+    BannerPreviewSettings s = ReadBanner(m_banner);
     s.text = text;
     s.picture = m_values.item.strBgPic;
     if (!s.fontFace.empty())
         m_values.item.strFontName = s.fontFace;
     m_lastPreview = s;
     ++m_previewCount;
-    editorcontrols::ShowBanner(*m_wndPreview, s);
+    editorcontrols::ShowBanner(*m_banner.window, s);
 }
 
 bool CDlgSchedBanner::CheckBackground()
@@ -208,12 +163,12 @@ void CDlgSchedBanner::Finish()
 {
     ScheduleEntry& item = m_values.item;
     item.strBgColor = ToRgb(m_bg.picker->Color());
-    item.strFgColor = ToRgb(m_fgPicker->Color());
-    item.strFontName = m_cboFont->currentText().toStdString();
-    item.strFontSize = m_cboSize->currentText().toStdString();
-    item.iLang = KeptListIndex(m_cboBehavior->currentIndex(), item.iLang);
-    item.iTextDirection = KeptListIndex(m_cboDirection->currentIndex(), item.iTextDirection);
-    item.iTextBehavior = KeptListIndex(m_cboFadeEdge->currentIndex(), item.iTextBehavior);
+    item.strFgColor = ToRgb(m_banner.font.fgPicker->Color());
+    item.strFontName = m_banner.font.face->currentText().toStdString();
+    item.strFontSize = m_banner.font.size->currentText().toStdString();
+    item.iLang = KeptListIndex(m_banner.effect.behaviour->currentIndex(), item.iLang);
+    item.iTextDirection = KeptListIndex(m_banner.effect.direction->currentIndex(), item.iTextDirection);
+    item.iTextBehavior = KeptListIndex(m_banner.effect.fade->currentIndex(), item.iTextBehavior);
     m_times.ReadStart(m_values);
     accept();
 }

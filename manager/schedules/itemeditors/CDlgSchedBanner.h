@@ -58,20 +58,8 @@ protected:
     ItemTimePickers m_times;
     QGridLayout* m_contentLayout = nullptr; // the kind's own controls go here
     editorcontrols::BackgroundGroup m_bg;
-    ColorPickerButton* m_fgPicker = nullptr;
-    QComboBox* m_cboFont = nullptr;
-    QComboBox* m_cboSize = nullptr;
-    editorcontrols::StyleButtons m_style;
-    QComboBox* m_cboBehavior = nullptr;
-    QComboBox* m_cboFadeEdge = nullptr;
-    QComboBox* m_cboDirection = nullptr;
-    QSpinBox* m_spinLeft = nullptr;
-    QSpinBox* m_spinTop = nullptr;
-    QSpinBox* m_spinSpeed = nullptr;
+    editorcontrols::BannerControls m_banner;
     QSpinBox* m_spinDuration = nullptr;
-    QSpinBox* m_spinDelay = nullptr;
-    QCheckBox* m_chkRepeat = nullptr;
-    CBannerPreviewWnd* m_wndPreview = nullptr;
     bool m_behaviourStay;
     bool m_initialised = false;
     BannerPreviewSettings m_lastPreview;

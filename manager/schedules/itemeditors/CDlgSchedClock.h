@@ -35,16 +35,8 @@ private:
     ZoneItemEditorValues m_values;
     ItemTimePickers m_times;
     editorcontrols::BackgroundGroup m_bg;
-    ColorPickerButton* m_fgPicker = nullptr;
-    QComboBox* m_cboFont = nullptr;
-    QComboBox* m_cboSize = nullptr;
-    QSpinBox* m_spinLeft = nullptr;
-    QSpinBox* m_spinTop = nullptr;
+    editorcontrols::ClockGroups m_clock;
     QSpinBox* m_spinDuration = nullptr;
-    QCheckBox* m_chkDate = nullptr;
-    QCheckBox* m_chkTime = nullptr;
-    QCheckBox* m_chkWeek = nullptr;
-    QFrame* m_previewArea = nullptr;
     CInternetView* m_view = nullptr;
     std::string m_strPagePath;
     bool m_initialised = false;

@@ -2,6 +2,7 @@
 // The Image item editor: a picture item's foreground and background pictures or colour, its transition
 // effect with its parameters, its start and duration; previewed as the transition page in a web view.
 #include "CDlgContentBase.h"
+#include "EditorControls.h"
 #include "ItemEditorFrame.h"
 
 class CInternetView;
@@ -49,18 +50,11 @@ private:
     ZoneItemEditorValues m_values;
     std::string m_strPreviewPage;
     ItemTimePickers m_times;
-    QLabel* m_fgPath = nullptr;
-    QLabel* m_bgPath = nullptr;
-    QPushButton* m_btnFgBrowse = nullptr;
-    QPushButton* m_btnBgBrowse = nullptr;
-    QRadioButton* m_radioPicture = nullptr;
-    QRadioButton* m_radioColor = nullptr;
-    ColorPickerButton* m_picker = nullptr;
+    editorcontrols::ForegroundGroup m_fg;
+    editorcontrols::BackgroundGroup m_bg;
     QSpinBox* m_spinDuration = nullptr;
     QCheckBox* m_chkRepeat = nullptr;
-    QComboBox* m_cboEffect = nullptr;
-    QLabel* m_label[4] = {};    // 1096, 1097, 1094, 1095
-    QComboBox* m_param[4] = {}; // 1030, 1031, 1033, 1032
+    editorcontrols::EffectGroup m_effect;
     QFrame* m_previewArea = nullptr;
     CInternetView* m_pPreview = nullptr;
     bool m_initialised = false;
