@@ -35,7 +35,9 @@ bool MakeFolders(const std::string& path, std::string* error)
     return true;
 }
 
-bool CheckPrivate(const std::string& path, std::string* error)
+// The folder is the user's own directory and `forbidden` holds none of its mode bits: 077 for a folder
+// nobody else may enter, 022 for one nobody else may change.
+bool CheckOwnFolder(const std::string& path, mode_t forbidden, std::string* error)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
@@ -44,10 +46,12 @@ bool CheckPrivate(const std::string& path, std::string* error)
         return SetError(error, path + " is not a directory");
     if (st.st_uid != ::getuid())
         return SetError(error, path + " belongs to another user");
-    if ((st.st_mode & 077) != 0)
-        return SetError(error, path + " is open to other users");
+    if ((st.st_mode & forbidden) != 0)
+        return SetError(error, path + ((forbidden & 044) ? " is open to other users" : " is writable by other users"));
     return true;
 }
+
+bool CheckPrivate(const std::string& path, std::string* error) { return CheckOwnFolder(path, 077, error); }
 
 // The user's cache folder, or empty.
 std::string CacheFolder()
@@ -70,7 +74,9 @@ std::string FallbackFolder(std::string* error)
     }
     const std::string note = cache + "/" + kRuntimeFolderNote;
     const std::string noteFolder = note.substr(0, note.rfind('/'));
-    if (!MakeFolders(noteFolder, error) || !CheckPrivate(noteFolder, error))
+    // The note names a private folder and is itself no secret: its folder (shared with the suite's other
+    // cached files) only has to be closed to changes by others.
+    if (!MakeFolders(noteFolder, error) || !CheckOwnFolder(noteFolder, 022, error))
         return {};
     const int lock = ::open((note + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {

@@ -3,8 +3,8 @@
 // private one), else $XDG_RUNTIME_DIR when it is a private folder of the user, else a private folder
 // made under a name nobody can guess in the temporary folder ($TMPDIR, else /tmp). Every program of
 // the user finds that last one through a note in the user's own cache folder
-// (${XDG_CACHE_HOME:-~/.cache}/signage-suite/runtime-folder), written under a lock; a noted folder that
-// is gone or no longer private is replaced by a new one. The folder must be a directory owned by the
+// (${XDG_CACHE_HOME:-~/.cache}/signage-suite/runtime-folder; that folder is the user's and nobody else may
+// change it), written under a lock; a noted folder that is gone or no longer private is replaced by a new one. The folder must be a directory owned by the
 // user with no access for group or others; a missing SUITE_IPC_DIR is created with mode 0700.
 #include <string>
 

@@ -205,4 +205,34 @@ TEST(RuntimeFolderTest, FallbackFolderIsPrivateUnguessableAndShared)
     ::rmdir(squatted.c_str());
 }
 
+// The note sits in the suite's cache folder, which other tools may have made readable to others (the
+// default mode 0755): the programs still meet there. Only a folder that others may change is refused,
+// with the reason.
+TEST(RuntimeFolderTest, NoteFolderMayBeReadableButNotWritableByOthers)
+{
+    QTemporaryDir home, tmp;
+    ASSERT_TRUE(home.isValid() && tmp.isValid());
+    ScopedEnv ipcDir(ipc::kRuntimeFolderVariable, nullptr), runtime("XDG_RUNTIME_DIR", "/nonexistent/run/user"),
+        homeVar("HOME", home.path().toStdString().c_str()), cache("XDG_CACHE_HOME", nullptr),
+        tmpVar("TMPDIR", tmp.path().toStdString().c_str());
+    const std::string cacheFolder = home.path().toStdString() + "/.cache";
+    const std::string noteFolder = cacheFolder + "/signage-suite";
+    ASSERT_EQ(::mkdir(cacheFolder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(noteFolder.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(noteFolder.c_str(), 0755), 0);
+
+    std::string error;
+    const std::string folder = ipc::RuntimeFolder(&error);
+    ASSERT_FALSE(folder.empty()) << error;
+    EXPECT_EQ(ipc::RuntimeFolder(&error), folder);
+    struct stat st {};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u); // the folder itself stays private
+
+    ASSERT_EQ(::chmod(noteFolder.c_str(), 0775), 0);
+    EXPECT_TRUE(ipc::RuntimeFolder(&error).empty());
+    EXPECT_NE(error.find("writable by other users"), std::string::npos) << error;
+    ::rmdir(folder.c_str());
+}
+
 } // namespace
