@@ -5,6 +5,7 @@
 #include "CInternetView.h"
 #include "ColorPickerButton.h"
 #include "DataContext.h"
+#include "EditorControls.h"
 #include "EditorFiles.h"
 #include "MediaPath.h"
 #include "Prompt.h"
@@ -191,11 +192,12 @@ void CDlgSchedImage::Initialise()
     m_picker->SetColor(QColor(item.strBgColor.red, item.strBgColor.green, item.strBgColor.blue));
     m_strPreviewPage = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
     QFile::remove(QString::fromStdString(m_strPreviewPage));
-    m_pPreview = new CInternetView(this);
-    m_pPreview->setObjectName(QStringLiteral("9999"));
-    m_pPreview->setGeometry(m_previewArea->geometry());
-    m_pPreview->setEnabled(false);
-    m_pPreview->show();
+    // The view fills the preview area and takes no input. It starts on an empty page, so that it has its
+    // drawing surface before the dialog's window is made: a web view that first draws into a shown window
+    // has that window made again, which drops it from the modal chain (it no longer takes a click) and
+    // moves it to the screen's corner. The picture itself shows on Preview.
+    m_pPreview = editorcontrols::FillWithView<CInternetView>(m_previewArea, "9999");
+    m_pPreview->setHtml(QString());
     CDialogHelper().FillEffectCombo(m_cboEffect);
     CDialogHelper().EnablePair(m_btnBgBrowse, m_picker, m_values.bgChoice == 0);
     m_times.Show(m_values);
@@ -221,13 +223,6 @@ void CDlgSchedImage::done(int result)
     if (!m_strPreviewPage.empty())
         QFile::remove(QString::fromStdString(m_strPreviewPage));
     CDlgContentBase::done(result);
-}
-
-void CDlgSchedImage::resizeEvent(QResizeEvent* event)
-{
-    CDlgContentBase::resizeEvent(event);
-    if (m_pPreview)
-        m_pPreview->setGeometry(m_previewArea->geometry());
 }
 
 void CDlgSchedImage::OnEffectChange() { ApplyImageEffectControls(m_cboEffect, m_label, m_param); }
