@@ -192,12 +192,8 @@ void CDlgSchedImage::Initialise()
     m_picker->SetColor(QColor(item.strBgColor.red, item.strBgColor.green, item.strBgColor.blue));
     m_strPreviewPage = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
     QFile::remove(QString::fromStdString(m_strPreviewPage));
-    // The view fills the preview area and takes no input. It starts on an empty page, so that it has its
-    // drawing surface before the dialog's window is made: a web view that first draws into a shown window
-    // has that window made again, which drops it from the modal chain (it no longer takes a click) and
-    // moves it to the screen's corner. The picture itself shows on Preview.
+    // The view fills the preview area, takes no input and starts empty; the picture shows on Preview.
     m_pPreview = editorcontrols::FillWithView<CInternetView>(m_previewArea, "9999");
-    m_pPreview->setHtml(QString());
     CDialogHelper().FillEffectCombo(m_cboEffect);
     CDialogHelper().EnablePair(m_btnBgBrowse, m_picker, m_values.bgChoice == 0);
     m_times.Show(m_values);

@@ -12,11 +12,12 @@
 #include <QTest>
 
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
 
-ScheduleEntry Item(const std::string& code, const std::string& name)
+ScheduleEntry Item(const std::string& code, const std::string& name, const std::string& address)
 {
     ScheduleEntry e;
     e.strContentType = code;
@@ -26,16 +27,25 @@ ScheduleEntry Item(const std::string& code, const std::string& name)
     e.strFontName = "Arial";
     e.strFgPic = code == "0" ? "/media/poster.png" : "";
     e.strText = code == "1" ? "Welcome" : "";
+    e.strWebSite = code == "5" || code == "8" ? address : "";
+    e.iImageEffect = code == "8" ? 3 : 0; // feed items
     return e;
 }
 
 // A click on Cancel that comes through the window system closes each editor.
 TEST_F(ItemEditors, EditorsOpenedFromTheModalScheduleDialogTakeClicks)
 {
-    const std::vector<std::string> codes = {"0", "1", "4"}; // picture (web preview shown on Preview), text, clock
+    // Picture (its web preview shows on Preview), text, clock, web page, RSS feeder (first preview after
+    // the window shows).
+    const std::vector<std::string> codes = {"0", "1", "4", "5", "8"};
+    const std::string page = base.Str() + "/page.html";
+    const std::string feed = base.Str() + "/feed.xml";
+    std::ofstream(page) << "<html><body>A page</body></html>";
+    std::ofstream(feed) << "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>T</title>"
+                           "<item><title>Headline</title><description>Body</description></item></channel></rss>";
     std::vector<ScheduleEntry> items;
     for (const std::string& code : codes)
-        items.push_back(Item(code, "Item " + code));
+        items.push_back(Item(code, "Item " + code, code == "5" ? "file://" + page : feed));
     SaveSchedule(items);
     auto dlg = OpenSchedule();
     dlg->hide();
