@@ -166,7 +166,7 @@ void CDlgImage::Initialise()
     m_initialised = true;
     m_bg.picker->SetColor(QColor(m_crBgColor.red, m_crBgColor.green, m_crBgColor.blue));
     m_strPreviewPage = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
-    m_pPreview = CoverWithView(this, m_previewArea);
+    m_pPreview = FillWithView<CInternetView>(m_previewArea, "9999");
     CDialogHelper().FillEffectCombo(m_effect.effect);
     if (m_bNewContent == 1) {
         m_nEffect = 0;
@@ -227,13 +227,6 @@ void CDlgImage::OnBrowseBgPicture()
 {
     if (BrowsePicture(this, m_bg.path))
         WritePreviewPage();
-}
-
-void CDlgImage::resizeEvent(QResizeEvent* event)
-{
-    CDlgContentBase::resizeEvent(event);
-    if (m_pPreview)
-        m_pPreview->setGeometry(m_previewArea->geometry());
 }
 
 void CDlgImage::WritePreviewPage()

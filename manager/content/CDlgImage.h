@@ -55,7 +55,6 @@ public:
     std::vector<std::string> VisibleParameterLabels() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void UpdateData(bool save);

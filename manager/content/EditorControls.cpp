@@ -540,16 +540,6 @@ void ShowPreviewPage(CInternetView* view, const std::string& page)
     view->OnInitialUpdate();
 }
 
-CInternetView* CoverWithView(QWidget* dialog, QWidget* area)
-{
-    auto* view = new CInternetView(dialog);
-    view->setObjectName(QStringLiteral("9999"));
-    view->setGeometry(area->geometry());
-    view->setEnabled(false);
-    view->show();
-    return view;
-}
-
 bool Guarded(const std::function<void()>& work)
 {
     try {

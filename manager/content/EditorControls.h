@@ -213,7 +213,10 @@ bool PreviewFeedPage(RssFeedLoader* loader, CInternetView* view, const std::stri
 // At the editor's close: the view leaves the feed page and the page file goes.
 void EndFeedPreview(CInternetView* view, const std::string& page);
 
-// A view that fills a placeholder and takes no input.
+// A view that fills a placeholder and takes no input. A web view starts on an empty page, so that it has
+// its drawing surface before the dialog's window is made: a web view that first draws into a shown window
+// has that window made again, which drops a modal dialog out of the modal chain (it takes no click while
+// the dialog under it is modal) and moves it to the screen's corner.
 void FillPlaceholder(QWidget* placeholder, QWidget* view);
 template <typename View>
 View* FillWithView(QWidget* placeholder, const char* id)
@@ -222,13 +225,13 @@ View* FillWithView(QWidget* placeholder, const char* id)
     view->setObjectName(QString::fromLatin1(id));
     FillPlaceholder(placeholder, view);
     view->setEnabled(false);
+    if constexpr (requires { view->setHtml(QString()); })
+        view->setHtml(QString());
     return view;
 }
 
 // Shows a page written for the preview in the view, from its start and without scrolling (no view: nothing).
 void ShowPreviewPage(CInternetView* view, const std::string& page);
-// A view over the area that takes no input (the dialog keeps it over the area when it resizes).
-CInternetView* CoverWithView(QWidget* dialog, QWidget* area);
 
 // Runs a database call of a command; a failure of the data layer is shown at the dialog (false).
 bool Guarded(const std::function<void()>& work);

@@ -5,6 +5,7 @@
 #include "ColorPickerButton.h"
 #include "DataContext.h"
 #include "EditorControls.h"
+#include "EditorFiles.h"
 #include "MediaPath.h"
 #include "Prompt.h"
 
@@ -119,7 +120,8 @@ void CDlgSchedImage::Initialise()
     m_bg.picker->SetColor(QColor(item.strBgColor.red, item.strBgColor.green, item.strBgColor.blue));
     m_strPreviewPage = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
     QFile::remove(QString::fromStdString(m_strPreviewPage));
-    m_pPreview = CoverWithView(this, m_previewArea);
+    // The view fills the preview area, takes no input and starts empty; the picture shows on Preview.
+    m_pPreview = editorcontrols::FillWithView<CInternetView>(m_previewArea, "9999");
     CDialogHelper().FillEffectCombo(m_effect.effect);
     CDialogHelper().EnablePair(m_bg.browse, m_bg.picker, m_values.bgChoice == 0);
     m_times.Show(m_values);
@@ -145,13 +147,6 @@ void CDlgSchedImage::done(int result)
     if (!m_strPreviewPage.empty())
         QFile::remove(QString::fromStdString(m_strPreviewPage));
     CDlgContentBase::done(result);
-}
-
-void CDlgSchedImage::resizeEvent(QResizeEvent* event)
-{
-    CDlgContentBase::resizeEvent(event);
-    if (m_pPreview)
-        m_pPreview->setGeometry(m_previewArea->geometry());
 }
 
 void CDlgSchedImage::OnEffectChange() { ShowEffectParameters(m_effect); }

@@ -42,7 +42,6 @@ public:
     const std::string& PagePath() const { return m_strPreviewPage; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void UpdateData(bool save);
