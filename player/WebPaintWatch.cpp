@@ -37,6 +37,15 @@ void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
     ++m_generation;
 }
 
+void WebPaintWatch::ExpectInPage(const QString& readyScript)
+{
+    Expect({}, readyScript);
+    m_started = true;
+    const unsigned generation = ++m_generation;
+    // After the script that changes the page: the engine runs the view's scripts in the order they came.
+    QTimer::singleShot(0, this, [this, generation] { AskReady(generation); });
+}
+
 void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
 {
     if (m_painted)

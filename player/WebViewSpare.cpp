@@ -1,24 +1,46 @@
 #include "WebViewSpare.h"
 
+#include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
+#include "FlashContentServer.h"
 
 #include <QTimer>
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow) : QObject(playerWindow), m_player(playerWindow) {}
 
-void WebViewSpare::Start() { Make(); }
+void WebViewSpare::Start()
+{
+    Make();
+    MakeFlash();
+}
+
+void WebViewSpare::Stage(QWidget* view) const
+{
+    // Shown, so the engine draws it, but beyond the player window's right edge.
+    view->setGeometry(m_player->width() + 64, 0, 64, 64);
+    view->lower();
+    view->show();
+}
 
 void WebViewSpare::Make()
 {
     if (m_spare)
         return;
     m_spare = new CTestHtmlView(m_player);
-    // Shown, so the engine draws it, but beyond the player window's right edge.
-    m_spare->setGeometry(m_player->width() + 64, 0, 64, 64);
-    m_spare->lower();
-    m_spare->show();
+    Stage(m_spare);
     m_spare->NavigateUrl("about:blank");
 }
+
+void WebViewSpare::MakeFlash()
+{
+    if (m_flashSpare || !flashruntime::RuffleInstalled())
+        return;
+    m_flashSpare = new CShockwaveFlash(m_player);
+    Stage(m_flashSpare);
+    m_flashSpare->Prime();
+}
+
+bool WebViewSpare::FlashReady() const { return m_flashSpare && m_flashSpare->IsPrimed(); }
 
 CTestHtmlView* WebViewSpare::Take(QWidget* parent)
 {
@@ -27,6 +49,17 @@ CTestHtmlView* WebViewSpare::Take(QWidget* parent)
     QTimer::singleShot(kRemake_ms, this, &WebViewSpare::Make);
     if (!view)
         return new CTestHtmlView(parent);
+    view->setParent(parent);
+    return view;
+}
+
+CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
+{
+    CShockwaveFlash* view = m_flashSpare;
+    m_flashSpare = nullptr;
+    QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlash);
+    if (!view)
+        return new CShockwaveFlash(parent);
     view->setParent(parent);
     return view;
 }
