@@ -70,8 +70,10 @@ void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
 
 void WebPaintWatch::AskReady(unsigned generation)
 {
-    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, 4 * kFrameWait_ms,
-             [this](unsigned g) { CountFrames(g); });
+    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, 4 * kFrameWait_ms, [this](unsigned g) {
+        qCDebug(lcPaintWatch) << "page ready" << m_since.elapsed() << "ms after it was asked for";
+        CountFrames(g);
+    });
 }
 
 void WebPaintWatch::CountFrames(unsigned generation)
