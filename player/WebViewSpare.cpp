@@ -42,24 +42,21 @@ void WebViewSpare::MakeFlash()
 
 bool WebViewSpare::FlashReady() const { return m_flashSpare && m_flashSpare->IsPrimed(); }
 
-CTestHtmlView* WebViewSpare::Take(QWidget* parent)
+template <class View>
+View* WebViewSpare::TakeSpare(QPointer<View>& spare, void (WebViewSpare::*remake)(), QWidget* parent)
 {
-    CTestHtmlView* view = m_spare;
-    m_spare = nullptr;
-    QTimer::singleShot(kRemake_ms, this, &WebViewSpare::Make);
+    View* view = spare;
+    spare = nullptr;
+    QTimer::singleShot(kRemake_ms, this, remake);
     if (!view)
-        return new CTestHtmlView(parent);
+        return new View(parent);
     view->setParent(parent);
     return view;
 }
 
+CTestHtmlView* WebViewSpare::Take(QWidget* parent) { return TakeSpare(m_spare, &WebViewSpare::Make, parent); }
+
 CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
 {
-    CShockwaveFlash* view = m_flashSpare;
-    m_flashSpare = nullptr;
-    QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlash);
-    if (!view)
-        return new CShockwaveFlash(parent);
-    view->setParent(parent);
-    return view;
+    return TakeSpare(m_flashSpare, &WebViewSpare::MakeFlash, parent);
 }

@@ -37,6 +37,9 @@ private:
     void Make();
     void MakeFlash();
     void Stage(QWidget* view) const;
+    // The spare (remade a moment later), or a new view when none is ready.
+    template <class View>
+    View* TakeSpare(QPointer<View>& spare, void (WebViewSpare::*remake)(), QWidget* parent);
 
     QWidget* m_player;
     QPointer<CTestHtmlView> m_spare;
