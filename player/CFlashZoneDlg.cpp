@@ -8,7 +8,7 @@ namespace {
 // colour alone), or the page has none.
 const QString kMovieLoaded =
     QStringLiteral("(function(){var p=document.querySelector('ruffle-player,ruffle-object');"
-                   "if(!p)return document.readyState==='complete';return p.readyState===2;})()");
+                   "if(!p)return document.readyState==='complete';return window.movieReady===true;})()");
 } // namespace
 
 CFlashZoneDlg::CFlashZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow) : CZoneDlg(settings, playerWindow)
@@ -19,16 +19,20 @@ CFlashZoneDlg::~CFlashZoneDlg() = default;
 bool CFlashZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
-    m_view = new CShockwaveFlash(this);
+    m_view = TakeFlashView();
     m_view->setGeometry(rect());
     m_view->SetQuality(1);
     m_view->SetScaleMode(m_settings.flashKeepAspect ? int(flashruntime::ScaleMode::ShowAll)
                                                     : int(flashruntime::ScaleMode::ExactFit));
     m_view->SetBackgroundColor(flashruntime::FlashColorOf(m_settings.flashBgColor));
     m_view->LoadMovie(0, m_settings.flashPath);
-    // The page of the movie is the view's last navigation.
     m_watch = new WebPaintWatch(m_view);
-    m_watch->Expect(m_view->url(), kMovieLoaded);
+    // A view made ahead plays the movie in the page it has; else the page of the movie is the view's
+    // last navigation.
+    if (m_view->LoadedInPlace())
+        m_watch->ExpectInPage(kMovieLoaded);
+    else
+        m_watch->Expect(m_view->url(), kMovieLoaded);
     m_view->show();
     return true;
 }

@@ -27,7 +27,10 @@ void CWebZoneDlg::Navigate()
     // page (shown as the site is) and back, so the setting follows every item.
     m_view->SetOutsideContent(m_settings.outsideContent);
     m_loading = !m_settings.url.empty();
-    if (m_settings.url.empty())
+    // A feed page is loaded once, when its feed has been read or could not be: a second load of the
+    // same address while the first is under way would be one load to the engine, and the page's first
+    // frame would go unnoticed. Meanwhile the zone keeps what it showed.
+    if (m_settings.url.empty() || m_settings.feedPending)
         return;
     m_watch->Expect(pageaddress::ToUrl(m_settings.url));
     m_view->SetNoScrollBars(1);
@@ -57,7 +60,10 @@ void CWebZoneDlg::Refresh(const ZoneItemSettings& settings)
     Navigate();
 }
 
-bool CWebZoneDlg::ContentPainted() const { return !m_view || !m_loading || m_watch->Painted(); }
+bool CWebZoneDlg::ContentPainted() const
+{
+    return !m_view || !m_loading || (!m_settings.feedPending && m_watch->Painted());
+}
 
 bool CWebZoneDlg::HoldsBack() const { return m_settings.feedPending && StagedFor_ms() < PlayerHost::kFeedTimeout_ms; }
 

@@ -1,5 +1,6 @@
 #include "CZoneDlg.h"
 
+#include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
 #include "WebViewSpare.h"
 #include "ZoneHandover.h"
@@ -44,6 +45,11 @@ QRect CZoneDlg::PlacedGeometry() const
 
 CTestHtmlView* CZoneDlg::TakeWebView() { return m_viewSpare ? m_viewSpare->Take(this) : new CTestHtmlView(this); }
 
+CShockwaveFlash* CZoneDlg::TakeFlashView()
+{
+    return m_viewSpare ? m_viewSpare->TakeFlash(this) : new CShockwaveFlash(this);
+}
+
 void CZoneDlg::LeaveStill()
 {
     if (m_handover)
@@ -87,17 +93,18 @@ void CZoneDlg::PollContent()
     if (m_revealed)
         return;
     if (ContentPainted()) {
-        Reveal();
+        Reveal(true);
         return;
     }
     if (m_staged.elapsed() >= kRevealLimit_ms && !HoldsBack()) {
         qCDebug(lcZoneWindow) << "zone" << m_settings.zone << "shows its content before its first frame";
-        Reveal();
+        Reveal(false);
     }
 }
 
-void CZoneDlg::Reveal()
+void CZoneDlg::Reveal(bool withFirstFrame)
 {
+    m_withFirstFrame = withFirstFrame;
     qCDebug(lcZoneWindow) << "zone" << m_settings.zone << "shows its content" << m_staged.elapsed()
                           << "ms after it was started";
     m_contentPoll.stop();

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class CShockwaveFlash;
 class CTestHtmlView;
 class WebViewSpare;
 class ZoneHandover;
@@ -32,6 +33,8 @@ public:
     void SetViewSpare(WebViewSpare* spare) { m_viewSpare = spare; }
     // The window is in its zone (its content had its first frame, or it stopped waiting for one).
     bool IsRevealed() const { return m_revealed; }
+    // It came in because its content had its first frame (not because it stopped waiting for one).
+    bool CameInWithFirstFrame() const { return m_revealed && m_withFirstFrame; }
     // Before new content: the zone keeps the window's last picture while the window goes off the screen.
     void Restage();
     // The content has been started: the window watches for its first frame and then comes into its zone.
@@ -76,6 +79,8 @@ protected:
     qint64 StagedFor_ms() const { return m_staged.isValid() ? m_staged.elapsed() : 0; }
     // A web view for the window's content, made ahead of time when the player keeps one.
     CTestHtmlView* TakeWebView();
+    // A Flash view whose player is ready, made ahead of time when the player keeps one.
+    CShockwaveFlash* TakeFlashView();
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -84,12 +89,13 @@ protected:
 
 private:
     void PollContent();
-    void Reveal();
+    void Reveal(bool withFirstFrame);
     QRect PlacedGeometry() const;
 
     ZoneHandover* m_handover = nullptr;
     WebViewSpare* m_viewSpare = nullptr;
     bool m_revealed = false;
+    bool m_withFirstFrame = false;
     QTimer m_contentPoll;
     QElapsedTimer m_staged;
 };

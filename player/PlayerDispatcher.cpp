@@ -405,12 +405,12 @@ void PlayerDispatcher::OnRssPageReady(int zone, uint64_t request, const std::str
     // A later page of the zone, or the end of the zone, makes this feed's page moot.
     if (!item || item->Settings().feedRequest != request || !item->IsShown())
         return;
-    if (page.empty()) {
-        qCInfo(lcDispatch) << "feed page of zone" << zone << "stays empty: the feed could not be read";
-        return;
-    }
     ZoneItemSettings s = item->Settings();
-    s.url = page;
+    // The zone loads its page now: with the feed, or empty when the feed could not be read.
+    if (page.empty())
+        qCInfo(lcDispatch) << "feed page of zone" << zone << "stays empty: the feed could not be read";
+    else
+        s.url = page;
     s.feedPending = false;
     item->Update(s);
 }

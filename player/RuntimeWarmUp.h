@@ -13,6 +13,6 @@ namespace warmup {
 // share a page process, so the Flash zones' pages share the compiled player code of the warm page).
 void PrepareWebEngine();
 // After the player window exists: starts both runtimes; their pages live as long as `owner`.
-void Start(QObject* owner, const QString& tempFolder);
+void Start(QObject* owner);
 
 } // namespace warmup

@@ -37,6 +37,15 @@ void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
     ++m_generation;
 }
 
+void WebPaintWatch::ExpectInPage(const QString& readyScript)
+{
+    Expect({}, readyScript);
+    m_started = true;
+    const unsigned generation = ++m_generation;
+    // After the script that changes the page: the engine runs the view's scripts in the order they came.
+    QTimer::singleShot(0, this, [this, generation] { AskReady(generation); });
+}
+
 void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
 {
     if (m_painted)
@@ -61,8 +70,10 @@ void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
 
 void WebPaintWatch::AskReady(unsigned generation)
 {
-    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, 4 * kFrameWait_ms,
-             [this](unsigned g) { CountFrames(g); });
+    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, 4 * kFrameWait_ms, [this](unsigned g) {
+        qCDebug(lcPaintWatch) << "page ready" << m_since.elapsed() << "ms after it was asked for";
+        CountFrames(g);
+    });
 }
 
 void WebPaintWatch::CountFrames(unsigned generation)

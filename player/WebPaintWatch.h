@@ -27,6 +27,9 @@ public:
     // world first and must answer true before the frames are counted (a player inside the page that has
     // its first picture).
     void Expect(const QUrl& target = {}, const QString& readyScript = {});
+    // The view's page is loaded already and changes its content itself (a movie loaded into a page made
+    // ahead): `readyScript` is asked from now on, then the frames are counted.
+    void ExpectInPage(const QString& readyScript);
     bool Painted() const { return m_painted; }
 
 private:

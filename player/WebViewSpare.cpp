@@ -1,32 +1,62 @@
 #include "WebViewSpare.h"
 
+#include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
+#include "FlashContentServer.h"
 
 #include <QTimer>
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow) : QObject(playerWindow), m_player(playerWindow) {}
 
-void WebViewSpare::Start() { Make(); }
+void WebViewSpare::Start()
+{
+    Make();
+    MakeFlash();
+}
+
+void WebViewSpare::Stage(QWidget* view) const
+{
+    // Shown, so the engine draws it, but beyond the player window's right edge.
+    view->setGeometry(m_player->width() + 64, 0, 64, 64);
+    view->lower();
+    view->show();
+}
 
 void WebViewSpare::Make()
 {
     if (m_spare)
         return;
     m_spare = new CTestHtmlView(m_player);
-    // Shown, so the engine draws it, but beyond the player window's right edge.
-    m_spare->setGeometry(m_player->width() + 64, 0, 64, 64);
-    m_spare->lower();
-    m_spare->show();
+    Stage(m_spare);
     m_spare->NavigateUrl("about:blank");
 }
 
-CTestHtmlView* WebViewSpare::Take(QWidget* parent)
+void WebViewSpare::MakeFlash()
 {
-    CTestHtmlView* view = m_spare;
-    m_spare = nullptr;
-    QTimer::singleShot(kRemake_ms, this, &WebViewSpare::Make);
+    if (m_flashSpare || !flashruntime::RuffleInstalled())
+        return;
+    m_flashSpare = new CShockwaveFlash(m_player);
+    Stage(m_flashSpare);
+    m_flashSpare->Prime();
+}
+
+bool WebViewSpare::FlashReady() const { return m_flashSpare && m_flashSpare->IsPrimed(); }
+
+template <class View>
+View* WebViewSpare::TakeSpare(QPointer<View>& spare, void (WebViewSpare::*remake)(), QWidget* parent)
+{
+    View* view = spare;
+    spare = nullptr;
+    QTimer::singleShot(kRemake_ms, this, remake);
     if (!view)
-        return new CTestHtmlView(parent);
+        return new View(parent);
     view->setParent(parent);
     return view;
+}
+
+CTestHtmlView* WebViewSpare::Take(QWidget* parent) { return TakeSpare(m_spare, &WebViewSpare::Make, parent); }
+
+CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
+{
+    return TakeSpare(m_flashSpare, &WebViewSpare::MakeFlash, parent);
 }

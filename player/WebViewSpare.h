@@ -3,9 +3,13 @@
 // engine several hundred milliseconds before it draws its first frame (the first one of the player much
 // longer: the view's rendering starts with it); a spare has done that already, off the screen, so a new
 // zone shows its page as fast as a reused one. Each spare taken is replaced a moment later.
+//
+// Likewise a Flash view for the next Flash zone window, whose page has its Flash player made and its code
+// compiled (it has played the empty movie): the zone's movie only has to be loaded into it.
 #include <QObject>
 #include <QPointer>
 
+class CShockwaveFlash;
 class CTestHtmlView;
 class QWidget;
 
@@ -24,10 +28,20 @@ public:
 
     // The spare, now a child of `parent`, or a new view when none is ready.
     CTestHtmlView* Take(QWidget* parent);
+    // The Flash spare, now a child of `parent`, or a new view when none is ready.
+    CShockwaveFlash* TakeFlash(QWidget* parent);
+    // A Flash spare is there with its player ready.
+    bool FlashReady() const;
 
 private:
     void Make();
+    void MakeFlash();
+    void Stage(QWidget* view) const;
+    // The spare (remade a moment later), or a new view when none is ready.
+    template <class View>
+    View* TakeSpare(QPointer<View>& spare, void (WebViewSpare::*remake)(), QWidget* parent);
 
     QWidget* m_player;
     QPointer<CTestHtmlView> m_spare;
+    QPointer<CShockwaveFlash> m_flashSpare;
 };

@@ -24,6 +24,6 @@ int main(int argc, char** argv)
     player.showFullScreen();
     // The web engine and the Flash runtime start with the player rather than with the first page or movie
     // of a slot.
-    QTimer::singleShot(0, &player, [&player] { warmup::Start(&player, player.TempFolder()); });
+    QTimer::singleShot(0, &player, [&player] { warmup::Start(&player); });
     return app.exec();
 }

@@ -1,6 +1,8 @@
 #include "CShockwaveFlash.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWebEnginePage>
 
@@ -13,6 +15,45 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent)
 {
     setContextMenuPolicy(Qt::NoContextMenu);
     page()->setBackgroundColor(Qt::black);
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (m_primed != Primed::Loading)
+            return;
+        if (ok)
+            AwaitPrimed();
+        else
+            m_primed = Primed::No;
+    });
+}
+
+void CShockwaveFlash::AwaitPrimed()
+{
+    // Ready once the page's player has loaded the empty movie (its code is then compiled and running).
+    QPointer<CShockwaveFlash> self(this);
+    page()->runJavaScript(QStringLiteral("window.movieReady===true"), [self](const QVariant& ready) {
+        if (!self || self->m_primed != Primed::Loading)
+            return;
+        if (ready.toBool())
+            self->m_primed = Primed::Ready;
+        else
+            QTimer::singleShot(kPrimePoll_ms, self, [self] {
+                if (self && self->m_primed == Primed::Loading)
+                    self->AwaitPrimed();
+            });
+    });
+}
+
+void CShockwaveFlash::Prime()
+{
+    FlashContentServer& server = FlashContentServer::Instance();
+    if (!RuffleInstalled() || !server.Listening())
+        return;
+    const QString base = server.Base();
+    // The page plays the empty movie, so the player's code is loaded and compiled and the next movie
+    // only replaces it.
+    m_page = PageHtml(base, base + "/movie/" + m_token + ".swf?primed", m_settings);
+    server.Add(m_token, {}, m_page.toUtf8());
+    m_primed = Primed::Loading;
+    setUrl(QUrl(base + "/page/" + m_token + ".html?primed"));
 }
 
 CShockwaveFlash::~CShockwaveFlash() { FlashContentServer::Instance().Remove(m_token); }
@@ -22,7 +63,7 @@ void CShockwaveFlash::SetQuality(int quality)
     if (m_settings.quality == quality)
         return;
     m_settings.quality = quality;
-    if (!m_movie.empty())
+    if (!m_movie.empty() && m_primed == Primed::No)
         ShowPage();
 }
 
@@ -32,7 +73,7 @@ void CShockwaveFlash::SetScaleMode(int mode)
     if (m_settings.scale == scale)
         return;
     m_settings.scale = scale;
-    if (!m_movie.empty())
+    if (!m_movie.empty() && m_primed == Primed::No)
         ShowPage();
 }
 
@@ -44,7 +85,8 @@ void CShockwaveFlash::SetBackgroundColor(uint32_t flashColor)
     if (m_settings.backColor == flashColor && !m_page.isEmpty())
         return;
     m_settings.backColor = flashColor;
-    ShowPage();
+    if (m_primed == Primed::No)
+        ShowPage();
 }
 
 void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
@@ -52,6 +94,21 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
     if (layer != 0)
         return;
     m_movie = path;
+    m_inPlace = false;
+    const bool primed = m_primed == Primed::Ready;
+    m_primed = Primed::No;
+    const QString movie = QString::fromStdString(m_movie);
+    FlashContentServer& server = FlashContentServer::Instance();
+    if (primed && IsFlashMovie(movie) && server.Listening()) {
+        const QString base = server.Base();
+        // The page stays; the movie is served under the view's token and played by the page's player.
+        server.Add(m_token, movie, m_page.toUtf8());
+        static unsigned serial = 0;
+        const QString address = base + "/movie/" + m_token + ".swf?" + QString::number(++serial);
+        page()->runJavaScript(PlayCall(address, m_settings));
+        m_inPlace = true;
+        return;
+    }
     ShowPage();
 }
 

@@ -20,7 +20,16 @@ public:
     void SetScaleMode(int mode);
     void SetBackgroundColor(uint32_t flashColor);
     // Loads the movie of a file path (only layer 0 is kept); an empty path shows the background only.
+    // A view made ahead (Prime) plays its first movie in the page it has, without loading a page.
     void LoadMovie(int layer, const std::string& path);
+    // Made ahead of its movie: the view loads a page whose player is ready (Ruffle's code loaded and
+    // compiled, the player made), so the first movie only has to be loaded into it. Until then the
+    // property setters only keep their values for that movie.
+    void Prime();
+    // The last LoadMovie played its movie in the page made ahead (no page was loaded for it).
+    bool LoadedInPlace() const { return m_inPlace; }
+    // Made ahead and ready for its movie.
+    bool IsPrimed() const { return m_primed == Primed::Ready; }
 
     int Quality() const { return m_settings.quality; }
     int ScaleMode() const { return int(m_settings.scale); }
@@ -31,9 +40,14 @@ public:
 
 private:
     void ShowPage();
+    void AwaitPrimed();
+    static constexpr int kPrimePoll_ms = 50;
+    enum class Primed { No, Loading, Ready };
 
     flashruntime::PageSettings m_settings;
     std::string m_movie;
     QString m_token;
     QString m_page;
+    Primed m_primed = Primed::No;
+    bool m_inPlace = false;
 };

@@ -68,6 +68,27 @@ QString ScaleName(ScaleMode mode)
 }
 } // namespace
 
+QByteArray EmptyMovie()
+{
+    QByteArray swf("FWS", 3);
+    swf += char(10); // version
+    const uint32_t length = 17;
+    for (int i = 0; i < 4; ++i)
+        swf += char((length >> (8 * i)) & 0xFF);
+    swf += char(0);                   // stage rectangle of 0 bits per field
+    swf += QByteArray("\x00\x18", 2); // 24 frames a second
+    swf += QByteArray("\x01\x00", 2); // one frame
+    swf += QByteArray("\x40\x00", 2); // ShowFrame
+    swf += QByteArray("\x00\x00", 2); // End
+    return swf;
+}
+
+QString PlayCall(const QString& movieAddress, const PageSettings& settings)
+{
+    return QString("playMovie(\"%1\",\"%2\",\"%3\",\"%4\")")
+        .arg(movieAddress, CssColour(settings.backColor), ScaleName(settings.scale), QualityName(settings.quality));
+}
+
 QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings)
 {
     const QString colour = CssColour(settings.backColor);
@@ -80,7 +101,7 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
     const QString scale = ScaleName(settings.scale);
     page += QString("<script>window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config={"
                     "publicPath:\"%2\",polyfills:false,autoplay:\"on\",unmuteOverlay:\"hidden\",splashScreen:false,"
-                    "contextMenu:\"off\",letterbox:\"off\",backgroundColor:\"%1\",quality:\"%5\",scale:\"%3\","
+                    "contextMenu:\"off\",letterbox:\"off\",backgroundColor:\"%1\",quality:\"%4\",scale:\"%3\","
                     "forceScale:true,warnOnUnsupportedContent:false,showSwfDownload:false,openUrlMode:\"deny\","
                     "allowNetworking:\"none\",logLevel:\"error\"};</script>\n"
                     "<script src=\"%2ruffle.js\"></script></head>\n<body><script>\n"
@@ -89,9 +110,16 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                     "const dropPlayer=()=>{if(player.isConnected)player.remove();};\n"
                     "if(player.shadowRoot){const root=player.shadowRoot;new MutationObserver(()=>{"
                     "if(root.querySelector(\"#panic\"))dropPlayer();}).observe(root,{childList:true,subtree:true});}\n"
-                    "Promise.resolve(player.load({url:\"%4\",scale:\"%3\",forceScale:true,letterbox:\"off\"}))"
-                    ".catch(dropPlayer);\n</script></body></html>\n")
-                .arg(colour, base + "/ruffle/", scale, movieAddress, QualityName(settings.quality));
+                    // The page's one movie, now or later (a page made ahead has its player ready for it).
+                    "player.addEventListener(\"loadeddata\",()=>{window.movieReady=true;});\n"
+                    "window.playMovie=(url,colour,scale,quality)=>{window.movieReady=false;"
+                    "document.documentElement.style.background=colour;document.body.style.background=colour;"
+                    "Promise.resolve(player.load({url:url,backgroundColor:colour,quality:quality,scale:scale,"
+                    "forceScale:true,letterbox:\"off\"})).catch(dropPlayer);return true;};\n")
+                .arg(colour, base + "/ruffle/", scale, QualityName(settings.quality));
+    if (!movieAddress.isEmpty())
+        page += PlayCall(movieAddress, settings) + ";\n";
+    page += "</script></body></html>\n";
     return page;
 }
 
@@ -144,8 +172,13 @@ void FlashContentServer::OnRead(QTcpSocket* socket)
     }
     QByteArray mime;
     QByteArray body;
-    const int status = Resolve(QString::fromLatin1(line[1]), &mime, &body);
-    Reply(socket, status, mime, body);
+    const QString target = QString::fromLatin1(line[1]);
+    const int status = Resolve(target, &mime, &body);
+    // Ruffle's own files do not change while the server runs (its address changes with every start), so
+    // the engine may keep them: a movie's page then neither fetches nor compiles the player code again.
+    // Pages and movies are never kept.
+    const bool lasting = status == 200 && QUrl(target).path().startsWith(QStringLiteral("/ruffle/"));
+    Reply(socket, status, mime, body, lasting);
 }
 
 int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteArray* body)
@@ -178,24 +211,30 @@ int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteAr
         return 200;
     }
     if (kind == "movie" && name.endsWith(".swf")) {
+        *mime = "application/x-shockwave-flash";
+        if (it->second.path.isEmpty()) {
+            *body = EmptyMovie();
+            return 200;
+        }
         QFile f(it->second.path);
         if (!f.open(QIODevice::ReadOnly)) {
             qCWarning(lcFlashRuntime) << "movie" << it->second.path << "cannot be read";
             return 404;
         }
         *body = f.readAll();
-        *mime = "application/x-shockwave-flash";
         return 200;
     }
     return 404;
 }
 
-void FlashContentServer::Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body)
+void FlashContentServer::Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body,
+                                bool lasting)
 {
     const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + mime +
                             "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                            "\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+                            "\r\nCache-Control: " + (lasting ? "max-age=86400, immutable" : "no-store") +
+                            "\r\nConnection: close\r\n\r\n";
     socket->write(head + body);
     socket->disconnectFromHost();
 }

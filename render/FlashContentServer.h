@@ -22,6 +22,9 @@ enum class ScaleMode { ShowAll = 0, NoBorder = 1, ExactFit = 2, NoScale = 3 };
 QString RuffleFolder();
 bool RuffleInstalled();
 
+// The smallest movie: an empty stage, one frame (what a token registered without a movie file serves).
+QByteArray EmptyMovie();
+
 // A Flash colour (0xRRGGBB) of a colour value (red in the low byte).
 uint32_t FlashColorOf(uint32_t colorRef);
 // "#RRGGBB" of a Flash colour.
@@ -42,8 +45,11 @@ struct PageSettings {
 };
 
 // The page that plays a movie over its background colour. A movie that Ruffle cannot load or run
-// leaves the background colour on show: the emulator's error panel never appears.
+// leaves the background colour on show: the emulator's error panel never appears. An empty movie address
+// makes the page with its player ready and no movie yet: PlayCall's script then plays one in it.
 QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings);
+// The script that plays a movie, in its colour, scale and quality, in a page of PageHtml.
+QString PlayCall(const QString& movieAddress, const PageSettings& settings);
 
 class FlashContentServer : public QObject {
 public:
@@ -59,7 +65,8 @@ private:
     explicit FlashContentServer(QObject* parent);
     void OnRead(QTcpSocket* socket);
     int Resolve(const QString& target, QByteArray* mime, QByteArray* body);
-    static void Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body);
+    static void Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body,
+                      bool lasting = false);
 
     struct Movie {
         QString path;

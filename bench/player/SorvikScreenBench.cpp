@@ -665,6 +665,7 @@ struct Options {
     int rounds = 3;
     int fps = 30;
     std::string cases;
+    QString log; // where the player's own output is kept (empty: nowhere)
     bool check = false, raw = false, timeline = false, list = false;
 };
 
@@ -690,6 +691,11 @@ std::optional<Options> ParseOptions(const QStringList& args)
             if (!v)
                 return std::nullopt;
             o.cases = v->toStdString();
+        } else if (a == "--log") {
+            const std::optional<QString> v = value();
+            if (!v)
+                return std::nullopt;
+            o.log = *v;
         } else if (a == "--check") {
             o.check = true;
         } else if (a == "--raw") {
@@ -713,7 +719,7 @@ int main(int argc, char** argv)
     const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
     if (!parsed) {
         std::fprintf(stderr, "usage: %s [--rounds N] [--fps N] [--cases from->to,...] [--check] [--raw] "
-                             "[--timeline] [--list]\n",
+                             "[--timeline] [--list] [--log FILE]\n",
                      argv[0]);
         return 2;
     }
@@ -850,6 +856,11 @@ int main(int argc, char** argv)
     if (!player.waitForFinished(15000)) {
         player.kill();
         player.waitForFinished(2000);
+    }
+    if (!opt.log.isEmpty()) {
+        QFile::remove(opt.log);
+        if (!QFile::copy(work.filePath("sorvik.log"), opt.log))
+            std::fprintf(stderr, "the player's output cannot be kept in %s\n", qPrintable(opt.log));
     }
     const auto [interval_ms, missed] = sampler.Interval();
     const size_t frames = sampler.Count();

@@ -4,7 +4,9 @@
 #include "CDlgThread.h"
 #include "CFlashZoneDlg.h"
 #include "FlashContentServer.h"
+#include "CShockwaveFlash.h"
 #include "SwfWriter.h"
+#include "WebViewSpare.h"
 #include "ZoneTestSupport.h"
 
 #include <QFile>
@@ -29,6 +31,24 @@ struct FlashZone : ::testing::Test {
         player.setGeometry(0, 0, 640, 480);
         player.show();
     }
+    // The zone's window on its movie: in a new Flash view, or (`ahead`) in one the player made ahead of
+    // time, whose page has its Flash player ready and gets the movie without loading a page.
+    void Open(CDlgThread& item, const ZoneItemSettings& s, bool ahead)
+    {
+        auto* dialog = new CFlashZoneDlg(s, &player);
+        if (ahead) {
+            if (!spare) {
+                spare = std::make_unique<WebViewSpare>(&player);
+                spare->Start();
+            }
+            ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, 30000)) << "no Flash view made ahead";
+            dialog->SetViewSpare(spare.get());
+        }
+        item.InitInstance(dialog);
+        EXPECT_EQ(dialog->View()->LoadedInPlace(),
+                  ahead && flashruntime::IsFlashMovie(QString::fromStdString(s.flashPath)));
+    }
+    std::unique_ptr<WebViewSpare> spare;
     QImage Grab() { return player.screen()->grabWindow(player.winId(), 0, 0, 640, 480).toImage(); }
     static ZoneItemSettings Settings(const QString& movie, int keepAspect)
     {
@@ -52,11 +72,12 @@ TEST_F(FlashZone, MovieIsFittedOrStretchedIntoItsZone)
         int keepAspect;
         bool topIsGreen;
     };
+    for (const bool ahead : {false, true})
     for (const Case c : {Case{1, false}, Case{0, true}}) {
-        SCOPED_TRACE(c.keepAspect);
+        SCOPED_TRACE(testing::Message() << "keep aspect " << c.keepAspect << (ahead ? ", made ahead" : ""));
         const ZoneItemSettings s = Settings(movie, c.keepAspect);
         CDlgThread item(s);
-        item.InitInstance(new CFlashZoneDlg(s, &player));
+        Open(item, s, ahead);
         // The movie in the middle, and above it the movie again (stretched) or the zone's colour (fitted).
         const QRgb top = c.topIsGreen ? qRgb(0, 255, 0) : qRgb(0, 0, 255);
         const bool shown = waitUntil(
@@ -95,11 +116,14 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
     // A movie that goes away after the zone has opened: the runtime's fetch fails.
     const QString gone = dir.filePath("gone.swf");
     ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
+    for (const bool ahead : {false, true})
     for (const QString& movie : {dir.filePath("missing.swf"), notMovie, broken, gone}) {
-        SCOPED_TRACE(movie.toStdString());
+        SCOPED_TRACE(movie.toStdString() + (ahead ? ", made ahead" : ""));
+        if (movie == gone)
+            ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
         const ZoneItemSettings s = Settings(movie, 1);
         CDlgThread item(s);
-        item.InitInstance(new CFlashZoneDlg(s, &player));
+        Open(item, s, ahead);
         if (movie == gone)
             QFile::remove(gone); // before the event loop lets the page fetch it
         // The zone comes onto the screen once the movie shows or is given up.

@@ -2,6 +2,7 @@
 // web pages, HTML controls; their page files are reused per zone and go with the zone.
 #include "CDlgThread.h"
 #include "CPageZoneDlg.h"
+#include "CTestHtmlView.h"
 #include "CWebZoneDlg.h"
 #include "ZoneTestSupport.h"
 
@@ -196,5 +197,57 @@ TEST_F(PageZoneTest, APageComesIntoItsZoneOnlyOnceDrawn)
             EXPECT_TRUE(IsColour(atReveal.pixel(100, 100), 0, 255, 0))
                 << std::hex << atReveal.pixel(100, 100) << " when the new picture came in";
         }
+    }
+}
+
+// An RSS feed page comes into its zone with its feed drawn, whether the feed is read while the page
+// starts loading or long after: never as the empty page it starts with, and not by giving up on the
+// page's first frame (a second load of the same page while the first one was under way went unnoticed).
+TEST_F(PageZoneTest, AFeedPageComesInWithItsFeedDrawn)
+{
+    const QString page = temp.filePath("1.htm");
+    enum class Read { WhileLoading, Late };
+    for (const Read when : {Read::WhileLoading, Read::Late}) {
+        SCOPED_TRACE(when == Read::Late ? "read late" : "read while loading");
+        {
+            QFile f(page);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("<html><body></body></html>");
+        }
+        ZoneItemSettings feed;
+        feed.kind = ZoneKind::Web;
+        feed.zone = 1;
+        feed.rect = {0, 0, 200, 200};
+        feed.url = page.toStdString();
+        feed.delay_s = 60;
+        feed.autoCycle = 1;
+        feed.outsideContent = true;
+        feed.feedPending = true;
+        CDlgThread item(feed);
+        auto* dialog = new CWebZoneDlg(feed, &player);
+        QImage atReveal;
+        QObject::connect(dialog, &CZoneDlg::Revealed, [&] { atReveal = dialog->grab().toImage(); });
+        item.InitInstance(dialog);
+        bool started = false;
+        QObject::connect(dialog->View(), &QWebEngineView::loadStarted, [&] { started = true; });
+        // Either way the zone keeps waiting for its feed (these waits may simply run out).
+        if (when == Read::WhileLoading)
+            waitUntil([&] { return started; }, 1000);
+        else
+            waitUntil([&] { return dialog->IsRevealed(); }, 2500);
+        EXPECT_FALSE(dialog->IsRevealed()) << "came in before its feed had been read";
+        // The feed has been read: the page is written again with it, and the item told.
+        {
+            QFile f(page);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("<html><body style='margin:0;background:#00ff00'><div>News</div></body></html>");
+        }
+        ZoneItemSettings read = feed;
+        read.feedPending = false;
+        item.Update(read);
+        ASSERT_TRUE(waitUntil([&] { return !atReveal.isNull(); }, 20000)) << "never came into its zone";
+        EXPECT_TRUE(dialog->CameInWithFirstFrame()) << "came in only when it gave up waiting for its page";
+        EXPECT_TRUE(IsColour(atReveal.pixel(100, 150), 0, 255, 0))
+            << std::hex << atReveal.pixel(100, 150) << " when it came into its zone";
     }
 }

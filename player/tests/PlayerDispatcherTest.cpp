@@ -196,11 +196,14 @@ TEST_F(Dispatch, FeedsNeverHoldTheSender)
     factory.log.clear();
     host.AnswerFeeds();
     EXPECT_EQ(factory.log, (std::vector<std::string>{"update 6"})); // the page fills in
-    // A feed that cannot be read leaves the empty page; a feed overtaken by a later page is dropped.
+    // A feed that cannot be read leaves the empty page (the zone stops waiting for it); a feed overtaken
+    // by a later page is dropped.
     Send(feed);
     factory.log.clear();
     host.AnswerFeeds(false);
-    EXPECT_TRUE(factory.log.empty());
+    EXPECT_EQ(factory.log, (std::vector<std::string>{"update 6"}));
+    EXPECT_EQ(d.FindZoneThread(6, ZoneKind::Web)->Settings().url, "/tmp/feed6.htm");
+    EXPECT_FALSE(d.FindZoneThread(6, ZoneKind::Web)->Settings().feedPending);
     Send(feed);
     auto web = Record(CMD_SHOW_WEB_PAGE, 6);
     web.SetText(field::WebSite, "https://example.org/");
