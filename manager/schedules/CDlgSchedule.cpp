@@ -536,12 +536,10 @@ void CDlgSchedule::OnEditItem()
 void CDlgSchedule::EditItem(int row)
 {
     ZoneItemEditResult result;
-    if (!RunGuarded([&] { result = EditZoneItem(m_model, row, m_editors, GetSlotStart(), GetSlotEnd()); }))
+    // A refused range is shown and the editor opens again with what was typed.
+    const auto refuse = [this](unsigned message) { ShowMessage(message); };
+    if (!RunGuarded([&] { result = EditZoneItem(m_model, row, m_editors, GetSlotStart(), GetSlotEnd(), refuse); }))
         return;
-    if (result.message) {
-        ShowMessage(result.message);
-        return;
-    }
     if (!result.changed)
         return;
     RefreshItemList();

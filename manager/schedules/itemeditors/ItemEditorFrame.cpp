@@ -60,5 +60,13 @@ QGroupBox* ItemTimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget*
     tl->addWidget(times.End(), 1, 1);
     tl->addWidget(new QLabel(QString::fromLatin1(durationLabel), time), 2, 0);
     tl->addWidget(duration, 2, 1);
+    // The end is never read back (it is always start + duration), but it shows what the item will be.
+    if (auto* spin = qobject_cast<QSpinBox*>(duration)) {
+        QDateTimeEdit* start = times.Start();
+        QDateTimeEdit* end = times.End();
+        const auto follow = [start, end, spin] { end->setDateTime(start->dateTime().addSecs(spin->value())); };
+        QObject::connect(start, &QDateTimeEdit::dateTimeChanged, time, follow);
+        QObject::connect(spin, &QSpinBox::valueChanged, time, follow);
+    }
     return time;
 }

@@ -30,7 +30,7 @@ private:
 QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
 
 // The "Time" group of an editor: Start Time and End Time (the pickers) and the duration edit with its
-// label, one under the other.
+// label, one under the other. The end picker follows the start and a duration spin as they change.
 QGroupBox* ItemTimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration,
                          const char* durationLabel = "Duration");
 

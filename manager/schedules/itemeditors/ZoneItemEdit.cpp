@@ -3,7 +3,8 @@
 #include "ScheduleDialogModel.h"
 
 ZoneItemEditResult EditZoneItem(ScheduleDialogModel& model, int row, const ZoneItemEditorFactory& factory,
-                                const DateTime& pickerStart, const DateTime& pickerEnd)
+                                const DateTime& pickerStart, const DateTime& pickerEnd,
+                                const std::function<void(unsigned message)>& refuse)
 {
     ZoneItemEditResult result;
     if (row < 0 || row >= static_cast<int>(model.ItemRows().size()))
@@ -32,15 +33,22 @@ ZoneItemEditResult EditZoneItem(ScheduleDialogModel& model, int row, const ZoneI
     ZoneItemEditorValues values;
     LoadZoneItemEditor(typeCode, copy, values);
     result.opened = true;
-    if (!editor->Run(values))
-        return result;
-
-    StoreZoneItemEditor(typeCode, values, copy);
+    const ScheduleEntry stored = copy;
+    for (;;) {
+        if (!editor->Run(values))
+            return result;
+        copy = stored;
+        StoreZoneItemEditor(typeCode, values, copy);
+        result.message = CheckEditedRange(copy.StartFromParts(), copy.EndFromParts(), *slot, oldStart, oldEnd, zoneId,
+                                          pickerStart, pickerEnd);
+        if (!result.message)
+            break;
+        if (!refuse)
+            return result;
+        refuse(result.message);
+        result.message = 0;
+    }
     const std::string newStartText = copy.StartFromParts().ToDateText();
-    result.message = CheckEditedRange(copy.StartFromParts(), copy.EndFromParts(), *slot, oldStart, oldEnd, zoneId,
-                                      pickerStart, pickerEnd);
-    if (result.message)
-        return result;
     model.ReplaceZoneItem(zoneId, *slot, copy, itemRow);
     result.changed = true;
     result.selectRow = model.SelectItemRowByStart(newStartText);

@@ -4,6 +4,8 @@
 // zone's other items.
 #include "ZoneItemEditor.h"
 
+#include <functional>
+
 class ScheduleDialogModel;
 
 struct ZoneItemEditResult {
@@ -15,5 +17,9 @@ struct ZoneItemEditResult {
 
 // `row` is the row the operator chose (its type code picks the editor); the item edited is the marked row
 // of the zone-item list, in the marked slot. The pickers are the slot pickers' values at that moment.
+// With `refuse`, a refused range is shown through it and the editor opens again with what the operator had
+// entered, until a range fits or the editor is cancelled (nothing typed is lost); without it the refusal
+// comes back in the result.
 ZoneItemEditResult EditZoneItem(ScheduleDialogModel& model, int row, const ZoneItemEditorFactory& factory,
-                                const DateTime& pickerStart, const DateTime& pickerEnd);
+                                const DateTime& pickerStart, const DateTime& pickerEnd,
+                                const std::function<void(unsigned message)>& refuse = {});

@@ -96,6 +96,11 @@ TEST_F(ItemEditors, ImageItemIsEditedAndSaved)
         EXPECT_TRUE(w->isVisible());
         modal::Child<QRadioButton>(w, "1015")->click();
         modal::Child<QSpinBox>(w, "1024")->setValue(90);
+        // The end shown follows the duration and the start.
+        EXPECT_EQ(modal::Child<QDateTimeEdit>(w, "1072")->dateTime().time(), QTime(8, 2, 31));
+        modal::Child<QDateTimeEdit>(w, "1071")->setTime(QTime(8, 1, 11));
+        EXPECT_EQ(modal::Child<QDateTimeEdit>(w, "1072")->dateTime().time(), QTime(8, 2, 41));
+        modal::Child<QDateTimeEdit>(w, "1071")->setTime(QTime(8, 1, 1));
         modal::Child<QPushButton>(w, "1112")->click();
     });
     DoubleClickRow(dlg->ItemList(), 1);
@@ -122,11 +127,21 @@ TEST_F(ItemEditors, AnEditPastTheSlotIsRefused)
     SaveSchedule({Picture("Poster")});
     auto dlg = OpenSchedule();
     ClickRow(dlg->ItemList(), 0);
+    int opened = 0;
     modal::OnNext([&](QWidget* w) {
+        ++opened;
         modal::Child<QSpinBox>(w, "1024")->setValue(3601);
         modal::Child<QPushButton>(w, "1112")->click();
+        // Refused: the editor opens again with what was typed; Cancel then leaves the item.
+        modal::OnNext([&](QWidget* again) {
+            ++opened;
+            EXPECT_EQ(prompt.LastText(), "Input Time invalid!");
+            EXPECT_EQ(modal::Child<QSpinBox>(again, "1024")->value(), 3601);
+            modal::Child<QPushButton>(again, "2")->click();
+        });
     });
     modal::Child<QPushButton>(dlg.get(), "1079")->click();
+    EXPECT_EQ(opened, 2);
     EXPECT_EQ(prompt.LastText(), "Input Time invalid!");
     EXPECT_EQ(dlg->ItemList()->ItemText(0, 4), "60");
 }

@@ -347,6 +347,41 @@ TEST_F(Edit, LimitsAreTheNarrowerOfPickersAndSlot)
     EXPECT_EQ(EditZoneItem(model(), 2, FactoryOf(move(At(8, 20, 0), 60)), slotStart, slotEnd).message, 0u);
 }
 
+// A refused range is shown and the editor opens again with what the operator typed (a changed text kept),
+// until the range fits; a Cancel then leaves the item as it was.
+TEST_F(Edit, ARefusedRangeReopensTheEditorWithWhatWasTyped)
+{
+    for (const bool fixIt : {true, false}) {
+        SetUp();
+        std::vector<unsigned> shown;
+        std::vector<ZoneItemEditorValues> given;
+        int runs = 0;
+        const auto editor = [&](ZoneItemEditorValues& v) {
+            given.push_back(v);
+            if (++runs == 1) {
+                v.item.strText = "typed";
+                v.SetStart(At(8, 59, 50)); // runs past the slot's end
+                v.duration = 60;
+                return true;
+            }
+            v.SetStart(At(8, 20, 0));
+            return fixIt;
+        };
+        model().SetItemSelection({2}, 2);
+        const ZoneItemEditResult r = EditZoneItem(model(), 2, FactoryOf(editor), slotStart, slotEnd,
+                                                  [&](unsigned message) { shown.push_back(message); });
+        ASSERT_EQ(runs, 2) << fixIt;
+        EXPECT_EQ(shown, std::vector<unsigned>{kIdsEditTimeInvalid});
+        EXPECT_EQ(given[1].item.strText, "typed");
+        EXPECT_EQ(given[1].Start(), At(8, 59, 50));
+        EXPECT_EQ(r.message, 0u); // already shown
+        EXPECT_EQ(r.changed, fixIt);
+        const ScheduleEntry& last = Zone().GetAt(Zone().GetSize() - 1);
+        EXPECT_EQ(last.StartFromParts(), fixIt ? At(8, 20, 0) : At(8, 10, 0));
+        EXPECT_EQ(last.strText, fixIt ? "typed" : "");
+    }
+}
+
 TEST_F(Edit, TheEditorGetsTheItemAndItsKind)
 {
     ZoneItemEditorValues seen;
