@@ -1,6 +1,8 @@
 #include "PlayerLink.h"
 
+#include "MessageSender.h"
 #include "PlayerCommandSender.h"
+#include "WindowClasses.h"
 
 #include <QLoggingCategory>
 
@@ -12,3 +14,5 @@ void WindowPlayerLink::Send(uint32_t code, const CommandRecord& record)
     if (r.status == ipc::SendStatus::Failed)
         qCWarning(lcPlayerLink) << CommandName(code).c_str() << "not handled by the player:" << r.error.c_str();
 }
+
+bool WindowPlayerLink::Ready() const { return ipc::FindWindow(kPlayerWindowClass); }

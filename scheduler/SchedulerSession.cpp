@@ -68,8 +68,13 @@ bool SchedulerSession::StoreSetup(const std::string& managerAddress, const std::
 void SchedulerSession::StartPlayer()
 {
     std::string error;
-    if (!m_env.launcher->Start(m_folder.PlayerProgram(), {kPlayerArgument}, m_folder.Folder(), &error))
+    if (!m_env.launcher->Start(m_folder.PlayerProgram(), {kPlayerArgument}, m_folder.Folder(), &error)) {
         qCWarning(lcScheduler) << "player not started:" << error.c_str();
+        return;
+    }
+    // The player takes a while to open its window (longer on a busy machine); what the schedule sends
+    // before that would reach nobody, and an item is sent only once.
+    m_playerWaitRounds = kPlayerWaitRounds;
 }
 
 void SchedulerSession::ReadSettings()
@@ -116,7 +121,20 @@ void SchedulerSession::OpenDailyLog()
 
 void SchedulerSession::BeginPlayback() { m_playback.Begin(); }
 
-int SchedulerSession::Tick() { return m_closed ? 0 : m_playback.Tick(); }
+int SchedulerSession::Tick()
+{
+    if (m_closed)
+        return 0;
+    if (m_playerWaitRounds > 0) {
+        if (!m_env.player->Ready()) {
+            if (--m_playerWaitRounds == 0)
+                qCWarning(lcScheduler) << "the player has not opened its window: the schedule plays without it";
+            return 0;
+        }
+        m_playerWaitRounds = 0;
+    }
+    return m_playback.Tick();
+}
 
 void SchedulerSession::ConfigureReceiver(CommandReceiver& receiver)
 {

@@ -35,6 +35,8 @@ public:
     static constexpr const char* kUnitNameExistsText = "display unit name already exist,please input another!";
     static constexpr const char* kNoLogSchedule = "dummy";
     static constexpr int kReloadPause_ms = 1000;
+    // Rounds of the timer the schedule waits for a player it has just started (about 30 s).
+    static constexpr int kPlayerWaitRounds = 300;
 
     explicit SchedulerSession(SchedulerEnvironment environment);
     ~SchedulerSession();
@@ -47,7 +49,8 @@ public:
     // Stores the set-up dialog's entries with the flag "Y" and takes them for this run. False (with the
     // reason) when the configuration cannot be written.
     bool StoreSetup(const std::string& managerAddress, const std::string& unitName, std::string* error = nullptr);
-    // Starts "<start folder>/Sorvik MyChildProcess"; a missing player is only logged.
+    // Starts "<start folder>/Sorvik MyChildProcess"; a missing player is only logged. The schedule's
+    // first round waits until the player it started is ready for records, for kPlayerWaitRounds at most.
     void StartPlayer();
     // The schedule name and the log switch from Tomlire.avf.
     void ReadSettings();
@@ -110,6 +113,7 @@ private:
     bool m_logEnabled = false;
     bool m_unitAccepted = false;
     bool m_closed = false;
+    int m_playerWaitRounds = 0;
     std::optional<std::string> m_pendingReload;
     std::string m_tempFolder;
 };

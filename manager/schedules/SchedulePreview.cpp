@@ -53,7 +53,20 @@ PreviewResult PlayerSchedulePreview::Preview(const ScheduleSlotMap& slotMap, con
         result.outcome = PreviewOutcome::PlayerNotStarted;
         return result;
     }
-    m_wait(kPlayerStartWait_ms);
+    // The player needs a moment to open its window, longer on a busy machine: records sent before that
+    // would reach nobody.
+    int waited_ms = 0;
+    while (!ipc::FindWindow(kPlayerWindowClass)) {
+        if (waited_ms >= kPlayerStartLimit_ms) {
+            m_prompt.Show("The player could not be started: its window did not open within " +
+                              std::to_string(kPlayerStartLimit_ms / 1000) + " seconds.",
+                          PromptButtons::Ok, PromptIcon::Error);
+            result.outcome = PreviewOutcome::PlayerNotStarted;
+            return result;
+        }
+        m_wait(kPlayerPoll_ms);
+        waited_ms += kPlayerPoll_ms;
+    }
 
     const auto it = slotMap.find(slotKey);
     if (it == slotMap.end() || !it->second) {

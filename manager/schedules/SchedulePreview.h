@@ -1,6 +1,6 @@
 #pragma once
 // The preview of one time slot through the player: refuse while the scheduler runs; start the player
-// from the base folder with the argument "MyChildProcess"; wait for it; then send, for zones 1 to the
+// from the base folder with the argument "MyChildProcess"; wait for its window; then send, for zones 1 to the
 // slot's zone count, the zone's item marked for preview as one command record each.
 #include "ScheduleTimeSlot.h"
 
@@ -40,9 +40,10 @@ public:
 
     PreviewResult Preview(const ScheduleSlotMap& slotMap, const std::string& slotKey) override;
 
-    // The preview's pauses: after starting the player, after a video or PowerPoint record, after an RSS
-    // feed record.
-    static constexpr int kPlayerStartWait_ms = 2000;
+    // The preview's pauses: while the started player opens its window (in steps, up to a limit), after
+    // a video or PowerPoint record, after an RSS feed record.
+    static constexpr int kPlayerPoll_ms = 100;
+    static constexpr int kPlayerStartLimit_ms = 20000;
     static constexpr int kVideoWait_ms = 800;
     static constexpr int kFeedWait_ms = 100;
 

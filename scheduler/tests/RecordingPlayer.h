@@ -30,10 +30,14 @@ public:
                 items.push_back(r);
         return items;
     }
+    bool Ready() const override { return readyAfter == 0 || ++readyChecks > readyAfter; }
     size_t Stops() const { return sent.size() - Items().size(); }
     void Clear() { sent.clear(); }
 
     std::vector<SentRecord> sent;
+    // Ready() answers false this many times first (a player still starting).
+    int readyAfter = 0;
+    mutable int readyChecks = 0;
 
 private:
     const Clock& m_clock;

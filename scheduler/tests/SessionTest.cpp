@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,11 +27,12 @@ struct FakeLauncher : PlayerLauncher {
                std::string* error) override
     {
         launches.push_back(program + " " + arguments.at(0) + " in " + folder);
-        if (error)
+        if (!starts && error)
             *error = "no player here";
-        return false;
+        return starts;
     }
     std::vector<std::string> launches;
+    bool starts = false;
 };
 
 std::string ReadAll(const fs::path& path)
@@ -121,6 +123,29 @@ TEST_F(SessionTest, StartsThePlayerReadsTheNamedSchedulePlaysAndLogsIt)
     EXPECT_EQ(player.Items()[0].View().Text(field::WebSite), "https://example.org/Welcome");
     EXPECT_EQ(ReadAll(program.Path() / "log" / "05_03_2009_Lobby.log"),
               "05/03/2009 09:00:00.250,Web Page,Welcome,Zone2\r\n");
+}
+
+// The display computer starts in the middle of a slot and the player takes its time to come up: the
+// slot's item waits for it instead of going to nobody (it is sent only once). A player that never comes
+// holds the schedule up for a limited time only.
+TEST_F(SessionTest, TheFirstItemWaitsForThePlayerItStarted)
+{
+    Settings("Lobby", "Y");
+    launcher.starts = true;
+    for (const int late : {40, SchedulerSession::kPlayerWaitRounds + 50}) {
+        SCOPED_TRACE(late);
+        player.Clear();
+        player.readyAfter = late;
+        player.readyChecks = 0;
+        SchedulerSession s(Environment());
+        ASSERT_TRUE(StartUp(s));
+        const int waited = std::min(late, SchedulerSession::kPlayerWaitRounds);
+        Ticks(s, waited);
+        EXPECT_TRUE(player.sent.empty());
+        Ticks(s, 3);
+        ASSERT_EQ(player.Items().size(), 1u);
+        EXPECT_EQ(player.Items()[0].View().Text(field::WebSite), "https://example.org/Welcome");
+    }
 }
 
 TEST_F(SessionTest, OnlyTheScheduleNamedDummyExactlyGoesUnlogged)

@@ -212,7 +212,7 @@ protected:
 
     // Starts the scheduler from its folder on the virtual screen and waits for the player it starts,
     // until `deadline_ms` at the latest.
-    void StartScheduler(int64_t deadline_ms)
+    void StartScheduler(int64_t deadline_ms, const fs::path& playerProgram = {})
     {
         // The programs run as they would for a person: no web-engine switch set for them (as root the
         // player switches the sandbox off itself), the plug-ins found through the build's registry
@@ -226,7 +226,7 @@ protected:
         ASSERT_TRUE(quillot.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, int(deadline_ms - NowMs())))
             << "the scheduler did not start the player in time";
-        sorvik = FindProcess(sched.Path() / "Sorvik",
+        sorvik = FindProcess(playerProgram.empty() ? sched.Path() / "Sorvik" : playerProgram,
                              std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString());
         ASSERT_GT(sorvik, 0) << "the player is not the one of the scheduler folder";
     }
@@ -369,6 +369,27 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_FALSE(ipc::FindWindow(kPlayerWindowClass));
     EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+}
+
+// The display computer starts in the middle of a slot and the player is slow to come up (a busy
+// machine): the slot's item still reaches the screen once the player is there.
+TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
+{
+    const std::string red = Picture("red.png", kRed);
+    const int64_t t0_ms = (NowMs() / 1000 + 1) * 1000;
+    HandOver("Late Start", t0_ms, {{0, 40, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    if (HasFatalFailure())
+        return;
+    // The scheduler folder's player takes four seconds before it starts.
+    const fs::path player = sched.Path() / "Sorvik";
+    fs::remove(player);
+    std::ofstream(player) << "#!/bin/sh\nsleep 4\nexec '" << (fs::path(suitepaths::BinDir()) / "Sorvik").string()
+                          << "' \"$@\"\n";
+    fs::permissions(player, fs::perms::owner_all);
+    StartScheduler(t0_ms + 15000, fs::path(suitepaths::BinDir()) / "Sorvik");
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(Expect("shown", {{"picture", 512, 384, kRed}}, NowMs() + 10000));
 }
 
 // Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler. It is pressed

@@ -388,7 +388,7 @@ TEST_F(ScheduleDialog, PreviewSendsTheMarkedItemOfEveryZoneToThePlayer)
     Click(&dlg, "1051");
     ASSERT_EQ(launcher.started.size(), 1u);
     EXPECT_EQ(launcher.started[0], base.Str() + "/Sorvik MyChildProcess");
-    EXPECT_EQ(waits, (std::vector<int>{2000}));
+    EXPECT_TRUE(waits.empty()) << "the player's window was there: no pause";
     const auto got = player.Received();
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].code, CMD_SHOW_IMAGE);

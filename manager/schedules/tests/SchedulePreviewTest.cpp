@@ -60,7 +60,13 @@ protected:
     // serves the test player.
     PreviewResult RunPreview(const ScheduleSlotMap& slotMap, const std::string& key)
     {
-        PlayerSchedulePreview preview("/opt/base", m_prompt, m_launcher, [this](int ms) { m_waits.push_back(ms); });
+        PlayerSchedulePreview preview("/opt/base", m_prompt, m_launcher, [this](int ms) {
+            m_waits.push_back(ms);
+            // The player opens its window after this many pauses (on the test player's own thread).
+            if (m_opensAfter > 0 && int(m_waits.size()) == m_opensAfter)
+                QMetaObject::invokeMethod(
+                    &m_opener, [this] { ASSERT_TRUE(m_player.Open()); }, Qt::BlockingQueuedConnection);
+        });
         auto future = std::async(std::launch::async, [&] { return preview.Preview(slotMap, key); });
         QElapsedTimer guard;
         guard.start();
@@ -109,6 +115,8 @@ protected:
     FakeLauncher m_launcher;
     std::vector<int> m_waits;
     std::vector<Got> m_got;
+    int m_opensAfter = 0;
+    QObject m_opener;
 };
 
 TEST_F(SchedulePreviewTest, SendsTheMarkedItemOfEveryZoneWithItsPauses)
@@ -120,7 +128,8 @@ TEST_F(SchedulePreviewTest, SendsTheMarkedItemOfEveryZoneWithItsPauses)
     EXPECT_EQ(m_launcher.started, (std::vector<std::string>{"/opt/base/Sorvik"}));
     EXPECT_EQ(m_launcher.args, (std::vector<std::string>{"MyChildProcess"}));
     EXPECT_EQ(m_launcher.folder, "/opt/base");
-    EXPECT_EQ(m_waits, (std::vector<int>{2000, 800, 100}));
+    // The player's window is there at once: no pause before the first record.
+    EXPECT_EQ(m_waits, (std::vector<int>{800, 100}));
     EXPECT_TRUE(m_prompt.AskedList().empty());
 
     ASSERT_EQ(m_got.size(), 3u);
@@ -172,8 +181,35 @@ TEST_F(SchedulePreviewTest, UnknownSlotStartsThePlayerAndSendsNothing)
     const PreviewResult r = RunPreview(Slots(3), "2026/03/01 10:00:002026/03/01 11:00:00");
     EXPECT_EQ(r.outcome, PreviewOutcome::NoSlot);
     EXPECT_EQ(m_launcher.started.size(), 1u);
-    EXPECT_EQ(m_waits, (std::vector<int>{2000}));
+    EXPECT_TRUE(m_waits.empty());
     EXPECT_TRUE(m_got.empty());
+}
+
+// A player slow to open its window (a busy machine) still gets the records; one that never opens it is
+// reported after the limit, and nothing is sent.
+TEST_F(SchedulePreviewTest, TheRecordsWaitForThePlayersWindow)
+{
+    m_player.Close();
+    m_opensAfter = 35;
+    const PreviewResult late = RunPreview(Slots(5), Key());
+    EXPECT_EQ(late.outcome, PreviewOutcome::Sent);
+    EXPECT_EQ(late.recordsSent, 3);
+    EXPECT_EQ(m_got.size(), 3u);
+    std::vector<int> pauses(35, PlayerSchedulePreview::kPlayerPoll_ms);
+    pauses.insert(pauses.end(), {800, 100});
+    EXPECT_EQ(m_waits, pauses);
+    EXPECT_TRUE(m_prompt.AskedList().empty());
+
+    m_player.Close();
+    m_opensAfter = 0;
+    m_waits.clear();
+    m_got.clear();
+    const PreviewResult never = RunPreview(Slots(5), Key());
+    EXPECT_EQ(never.outcome, PreviewOutcome::PlayerNotStarted);
+    EXPECT_EQ(never.recordsSent, 0);
+    EXPECT_TRUE(m_got.empty());
+    EXPECT_EQ(m_waits.size(), size_t(PlayerSchedulePreview::kPlayerStartLimit_ms / PlayerSchedulePreview::kPlayerPoll_ms));
+    EXPECT_EQ(m_prompt.LastText(), "The player could not be started: its window did not open within 20 seconds.");
 }
 
 } // namespace
