@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcZoneWindow, "sorvik.zonewindow", QtInfoMsg)
 
@@ -43,11 +44,20 @@ QRect CZoneDlg::PlacedGeometry() const
     return zone;
 }
 
-CTestHtmlView* CZoneDlg::TakeWebView() { return m_viewSpare ? m_viewSpare->Take(this) : new CTestHtmlView(this); }
+CTestHtmlView* CZoneDlg::TakeWebView()
+{
+    if (!m_viewSpare)
+        return new CTestHtmlView(this);
+    m_tookSpare = true;
+    return m_viewSpare->Take(this);
+}
 
 CShockwaveFlash* CZoneDlg::TakeFlashView()
 {
-    return m_viewSpare ? m_viewSpare->TakeFlash(this) : new CShockwaveFlash(this);
+    if (!m_viewSpare)
+        return new CShockwaveFlash(this);
+    m_tookSpare = true;
+    return m_viewSpare->TakeFlash(this);
 }
 
 void CZoneDlg::LeaveStill()
@@ -110,6 +120,9 @@ void CZoneDlg::Reveal(bool withFirstFrame)
     m_contentPoll.stop();
     m_revealed = true;
     setGeometry(PlacedGeometry());
+    // The spare this window took is made again now that its page no longer loads.
+    if (m_viewSpare && std::exchange(m_tookSpare, false))
+        m_viewSpare->Refill();
     if (m_handover) {
         m_handover->Prepared(this);
         // A window hidden meanwhile (stopped before it was ready) takes nothing from the zone.

@@ -94,6 +94,7 @@ private:
 
     ZoneHandover* m_handover = nullptr;
     WebViewSpare* m_viewSpare = nullptr;
+    bool m_tookSpare = false;
     bool m_revealed = false;
     bool m_withFirstFrame = false;
     QTimer m_contentPoll;

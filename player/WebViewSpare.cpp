@@ -8,7 +8,9 @@
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow) : QObject(playerWindow), m_player(playerWindow) {}
 
-void WebViewSpare::Start()
+void WebViewSpare::Start() { Refill(); }
+
+void WebViewSpare::Refill()
 {
     Make();
     MakeFlash();
@@ -28,7 +30,7 @@ void WebViewSpare::Make()
         return;
     m_spare = new CTestHtmlView(m_player);
     Stage(m_spare);
-    m_spare->NavigateUrl("about:blank");
+    m_spare->NavigateUrl(m_startPage.isEmpty() ? std::string("about:blank") : m_startPage.toString().toStdString());
 }
 
 void WebViewSpare::MakeFlash()

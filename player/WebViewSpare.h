@@ -8,6 +8,7 @@
 // compiled (it has played the empty movie): the zone's movie only has to be loaded into it.
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 class CShockwaveFlash;
 class CTestHtmlView;
@@ -16,10 +17,16 @@ class QWidget;
 class WebViewSpare : public QObject {
     Q_OBJECT
 public:
-    // How long after a spare was taken the next one is made (not while the taker loads its page).
+    // How long after a spare was taken the next one is made at the latest (not while the taker loads its
+    // page: once the taker shows it, Refill() makes it at once).
     static constexpr int kRemake_ms = 1000;
 
     explicit WebViewSpare(QWidget* playerWindow);
+
+    // What a spare web view shows until it is taken: a page of the site the zones' own pages come from
+    // (a local file), so the engine has that site's page process running when the first of them loads.
+    // Without it, about:blank.
+    void SetStartPage(const QUrl& page) { m_startPage = page; }
 
     // Makes the first spare. Called before the player window is shown: its native window is then made
     // once, fit for web views, rather than made anew under a shown window (which would lose the keyboard
@@ -30,6 +37,8 @@ public:
     CTestHtmlView* Take(QWidget* parent);
     // The Flash spare, now a child of `parent`, or a new view when none is ready.
     CShockwaveFlash* TakeFlash(QWidget* parent);
+    // Makes the spares that were taken.
+    void Refill();
     // A Flash spare is there with its player ready.
     bool FlashReady() const;
 
@@ -44,4 +53,5 @@ private:
     QWidget* m_player;
     QPointer<CTestHtmlView> m_spare;
     QPointer<CShockwaveFlash> m_flashSpare;
+    QUrl m_startPage;
 };

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QUuid>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 
 Q_LOGGING_CATEGORY(lcShockwave, "render.flash")
 
@@ -15,6 +16,9 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent)
 {
     setContextMenuPolicy(Qt::NoContextMenu);
     page()->setBackgroundColor(Qt::black);
+    // Nobody clicks a display: a movie's sound plays without a gesture (otherwise the runtime starts
+    // muted and holds every new movie hidden a moment while it waits for one).
+    page()->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (m_primed != Primed::Loading)
             return;

@@ -7,10 +7,13 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWebEnginePage>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace flashruntime;
 
@@ -91,4 +94,17 @@ TEST(FlashRuntime, ControlPlaysTheMovieAndTakesNewPropertiesAtOnce)
     EXPECT_TRUE(shows(qRgb(0, 255, 0), qRgb(0, 255, 0)));
     EXPECT_EQ(flash->MoviePath(), movie.toStdString());
     grab().save(QDir::temp().filePath("flash_control.png"));
+
+    // Nobody clicks a display: the movie's sound is not held back for a gesture.
+    flash->page()->runJavaScript(QStringLiteral("window.testAudio=new AudioContext();true"));
+    // Answers may come after the wait: they write to a state the test shares with them.
+    auto state = std::make_shared<QString>();
+    EXPECT_TRUE(screentest::waitUntil(
+        [&] {
+            flash->page()->runJavaScript(QStringLiteral("window.testAudio?window.testAudio.state:''"),
+                                         [state](const QVariant& v) { *state = v.toString(); });
+            return *state == "running";
+        },
+        10000))
+        << "audio is " << state->toStdString();
 }

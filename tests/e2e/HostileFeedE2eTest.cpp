@@ -176,9 +176,10 @@ TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
     EXPECT_EQ(screentest::CountColour(shown, QRect(0, 0, 600, 500), qRgb(255, 0, 0), 40), 0);
     EXPECT_GT(screentest::CountColour(shown, QRect(0, 60, 600, 440), qRgb(0, 0, 0), 80), 50) << "no item text";
 
-    // The page the player wrote carries no script of the feed's.
+    // The feed page the player wrote (named by its zone) carries no script of the feed's.
     int pages = 0;
-    for (QDirIterator it(work.path(), {"*.htm"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(work.path(), {"[0-9].htm", "[0-9][0-9].htm"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
         QFile page(it.next());
         ASSERT_TRUE(page.open(QIODevice::ReadOnly));
         const QByteArray bytes = page.readAll();
