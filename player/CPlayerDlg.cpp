@@ -54,12 +54,6 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
     m_handover = new ZoneHandover(this);
     m_factory->SetHandover(m_handover);
     m_viewSpare = new WebViewSpare(this);
-    if (QFile page(QDir(TempFolder()).filePath(QStringLiteral("spare.htm")));
-        m_temp.isValid() && page.open(QIODevice::WriteOnly)) {
-        page.write("<!DOCTYPE html><html><body style=\"background:#000\"></body></html>\n");
-        page.close();
-        m_viewSpare->SetStartPage(QUrl::fromLocalFile(page.fileName()));
-    }
     m_factory->SetViewSpare(m_viewSpare);
     RegisterZoneWindows();
     m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);

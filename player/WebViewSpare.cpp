@@ -30,7 +30,7 @@ void WebViewSpare::Make()
         return;
     m_spare = new CTestHtmlView(m_player);
     Stage(m_spare);
-    m_spare->NavigateUrl(m_startPage.isEmpty() ? std::string("about:blank") : m_startPage.toString().toStdString());
+    m_spare->NavigateUrl("about:blank");
 }
 
 void WebViewSpare::MakeFlash()

@@ -8,7 +8,6 @@
 // compiled (it has played the empty movie): the zone's movie only has to be loaded into it.
 #include <QObject>
 #include <QPointer>
-#include <QUrl>
 
 class CShockwaveFlash;
 class CTestHtmlView;
@@ -22,11 +21,6 @@ public:
     static constexpr int kRemake_ms = 1000;
 
     explicit WebViewSpare(QWidget* playerWindow);
-
-    // What a spare web view shows until it is taken: a page of the site the zones' own pages come from
-    // (a local file), so the engine has that site's page process running when the first of them loads.
-    // Without it, about:blank.
-    void SetStartPage(const QUrl& page) { m_startPage = page; }
 
     // Makes the first spare. Called before the player window is shown: its native window is then made
     // once, fit for web views, rather than made anew under a shown window (which would lose the keyboard
@@ -53,5 +47,4 @@ private:
     QWidget* m_player;
     QPointer<CTestHtmlView> m_spare;
     QPointer<CShockwaveFlash> m_flashSpare;
-    QUrl m_startPage;
 };
