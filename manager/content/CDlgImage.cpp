@@ -1,7 +1,6 @@
 #include "CDlgImage.h"
 
 #include "CDatabaseHelper.h"
-#include "CHtmlPageBuilder.h"
 #include "CInternetView.h"
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
@@ -232,32 +231,9 @@ void CDlgImage::OnBrowseBgPicture()
 void CDlgImage::WritePreviewPage()
 {
     UpdateData(true);
-    // Paths are written with "/" in place of "\".
-    const auto slashed = [](QString path) { return path.replace('\\', '/').toStdString(); };
-    CHtmlPageBuilder page;
-    if (!page.OpenPage(m_strPreviewPage, "iso-8859-1"))
-        return;
-    page.SetFirstImage(slashed(m_fg.path->text()));
-    if (m_bg.color->isChecked())
-        page.SetImagePageBackColor(ToColorRef(ToRgbColour(m_bg.picker->Color())));
-    else
-        page.SetSecondImage(slashed(m_bg.path->text()));
-    const int p1 = m_effect.param[0]->currentIndex();
-    const int p2 = m_effect.param[1]->currentIndex();
-    switch (m_effect.effect->currentIndex()) {
-    case 1: page.SetIris(p1, p2); break;
-    case 2: page.SetBlinds(p1, p2); break;
-    case 3:
-        page.SetCheckerboard(p1, p2, m_effect.param[2]->currentText().toInt(), m_effect.param[3]->currentIndex());
-        break;
-    case 4: page.SetRandomDissolve(); break;
-    case 5: page.SetBarn(p1, p2); break;
-    case 6: page.SetStrips(p1, p2); break;
-    case 7: page.SetRandomBars(p1); break;
-    default: page.SetTransition(std::string()); break;
-    }
-    page.WriteImagePage();
-    page.ClosePage();
+    CDialogHelper().WriteImagePreviewPage(m_strPreviewPage, m_bg.path, m_fg.path, m_bg.color, m_bg.picker,
+                                          m_effect.effect, m_effect.param[0], m_effect.param[1], m_effect.param[3],
+                                          m_effect.param[2]);
     m_pageWrites++;
 }
 

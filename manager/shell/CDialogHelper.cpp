@@ -385,7 +385,9 @@ void CDialogHelper::WriteImagePreviewPage(const std::string& path, QWidget* pict
     case 3: page.SetCheckerboard(p1, p2, Number(durationEdit), index(param3)); break;
     case 4: page.SetRandomDissolve(); break;
     case 5: page.SetBarn(p1, p2); break;
-    case 6: page.SetStrips(Number(param1), p2); break;
+    // The selection, as the player reads the stored item (the shown number is one more, and the page adds
+    // one of its own).
+    case 6: page.SetStrips(p1, p2); break;
     case 7: page.SetRandomBars(p1); break;
     default: break;
     }

@@ -1,4 +1,5 @@
 #include "CDialogHelper.h"
+#include "CHtmlPageBuilder.h"
 #include "CInternetView.h"
 #include "ColorPickerButton.h"
 
@@ -93,6 +94,36 @@ TEST(PreviewHelper, ImagePageGetsForwardSlashesAndTheTransition)
     EXPECT_EQ(page.find('\\'), std::string::npos);
     EXPECT_NE(page.find("Iris"), std::string::npos);
     EXPECT_NE(page.find("irisStyle=STAR"), std::string::npos);
+}
+
+// Strips: the preview shows the strip duration the player's page will have for the stored selection.
+TEST(PreviewHelper, ImagePageStripsAsThePlayerWritesThem)
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/temp.htm").toStdString();
+    CDialogHelper h;
+    QLabel a("second.bmp"), b("first.bmp");
+    QCheckBox colour;
+    ColorPickerButton picker;
+    QComboBox effect, p1, p2, p3;
+    h.FillEffectCombo(&effect);
+    effect.setCurrentIndex(6); // Strips
+    h.FillEffectParam1Combo(&effect, &p1);
+    h.FillEffectParam2Combo(&effect, &p2);
+    p1.setCurrentIndex(2);
+    p2.setCurrentIndex(1);
+    QLineEdit duration("3");
+    h.WriteImagePreviewPage(path, &a, &b, &colour, &picker, &effect, &p1, &p2, &p3, &duration);
+
+    const std::string player = (dir.path() + "/player.htm").toStdString();
+    CHtmlPageBuilder page;
+    ASSERT_TRUE(page.OpenPage(player, "iso-8859-1"));
+    page.SetFirstImage("first.bmp");
+    page.SetSecondImage("second.bmp");
+    page.SetStrips(2, 1);
+    page.WriteImagePage();
+    page.ClosePage();
+    EXPECT_EQ(ReadFile(path), ReadFile(player));
 }
 
 TEST(PreviewHelper, WebPreviewBelowTenStepsKeepsTheScrollSettings)
