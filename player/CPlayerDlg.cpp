@@ -136,11 +136,13 @@ bool CPlayerDlg::OpenEndpoint(std::string* error)
 void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
 {
     qCDebug(lcPlayer) << "command" << CommandName(code).c_str() << "zone" << record.PartitionId();
+    m_viewSpare->EndWarmUp();
     m_dispatcher->OnCopyData(code, record);
 }
 
 int64_t CPlayerDlg::OnUserMessage(uint32_t message, const CommandRecordView& record)
 {
+    m_viewSpare->EndWarmUp();
     switch (message) {
     case kPlayVideoRecord: m_dispatcher->OnPlayVideoRecord(record); break;
     case kShowImageRecord: m_dispatcher->OnShowImageRecord(record); break;

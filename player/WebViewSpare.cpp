@@ -5,10 +5,35 @@
 #include "FlashContentServer.h"
 
 #include <QTimer>
+#include <QWebEnginePage>
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow) : QObject(playerWindow), m_player(playerWindow) {}
 
-void WebViewSpare::Start() { Refill(); }
+void WebViewSpare::Start()
+{
+    Refill();
+    // The first spare waits inside the window, a small black square on the black window the player
+    // starts with, until the first command (or kWarm_ms): the window's first composition of a web view's
+    // picture is then done before any item needs it.
+    if (m_spare) {
+        m_warming = m_spare;
+        m_warming->page()->setBackgroundColor(Qt::black);
+        m_warming->setGeometry(0, 0, kWarmSize, kWarmSize);
+        m_warming->lower();
+        QTimer::singleShot(kWarm_ms, this, &WebViewSpare::EndWarmUp);
+    }
+}
+
+void WebViewSpare::EndWarmUp()
+{
+    if (!m_warming)
+        return;
+    // A web page without a background of its own is white, as in any browser.
+    m_warming->page()->setBackgroundColor(Qt::white);
+    if (m_warming == m_spare)
+        Stage(m_warming);
+    m_warming = nullptr;
+}
 
 void WebViewSpare::Refill()
 {
@@ -56,7 +81,11 @@ View* WebViewSpare::TakeSpare(QPointer<View>& spare, void (WebViewSpare::*remake
     return view;
 }
 
-CTestHtmlView* WebViewSpare::Take(QWidget* parent) { return TakeSpare(m_spare, &WebViewSpare::Make, parent); }
+CTestHtmlView* WebViewSpare::Take(QWidget* parent)
+{
+    EndWarmUp();
+    return TakeSpare(m_spare, &WebViewSpare::Make, parent);
+}
 
 CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
 {

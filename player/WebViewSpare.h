@@ -20,6 +20,10 @@ public:
     // page: once the taker shows it, Refill() makes it at once).
     static constexpr int kRemake_ms = 1000;
 
+    // How long the first spare stays in the window at start at most, and its size there.
+    static constexpr int kWarm_ms = 1500;
+    static constexpr int kWarmSize = 64;
+
     explicit WebViewSpare(QWidget* playerWindow);
 
     // Makes the first spare. Called before the player window is shown: its native window is then made
@@ -33,6 +37,8 @@ public:
     CShockwaveFlash* TakeFlash(QWidget* parent);
     // Makes the spares that were taken.
     void Refill();
+    // The first spare leaves the window (a command has come: a zone may be shown from now on).
+    void EndWarmUp();
     // A Flash spare is there with its player ready.
     bool FlashReady() const;
 
@@ -47,4 +53,5 @@ private:
     QWidget* m_player;
     QPointer<CTestHtmlView> m_spare;
     QPointer<CShockwaveFlash> m_flashSpare;
+    QPointer<CTestHtmlView> m_warming;
 };
