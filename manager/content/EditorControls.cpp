@@ -277,6 +277,14 @@ constexpr PairLabels kEffectLabels[8] = {
 };
 } // namespace
 
+void WritePicturePreviewPage(const std::string& path, const ForegroundGroup& fg, const BackgroundGroup& bg,
+                             const EffectGroup& effect)
+{
+    // The fourth pair's list (1032) is the checkerboard's direction, the third's (1033) its delay.
+    CDialogHelper().WriteImagePreviewPage(path, bg.path, fg.path, bg.color, bg.picker, effect.effect, effect.param[0],
+                                          effect.param[1], effect.param[3], effect.param[2]);
+}
+
 void ShowEffectParameters(const EffectGroup& g)
 {
     const int effect = g.effect->currentIndex();

@@ -141,6 +141,11 @@ EffectGroup MakeEffectGroup(QWidget* parent);
 // and the lists are filled again for it.
 void ShowEffectParameters(const EffectGroup& g);
 
+// The picture editors' preview page at `path`, from their groups: the foreground over the background
+// colour or picture, with the effect chosen (the dialog helper's page, as the player writes it).
+void WritePicturePreviewPage(const std::string& path, const ForegroundGroup& fg, const BackgroundGroup& bg,
+                             const EffectGroup& effect);
+
 // The area (1061) the preview's web view covers.
 QFrame* MakePicturePreviewArea(QWidget* parent);
 

@@ -170,9 +170,7 @@ void CDlgSchedImage::OnBrowseFgPicture()
 void CDlgSchedImage::WritePreviewPage()
 {
     UpdateData(true);
-    CDialogHelper().WriteImagePreviewPage(m_strPreviewPage, m_bg.path, m_fg.path, m_bg.color, m_bg.picker,
-                                          m_effect.effect, m_effect.param[0], m_effect.param[1], m_effect.param[3],
-                                          m_effect.param[2]);
+    WritePicturePreviewPage(m_strPreviewPage, m_fg, m_bg, m_effect);
     ++m_pageWrites;
 }
 
