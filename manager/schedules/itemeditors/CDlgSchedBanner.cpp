@@ -32,7 +32,7 @@ constexpr unsigned kIdsTextCut = 61638; // "The Text larger than 255 character, 
 
 CDlgSchedBanner::CDlgSchedBanner(QWidget* parent, const char* caption, const char* name, int durationLow,
                                  bool behaviourStay)
-    : CDlgContentBase(parent), m_times(this), m_behaviourStay(behaviourStay)
+    : ItemEditorDialog(parent), m_behaviourStay(behaviourStay)
 {
     SetupEditor(this, caption, name);
     auto* top = new QGridLayout(this);
@@ -110,11 +110,6 @@ void CDlgSchedBanner::Initialise()
     InitialiseKind();
 }
 
-int CDlgSchedBanner::exec()
-{
-    Initialise();
-    return CDlgContentBase::exec();
-}
 
 void CDlgSchedBanner::OnColorChoice() { ShowColorChoice(m_bg, PickerFollows::No); }
 

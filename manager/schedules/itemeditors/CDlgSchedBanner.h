@@ -19,14 +19,11 @@ class QRadioButton;
 class QSpinBox;
 class RssFeedLoader;
 
-class CDlgSchedBanner : public CDlgContentBase {
+class CDlgSchedBanner : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
 public:
-    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
-    ZoneItemEditorValues Values() const { return m_values; }
 
-    void Initialise();
-    int exec() override;
+    void Initialise() override;
 
     void OnColorChoice();
     void OnPictureChoice();
@@ -54,8 +51,6 @@ protected:
     // The end of OK: colours, font and lists, start parts; closes.
     void Finish();
 
-    ZoneItemEditorValues m_values;
-    ItemTimePickers m_times;
     QGridLayout* m_contentLayout = nullptr; // the kind's own controls go here
     editorcontrols::BackgroundGroup m_bg;
     editorcontrols::BannerControls m_banner;

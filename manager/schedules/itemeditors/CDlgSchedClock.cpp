@@ -22,7 +22,7 @@
 
 using namespace editorcontrols;
 
-CDlgSchedClock::CDlgSchedClock(QWidget* parent) : CDlgContentBase(parent), m_times(this)
+CDlgSchedClock::CDlgSchedClock(QWidget* parent) : ItemEditorDialog(parent)
 {
     SetupEditor(this, "Digital Clock", "CDlgSchedClock");
     auto* top = new QGridLayout(this);
@@ -80,11 +80,6 @@ void CDlgSchedClock::Initialise()
         OnPreview();
 }
 
-int CDlgSchedClock::exec()
-{
-    Initialise();
-    return CDlgContentBase::exec();
-}
 
 void CDlgSchedClock::done(int result)
 {

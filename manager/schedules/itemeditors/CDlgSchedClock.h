@@ -12,16 +12,12 @@ class QComboBox;
 class QFrame;
 class QSpinBox;
 
-class CDlgSchedClock : public CDlgContentBase {
+class CDlgSchedClock : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
 public:
     explicit CDlgSchedClock(QWidget* parent = nullptr);
 
-    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
-    ZoneItemEditorValues Values() const { return m_values; }
-
-    void Initialise();
-    int exec() override;
+    void Initialise() override;
     void done(int result) override;
 
     void OnPreview();
@@ -32,8 +28,6 @@ public:
 private:
     void ReadControls();
 
-    ZoneItemEditorValues m_values;
-    ItemTimePickers m_times;
     editorcontrols::BackgroundGroup m_bg;
     editorcontrols::ClockGroups m_clock;
     QSpinBox* m_spinDuration = nullptr;

@@ -19,7 +19,7 @@
 
 using namespace editorcontrols;
 
-CDlgSchedFlash::CDlgSchedFlash(QWidget* parent) : CDlgContentBase(parent), m_times(this), m_preview(this, "1182")
+CDlgSchedFlash::CDlgSchedFlash(QWidget* parent) : ItemEditorDialog(parent), m_preview(this, "1182")
 {
     SetupEditor(this, "Flash", "CDlgSchedFlash");
     auto* top = new QGridLayout(this);
@@ -78,11 +78,6 @@ void CDlgSchedFlash::Initialise()
         m_timerId = startTimer(1000);
 }
 
-int CDlgSchedFlash::exec()
-{
-    Initialise();
-    return CDlgContentBase::exec();
-}
 
 void CDlgSchedFlash::timerEvent(QTimerEvent* event)
 {

@@ -13,16 +13,12 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-class CDlgSchedFlash : public CDlgContentBase {
+class CDlgSchedFlash : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
 public:
     explicit CDlgSchedFlash(QWidget* parent = nullptr);
 
-    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
-    ZoneItemEditorValues Values() const { return m_values; }
-
-    void Initialise();
-    int exec() override;
+    void Initialise() override;
 
     void OnBrowse();
     void OnOkButton();
@@ -42,8 +38,6 @@ protected:
 private:
     void ReadControls();
 
-    ZoneItemEditorValues m_values;
-    ItemTimePickers m_times;
     FlashPreviewPanel m_preview; // presentation area 1182
     QLabel* m_filePath = nullptr;
     QPushButton* m_btnBrowse = nullptr;

@@ -31,7 +31,7 @@ constexpr unsigned kIdsNoBgPicture = 61637; // "Please input background image fi
 
 using namespace editorcontrols;
 
-CDlgSchedImage::CDlgSchedImage(QWidget* parent) : CDlgContentBase(parent), m_times(this)
+CDlgSchedImage::CDlgSchedImage(QWidget* parent) : ItemEditorDialog(parent)
 {
     SetupEditor(this, "Image", "CDlgSchedImage");
 
@@ -136,11 +136,6 @@ void CDlgSchedImage::Initialise()
     m_ready = true;
 }
 
-int CDlgSchedImage::exec()
-{
-    Initialise();
-    return CDlgContentBase::exec();
-}
 
 void CDlgSchedImage::done(int result)
 {

@@ -15,17 +15,15 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
-class CDlgSchedImage : public CDlgContentBase {
+class CDlgSchedImage : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
 public:
     explicit CDlgSchedImage(QWidget* parent = nullptr);
     ~CDlgSchedImage() override;
 
     void SetValues(const ZoneItemEditorValues& values);
-    ZoneItemEditorValues Values() const { return m_values; }
 
-    void Initialise();
-    int exec() override;
+    void Initialise() override;
     void done(int result) override;
 
     void OnPreview();
@@ -46,9 +44,7 @@ protected:
 private:
     void UpdateData(bool save);
 
-    ZoneItemEditorValues m_values;
     std::string m_strPreviewPage;
-    ItemTimePickers m_times;
     editorcontrols::ForegroundGroup m_fg;
     editorcontrols::BackgroundGroup m_bg;
     QSpinBox* m_spinDuration = nullptr;

@@ -42,7 +42,7 @@ RssFeederContent FeedPageOf(const ScheduleEntry& item)
 } // namespace
 
 CDlgSchedRssFeeder::CDlgSchedRssFeeder(QWidget* parent)
-    : CDlgContentBase(parent), m_times(this), m_loader(new RssFeedLoader(this))
+    : ItemEditorDialog(parent), m_loader(new RssFeedLoader(this))
 {
     SetupEditor(this, "RSS Feeder", "CDlgSchedRssFeeder");
     auto* top = new QGridLayout(this);
@@ -97,11 +97,6 @@ void CDlgSchedRssFeeder::Initialise()
         QTimer::singleShot(kFirstPreview_ms, this, [this] { OnPreview(); });
 }
 
-int CDlgSchedRssFeeder::exec()
-{
-    Initialise();
-    return CDlgContentBase::exec();
-}
 
 void CDlgSchedRssFeeder::done(int result)
 {

@@ -13,16 +13,12 @@ class QRadioButton;
 class QSpinBox;
 class RssFeedLoader;
 
-class CDlgSchedRssFeeder : public CDlgContentBase {
+class CDlgSchedRssFeeder : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
 public:
     explicit CDlgSchedRssFeeder(QWidget* parent = nullptr);
 
-    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
-    ZoneItemEditorValues Values() const { return m_values; }
-
-    void Initialise();
-    int exec() override;
+    void Initialise() override;
     void done(int result) override;
 
     void OnPreview();
@@ -42,8 +38,6 @@ signals:
 private:
     void ReadControls();
 
-    ZoneItemEditorValues m_values;
-    ItemTimePickers m_times;
     editorcontrols::FeedPageControls m_feed;
     QRadioButton* m_radio[3] = {};
     QSpinBox* m_spinDuration = nullptr;

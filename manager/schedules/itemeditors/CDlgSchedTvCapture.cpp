@@ -17,7 +17,7 @@
 
 using namespace editorcontrols;
 
-CDlgSchedTvCapture::CDlgSchedTvCapture(QWidget* parent) : CDlgContentBase(parent), m_times(this)
+CDlgSchedTvCapture::CDlgSchedTvCapture(QWidget* parent) : ItemEditorDialog(parent)
 {
     SetupEditor(this, "TV Capture", "CDlgSchedTvCapture");
     m_spinDuration = DurationSpin(this, "1024", 1, 9999);
@@ -84,11 +84,6 @@ void CDlgSchedTvCapture::Initialise()
         m_capture->ListStoredChannels(item.strContentName, item.strSelectChannel);
 }
 
-int CDlgSchedTvCapture::exec()
-{
-    Initialise();
-    return CDlgContentBase::exec();
-}
 
 void CDlgSchedTvCapture::done(int result)
 {

@@ -14,17 +14,13 @@ class CaptureControls;
 class QSpinBox;
 class QTreeWidget;
 
-class CDlgSchedTvCapture : public CDlgContentBase {
+class CDlgSchedTvCapture : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
 public:
     explicit CDlgSchedTvCapture(QWidget* parent = nullptr);
     ~CDlgSchedTvCapture() override;
 
-    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
-    ZoneItemEditorValues Values() const { return m_values; }
-
-    void Initialise();
-    int exec() override;
+    void Initialise() override;
 
     void OnSourceChange();
     void OnScan();
@@ -39,8 +35,6 @@ protected:
     void done(int result) override;
 
 private:
-    ZoneItemEditorValues m_values;
-    ItemTimePickers m_times;
     CaptureControls* m_capture = nullptr;
     QSpinBox* m_spinDuration = nullptr;
     bool m_initialised = false;

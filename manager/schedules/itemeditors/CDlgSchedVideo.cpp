@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
-CDlgSchedVideo::CDlgSchedVideo(QWidget* parent) : VideoEditorBase(parent), m_times(this)
+CDlgSchedVideo::CDlgSchedVideo(QWidget* parent) : ItemEditorDialog(parent)
 {
     setObjectName(QStringLiteral("CDlgSchedVideo"));
     MakeMediaControls();
@@ -40,11 +40,6 @@ void CDlgSchedVideo::Initialise()
     StartMedia();
 }
 
-int CDlgSchedVideo::exec()
-{
-    Initialise();
-    return VideoEditorBase::exec();
-}
 
 void CDlgSchedVideo::OnOkButton()
 {

@@ -5,21 +5,15 @@
 #include "ItemEditorFrame.h"
 #include "VideoEditorBase.h"
 
-class CDlgSchedVideo : public VideoEditorBase {
+class CDlgSchedVideo : public ItemEditorDialog<VideoEditorBase> {
     Q_OBJECT
 public:
     explicit CDlgSchedVideo(QWidget* parent = nullptr);
 
     void SetValues(const ZoneItemEditorValues& values);
-    ZoneItemEditorValues Values() const { return m_values; }
-
-    void Initialise();
-    int exec() override;
-
+    void Initialise() override;
     void OnOkButton();
 
 private:
-    ZoneItemEditorValues m_values;
-    ItemTimePickers m_times;
     bool m_initialised = false;
 };

@@ -23,7 +23,7 @@ constexpr int kStepsLow = 10;
 constexpr int kStepsHigh = 500;
 } // namespace
 
-CDlgSchedWebPage::CDlgSchedWebPage(QWidget* parent) : CDlgContentBase(parent), m_times(this)
+CDlgSchedWebPage::CDlgSchedWebPage(QWidget* parent) : ItemEditorDialog(parent)
 {
     SetupEditor(this, "Web Page", "CDlgSchedWebPage");
     auto* top = new QGridLayout(this);
@@ -94,11 +94,6 @@ void CDlgSchedWebPage::Initialise()
     m_times.Show(m_values);
 }
 
-int CDlgSchedWebPage::exec()
-{
-    Initialise();
-    return CDlgContentBase::exec();
-}
 
 void CDlgSchedWebPage::ReadControls()
 {

@@ -11,16 +11,12 @@ class CInternetView;
 class QCheckBox;
 class QSpinBox;
 
-class CDlgSchedWebPage : public CDlgContentBase {
+class CDlgSchedWebPage : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
 public:
     explicit CDlgSchedWebPage(QWidget* parent = nullptr);
 
-    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
-    ZoneItemEditorValues Values() const { return m_values; }
-
-    void Initialise();
-    int exec() override;
+    void Initialise() override;
 
     void OnPreview();
     // An address picked from the history: Preview, then the history is written with it on top.
@@ -34,8 +30,6 @@ public:
 private:
     void ReadControls();
 
-    ZoneItemEditorValues m_values;
-    ItemTimePickers m_times;
     editorcontrols::WebPageControls m_web;
     QSpinBox* m_spinDuration = nullptr;
     QSpinBox* m_editDelay = nullptr;

@@ -34,6 +34,28 @@ QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
 QGroupBox* ItemTimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration,
                          const char* durationLabel = "Duration");
 
+// What every item editor window is on top of its window base `Dialog`: the values it edits, its time
+// pickers, and an exec() that builds the window from the values first.
+template <class Dialog>
+class ItemEditorDialog : public Dialog {
+public:
+    explicit ItemEditorDialog(QWidget* parent = nullptr) : Dialog(parent), m_times(this) {}
+
+    void SetValues(const ZoneItemEditorValues& values) { m_values = values; }
+    ZoneItemEditorValues Values() const { return m_values; }
+    // Builds the window's controls from the values (once).
+    virtual void Initialise() = 0;
+    int exec() override
+    {
+        Initialise();
+        return Dialog::exec();
+    }
+
+protected:
+    ZoneItemEditorValues m_values;
+    ItemTimePickers m_times;
+};
+
 // Runs an editor window of class `Dialog` (with SetValues, Values and exec) as a zone-item editor.
 template <typename Dialog>
 class DialogZoneItemEditor : public ZoneItemEditor {

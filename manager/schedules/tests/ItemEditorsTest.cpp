@@ -364,8 +364,9 @@ TEST_F(VideoItemEditors, VideoItemIsPreviewedEditedAndSaved)
         EXPECT_EQ(modal::Child<QLabel>(w, "1028")->text().toStdString(), stored);
         EXPECT_TRUE(modal::Child<QCheckBox>(w, "1057")->isChecked());
         EXPECT_TRUE(modal::Child<QCheckBox>(w, "1066")->isChecked());
-        if (editor->StoredFileTimerRunning()) // nothing to play until the file has opened
+        if (editor->StoredFileTimerRunning()) { // nothing to play until the file has opened
             EXPECT_EQ(ButtonsOf(w), (Buttons{false, false, false, false}));
+        }
         // A second after opening, the item's file is in the preview, muted as stored.
         ASSERT_TRUE(screentest::waitUntil([&] { return !editor->StoredFileTimerRunning(); }, 5000));
         EXPECT_EQ(editor->Preview()->GetFileName(), stored);
