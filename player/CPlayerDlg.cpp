@@ -29,6 +29,8 @@
 
 // Debug lines (one per record) only when asked for: QT_LOGGING_RULES="sorvik.*.debug=true".
 Q_LOGGING_CATEGORY(lcPlayer, "sorvik.player", QtInfoMsg)
+// Stop records come a dozen at a time while no slot runs: apart so the other lines can be read.
+Q_LOGGING_CATEGORY(lcPlayerStops, "sorvik.player.stops", QtInfoMsg)
 
 namespace {
 // The window messages that carry a record or a zone number.
@@ -53,7 +55,7 @@ CPlayerDlg::CPlayerDlg(QWidget* parent)
     m_factory = std::make_unique<ZoneDialogFactory>(this);
     m_handover = new ZoneHandover(this);
     m_factory->SetHandover(m_handover);
-    m_viewSpare = new WebViewSpare(this);
+    m_viewSpare = new WebViewSpare(this, m_handover);
     m_factory->SetViewSpare(m_viewSpare);
     RegisterZoneWindows();
     m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
@@ -135,7 +137,7 @@ bool CPlayerDlg::OpenEndpoint(std::string* error)
 
 void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
 {
-    qCDebug(lcPlayer) << "command" << CommandName(code).c_str() << "zone" << record.PartitionId();
+    qCDebug(code == CMD_STOP_ZONE ? lcPlayerStops() : lcPlayer()) << "command" << CommandName(code).c_str() << "zone" << record.PartitionId();
     m_viewSpare->EndWarmUp();
     m_dispatcher->OnCopyData(code, record);
 }

@@ -120,14 +120,17 @@ void CZoneDlg::Reveal(bool withFirstFrame)
     m_contentPoll.stop();
     m_revealed = true;
     setGeometry(PlacedGeometry());
-    // The spare this window took is made again now that its page no longer loads.
-    if (m_viewSpare && std::exchange(m_tookSpare, false))
-        m_viewSpare->Refill();
     if (m_handover) {
         m_handover->Prepared(this);
         // A window hidden meanwhile (stopped before it was ready) takes nothing from the zone.
         if (isVisible())
             m_handover->Shown(m_settings.zone);
+    }
+    if (m_viewSpare) {
+        // The spare this window took is made again now that its page no longer loads.
+        if (std::exchange(m_tookSpare, false))
+            m_viewSpare->Refill();
+        m_viewSpare->ItemShown();
     }
     emit Revealed();
 }

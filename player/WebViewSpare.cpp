@@ -3,15 +3,22 @@
 #include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
 #include "FlashContentServer.h"
+#include "ZoneHandover.h"
 
 #include <QTimer>
 #include <QWebEnginePage>
 
-WebViewSpare::WebViewSpare(QWidget* playerWindow) : QObject(playerWindow), m_player(playerWindow) {}
+WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
+    : QObject(playerWindow), m_player(playerWindow), m_handover(handover)
+{
+    if (m_handover)
+        connect(m_handover, &ZoneHandover::Quiet, this, &WebViewSpare::MakeFlashWhenQuiet);
+}
 
 void WebViewSpare::Start()
 {
-    Refill();
+    Make();
+    QTimer::singleShot(kFlashStart_ms, this, &WebViewSpare::ItemShown);
     // The first spare waits inside the window, a small black square on the black window the player
     // starts with, until the first command (or kWarm_ms): the window's first composition of a web view's
     // picture is then done before any item needs it.
@@ -38,7 +45,19 @@ void WebViewSpare::EndWarmUp()
 void WebViewSpare::Refill()
 {
     Make();
-    MakeFlash();
+    MakeFlashWhenQuiet();
+}
+
+void WebViewSpare::ItemShown()
+{
+    m_flashDue = true;
+    MakeFlashWhenQuiet();
+}
+
+void WebViewSpare::MakeFlashWhenQuiet()
+{
+    if (m_flashDue && !(m_handover && m_handover->AnyPreparing()))
+        MakeFlash();
 }
 
 void WebViewSpare::Stage(QWidget* view) const
@@ -64,6 +83,13 @@ void WebViewSpare::MakeFlash()
         return;
     m_flashSpare = new CShockwaveFlash(m_player);
     Stage(m_flashSpare);
+    // Once its player is ready the spare is hidden and its page frozen: a shown page's player draws frames
+    // all the time and a running one keeps its timers and sound going, which would cost the display
+    // computer a good part of a processor while it waits.
+    connect(m_flashSpare, &CShockwaveFlash::Primed, m_flashSpare, [view = m_flashSpare.data()] {
+        view->hide();
+        view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    });
     m_flashSpare->Prime();
 }
 
@@ -89,5 +115,7 @@ CTestHtmlView* WebViewSpare::Take(QWidget* parent)
 
 CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
 {
-    return TakeSpare(m_flashSpare, &WebViewSpare::MakeFlash, parent);
+    CShockwaveFlash* view = TakeSpare(m_flashSpare, &WebViewSpare::MakeFlashWhenQuiet, parent);
+    view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    return view;
 }

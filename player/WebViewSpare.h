@@ -5,13 +5,17 @@
 // zone shows its page as fast as a reused one. Each spare taken is replaced a moment later.
 //
 // Likewise a Flash view for the next Flash zone window, whose page has its Flash player made and its code
-// compiled (it has played the empty movie): the zone's movie only has to be loaded into it.
+// compiled (it has played the empty movie): the zone's movie only has to be loaded into it. Compiling the
+// Flash player takes a few seconds of processor time, so the first Flash view is not made with the player
+// but once the first item is on the screen (or kFlashStart_ms after the start), when no zone is preparing
+// its content: on a small display computer it would otherwise hold up the first items of a slot.
 #include <QObject>
 #include <QPointer>
 
 class CShockwaveFlash;
 class CTestHtmlView;
 class QWidget;
+class ZoneHandover;
 
 class WebViewSpare : public QObject {
     Q_OBJECT
@@ -24,7 +28,11 @@ public:
     static constexpr int kWarm_ms = 1500;
     static constexpr int kWarmSize = 64;
 
-    explicit WebViewSpare(QWidget* playerWindow);
+    // When the first Flash view is made at the latest (unless zones are preparing their content then).
+    static constexpr int kFlashStart_ms = 10000;
+
+    // `handover` (optional) tells whether zones are preparing their content.
+    explicit WebViewSpare(QWidget* playerWindow, ZoneHandover* handover = nullptr);
 
     // Makes the first spare. Called before the player window is shown: its native window is then made
     // once, fit for web views, rather than made anew under a shown window (which would lose the keyboard
@@ -39,18 +47,24 @@ public:
     void Refill();
     // The first spare leaves the window (a command has come: a zone may be shown from now on).
     void EndWarmUp();
+    // An item is on the screen: the Flash view may be made once no zone is preparing.
+    void ItemShown();
     // A Flash spare is there with its player ready.
     bool FlashReady() const;
 
 private:
     void Make();
     void MakeFlash();
+    // Makes the Flash view when it is due and no zone is preparing its content.
+    void MakeFlashWhenQuiet();
     void Stage(QWidget* view) const;
     // The spare (remade a moment later), or a new view when none is ready.
     template <class View>
     View* TakeSpare(QPointer<View>& spare, void (WebViewSpare::*remake)(), QWidget* parent);
 
     QWidget* m_player;
+    ZoneHandover* m_handover;
+    bool m_flashDue = false;
     QPointer<CTestHtmlView> m_spare;
     QPointer<CShockwaveFlash> m_flashSpare;
     QPointer<CTestHtmlView> m_warming;

@@ -65,7 +65,11 @@ void ZoneHandover::Preparing(int zone, const CZoneDlg* window)
     m_expected.erase(zone);
 }
 
-void ZoneHandover::Prepared(const CZoneDlg* window) { m_preparing.erase(window); }
+void ZoneHandover::Prepared(const CZoneDlg* window)
+{
+    if (m_preparing.erase(window) && m_preparing.empty())
+        emit Quiet();
+}
 
 void ZoneHandover::Expect(int zone)
 {

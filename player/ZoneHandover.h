@@ -52,6 +52,8 @@ public:
     // A window of the zone is preparing its content off the screen; or is done with it (shown or gone).
     void Preparing(int zone, const CZoneDlg* window);
     void Prepared(const CZoneDlg* window);
+    // A window of some zone is preparing its content.
+    bool AnyPreparing() const { return !m_preparing.empty(); }
     // The zone's next item is on its way (its record came; it starts after the command's own pause).
     void Expect(int zone);
     // A window of the zone shows its content: the zone's earlier stills go.
@@ -62,6 +64,10 @@ public:
 
     // The stills up now, for tests.
     std::vector<const ZoneStill*> Stills() const;
+
+signals:
+    // The last window that was preparing its content is done with it.
+    void Quiet();
 
 private:
     struct Held {

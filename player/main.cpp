@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
-#include <QTimer>
 
 int main(int argc, char** argv)
 {
@@ -22,8 +21,5 @@ int main(int argc, char** argv)
         return 1;
     }
     player.showFullScreen();
-    // The web engine and the Flash runtime start with the player rather than with the first page or movie
-    // of a slot.
-    QTimer::singleShot(0, &player, [&player] { warmup::Start(&player); });
     return app.exec();
 }

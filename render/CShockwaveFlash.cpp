@@ -20,12 +20,12 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent)
     // muted and holds every new movie hidden a moment while it waits for one).
     page()->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (m_primed != Primed::Loading)
+        if (m_primed != PrimeState::Loading)
             return;
         if (ok)
             AwaitPrimed();
         else
-            m_primed = Primed::No;
+            m_primed = PrimeState::No;
     });
 }
 
@@ -34,13 +34,14 @@ void CShockwaveFlash::AwaitPrimed()
     // Ready once the page's player has loaded the empty movie (its code is then compiled and running).
     QPointer<CShockwaveFlash> self(this);
     page()->runJavaScript(QStringLiteral("window.movieReady===true"), [self](const QVariant& ready) {
-        if (!self || self->m_primed != Primed::Loading)
+        if (!self || self->m_primed != PrimeState::Loading)
             return;
-        if (ready.toBool())
-            self->m_primed = Primed::Ready;
-        else
+        if (ready.toBool()) {
+            self->m_primed = PrimeState::Ready;
+            emit self->Primed();
+        } else
             QTimer::singleShot(kPrimePoll_ms, self, [self] {
-                if (self && self->m_primed == Primed::Loading)
+                if (self && self->m_primed == PrimeState::Loading)
                     self->AwaitPrimed();
             });
     });
@@ -56,7 +57,7 @@ void CShockwaveFlash::Prime()
     // only replaces it.
     m_page = PageHtml(base, base + "/movie/" + m_token + ".swf?primed", m_settings);
     server.Add(m_token, {}, m_page.toUtf8());
-    m_primed = Primed::Loading;
+    m_primed = PrimeState::Loading;
     setUrl(QUrl(base + "/page/" + m_token + ".html?primed"));
 }
 
@@ -67,7 +68,7 @@ void CShockwaveFlash::SetQuality(int quality)
     if (m_settings.quality == quality)
         return;
     m_settings.quality = quality;
-    if (!m_movie.empty() && m_primed == Primed::No)
+    if (!m_movie.empty() && m_primed == PrimeState::No)
         ShowPage();
 }
 
@@ -77,7 +78,7 @@ void CShockwaveFlash::SetScaleMode(int mode)
     if (m_settings.scale == scale)
         return;
     m_settings.scale = scale;
-    if (!m_movie.empty() && m_primed == Primed::No)
+    if (!m_movie.empty() && m_primed == PrimeState::No)
         ShowPage();
 }
 
@@ -89,7 +90,7 @@ void CShockwaveFlash::SetBackgroundColor(uint32_t flashColor)
     if (m_settings.backColor == flashColor && !m_page.isEmpty())
         return;
     m_settings.backColor = flashColor;
-    if (m_primed == Primed::No)
+    if (m_primed == PrimeState::No)
         ShowPage();
 }
 
@@ -99,8 +100,8 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
         return;
     m_movie = path;
     m_inPlace = false;
-    const bool primed = m_primed == Primed::Ready;
-    m_primed = Primed::No;
+    const bool primed = m_primed == PrimeState::Ready;
+    m_primed = PrimeState::No;
     const QString movie = QString::fromStdString(m_movie);
     FlashContentServer& server = FlashContentServer::Instance();
     if (primed && IsFlashMovie(movie) && server.Listening()) {

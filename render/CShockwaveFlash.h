@@ -29,7 +29,7 @@ public:
     // The last LoadMovie played its movie in the page made ahead (no page was loaded for it).
     bool LoadedInPlace() const { return m_inPlace; }
     // Made ahead and ready for its movie.
-    bool IsPrimed() const { return m_primed == Primed::Ready; }
+    bool IsPrimed() const { return m_primed == PrimeState::Ready; }
 
     int Quality() const { return m_settings.quality; }
     int ScaleMode() const { return int(m_settings.scale); }
@@ -38,16 +38,20 @@ public:
     // The page the view shows now (tests read it).
     const QString& PageText() const { return m_page; }
 
+signals:
+    // Made ahead and now ready for its movie.
+    void Primed();
+
 private:
     void ShowPage();
     void AwaitPrimed();
     static constexpr int kPrimePoll_ms = 50;
-    enum class Primed { No, Loading, Ready };
+    enum class PrimeState { No, Loading, Ready };
 
     flashruntime::PageSettings m_settings;
     std::string m_movie;
     QString m_token;
     QString m_page;
-    Primed m_primed = Primed::No;
+    PrimeState m_primed = PrimeState::No;
     bool m_inPlace = false;
 };

@@ -131,6 +131,8 @@ int SchedulerSession::Tick()
                 qCWarning(lcScheduler) << "the player has not opened its window: the schedule plays without it";
             return 0;
         }
+        qCDebug(lcScheduler) << "the player's window is there after" << kPlayerWaitRounds - m_playerWaitRounds
+                             << "round(s) of waiting";
         m_playerWaitRounds = 0;
     }
     return m_playback.Tick();

@@ -7,7 +7,7 @@
 #include "UnitPrompt.h"
 #include "UploadResultList.h"
 
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -61,8 +61,11 @@ CFormViewUploadSchList::~CFormViewUploadSchList()
 {
     m_timer->stop();
     // A pass on the worker calls back into this view: let it end first.
-    while (m_passRunning)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (m_passRunning) {
+        QEventLoop wait;
+        connect(this, &CFormViewUploadSchList::PassFinished, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
 }
 
 void CFormViewUploadSchList::OnInitialUpdate()

@@ -9,10 +9,9 @@
 #include "StringTable.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -82,10 +81,9 @@ bool CWizardSchedule::OnFinish()
     finish.onDone = [&] {
         progress->SetPos(upper);
         // A moment with the full bar before the window goes.
-        QElapsedTimer shown;
-        shown.start();
-        while (shown.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QEventLoop shown;
+        QTimer::singleShot(1000, &shown, &QEventLoop::quit);
+        shown.exec();
     };
     try {
         if (finish.Run(request) == ScheduleWizardFinish::Result::ContentMissing)

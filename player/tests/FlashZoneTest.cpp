@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 using namespace zonetest;
@@ -40,11 +41,20 @@ struct FlashZone : ::testing::Test {
             if (!spare) {
                 spare = std::make_unique<WebViewSpare>(&player);
                 spare->Start();
+                // As once the player's first item is on the screen.
+                spare->ItemShown();
             }
             ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, 30000)) << "no Flash view made ahead";
+            // While it waits, the view made ahead draws nothing and runs nothing: hidden, its page frozen.
+            const auto views = player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(views.size(), 1);
+            EXPECT_FALSE(views[0]->isVisible());
+            EXPECT_EQ(views[0]->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
             dialog->SetViewSpare(spare.get());
         }
         item.InitInstance(dialog);
+        if (ahead)
+            EXPECT_EQ(dialog->View()->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
         EXPECT_EQ(dialog->View()->LoadedInPlace(),
                   ahead && flashruntime::IsFlashMovie(QString::fromStdString(s.flashPath)));
     }

@@ -3,6 +3,8 @@
 // still clears the zone.
 #include "CDlgThread.h"
 #include "CZoneDlg.h"
+#include "CShockwaveFlash.h"
+#include "WebViewSpare.h"
 #include "ZoneHandover.h"
 #include "ZoneTestSupport.h"
 
@@ -43,11 +45,13 @@ protected:
         return s;
     }
     // Starts an item the way the player does: its window through the factory's steps.
-    std::unique_ptr<CDlgThread> Start(const ZoneItemSettings& s, QColor colour, ColourZone** window)
+    std::unique_ptr<CDlgThread> Start(const ZoneItemSettings& s, QColor colour, ColourZone** window,
+                                      WebViewSpare* spare = nullptr)
     {
         auto item = std::make_unique<CDlgThread>(s);
         *window = new ColourZone(s, &player, colour);
         (*window)->SetHandover(&handover);
+        (*window)->SetViewSpare(spare);
         item->InitInstance(*window);
         return item;
     }
@@ -144,4 +148,28 @@ TEST_F(ZoneHandoverTest, AReusedWindowKeepsItsOldContentUntilTheNewOneIsReady)
     window->ready = true;
     ASSERT_TRUE(waitUntil([&] { return window->IsRevealed(); }, 5000));
     EXPECT_TRUE(handover.Stills().empty());
+}
+
+// Compiling the Flash player takes seconds of processor time: the Flash view made ahead waits until the
+// player's first items are on the screen, so it does not hold them up on a small display computer.
+TEST_F(ZoneHandoverTest, TheFlashViewMadeAheadWaitsUntilTheFirstItemsAreOnTheScreen)
+{
+    if (!flashruntime::RuffleInstalled())
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    WebViewSpare spare(&player, &handover);
+    spare.Start();
+    auto flashViews = [&] { return player.findChildren<CShockwaveFlash*>().size(); };
+    ColourZone* red = nullptr;
+    ColourZone* blue = nullptr;
+    auto first = Start(Zone(1, {0, 0, 320, 240}), Qt::red, &red, &spare);
+    auto second = Start(Zone(2, {320, 0, 640, 240}), Qt::blue, &blue, &spare);
+    turn(300);
+    EXPECT_EQ(flashViews(), 0) << "made while the first items prepare";
+    red->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
+    turn(300);
+    EXPECT_EQ(flashViews(), 0) << "made while zone 2 still prepares";
+    blue->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return blue->IsRevealed(); }, 5000));
+    EXPECT_EQ(flashViews(), 1);
 }

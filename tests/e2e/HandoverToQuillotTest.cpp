@@ -9,6 +9,7 @@
 #include "SuitePaths.h"
 #include "TempBaseFolder.h"
 #include "WindowClasses.h"
+#include "ScreenChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ std::string ReadAll(const fs::path& path)
 void ProcessEventsUntil(int64_t until_ms)
 {
     while (QDateTime::currentMSecsSinceEpoch() < until_ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        screentest::waitForEvents(20);
 }
 
 } // namespace
@@ -165,12 +166,12 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     // that record is answered (as from a real player, which is another program).
     auto closing = std::async(std::launch::async, [] { return ipc::SendClose(kSchedulerWindowClass); });
     while (closing.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        screentest::waitForEvents(20);
     const ipc::SendResult closed = closing.get();
     EXPECT_TRUE(closed.Delivered()) << closed.error;
     const int64_t closed_ms = QDateTime::currentMSecsSinceEpoch();
     while (process.state() != QProcess::NotRunning && QDateTime::currentMSecsSinceEpoch() < closed_ms + 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        screentest::waitForEvents(20);
         process.waitForFinished(20);
     }
     if (process.state() != QProcess::NotRunning) {

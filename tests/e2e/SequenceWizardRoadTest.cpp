@@ -30,6 +30,7 @@
 #include "SuitePaths.h"
 #include "TempBaseFolder.h"
 #include "WindowClasses.h"
+#include "ScreenChecks.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -259,15 +260,15 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
     ASSERT_TRUE(process.waitForStarted(5000));
     // Until the slot has ended, or all four items came.
     while (QDateTime::currentMSecsSinceEpoch() < t0_ms + 14000 && arrivals.size() < 4)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        screentest::waitForEvents(20);
 
     auto closing = std::async(std::launch::async, [] { return ipc::SendClose(kSchedulerWindowClass); });
     while (closing.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        screentest::waitForEvents(20);
     EXPECT_TRUE(closing.get().Delivered());
     const int64_t closed_ms = QDateTime::currentMSecsSinceEpoch();
     while (process.state() != QProcess::NotRunning && QDateTime::currentMSecsSinceEpoch() < closed_ms + 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        screentest::waitForEvents(20);
         process.waitForFinished(20);
     }
     if (process.state() != QProcess::NotRunning) {

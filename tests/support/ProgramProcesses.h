@@ -29,7 +29,7 @@ namespace screentest {
 // below `privateRoot` ("tmp", "home", "config", "data", "cache", "runtime", made by the caller), and
 // without any of the test harness's own settings: no web-engine switch (a program that needs one sets
 // it itself), no registry or build folders (a program finds its plug-ins from where it is installed).
-// The web engine is only told that there is no graphics processor.
+// The web engine is only told that there is no graphics processor; the programs' debug lines are on.
 inline QProcessEnvironment ProgramEnvironment(const QString& display, const QString& ipcFolder,
                                               const QString& privateRoot)
 {
@@ -50,6 +50,13 @@ inline QProcessEnvironment ProgramEnvironment(const QString& display, const QStr
     // The virtual screen has no graphics processor: the web engine draws in software from the start
     // instead of trying one first. (Nothing about its sandbox: that is the programs' own business.)
     env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    // The programs' debug lines, stamped with the time of day, come with a failed test's output (the stop
+    // records of idle rounds left out): what the scheduler sent when, what the player made of it.
+    if (!env.contains("QT_LOGGING_RULES")) {
+        env.insert("QT_LOGGING_RULES", "sorvik.*.debug=true;quillot.debug=true;quillot.*.debug=true;sorvik.player.stops.debug=false;"
+                                       "quillot.player.stops.debug=false");
+        env.insert("QT_MESSAGE_PATTERN", "%{time hh:mm:ss.zzz} %{pid} %{category}: %{message}");
+    }
     return env;
 }
 

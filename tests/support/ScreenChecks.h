@@ -5,12 +5,36 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QRgb>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 
 namespace screentest {
 
-// Turns the event loop until the condition holds; false when `timeoutMs` passed first.
+// How often waitUntil looks at its condition when nothing else wakes it.
+inline constexpr int kLook_ms = 10;
+
+// Handles what the event loop has, waiting at most `ms` milliseconds for something to come when it has
+// nothing. A test never spins on the event loop: a spinning test takes a whole processor from the
+// programs it waits for (on a two-processor machine running two tests, all of it).
+inline void waitForEvents(int ms)
+{
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(ms, 0, kLook_ms)));
+        return;
+    }
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(std::max(ms, 0));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Turns the event loop until the condition holds (looked at every few milliseconds at least); false when
+// `timeoutMs` passed first.
 template <class F>
 bool waitUntil(F condition, int timeoutMs = 20000)
 {
@@ -19,7 +43,7 @@ bool waitUntil(F condition, int timeoutMs = 20000)
     while (!condition()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        waitForEvents(kLook_ms);
     }
     return true;
 }
@@ -29,8 +53,8 @@ inline void turn(int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (qint64 left = ms; left > 0; left = ms - timer.elapsed())
+        waitForEvents(int(left));
 }
 
 // Each component within `tolerance` of the wanted colour (video and scaled pictures are not exact).

@@ -4,6 +4,7 @@
 #include "ShortRecords.h"
 #include "WindowClasses.h"
 #include "ZoneItemRecord.h"
+#include "ScreenChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,8 @@ protected:
             ipc::SendResult r = send();
             return std::make_pair(r, m_gotCountAtReturn = m_got.size());
         });
-        QElapsedTimer guard;
-        guard.start();
-        while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready && guard.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        screentest::waitUntil(
+            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
         return future.get();
     }
 

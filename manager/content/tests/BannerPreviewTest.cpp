@@ -6,6 +6,7 @@
 #include "ModalDialogs.h"
 #include "Prompt.h"
 #include "TempBaseFolder.h"
+#include "ScreenChecks.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ bool WaitForColour(QWidget* w, QRgb colour, int enough)
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        screentest::waitForEvents(20);
         const QImage shot = w->grab().toImage();
         int n = 0;
         for (int y = 0; y < shot.height(); y += 2)

@@ -7,6 +7,7 @@
 #include "RuntimeFolder.h"
 #include "SchedulePreview.h"
 #include "WindowClasses.h"
+#include "ScreenChecks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,10 +82,8 @@ TEST_F(ScheduleEndToEndTest, WrittenListedLoadedAndPlayed)
     NoLauncher launcher;
     PlayerSchedulePreview preview(base.Str(), prompt, launcher, [](int) {});
     auto future = std::async(std::launch::async, [&] { return preview.Preview(loaded, key); });
-    QElapsedTimer guard;
-    guard.start();
-    while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready && guard.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    screentest::waitUntil(
+        [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
     const PreviewResult result = future.get();
     EXPECT_EQ(result.outcome, PreviewOutcome::Sent);
     EXPECT_EQ(player.DroppedRecords(), 0u);

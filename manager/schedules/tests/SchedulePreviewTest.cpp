@@ -5,6 +5,7 @@
 #include "SchedulePreview.h"
 #include "WindowClasses.h"
 #include "WindowEndpoint.h"
+#include "ScreenChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +69,8 @@ protected:
                     &m_opener, [this] { ASSERT_TRUE(m_player.Open()); }, Qt::BlockingQueuedConnection);
         });
         auto future = std::async(std::launch::async, [&] { return preview.Preview(slotMap, key); });
-        QElapsedTimer guard;
-        guard.start();
-        while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready && guard.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        screentest::waitUntil(
+            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
         return future.get();
     }
 

@@ -4,6 +4,7 @@
 #include "CaptureSource.h"
 #include "FilterGraph.h"
 #include "TestPatternDevice.h"
+#include "ScreenChecks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,10 +49,7 @@ TEST(CaptureDevices, TestPatternDeliversColourBarsAndKeepsItsSettings)
         last = f;
         ++frames;
     }));
-    QElapsedTimer t;
-    t.start();
-    while (frames < 3 && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    screentest::waitUntil([&] { return frames >= 3; }, 5000);
     device->Stop();
     ASSERT_GE(frames.load(), 3);
     std::lock_guard lock(m);

@@ -2,6 +2,7 @@
 #include "MessageSender.h"
 #include "RuntimeFolder.h"
 #include "WindowEndpoint.h"
+#include "ScreenChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +37,7 @@ protected:
     // Runs this thread's event loop until `done` holds; the bound only guards against a hang.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        QElapsedTimer guard;
-        guard.start();
-        while (!done()) {
-            if (guard.elapsed() > 20000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        return screentest::waitUntil(done, 20000);
     }
 
     // Runs `work` on another thread while this thread serves its endpoints.

@@ -4,6 +4,7 @@
 
 #include "FilterGraph.h"
 #include "Interfaces.h"
+#include "ScreenChecks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -102,19 +103,6 @@ inline bool waitForEvent(IMediaEvent* events, LONG wanted, int timeoutMs = 20000
     return false;
 }
 
-// Turns the event loop until the condition holds; false on time-out.
-template <class F>
-bool waitUntil(F condition, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using screentest::waitUntil;
 
 } // namespace mediatest
