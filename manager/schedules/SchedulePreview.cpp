@@ -8,7 +8,10 @@
 #include "WindowClasses.h"
 #include "ZoneItemRecord.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -34,7 +37,17 @@ PlayerSchedulePreview::PlayerSchedulePreview(std::string baseFolder, Prompt& pro
     : m_baseFolder(std::move(baseFolder)), m_prompt(prompt), m_launcher(launcher), m_wait(std::move(wait))
 {
     if (!m_wait)
-        m_wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+        m_wait = [](int ms) {
+            // On the window's thread the manager keeps drawing itself while it waits (the player may take
+            // seconds to open on a busy machine); the operator's input waits with it.
+            if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+                QEventLoop pause;
+                QTimer::singleShot(ms, &pause, &QEventLoop::quit);
+                pause.exec(QEventLoop::ExcludeUserInputEvents);
+            } else {
+                QThread::msleep(static_cast<unsigned long>(ms));
+            }
+        };
 }
 
 PreviewResult PlayerSchedulePreview::Preview(const ScheduleSlotMap& slotMap, const std::string& slotKey)

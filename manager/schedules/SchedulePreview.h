@@ -33,7 +33,8 @@ public:
 // The preview through the real player program and the local message channel.
 class PlayerSchedulePreview : public SchedulePreview {
 public:
-    // Blocks the calling thread for the given time; tests pass one that only records it.
+    // Waits the given time (by default on the window's thread with the event loop turning, without the
+    // operator's input); tests pass one that only records it.
     using Waiter = std::function<void(int ms)>;
 
     PlayerSchedulePreview(std::string baseFolder, Prompt& prompt, PlayerLauncher& launcher, Waiter wait = {});

@@ -412,7 +412,7 @@ TEST(DecoderGraph, SeekRestartsTimesAndRunsToTheEnd)
         for (LONGLONG target : {8'000'000LL, 3'000'000LL}) {
             SCOPED_TRACE(target);
             ASSERT_EQ(p.control->Pause(), com::S_OK);
-            p.video.samples.clear();
+            p.video.clear();
             ASSERT_EQ(p.seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, 0), com::S_OK);
             ASSERT_EQ(p.control->Run(), com::S_OK);
             ASSERT_TRUE(waitForEvent(p.events.get(), EC_COMPLETE));
@@ -436,7 +436,7 @@ TEST(DecoderGraph, StopAndRunAgainPlaysTheWholeFile)
         ReferenceFrameMd5(fixture::Mpeg2Ts(), Tsavrin.inputOptions, Tsavrin.filters, "bgra");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        p.video.samples.clear();
+        p.video.clear();
         ASSERT_EQ(p.control->Run(), com::S_OK);
         ASSERT_TRUE(waitForEvent(p.events.get(), EC_COMPLETE));
         EXPECT_EQ(p.Md5s(), reference);

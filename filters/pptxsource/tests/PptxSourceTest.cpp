@@ -78,7 +78,7 @@ struct PptxGraph {
     }
     std::vector<GrabbedSample> frames(size_t n)
     {
-        recorder.samples.clear();
+        recorder.clear();
         EXPECT_EQ(control->Run(), com::S_OK);
         EXPECT_TRUE(waitUntil([&] { return recorder.count() >= n; }));
         control->Stop();
@@ -208,7 +208,7 @@ TEST(PptxSource, SlidesChangeByTheirAdvanceTimeAndStepsWork)
     // The background is probed below the picture and away from the text at the top left.
     EXPECT_EQ(pixel(first[1], 64, 48, 1, 46), 0x0000FFu);
     // Running again starts the show at slide 0 with the clock at "now"; move time on.
-    g.recorder.samples.clear();
+    g.recorder.clear();
     ASSERT_EQ(g.control->Run(), com::S_OK);
     ASSERT_TRUE(waitUntil([&] { return g.recorder.count() >= 1; }));
     now = 5000;

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <future>
 
@@ -209,6 +210,22 @@ TEST_F(SchedulePreviewTest, TheRecordsWaitForThePlayersWindow)
     EXPECT_TRUE(m_got.empty());
     EXPECT_EQ(m_waits.size(), size_t(PlayerSchedulePreview::kPlayerStartLimit_ms / PlayerSchedulePreview::kPlayerPoll_ms));
     EXPECT_EQ(m_prompt.LastText(), "The player could not be started: its window did not open within 20 seconds.");
+}
+
+// In the manager the preview runs on the window's thread: while the player opens its window the event loop
+// keeps turning (the manager draws itself; here the test player opens on a timer of that thread).
+TEST_F(SchedulePreviewTest, WaitingForThePlayerKeepsTheWindowsEventLoopTurning)
+{
+    m_player.Close();
+    PlayerSchedulePreview preview("/opt/base", m_prompt, m_launcher);
+    QTimer::singleShot(300, &m_opener, [this] { ASSERT_TRUE(m_player.Open()); });
+    QElapsedTimer took;
+    took.start();
+    // No slot of that key: nothing is sent (a record to a player on this same thread would wait for it).
+    const PreviewResult result = preview.Preview(Slots(5), "no such slot");
+    EXPECT_EQ(result.outcome, PreviewOutcome::NoSlot);
+    EXPECT_LT(took.elapsed(), PlayerSchedulePreview::kPlayerStartLimit_ms / 2);
+    EXPECT_TRUE(m_prompt.AskedList().empty());
 }
 
 } // namespace

@@ -147,8 +147,9 @@ TEST_F(FileSourceTest, SeekingWhilePausedRestartsTimesFromTheNewPosition)
     ComPtr<IMediaSeeking> seeking;
     c.graph.as(seeking);
     LONGLONG target = 6'000'000;
+    // Before the seek: the paused graph's first picture at the new position may come before Run.
+    c.video.clear();
     ASSERT_EQ(seeking->SetPositions(&target, AM_SEEKING_AbsolutePositioning, nullptr, 0), com::S_OK);
-    c.video.samples.clear();
     ASSERT_EQ(c.control->Run(), com::S_OK);
     ASSERT_TRUE(waitForEvent(c.events.get(), EC_COMPLETE));
     auto frames = c.video.take();

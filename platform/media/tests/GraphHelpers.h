@@ -56,6 +56,12 @@ public:
         std::lock_guard lock(mutex);
         return samples;
     }
+    // Forgets what came so far (the streaming thread may be delivering meanwhile).
+    void clear()
+    {
+        std::lock_guard lock(mutex);
+        samples.clear();
+    }
     size_t count()
     {
         std::lock_guard lock(mutex);

@@ -98,7 +98,7 @@ TEST(Graph, PushSourceThroughGrabberDeliversStampedFramesAndCompletes)
 
     // Stop and run again: the stream starts over.
     ASSERT_EQ(c.control->Stop(), com::S_OK);
-    c.recorder.samples.clear();
+    c.recorder.clear();
     ASSERT_EQ(c.control->Run(), com::S_OK);
     ASSERT_TRUE(waitForEvent(c.events.get(), EC_COMPLETE));
     EXPECT_EQ(c.recorder.count(), 10u);
