@@ -9,16 +9,25 @@
 #include <QWebEnginePage>
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
-    : QObject(playerWindow), m_player(playerWindow), m_handover(handover)
+    : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this))
 {
+    m_flashQuiet->setSingleShot(true);
+    m_flashQuiet->setInterval(kFlashQuiet_ms);
+    connect(m_flashQuiet, &QTimer::timeout, this, &WebViewSpare::MakeFlashWhenQuiet);
     if (m_handover)
-        connect(m_handover, &ZoneHandover::Quiet, this, &WebViewSpare::MakeFlashWhenQuiet);
+        connect(m_handover, &ZoneHandover::Quiet, this, [this] {
+            if (m_flashDue && !m_flashSpare)
+                m_flashQuiet->start();
+        });
 }
 
 void WebViewSpare::Start()
 {
     Make();
-    QTimer::singleShot(kFlashStart_ms, this, &WebViewSpare::ItemShown);
+    QTimer::singleShot(kFlashStart_ms, this, [this] {
+        m_flashDue = true;
+        MakeFlashWhenQuiet();
+    });
     // The first spare waits inside the window, a small black square on the black window the player
     // starts with, until the first command (or kWarm_ms): the window's first composition of a web view's
     // picture is then done before any item needs it.
@@ -42,16 +51,13 @@ void WebViewSpare::EndWarmUp()
     m_warming = nullptr;
 }
 
-void WebViewSpare::Refill()
-{
-    Make();
-    MakeFlashWhenQuiet();
-}
+void WebViewSpare::Refill() { Make(); }
 
 void WebViewSpare::ItemShown()
 {
     m_flashDue = true;
-    MakeFlashWhenQuiet();
+    if (!m_flashSpare)
+        m_flashQuiet->start();
 }
 
 void WebViewSpare::MakeFlashWhenQuiet()

@@ -7,8 +7,9 @@
 // Likewise a Flash view for the next Flash zone window, whose page has its Flash player made and its code
 // compiled (it has played the empty movie): the zone's movie only has to be loaded into it. Compiling the
 // Flash player takes a few seconds of processor time, so the first Flash view is not made with the player
-// but once the first item is on the screen (or kFlashStart_ms after the start), when no zone is preparing
-// its content: on a small display computer it would otherwise hold up the first items of a slot.
+// but once the first items are on the screen and no zone has prepared content for kFlashQuiet_ms (or
+// kFlashStart_ms after the start when no item comes): on a small display computer it would otherwise hold
+// up the first items of a slot.
 #include <QObject>
 #include <QPointer>
 
@@ -28,7 +29,9 @@ public:
     static constexpr int kWarm_ms = 1500;
     static constexpr int kWarmSize = 64;
 
-    // When the first Flash view is made at the latest (unless zones are preparing their content then).
+    // How long no zone prepares its content before the first Flash view is made; when it is made at the
+    // latest (unless zones are preparing their content then).
+    static constexpr int kFlashQuiet_ms = 2000;
     static constexpr int kFlashStart_ms = 10000;
 
     // `handover` (optional) tells whether zones are preparing their content.
@@ -43,11 +46,12 @@ public:
     CTestHtmlView* Take(QWidget* parent);
     // The Flash spare, now a child of `parent`, or a new view when none is ready.
     CShockwaveFlash* TakeFlash(QWidget* parent);
-    // Makes the spares that were taken.
+    // Makes the web spare again when it was taken (a Flash spare taken comes back kRemake_ms after the
+    // take, or through ItemShown).
     void Refill();
     // The first spare leaves the window (a command has come: a zone may be shown from now on).
     void EndWarmUp();
-    // An item is on the screen: the Flash view may be made once no zone is preparing.
+    // An item is on the screen: the Flash view is made once the zones have been quiet a while.
     void ItemShown();
     // A Flash spare is there with its player ready.
     bool FlashReady() const;
@@ -65,6 +69,7 @@ private:
     QWidget* m_player;
     ZoneHandover* m_handover;
     bool m_flashDue = false;
+    class QTimer* m_flashQuiet;
     QPointer<CTestHtmlView> m_spare;
     QPointer<CShockwaveFlash> m_flashSpare;
     QPointer<CTestHtmlView> m_warming;

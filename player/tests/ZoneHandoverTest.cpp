@@ -151,7 +151,8 @@ TEST_F(ZoneHandoverTest, AReusedWindowKeepsItsOldContentUntilTheNewOneIsReady)
 }
 
 // Compiling the Flash player takes seconds of processor time: the Flash view made ahead waits until the
-// player's first items are on the screen, so it does not hold them up on a small display computer.
+// player's first items are on the screen and the zones have been quiet a moment, so it does not hold them
+// up on a small display computer.
 TEST_F(ZoneHandoverTest, TheFlashViewMadeAheadWaitsUntilTheFirstItemsAreOnTheScreen)
 {
     if (!flashruntime::RuffleInstalled())
@@ -171,5 +172,7 @@ TEST_F(ZoneHandoverTest, TheFlashViewMadeAheadWaitsUntilTheFirstItemsAreOnTheScr
     EXPECT_EQ(flashViews(), 0) << "made while zone 2 still prepares";
     blue->ready = true;
     ASSERT_TRUE(waitUntil([&] { return blue->IsRevealed(); }, 5000));
-    EXPECT_EQ(flashViews(), 1);
+    // A moment after the last one, not on top of the next switch.
+    EXPECT_EQ(flashViews(), 0) << "made at once";
+    EXPECT_TRUE(waitUntil([&] { return flashViews() == 1; }, WebViewSpare::kFlashQuiet_ms + 2000));
 }
