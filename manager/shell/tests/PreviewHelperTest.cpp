@@ -72,23 +72,40 @@ TEST(PreviewHelper, TextPageTakesTheEditorsControlsAndItsCharset)
                                         &fore, &colourBack, "", nullptr, 0));
 }
 
-TEST(PreviewHelper, ImagePageGetsForwardSlashesAndTheTransition)
-{
+// The picture editors' controls and the preview page the helper writes from them.
+struct ImagePreview {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/temp.htm").toStdString();
     CDialogHelper h;
-    QLabel a("C:\\pics\\second.bmp"), b("C:\\pics\\first.bmp");
+    QLabel second, first;
     QCheckBox colour;
     ColorPickerButton picker;
     QComboBox effect, p1, p2, p3;
-    h.FillEffectCombo(&effect);
-    effect.setCurrentIndex(1); // Iris
-    h.FillEffectParam1Combo(&effect, &p1);
-    h.FillEffectParam2Combo(&effect, &p2);
-    p1.setCurrentIndex(4); // Star
-    QLineEdit duration("3");
-    h.WriteImagePreviewPage(path, &a, &b, &colour, &picker, &effect, &p1, &p2, &p3, &duration);
-    const std::string page = ReadFile(path);
+    QLineEdit duration{"3"};
+
+    ImagePreview(const char* secondPicture, const char* firstPicture) : second(secondPicture), first(firstPicture)
+    {
+        h.FillEffectCombo(&effect);
+    }
+    // The transition `effectIndex` with its first parameter (and its second, unless -1), and the page
+    // written for them.
+    std::string Write(int effectIndex, int param1, int param2 = -1)
+    {
+        effect.setCurrentIndex(effectIndex);
+        h.FillEffectParam1Combo(&effect, &p1);
+        h.FillEffectParam2Combo(&effect, &p2);
+        p1.setCurrentIndex(param1);
+        if (param2 >= 0)
+            p2.setCurrentIndex(param2);
+        h.WriteImagePreviewPage(path, &second, &first, &colour, &picker, &effect, &p1, &p2, &p3, &duration);
+        return ReadFile(path);
+    }
+};
+
+TEST(PreviewHelper, ImagePageGetsForwardSlashesAndTheTransition)
+{
+    ImagePreview preview("C:\\pics\\second.bmp", "C:\\pics\\first.bmp");
+    const std::string page = preview.Write(1, 4); // Iris, Star
     EXPECT_NE(page.find("C:/pics/first.bmp"), std::string::npos);
     EXPECT_NE(page.find("C:/pics/second.bmp"), std::string::npos);
     EXPECT_EQ(page.find('\\'), std::string::npos);
@@ -99,23 +116,10 @@ TEST(PreviewHelper, ImagePageGetsForwardSlashesAndTheTransition)
 // Strips: the preview shows the strip duration the player's page will have for the stored selection.
 TEST(PreviewHelper, ImagePageStripsAsThePlayerWritesThem)
 {
-    QTemporaryDir dir;
-    const std::string path = (dir.path() + "/temp.htm").toStdString();
-    CDialogHelper h;
-    QLabel a("second.bmp"), b("first.bmp");
-    QCheckBox colour;
-    ColorPickerButton picker;
-    QComboBox effect, p1, p2, p3;
-    h.FillEffectCombo(&effect);
-    effect.setCurrentIndex(6); // Strips
-    h.FillEffectParam1Combo(&effect, &p1);
-    h.FillEffectParam2Combo(&effect, &p2);
-    p1.setCurrentIndex(2);
-    p2.setCurrentIndex(1);
-    QLineEdit duration("3");
-    h.WriteImagePreviewPage(path, &a, &b, &colour, &picker, &effect, &p1, &p2, &p3, &duration);
+    ImagePreview preview("second.bmp", "first.bmp");
+    const std::string shown = preview.Write(6, 2, 1); // Strips
 
-    const std::string player = (dir.path() + "/player.htm").toStdString();
+    const std::string player = (preview.dir.path() + "/player.htm").toStdString();
     CHtmlPageBuilder page;
     ASSERT_TRUE(page.OpenPage(player, "iso-8859-1"));
     page.SetFirstImage("first.bmp");
@@ -123,7 +127,7 @@ TEST(PreviewHelper, ImagePageStripsAsThePlayerWritesThem)
     page.SetStrips(2, 1);
     page.WriteImagePage();
     page.ClosePage();
-    EXPECT_EQ(ReadFile(path), ReadFile(player));
+    EXPECT_EQ(shown, ReadFile(player));
 }
 
 TEST(PreviewHelper, WebPreviewBelowTenStepsKeepsTheScrollSettings)
