@@ -90,6 +90,15 @@ struct Slot {
     std::vector<SlotItem> items;
 };
 
+std::function<void(ScheduleEntry&)> PictureItem(std::string path)
+{
+    return [path](ScheduleEntry& e) {
+        e.strFgPic = path;
+        e.strBgColor = {0, 0, 0};
+        e.iDelay = 10;
+    };
+}
+
 class SchedulerPlayerE2e : public ::testing::Test {
 protected:
     void SetUp() override
@@ -210,6 +219,14 @@ protected:
         ASSERT_TRUE(handover.failures.empty());
     }
 
+    // A schedule of one slot of `seconds` from t0_ms: a red picture over the whole screen.
+    void HandOverRedScreen(const std::string& name, int64_t t0_ms, int seconds)
+    {
+        const std::string red = Picture("red.png", kRed);
+        HandOver(name, t0_ms,
+                 {{0, seconds, "Full screen", {{0, 0, kWidth, kHeight}}, {{1, "0", "Red", PictureItem(red)}}}});
+    }
+
     // Starts the scheduler from its folder on the virtual screen and waits for the player it starts,
     // until `deadline_ms` at the latest.
     void StartScheduler(int64_t deadline_ms, const fs::path& playerProgram = {})
@@ -272,15 +289,6 @@ protected:
     QProcess quillot;
     pid_t sorvik = 0;
 };
-
-std::function<void(ScheduleEntry&)> PictureItem(std::string path)
-{
-    return [path](ScheduleEntry& e) {
-        e.strFgPic = path;
-        e.strBgColor = {0, 0, 0};
-        e.iDelay = 10;
-    };
-}
 
 } // namespace
 
@@ -375,9 +383,8 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
 // machine): the slot's item still reaches the screen once the player is there.
 TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
 {
-    const std::string red = Picture("red.png", kRed);
     const int64_t t0_ms = (NowMs() / 1000 + 1) * 1000;
-    HandOver("Late Start", t0_ms, {{0, 40, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    HandOverRedScreen("Late Start", t0_ms, 40);
     if (HasFatalFailure())
         return;
     // The scheduler folder's player takes four seconds before it starts.
@@ -397,10 +404,9 @@ TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
 // each to be handled: the player and the scheduler must not wait for each other.
 TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
 {
-    const std::string red = Picture("red.png", kRed);
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
     // The slot is long enough for a busy machine to start both programs and the web engine.
-    HandOver("Escape Show", t0_ms, {{0, 8, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    HandOverRedScreen("Escape Show", t0_ms, 8);
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
@@ -600,9 +606,8 @@ TEST_F(SchedulerPlayerE2e, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlaye
 // nothing of either stays behind, no temporary folder and no endpoint.
 TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
 {
-    const std::string red = Picture("red.png", kRed);
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
-    HandOver("Term Show", t0_ms, {{0, 60, "Full screen", {{0, 0, 1024, 768}}, {{1, "0", "Red", PictureItem(red)}}}});
+    HandOverRedScreen("Term Show", t0_ms, 60);
     if (HasFatalFailure())
         return;
     StartScheduler(t0_ms + 20000);
