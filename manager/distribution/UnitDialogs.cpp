@@ -6,9 +6,11 @@
 #include "CHarbeckApp.h"
 #include "CMainFrame.h"
 #include "CWizardAdHoc.h"
+#include "CWizardPropertySheet.h"
 #include "CWizardStopAdHoc.h"
 #include "CommandReceiver.h"
 #include "UnitPrompt.h"
+#include "UploadTabView.h"
 
 #include <QLoggingCategory>
 
@@ -42,6 +44,18 @@ UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road) : m_app(app), m_road(s
     d.stopAdHocWizard = [this] {
         CWizardStopAdHoc wizard(RegisteredUnits(), m_worker, m_road);
         return Result(wizard.exec());
+    };
+    d.transferToUnits = [this](const std::string& scheduleName) {
+        CWizardPropertySheet sheet(scheduleName, m_worker, m_road, SystemClock::Instance());
+        sheet.m_strUserName = m_app.m_strSchedulerFolder;
+        sheet.m_strPassword = m_app.m_strConfigPassword;
+        sheet.refreshUploadTab = [this] { m_app.RefreshUploadTab(); };
+        const DialogResult result = Result(sheet.exec());
+        m_app.RefreshScheduleTab(); // the schedule's upload status
+        return result;
+    };
+    d.uploadTab = [this](QWidget* parent) -> CListFormView* {
+        return new UploadTabView(m_app, m_worker, m_road, SystemClock::Instance(), parent);
     };
     d.analysisCodeList = [] {
         CDlgAnalysisCodeList list;

@@ -1,6 +1,7 @@
 #pragma once
 // The display-unit part of the manager as the shell reaches it: the ad-hoc and stop wizards, the
-// Analysis Code List and the Display Unit dialog registered with the shell's dialog runners, and the
+// Analysis Code List, the Display Unit dialog, the sheet that transfers a schedule to display units and
+// the Timer Upload tab registered with the shell's dialog runners, and the
 // registration of display units: a registration request that reaches the main frame (on its local
 // channel, the window class "BrivaneFrameClass", as WM_USER+0x72 and WM_USER+0x75 records) is answered
 // on the road's worker thread, which then writes the unit's row; the unit lists are reloaded on the GUI

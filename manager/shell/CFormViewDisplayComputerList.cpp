@@ -30,7 +30,7 @@ CFormViewDisplayComputerList::CFormViewDisplayComputerList(CHarbeckApp& app, QWi
                       {QString(), 0},
                       {QString(), 0}});
     SetList(list);
-    EditOnDoubleClick(ID_EMPTY_32811);
+    EditOnDoubleClick(ID_UNIT_EDIT);
 }
 
 void CFormViewDisplayComputerList::Fill()
@@ -57,9 +57,8 @@ void CFormViewDisplayComputerList::Reload()
 bool CFormViewDisplayComputerList::IsCommandAvailable(int id) const
 {
     switch (id) {
-    case ID_EMPTY_32811: // Edit
-        return bool(m_app.Dialogs().dispUnit);
-    case ID_EMPTY_32812: // Delete
+    case ID_UNIT_EDIT: return bool(m_app.Dialogs().dispUnit);
+    case ID_UNIT_DELETE:
     case ID_DELETE_ROWS:
     case ID_SELECT_ALL: return true;
     default: return false;
@@ -71,8 +70,8 @@ bool CFormViewDisplayComputerList::OnCommand(int id)
     if (!IsCommandAvailable(id))
         return false;
     switch (id) {
-    case ID_EMPTY_32811: OnEditUnit(); return true;
-    case ID_EMPTY_32812:
+    case ID_UNIT_EDIT: OnEditUnit(); return true;
+    case ID_UNIT_DELETE:
     case ID_DELETE_ROWS: OnDeleteUnit(); return true;
     case ID_SELECT_ALL: m_list->SelectAllRows(); return true;
     default: return false;

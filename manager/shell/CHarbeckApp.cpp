@@ -8,7 +8,6 @@
 #include "StringTable.h"
 #include "CAboutDlg.h"
 #include "CDlgSystemConfig.h"
-#include "CFormViewDisplayComputerList.h"
 #include "CListFormView.h"
 #include "StripedListCtrl.h"
 #include "PlayerLauncher.h"
@@ -128,12 +127,8 @@ void CHarbeckApp::RefreshScheduleTab()
 
 void CHarbeckApp::RefreshUnitTab()
 {
-    // Only a display-unit tab is reloaded; the four tabs of the tab view include none.
-    if (!m_pTabView)
-        return;
-    for (int i = 0; i < m_pTabView->count(); ++i)
-        if (auto* units = qobject_cast<CFormViewDisplayComputerList*>(m_pTabView->View(i)))
-            RunGuarded([units] { units->Reload(); });
+    if (m_pTabView)
+        m_pTabView->ReloadTab(kUnitTab);
 }
 
 void CHarbeckApp::RemoveUnit(const std::string& unitName)
@@ -199,6 +194,9 @@ bool CHarbeckApp::IsCommandAvailable(int id) const
     case ID_MAINT_SEQUENCE: return bool(m_dialogs.sequence);
     case ID_TRANSFER_SCHEDULE:
     case ID_TRANSFER_SCHEDULE_TAB: return bool(m_dialogs.transferSchedule);
+    case ID_TRANSFER_TO_UNITS: return bool(m_dialogs.transferToUnits);
+    case ID_TAB_UNITS: return true;
+    case ID_TAB_5: return bool(m_dialogs.uploadTab);
     case ID_SCHEDULE_WIZARD:
     case ID_SCHEDULE_WIZARD_TAB: return bool(m_dialogs.scheduleWizard);
     case ID_ADHOC_WIZARD: return bool(m_dialogs.adHocWizard);
@@ -244,6 +242,9 @@ bool CHarbeckApp::OnCommand(int id)
         return true;
     case ID_TRANSFER_SCHEDULE:
     case ID_TRANSFER_SCHEDULE_TAB: OnTransferSchedule(); return true;
+    case ID_TRANSFER_TO_UNITS: m_dialogs.transferToUnits(MarkedScheduleName()); return true;
+    case ID_TAB_UNITS: ActivateTab(kUnitTab); return true;
+    case ID_TAB_5: ActivateTab(kUploadTab); return true;
     case ID_SCHEDULE_WIZARD:
     case ID_SCHEDULE_WIZARD_TAB: OnScheduleWizard(); return true;
     case ID_ADHOC_WIZARD: m_dialogs.adHocWizard(); return true;
@@ -290,20 +291,29 @@ void CHarbeckApp::OnSystemConfig()
     m_strLaunchFolder = m_strSchedulerFolder;
 }
 
-void CHarbeckApp::OnTransferSchedule()
+std::string CHarbeckApp::MarkedScheduleName() const
 {
     CListFormView* schedules = m_pTabView ? m_pTabView->View(3) : nullptr;
-    if (!schedules)
+    StripedListCtrl* list = schedules ? schedules->List() : nullptr;
+    if (!list)
+        return {};
+    const int mark = list->SelectionMark();
+    return mark >= 0 ? list->ItemText(mark, 0) : std::string();
+}
+
+void CHarbeckApp::OnTransferSchedule()
+{
+    if (!m_pTabView || !m_pTabView->View(3))
         return;
-    std::string name;
-    if (StripedListCtrl* list = schedules->List()) {
-        const int mark = list->SelectionMark();
-        if (mark >= 0)
-            name = list->ItemText(mark, 0);
-    }
     // The marked schedule is the sheet's preselection; without one the operator picks it there (the
     // sheet refuses Finish until a schedule is picked).
-    m_dialogs.transferSchedule(name);
+    m_dialogs.transferSchedule(MarkedScheduleName());
+}
+
+void CHarbeckApp::RefreshUploadTab()
+{
+    if (m_pTabView)
+        m_pTabView->ReloadTab(kUploadTab);
 }
 
 void CHarbeckApp::OnScheduleWizard()

@@ -47,6 +47,13 @@ public:
     void RefreshScheduleTab();
     // Reloads a display-unit list where the tab view shows one (the four tabs include none).
     void RefreshUnitTab();
+    // The Timer Upload tab reads the upload history again (after a transfer added timed rows).
+    void RefreshUploadTab();
+    // The name of the schedule that holds the schedule tab's selection mark; empty without one.
+    std::string MarkedScheduleName() const;
+    // The tabs of the display units and of the timed uploads.
+    static constexpr int kUnitTab = 4;
+    static constexpr int kUploadTab = 5;
     // Deletes the display unit, then reloads a display-unit list where one is shown.
     void RemoveUnit(const std::string& unitName);
     // Whether the scheduler program "Quillot" is a file in the launch folder.

@@ -1,6 +1,7 @@
 #include "CHarbeckView.h"
 
 #include "CFormViewContentList.h"
+#include "CFormViewDisplayComputerList.h"
 #include "CFormViewLayoutList.h"
 #include "CFormViewScheduleList.h"
 #include "CFormViewSeqList.h"
@@ -13,6 +14,14 @@ CHarbeckView::CHarbeckView(CHarbeckApp& app, QWidget* parent) : QTabWidget(paren
     addTab(new CFormViewSeqList(app, this), label(61653));
     addTab(new CFormViewLayoutList(app, this), label(61654));
     addTab(new CFormViewScheduleList(app, this), label(61655));
+    // The display units and, where the display-unit part of the manager provides it, the timed uploads.
+    // The upload tab starts its once-a-second pass at once: timed uploads run whichever tab is shown.
+    addTab(new CFormViewDisplayComputerList(app, this), label(61651));
+    if (m_app.Dialogs().uploadTab) {
+        CListFormView* uploads = m_app.Dialogs().uploadTab(this);
+        addTab(uploads, QStringLiteral("Timer Upload"));
+        m_app.RunGuarded([uploads] { uploads->EnsureInitialised(); });
+    }
     connect(this, &QTabWidget::currentChanged, this, &CHarbeckView::TabChanged);
     m_app.m_pTabView = this;
 }

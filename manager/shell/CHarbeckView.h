@@ -1,5 +1,6 @@
 #pragma once
-// The tab view: the four list tabs in their order (content, sequences, layouts, schedules).
+// The tab view: the list tabs in their order (content, sequences, layouts, schedules, display units and,
+// when the display-unit part provides it, the Timer Upload tab).
 #include <QTabWidget>
 
 class CHarbeckApp;

@@ -74,6 +74,11 @@ const CommandInfo kCommands[] = {
     {ID_MAINT_RSSFEEDER, "RSS Feeder", QStyle::SP_DriveNetIcon},
     {ID_MAINT_RSSTEXT, "RSS Text", QStyle::SP_FileDialogContentsView},
     {ID_CREATE_POWERPOINT, "Create Power Point", QStyle::SP_FileDialogNewFolder},
+    {ID_TRANSFER_TO_UNITS, "Transfer to Display Units", QStyle::SP_ArrowUp},
+    {ID_TAB_UNITS, "Display Unit List", QStyle::SP_ComputerIcon},
+    {ID_UNIT_EDIT, "Edit Display Unit", QStyle::SP_FileDialogDetailedView},
+    {ID_UNIT_DELETE, "Delete Display Unit", QStyle::SP_TrashIcon},
+    {ID_REUPLOAD, "Upload Again", QStyle::SP_BrowserReload},
     {ID_APP_ABOUT, "About Brivane", QStyle::SP_MessageBoxQuestion},
     {ID_APP_EXIT, "Exit", QStyle::SP_DialogCloseButton},
     {ID_VIEW_TOOLBAR, "Toolbar", QStyle::SP_TitleBarMenuButton},
@@ -89,34 +94,38 @@ const MenuInfo kMenus[] = {
     {"List", {ID_LIST_CONTENT, ID_LIST_SEQUENCE, ID_LIST_LAYOUT, ID_LIST_SCHEDULE, 0, ID_APP_EXIT}},
     {"Maintenance",
      {ID_MAINT_CLOCK, ID_MAINT_DVD, ID_MAINT_IMAGE, ID_MAINT_FLASH, ID_MAINT_TEXT, ID_MAINT_TVCAPTURE,
-      ID_MAINT_RSSFEEDER, ID_MAINT_RSSTEXT, ID_MAINT_POWERPOINT, ID_MAINT_VIDEO, ID_MAINT_WEBPAGE, 0, ID_MAINT_SEQUENCE,
-      0, ID_SYSTEM_CONFIG, 0, ID_CREATE_POWERPOINT}},
-    {"Daily Operation", {ID_SCHEDULE_WIZARD, ID_TRANSFER_SCHEDULE, ID_RUN_SCHEDULER}},
+      ID_MAINT_RSSFEEDER, ID_MAINT_RSSTEXT, ID_MAINT_POWERPOINT, ID_MAINT_VIDEO, ID_MAINT_WEBPAGE, ID_MAINT_QUEUE, 0,
+      ID_MAINT_SEQUENCE, 0, ID_SYSTEM_CONFIG, 0, ID_CREATE_POWERPOINT}},
+    {"Daily Operation", {ID_SCHEDULE_WIZARD, ID_TRANSFER_SCHEDULE, ID_TRANSFER_TO_UNITS, ID_RUN_SCHEDULER}},
+    {"Display Unit", {ID_ADHOC_WIZARD, ID_STOP_ADHOC_WIZARD, 0, ID_TAB_UNITS, ID_TAB_5, 0, ID_ANALYSIS_CODES}},
     {"View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}},
     {"Help", {ID_HELP_CONTENT, ID_APP_ABOUT}},
 };
 
-// The toolbar resources: the content tab's (192), the sequence tab's (247), the layout tab's (221) and
-// the schedule tab's (215).
+// The toolbar resources: the content tab's (192), the sequence tab's (247), the layout tab's (221), the
+// schedule tab's (215), the display-unit tab's (239) and the Timer Upload tab's (189).
 const QHash<int, std::vector<int>>& ToolbarResources()
 {
     static const QHash<int, std::vector<int>> r = {
         {192,
          {ID_CONTENT_NEW, ID_CONTENT_EDIT, ID_CONTENT_DELETE, 0, ID_MAINT_CLOCK, ID_MAINT_DVD, ID_MAINT_IMAGE,
           ID_MAINT_FLASH, ID_MAINT_TEXT, ID_MAINT_TVCAPTURE, ID_MAINT_RSSFEEDER, ID_MAINT_RSSTEXT, ID_MAINT_POWERPOINT,
-          ID_MAINT_VIDEO, ID_MAINT_WEBPAGE}},
+          ID_MAINT_VIDEO, ID_MAINT_WEBPAGE, ID_MAINT_QUEUE}},
         {247, {ID_SEQUENCE_NEW, ID_SEQUENCE_EDIT, ID_SEQUENCE_DELETE}},
         {221, {ID_LAYOUT_NEW, ID_LAYOUT_EDIT, ID_LAYOUT_DELETE}},
         {215,
          {ID_SCHEDULE_WIZARD_TAB, ID_SCHEDULE_NEW, ID_SCHEDULE_EDIT, ID_SCHEDULE_DELETE, ID_TRANSFER_SCHEDULE_TAB,
-          ID_RUN_SCHEDULER_TAB}},
+          ID_TRANSFER_TO_UNITS, ID_RUN_SCHEDULER_TAB}},
+        {239, {ID_UNIT_EDIT, ID_UNIT_DELETE, 0, ID_ADHOC_WIZARD, ID_STOP_ADHOC_WIZARD, ID_ANALYSIS_CODES}},
+        {189, {ID_REUPLOAD, 0, ID_TRANSFER_TO_UNITS}},
     };
     return r;
 }
 
 struct TabToolbar {
     int resource;
-    std::vector<std::pair<int, unsigned>> texts; // command, string-table identifier
+    std::vector<std::pair<int, unsigned>> texts;            // command, string-table identifier
+    std::vector<std::pair<int, const char*>> ownTexts = {}; // command, text of buttons the table has none for
 };
 const TabToolbar kTabToolbars[] = {
     {192, {{ID_CONTENT_NEW, 61448}, {ID_CONTENT_EDIT, 61449}, {ID_CONTENT_DELETE, 61450}}},
@@ -129,6 +138,8 @@ const TabToolbar kTabToolbars[] = {
       {ID_TRANSFER_SCHEDULE_TAB, 61554},
       {ID_SCHEDULE_WIZARD_TAB, 61595},
       {ID_RUN_SCHEDULER_TAB, 61691}}},
+    {239, {}, {{ID_UNIT_EDIT, "Edit"}, {ID_UNIT_DELETE, "Delete"}}},
+    {189, {}, {{ID_REUPLOAD, "Upload Again"}, {ID_TRANSFER_TO_UNITS, "Transfer to Display Units"}}},
 };
 
 } // namespace
@@ -264,11 +275,15 @@ void CMainFrame::LoadToolbar(int resource)
 
 void CMainFrame::SetButtonText(int commandId, unsigned stringId)
 {
+    SetButtonText(commandId, QString::fromStdString(m_app.LoadResString(stringId)));
+}
+
+void CMainFrame::SetButtonText(int commandId, const QString& text)
+{
     QAction* a = m_actions.value(commandId);
     auto* b = a ? qobject_cast<QToolButton*>(m_toolBar->widgetForAction(a)) : nullptr;
     if (!b)
         return;
-    const QString text = QString::fromStdString(m_app.LoadResString(stringId));
     m_buttonTexts.insert(commandId, text);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setText(text);
@@ -282,6 +297,8 @@ void CMainFrame::OnTabChanged(int index)
     LoadToolbar(t.resource);
     for (const auto& [cmd, str] : t.texts)
         SetButtonText(cmd, str);
+    for (const auto& [cmd, text] : t.ownTexts)
+        SetButtonText(cmd, QString::fromUtf8(text));
 }
 
 std::vector<int> CMainFrame::ToolbarCommands() const { return m_toolbarCommands; }

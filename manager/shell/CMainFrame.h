@@ -59,6 +59,7 @@ private:
     void CreateMenus();
     void LoadToolbar(int resource);
     void SetButtonText(int commandId, unsigned stringId);
+    void SetButtonText(int commandId, const QString& text);
     void OnTabChanged(int index);
 
     CHarbeckApp& m_app;

@@ -29,8 +29,9 @@ enum CommandId : int {
     ID_LAYOUT_NEW = 32797,
     ID_LAYOUT_EDIT = 32798,
     ID_LAYOUT_DELETE = 32799,
-    ID_EMPTY_32811 = 32811,
-    ID_EMPTY_32812 = 32812,
+    // display-unit tab toolbar
+    ID_UNIT_EDIT = 32811,
+    ID_UNIT_DELETE = 32812,
     ID_SEQUENCE_NEW = 32813,
     ID_SEQUENCE_EDIT = 32814,
     ID_SEQUENCE_DELETE = 32815,
@@ -47,6 +48,8 @@ enum CommandId : int {
     ID_SELECT_ALL = 32845,
     ID_DELETE_ROWS = 32846,
     ID_MAINT_QUEUE = 32847,
+    // Timer Upload tab toolbar
+    ID_REUPLOAD = 32849,
     ID_MAINT_ONLINEINFO = 32853,
     ID_MAINT_FLASH = 32856,
     ID_TAB_5 = 32857,
@@ -57,6 +60,9 @@ enum CommandId : int {
     ID_MAINT_RSSFEEDER = 32865,
     ID_MAINT_RSSTEXT = 32867,
     ID_CREATE_POWERPOINT = 32879,
+    // Daily Operation: the transfer of a schedule to display units; the display-unit tab
+    ID_TRANSFER_TO_UNITS = 32880,
+    ID_TAB_UNITS = 32881,
     // standard commands
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,

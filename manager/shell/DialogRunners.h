@@ -7,6 +7,9 @@
 
 #include <QSize>
 
+class CListFormView;
+class QWidget;
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -58,6 +61,10 @@ struct DialogRunners {
     std::function<DialogResult()> createPowerPoint;
     // The transfer sheet for one schedule.
     std::function<DialogResult(const std::string& scheduleName)> transferSchedule;
+    // The sheet that transfers a schedule (the one given, if any) to display units, at once or timed.
+    std::function<DialogResult(const std::string& scheduleName)> transferToUnits;
+    // The Timer Upload tab, made by the display-unit part for the tab view (null: no such tab).
+    std::function<CListFormView*(QWidget* parent)> uploadTab;
     // The display-unit dialog, filled with a unit's fields (its new-content flag cleared).
     std::function<DialogResult(const DispUnitFields& unit)> dispUnit;
     // The pickers of the zone source choice: the sequence list and the content list in picking mode.

@@ -4,12 +4,14 @@
 #include "CMainFrame.h"
 #include "CDatabaseHelper.h"
 #include "CommandIds.h"
+#include "DialogRunners.h"
 #include "ShellTestSupport.h"
 #include "TempBaseFolder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QStatusTipEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -35,7 +37,7 @@ QStringList MenuTitles(QMenuBar* bar)
 
 } // namespace
 
-TEST_F(Manager, StartsWithFourTabsMenusAndTheContentToolbar)
+TEST_F(Manager, StartsWithTheListTabsMenusAndTheContentToolbar)
 {
     EXPECT_EQ(app, nullptr);
     // Before the content tab has loaded the configuration row, the defaults hold.
@@ -54,19 +56,22 @@ TEST_F(Manager, StartsWithFourTabsMenusAndTheContentToolbar)
     EXPECT_TRUE(area.contains(frame->frameGeometry())) << frame->frameGeometry().height() << " > " << area.height();
     EXPECT_EQ(frame->frameGeometry().size(), area.size());
     EXPECT_TRUE(area.contains(QRect(frame->statusBar()->mapToGlobal(QPoint(0, 0)), frame->statusBar()->size())));
-    ASSERT_EQ(view->count(), 4);
+    // No Timer Upload tab without the display-unit part that makes it.
+    ASSERT_EQ(view->count(), 5);
     EXPECT_EQ(view->tabText(0), "Content");
     EXPECT_EQ(view->tabText(1), "Sequence");
     EXPECT_EQ(view->tabText(2), "Layout");
     EXPECT_EQ(view->tabText(3), "Schedule");
-    EXPECT_EQ(MenuTitles(frame->menuBar()), (QStringList{"List", "Maintenance", "Daily Operation", "View", "Help"}));
+    EXPECT_EQ(view->tabText(4), "Display Unit");
+    EXPECT_EQ(MenuTitles(frame->menuBar()),
+              (QStringList{"List", "Maintenance", "Daily Operation", "Display Unit", "View", "Help"}));
 
-    EXPECT_EQ(frame->ToolbarCommands().size(), 15u);
+    EXPECT_EQ(frame->ToolbarCommands().size(), 16u);
     EXPECT_EQ(frame->ButtonText(ID_CONTENT_NEW), "New Content");
     EXPECT_EQ(frame->ButtonText(ID_CONTENT_DELETE), "Delete Content");
 
     view->ActivateTab(3);
-    EXPECT_EQ(frame->ToolbarCommands().size(), 6u);
+    EXPECT_EQ(frame->ToolbarCommands().size(), 7u);
     EXPECT_EQ(frame->ButtonText(ID_RUN_SCHEDULER_TAB), "Run Quillot");
     view->ActivateTab(0);
     EXPECT_EQ(frame->ButtonText(ID_CONTENT_EDIT), "Edit Content");
@@ -160,4 +165,95 @@ TEST_F(Manager, UnitRecordsReachTheRegistrationHooks)
     rec.resize(100);
     app->MainFrame()->OnUnitRegister(rec);
     EXPECT_EQ(log, (std::vector<std::string>{"Hall@10.1.2.3", "-Hall"}));
+}
+
+namespace {
+
+// The menu entries of the menu bar, by command.
+QList<int> MenuCommands(QMenuBar* bar)
+{
+    QList<int> ids;
+    for (QAction* m : bar->actions())
+        if (QMenu* menu = m->menu())
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    ids << a->data().toInt();
+    return ids;
+}
+
+class StubUploadTab : public CListFormView {
+public:
+    using CListFormView::CListFormView;
+    void OnInitialUpdate() override { ++initialised; }
+    bool IsCommandAvailable(int id) const override { return id == ID_REUPLOAD; }
+    bool OnCommand(int id) override { return id == ID_REUPLOAD && ++reuploads; }
+    int initialised = 0;
+    int reuploads = 0;
+};
+
+} // namespace
+
+TEST_F(Manager, EveryDisplayUnitCommandHasAPlaceOnScreen)
+{
+    Make();
+    int adHoc = 0, stop = 0, codes = 0;
+    std::vector<std::string> transfers;
+    StubUploadTab* uploads = nullptr;
+    DialogRunners& d = app->Dialogs();
+    d.adHocWizard = [&] { return ++adHoc, DialogResult::Ok; };
+    d.stopAdHocWizard = [&] { return ++stop, DialogResult::Ok; };
+    d.analysisCodeList = [&] { return ++codes, DialogResult::Ok; };
+    d.transferToUnits = [&](const std::string& name) { return transfers.push_back(name), DialogResult::Ok; };
+    d.uploadTab = [&](QWidget* parent) { return uploads = new StubUploadTab(*app, parent); };
+    d.contentEditors[ContentEditor::Queue] = [](const std::string&, const std::string&) { return DialogResult::Ok; };
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    CHarbeckView* view = frame->TabView();
+
+    // The Timer Upload tab is there and its timed pass started without being shown.
+    ASSERT_EQ(view->count(), 6);
+    EXPECT_EQ(view->tabText(5), "Timer Upload");
+    ASSERT_NE(uploads, nullptr);
+    EXPECT_EQ(uploads->initialised, 1);
+
+    const QList<int> inMenus = MenuCommands(frame->menuBar());
+    frame->UpdateCommandStates();
+    for (int id : {ID_ADHOC_WIZARD, ID_STOP_ADHOC_WIZARD, ID_ANALYSIS_CODES, ID_MAINT_QUEUE, ID_TRANSFER_TO_UNITS,
+                   ID_TAB_UNITS, ID_TAB_5}) {
+        EXPECT_TRUE(inMenus.contains(id)) << id;
+        EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
+    }
+    // Online Information stays disabled wherever it is.
+    EXPECT_FALSE(frame->Action(ID_MAINT_ONLINEINFO)->isEnabled());
+
+    frame->Action(ID_ADHOC_WIZARD)->trigger();
+    frame->Action(ID_STOP_ADHOC_WIZARD)->trigger();
+    frame->Action(ID_ANALYSIS_CODES)->trigger();
+    EXPECT_EQ(std::make_tuple(adHoc, stop, codes), std::make_tuple(1, 1, 1));
+
+    // The schedule tab carries the transfer to display units, for the schedule at the selection mark.
+    view->ActivateTab(3);
+    EXPECT_TRUE(frame->ToolbarCommands() ==
+                std::vector<int>({ID_SCHEDULE_WIZARD_TAB, ID_SCHEDULE_NEW, ID_SCHEDULE_EDIT, ID_SCHEDULE_DELETE,
+                                  ID_TRANSFER_SCHEDULE_TAB, ID_TRANSFER_TO_UNITS, ID_RUN_SCHEDULER_TAB}));
+    frame->Action(ID_TRANSFER_TO_UNITS)->trigger();
+    ASSERT_EQ(transfers.size(), 1u);
+    EXPECT_EQ(transfers[0], app->MarkedScheduleName());
+
+    // The display-unit tab and the Timer Upload tab, from the menu, each with its own toolbar.
+    frame->Action(ID_TAB_UNITS)->trigger();
+    EXPECT_EQ(view->currentIndex(), 4);
+    EXPECT_EQ(frame->ButtonText(ID_UNIT_EDIT), "Edit");
+    EXPECT_EQ(frame->ButtonText(ID_UNIT_DELETE), "Delete");
+    frame->Action(ID_TAB_5)->trigger();
+    EXPECT_EQ(view->currentIndex(), 5);
+    EXPECT_EQ(frame->ButtonText(ID_REUPLOAD), "Upload Again");
+    frame->UpdateCommandStates();
+    ASSERT_TRUE(frame->Action(ID_REUPLOAD)->isEnabled());
+    frame->Action(ID_REUPLOAD)->trigger();
+    EXPECT_EQ(uploads->reuploads, 1);
+    // Upload Again belongs to its tab alone.
+    view->ActivateTab(0);
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(frame->Action(ID_REUPLOAD)->isEnabled());
 }

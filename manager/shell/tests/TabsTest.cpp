@@ -281,10 +281,10 @@ TEST_F(Tabs, DisplayUnitListEditsAndDeletes)
     GrabIfAsked(&tab, "tab_units");
 
     prompt.Clear();
-    tab.OnCommand(ID_EMPTY_32811);
+    tab.OnCommand(ID_UNIT_EDIT);
     EXPECT_EQ(prompt.LastText(), "Please select display unit first !");
     list->SelectRow(1);
-    tab.OnCommand(ID_EMPTY_32811);
+    tab.OnCommand(ID_UNIT_EDIT);
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].name, "Hall");
     EXPECT_EQ(dialogs[0].ftpAddress, "10.1.2.3"); // the IP address in both fields
