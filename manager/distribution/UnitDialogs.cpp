@@ -35,8 +35,7 @@ UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road) : m_app(app), m_road(s
     DialogRunners& d = app.Dialogs();
     d.adHocWizard = [this] {
         CWizardAdHoc wizard(m_app.GetBaseFolder(), RegisteredUnits(), m_worker, m_road);
-        wizard.m_strUserName = m_app.m_strSchedulerFolder;
-        wizard.m_strPassword = m_app.m_strConfigPassword;
+        wizard.m_logOn = m_app.m_transferSettings;
         return Result(wizard.exec());
     };
     d.stopAdHocWizard = [this] {

@@ -60,11 +60,19 @@ stall = int(stall)
 if stall:
     base = dtp
     class Stalling(base):
-        def handle_read(self):
-            base.handle_read(self)
-            if self.tot_bytes_received >= stall and self.file_obj is not None and not self.file_obj.closed:
+        # Counts what arrives; once `stall` bytes are in, the bytes are flushed to the file (after the
+        # last piece is written) and nothing more is read.
+        got = 0
+        def recv(self, size):
+            chunk = base.recv(self, size)
+            self.got += len(chunk)
+            if self.got >= stall and self.got - len(chunk) < stall:
+                self.ioloop.call_later(0, self.stop_reading)
+            return chunk
+        def stop_reading(self):
+            if self.file_obj is not None and not self.file_obj.closed:
                 self.file_obj.flush()
-                self.del_channel()
+            self.del_channel()
     dtp = Stalling
 handler.dtp_handler = dtp
 handler.authorizer = a
@@ -140,9 +148,9 @@ private:
             if (pid == 0) {
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 std::freopen("/dev/null", "w", stderr);
-                ::execlp("openssl", "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", k.c_str(), "-out", c.c_str(), "-days",
-                         "2", "-subj", "/CN=display unit", "-addext", names.c_str(), static_cast<char*>(nullptr));
+                ::execl("/usr/bin/openssl", "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", k.c_str(), "-out", c.c_str(), "-days", "2",
+                        "-subj", "/CN=display unit", "-addext", names.c_str(), static_cast<char*>(nullptr));
                 ::_exit(127);
             }
             int status = 0;

@@ -229,7 +229,7 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
     fs::create_directories(root.path / "Data");
     const std::string good = "the unit's good clip";
     WriteAll(root.path / "Data" / "clip.avi", good);
-    WriteAll(local.path / "clip.avi", std::string(24 << 20, 'v'));
+    WriteAll(local.path / "clip.avi", std::string(4 << 20, 'v'));
     constexpr long kStall = 256 * 1024;
     const fs::path data = root.path / "Data";
 
