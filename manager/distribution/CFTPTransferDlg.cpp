@@ -214,8 +214,9 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
     const size_t index = m_index++;
     m_fileEnded = true;
     const std::string& remote = m_files[index].first;
-    if (m_abort || result.outcome == FtpUploadResult::Outcome::Aborted) {
-        // A file that had arrived before the cancel stays arrived.
+    const bool last = m_index >= m_count;
+    // A cancel that came after the last file had arrived is too late to stop anything.
+    if ((m_abort || result.outcome == FtpUploadResult::Outcome::Aborted) && !(result.Ok() && last)) {
         m_outcomes[index] = result.Ok() ? FileOutcome::Done : FileOutcome::Aborted;
         m_failures.push_back({LoadResString(kIdsAbort), m_strServer, m_strScheduleName});
         // What the step could not clean up after the cancel (a partial file left on the unit).
@@ -232,8 +233,8 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
         return;
     }
     m_outcomes[index] = FileOutcome::Done;
-    if (m_index >= m_count) {
-        if (m_nCompletionNotice) {
+    if (last) {
+        if (m_nCompletionNotice && !m_abort) {
             CDlgTransferCompleted notice(this);
             QTimer::singleShot(m_completionNotice_ms, &notice, &QDialog::accept);
             notice.exec();
