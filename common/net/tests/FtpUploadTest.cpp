@@ -1,3 +1,4 @@
+#include "FileText.h"
 #include "FtpTestServer.h"
 #include "FtpUpload.h"
 #include "ScreenChecks.h"
@@ -24,14 +25,6 @@ struct Folder {
     }
     ~Folder() { fs::remove_all(path); }
 };
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -149,7 +142,7 @@ TEST(FtpUploadTest, ReplacesTheUnitsFileOverFtpsOnlyWhenAllOfItArrived)
     };
     const FtpUploadResult r = Upload(target, "data//my_picture.png", local.path / "my picture.png", events);
     ASSERT_TRUE(r.Ok()) << r.error;
-    EXPECT_EQ(ReadAll(root.path / "Data" / "my_picture.png"), big);
+    EXPECT_EQ(FileText(root.path / "Data" / "my_picture.png"), big);
     EXPECT_EQ(lastSent, big.size());
     EXPECT_EQ(lastTotal, big.size());
     EXPECT_EQ(Names(root.path / "Data"), (std::vector<std::string>{".my_picture.png.part-keep", "my_picture.png"}));
@@ -157,7 +150,7 @@ TEST(FtpUploadTest, ReplacesTheUnitsFileOverFtpsOnlyWhenAllOfItArrived)
     // An existing file is replaced without a question.
     WriteAll(local.path / "second", "new");
     ASSERT_TRUE(Upload(target, "data//my_picture.png", local.path / "second").Ok());
-    EXPECT_EQ(ReadAll(root.path / "Data" / "my_picture.png"), "new");
+    EXPECT_EQ(FileText(root.path / "Data" / "my_picture.png"), "new");
 
     // A raised abort flag stops the step before anything reaches the unit.
     std::atomic<bool> abort{true};
@@ -218,7 +211,7 @@ TEST(FtpUploadTest, RefusalsSayWhyAndLeaveNothing)
     allowed.allowPlain = true;
     const FtpUploadResult r = Upload(allowed, "schedule//x.dcm", local.path / "f");
     EXPECT_TRUE(r.Ok()) << r.error;
-    EXPECT_EQ(ReadAll(root.path / "Schedule" / "x.dcm"), "x");
+    EXPECT_EQ(FileText(root.path / "Schedule" / "x.dcm"), "x");
 }
 
 // A unit whose upload stops half-way keeps its old file: a cancelled upload takes its temporary file
@@ -250,7 +243,7 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
         else
             abort = true;
         const FtpUploadResult r = upload.get();
-        EXPECT_EQ(ReadAll(data / "clip.avi"), good) << kill;
+        EXPECT_EQ(FileText(data / "clip.avi"), good) << kill;
         int left = 0;
         TemporaryBytes(data, "clip.avi", &left);
         if (kill) {
@@ -269,5 +262,5 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
     const FtpUploadResult r = Upload(Target(server), "data//clip.avi", local.path / "clip.avi");
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_EQ(Names(data), std::vector<std::string>{"clip.avi"});
-    EXPECT_EQ(ReadAll(data / "clip.avi"), "the new clip");
+    EXPECT_EQ(FileText(data / "clip.avi"), "the new clip");
 }

@@ -1,4 +1,5 @@
 #include "CDatabaseHelper.h"
+#include "FileText.h"
 #include "TempBaseFolder.h"
 #include "UnitTransferSettings.h"
 
@@ -17,14 +18,6 @@ unsigned Mode(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 } // namespace
@@ -54,12 +47,12 @@ TEST(UnitTransferSettings, KeptInAFileOnlyItsOwnerCanRead)
     EXPECT_EQ(unittransfer::Load(base.Str()), changed);
 
     // A line break is refused; the error names no value and the file stays as it was.
-    const std::string before = ReadAll(path);
+    const std::string before = FileText(path);
     UnitTransferSettings broken = changed;
     broken.password = "two\nlines";
     EXPECT_FALSE(unittransfer::Save(base.Str(), broken, &error));
     EXPECT_EQ(error.find("two"), std::string::npos) << error;
-    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(FileText(path), before);
 }
 
 TEST(UnitTransferSettings, TheConfigurationRowNeverStoresThePassword)
@@ -83,5 +76,5 @@ TEST(UnitTransferSettings, TheConfigurationRowNeverStoresThePassword)
     h.LoadConfig(again = ConfigTexts{});
     EXPECT_EQ(again.storedPassword, "");
     EXPECT_EQ(again.bgColor1, "128128255"); // the rest of the row stays
-    EXPECT_EQ(ReadAll(base.Database("sysconfig.dcm").string()).find("old-secret"), std::string::npos);
+    EXPECT_EQ(FileText(base.Database("sysconfig.dcm").string()).find("old-secret"), std::string::npos);
 }

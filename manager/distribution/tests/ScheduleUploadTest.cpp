@@ -4,6 +4,7 @@
 #include "DataContext.h"
 #include "Prompt.h"
 #include "CWizardPropertySheet.h"
+#include "FileText.h"
 #include "FtpTestServer.h"
 #include "FtpUpload.h"
 #include "LoopbackListener.h"
@@ -103,14 +104,6 @@ UploadHistoryRow Row(const char* status, DateTime due)
     r.status = status;
     r.due = due;
     return r;
-}
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 UnitTransferSettings LogOn() { return {"quillot", "s3cret", false, FtpTestServer::CaFile()}; }
@@ -380,15 +373,15 @@ TEST_F(Upload, UploadNowToTwoUnitsAndAServerThatDiesHalfWay)
         EXPECT_EQ(UploadNowToAll(sheet), std::vector<std::string>{});
     }
     for (const TempBaseFolder* unit : {&unit1, &unit2}) {
-        EXPECT_EQ(ReadAll(unit->Path() / "Data" / "my_clip.avi"), "clip");
-        EXPECT_EQ(ReadAll(unit->Path() / "Schedule" / "Morning.dcm"), ReadAll(base.Database("schedule/Morning.dcm")));
+        EXPECT_EQ(FileText(unit->Path() / "Data" / "my_clip.avi"), "clip");
+        EXPECT_EQ(FileText(unit->Path() / "Schedule" / "Morning.dcm"), FileText(base.Database("schedule/Morning.dcm")));
     }
     EXPECT_EQ(notices1.WaitForConnections(1).size(), 1u);
     EXPECT_EQ(notices2.WaitForConnections(1).size(), 1u);
     EXPECT_EQ(Status(), "R");
 
     // A new clip of 4 MB and a changed schedule; the second unit's server dies in the clip.
-    const std::string oldSchedule = ReadAll(base.Database("schedule/Morning.dcm"));
+    const std::string oldSchedule = FileText(base.Database("schedule/Morning.dcm"));
     {
         std::ofstream(media / "my clip.avi", std::ios::binary) << std::string(4 << 20, 'n');
         ado::Connection c(base.Database("schedule/Morning.dcm").string());
@@ -416,9 +409,9 @@ TEST_F(Upload, UploadNowToTwoUnitsAndAServerThatDiesHalfWay)
     }
     EXPECT_FALSE(killer.isActive()) << "the second unit's server was never killed";
     EXPECT_EQ(fs::file_size(unit1.Path() / "Data" / "my_clip.avi"), 4u << 20);
-    EXPECT_NE(ReadAll(unit1.Path() / "Schedule" / "Morning.dcm"), oldSchedule);
-    EXPECT_EQ(ReadAll(data2 / "my_clip.avi"), "clip");
-    EXPECT_EQ(ReadAll(unit2.Path() / "Schedule" / "Morning.dcm"), oldSchedule);
+    EXPECT_NE(FileText(unit1.Path() / "Schedule" / "Morning.dcm"), oldSchedule);
+    EXPECT_EQ(FileText(data2 / "my_clip.avi"), "clip");
+    EXPECT_EQ(FileText(unit2.Path() / "Schedule" / "Morning.dcm"), oldSchedule);
     EXPECT_TRUE(Holds(rows, "data//my_clip.avi: ")) << ::testing::PrintToString(rows);
     EXPECT_TRUE(Holds(rows, "schedule//Morning.dcm")) << ::testing::PrintToString(rows); // not sent
     const std::vector<std::string> sent = log.SentTo(); // both after the first upload, then the first unit only
@@ -616,7 +609,7 @@ TEST_F(Upload, AtASetTimeTheTimerTabCarriesTheScheduleToTheUnitsUnattended)
     for (const std::string& kind : *seen)
         EXPECT_TRUE(kind == "CFTPTransferDlg" || kind == "CDlgTransferCompleted") << kind;
 
-    EXPECT_EQ(ReadAll(unit.Path() / "Data" / "my_clip.avi"), "clip");
+    EXPECT_EQ(FileText(unit.Path() / "Data" / "my_clip.avi"), "clip");
     EXPECT_TRUE(fs::exists(unit.Path() / "Data" / "logo.png"));
     EXPECT_TRUE(fs::exists(unit.Path() / "Schedule" / "Morning.dcm"));
     EXPECT_EQ(log.SentTo(), std::vector<std::string>{"127.0.0.2"});

@@ -5,6 +5,7 @@
 #include "ColorPickerButton.h"
 #include "CommandIds.h"
 #include "Connection.h"
+#include "FileText.h"
 #include "Recordset.h"
 #include "ShellTestSupport.h"
 #include "StripedListCtrl.h"
@@ -18,7 +19,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -35,10 +35,7 @@ struct Commands : ManagerFixture {
     }
     bool FileHolds(const std::filesystem::path& path, const std::string& text)
     {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str().find(text) != std::string::npos;
+        return FileText(path).find(text) != std::string::npos;
     }
     unsigned SettingsMode()
     {
