@@ -2,12 +2,19 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
+
+constexpr const char* kPartMarker = ".part-";
+constexpr size_t kPartRandom = 6;
+// A folder listing is read up to this much; names past it are not looked at.
+constexpr size_t kListingCap = 4u << 20;
 
 void GlobalInit()
 {
@@ -20,6 +27,20 @@ struct EasyDeleter {
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 
+struct ListDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Commands = std::unique_ptr<curl_slist, ListDeleter>;
+
+void Append(Commands& list, const std::string& command)
+{
+    curl_slist* grown = curl_slist_append(list.get(), command.c_str());
+    if (grown) {
+        list.release();
+        list.reset(grown);
+    }
+}
+
 std::string Lower(std::string s)
 {
     for (char& c : s)
@@ -27,6 +48,8 @@ std::string Lower(std::string s)
             c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
+
+bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 std::vector<std::string> Split(const std::string& path)
 {
@@ -46,19 +69,32 @@ std::vector<std::string> Split(const std::string& path)
     return parts;
 }
 
-std::string EscapedUrl(const FtpServer& server, const std::string& remotePath)
+std::string Escaped(const std::string& part)
+{
+    char* escaped = curl_easy_escape(nullptr, part.c_str(), static_cast<int>(part.size()));
+    std::string out = escaped ? escaped : "";
+    curl_free(escaped);
+    return out;
+}
+
+// "ftp://host:port/" followed by the escaped folders of `folder`, each with a "/" behind it.
+std::string FolderUrl(const FtpServer& server, const std::string& folder)
 {
     std::string url = "ftp://" + server.host + ":" + std::to_string(server.port) + "/";
-    bool first = true;
-    for (const std::string& part : Split(remotePath)) {
-        char* escaped = curl_easy_escape(nullptr, part.c_str(), static_cast<int>(part.size()));
-        if (!first)
-            url += "/";
-        url += escaped ? escaped : "";
-        curl_free(escaped);
-        first = false;
-    }
+    for (const std::string& part : Split(folder))
+        url += Escaped(part) + "/";
     return url;
+}
+
+std::string RandomPart()
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof(kChars) - 2);
+    std::string out;
+    for (size_t i = 0; i < kPartRandom; ++i)
+        out.push_back(kChars[pick(random)]);
+    return out;
 }
 
 struct Transfer {
@@ -67,10 +103,12 @@ struct Transfer {
     uint64_t total = 0;
 };
 
+bool Aborted(const FtpUploadEvents& events) { return events.abort && events.abort->load(); }
+
 size_t ReadFile(char* buffer, size_t size, size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
-    if (t->events->abort && t->events->abort->load())
+    if (Aborted(*t->events))
         return CURL_READFUNC_ABORT;
     return std::fread(buffer, size, count, t->file);
 }
@@ -78,7 +116,7 @@ size_t ReadFile(char* buffer, size_t size, size_t count, void* user)
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
 {
     auto* t = static_cast<Transfer*>(user);
-    if (t->events->abort && t->events->abort->load())
+    if (Aborted(*t->events))
         return 1;
     if (t->events->progress)
         t->events->progress(static_cast<uint64_t>(ulnow), t->total);
@@ -87,16 +125,30 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
 
 int AbortOnly(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* events = static_cast<const FtpUploadEvents*>(user);
-    return events->abort && events->abort->load() ? 1 : 0;
+    return Aborted(*static_cast<const FtpUploadEvents*>(user)) ? 1 : 0;
+}
+
+size_t CollectListing(char* data, size_t size, size_t count, void* user)
+{
+    auto* listing = static_cast<std::string*>(user);
+    const size_t bytes = size * count;
+    if (listing->size() < kListingCap)
+        listing->append(data, std::min(bytes, kListingCap - listing->size()));
+    return bytes;
 }
 
 void Common(CURL* c, const FtpServer& server, const std::string& url, const FtpLimits& limits, char* errors)
 {
+    errors[0] = 0;
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(c, CURLOPT_USERNAME, server.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, server.password.c_str());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(server.allowPlain ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!server.caFile.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, server.caFile.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.lowSpeedTime_s);
@@ -105,11 +157,11 @@ void Common(CURL* c, const FtpServer& server, const std::string& url, const FtpL
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, server.binary ? 0L : 1L);
     if (!server.passive)
         curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errors);
 }
 
-std::string ErrorText(CURLcode code, const char* errors)
+std::string Detail(CURLcode code, const char* errors)
 {
     std::string text = errors && *errors ? errors : curl_easy_strerror(code);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -117,10 +169,67 @@ std::string ErrorText(CURLcode code, const char* errors)
     return text;
 }
 
+std::string ErrorText(CURLcode code, const char* errors, const FtpServer& server)
+{
+    const std::string detail = Detail(code, errors);
+    switch (code) {
+    case CURLE_USE_SSL_FAILED:
+        return "the server does not offer TLS (FTPS is required: plain FTP to display units is off)";
+    case CURLE_LOGIN_DENIED: return "the server refused the log-on (user name or password)";
+    case CURLE_PEER_FAILED_VERIFICATION: return "the server's certificate is not trusted (" + detail + ")";
+    case CURLE_SSL_CACERT_BADFILE: return "the trusted certificate file cannot be used (" + detail + ")";
+    case CURLE_COULDNT_CONNECT:
+        return "no connection to " + server.host + " port " + std::to_string(server.port) + " (" + detail + ")";
+    default: return detail;
+    }
+}
+
+// The names of a folder listing (one a line; a name given with its folder counts by its last part).
+std::vector<std::string> ListedNames(const std::string& listing)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < listing.size()) {
+        size_t end = listing.find('\n', start);
+        if (end == std::string::npos)
+            end = listing.size();
+        std::string line = listing.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto slash = line.find_last_of('/');
+        if (slash != std::string::npos)
+            line = line.substr(slash + 1);
+        if (!line.empty())
+            names.push_back(line);
+        start = end + 1;
+    }
+    return names;
+}
+
+// Removes `path` (below the log-on folder) on the server; false when it may still be there (a file
+// that is not there, reply 550, counts as removed: an upload refused before its first byte made none).
+bool RemoveRemote(CURL* c, const FtpServer& server, const std::string& path, const FtpLimits& limits)
+{
+    curl_easy_reset(c);
+    char errors[CURL_ERROR_SIZE] = {};
+    Common(c, server, FolderUrl(server, {}), limits, errors);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    Commands dele;
+    Append(dele, "DELE " + path);
+    curl_easy_setopt(c, CURLOPT_QUOTE, dele.get());
+    const CURLcode rc = curl_easy_perform(c);
+    long reply = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+    return rc == CURLE_OK || (rc == CURLE_QUOTE_ERROR && reply == 550);
+}
+
 } // namespace
 
 std::string FtpRemotePath(const std::string& remoteName)
 {
+    for (unsigned char ch : remoteName)
+        if (ch < 0x20 || ch == 0x7f)
+            return {}; // a line break would end an FTP command early
     std::vector<std::string> parts = Split(remoteName);
     if (parts.empty() || remoteName.front() == '/' || remoteName.front() == '\\')
         return {};
@@ -140,13 +249,21 @@ std::string FtpRemotePath(const std::string& remoteName)
     return path;
 }
 
+bool IsFtpTemporaryOf(const std::string& entry, const std::string& fileName)
+{
+    const std::string prefix = "." + fileName + kPartMarker;
+    if (entry.size() != prefix.size() + kPartRandom || entry.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(), IsAlnum);
+}
+
 FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remoteName, std::FILE* file,
                               const FtpUploadEvents& events, const FtpLimits& limits)
 {
     GlobalInit();
     FtpUploadResult result;
     const std::string remotePath = FtpRemotePath(remoteName);
-    if (remotePath.empty() || remotePath.back() == '/') {
+    if (remotePath.empty()) {
         result.error = "\"" + remoteName + "\" names no remote file";
         return result;
     }
@@ -154,45 +271,51 @@ FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remote
         result.error = "no local file";
         return result;
     }
-    const std::string url = EscapedUrl(server, remotePath);
-    char errors[CURL_ERROR_SIZE] = {};
-
-    if (events.askReplace) {
-        // Does the remote file exist? (SIZE on the file; a missing file answers with an error.)
-        Easy probe(curl_easy_init());
-        if (!probe) {
-            result.error = "libcurl could not start";
-            return result;
-        }
-        Common(probe.get(), server, url, limits, errors);
-        curl_easy_setopt(probe.get(), CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(probe.get(), CURLOPT_XFERINFOFUNCTION, AbortOnly);
-        curl_easy_setopt(probe.get(), CURLOPT_XFERINFODATA, &events);
-        const CURLcode rc = curl_easy_perform(probe.get());
-        if (rc == CURLE_ABORTED_BY_CALLBACK) {
-            result.outcome = FtpUploadResult::Outcome::Aborted;
-            result.error = "Abort";
-            return result;
-        }
-        if (rc == CURLE_OK && !events.askReplace(remoteName)) {
-            result.outcome = FtpUploadResult::Outcome::NotReplaced;
-            result.error = "The file '" + remoteName + "' already exists.";
-            return result;
-        }
-        if (rc != CURLE_OK && rc != CURLE_REMOTE_FILE_NOT_FOUND && rc != CURLE_FTP_COULDNT_RETR_FILE &&
-            rc != CURLE_REMOTE_ACCESS_DENIED) {
-            // The server cannot be reached or refused the log-on: the upload would fail the same way.
-            result.error = ErrorText(rc, errors);
-            return result;
-        }
-        errors[0] = 0;
-    }
+    const auto slash = remotePath.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : remotePath.substr(0, slash);
+    const std::string name = slash == std::string::npos ? remotePath : remotePath.substr(slash + 1);
+    const std::string temporary = "." + name + kPartMarker + RandomPart();
+    const std::string folderUrl = FolderUrl(server, folder);
+    auto aborted = [&result] {
+        result.outcome = FtpUploadResult::Outcome::Aborted;
+        result.error = "Abort";
+        return result;
+    };
 
     Easy c(curl_easy_init());
     if (!c) {
         result.error = "libcurl could not start";
         return result;
     }
+    char errors[CURL_ERROR_SIZE] = {};
+
+    // Log on and list the folder: the first contact with the server, and the leftovers of uploads of the
+    // same name whose server went away before they could be removed. A folder that is not there yet has
+    // nothing to remove (the upload creates it).
+    std::string listing;
+    Common(c.get(), server, folderUrl, limits, errors);
+    curl_easy_setopt(c.get(), CURLOPT_DIRLISTONLY, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, CollectListing);
+    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &listing);
+    curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, AbortOnly);
+    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &events);
+    CURLcode rc = curl_easy_perform(c.get());
+    if (rc == CURLE_ABORTED_BY_CALLBACK || Aborted(events))
+        return aborted();
+    if (rc != CURLE_OK && rc != CURLE_REMOTE_ACCESS_DENIED && rc != CURLE_REMOTE_FILE_NOT_FOUND &&
+        rc != CURLE_FTP_COULDNT_RETR_FILE) {
+        result.error = ErrorText(rc, errors, server);
+        return result;
+    }
+    Commands before;
+    if (rc == CURLE_OK)
+        for (const std::string& entry : ListedNames(listing))
+            if (IsFtpTemporaryOf(entry, name))
+                Append(before, "*DELE " + entry); // "*": a leftover that cannot go does not stop the upload
+
+    // The file under its temporary name, renamed over the old one once all of it is there.
+    curl_easy_reset(c.get());
     Transfer t;
     t.file = file;
     t.events = &events;
@@ -200,26 +323,37 @@ FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remote
     struct stat st {};
     if (::fstat(fileno(file), &st) == 0)
         t.total = static_cast<uint64_t>(st.st_size);
-    Common(c.get(), server, url, limits, errors);
+    Common(c.get(), server, folderUrl + Escaped(temporary), limits, errors);
     curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c.get(), CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, ReadFile);
     curl_easy_setopt(c.get(), CURLOPT_READDATA, &t);
     curl_easy_setopt(c.get(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(t.total));
+    curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &t);
-    const CURLcode rc = curl_easy_perform(c.get());
+    Commands rename;
+    Append(rename, "RNFR " + temporary);
+    Append(rename, "RNTO " + name);
+    curl_easy_setopt(c.get(), CURLOPT_PREQUOTE, before.get());
+    curl_easy_setopt(c.get(), CURLOPT_POSTQUOTE, rename.get());
+    rc = curl_easy_perform(c.get());
     if (rc == CURLE_OK) {
         if (events.progress)
             events.progress(t.total, t.total);
         result.outcome = FtpUploadResult::Outcome::Done;
         return result;
     }
-    if (rc == CURLE_ABORTED_BY_CALLBACK || (events.abort && events.abort->load())) {
-        result.outcome = FtpUploadResult::Outcome::Aborted;
-        result.error = "Abort";
-        return result;
-    }
-    result.error = ErrorText(rc, errors);
+    if (rc == CURLE_ABORTED_BY_CALLBACK || Aborted(events))
+        aborted();
+    else if (rc == CURLE_QUOTE_ERROR) // every byte arrived, the rename did not happen
+        result.error = "the server did not put the file in place (" + Detail(rc, errors) + ")";
+    else
+        result.error = ErrorText(rc, errors, server);
+
+    // The old file is untouched; the temporary goes (on a fresh connection when the old one broke).
+    const std::string leftover = folder.empty() ? temporary : folder + "/" + temporary;
+    if (!RemoveRemote(c.get(), server, leftover, limits))
+        result.error += "; the partial file " + leftover + " could not be removed from the unit";
     return result;
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The transfer step of the file-transfer dialog: one local file uploaded to a display unit's FTP server
-// with libcurl. TLS is used when the server offers it (explicit FTPS, certificates checked); the log-on
-// name and password go to libcurl apart from the address and never appear in an error text. The step
-// always ends: the connect and every pause of the server are bounded, and the abort flag stops it
-// within about a second.
+// with libcurl. FTPS (explicit, AUTH TLS, data protected too) is required unless the operator allows
+// plain FTP; certificates are always checked (against a given CA file, else the system's store). The
+// file goes to a temporary name in its remote folder (".NAME.part-XXXXXX") and is renamed over the old
+// one only when all of it has arrived, so a unit never holds half a file: a failed or cancelled upload
+// leaves the old file as it was and removes the temporary (leftovers of an upload whose server died are
+// removed by the next upload of the same name). The log-on name and password go to libcurl apart from
+// the address and never appear in an error text. The step always ends: the connect and every pause of
+// the server are bounded, and the abort flag stops it within about a second.
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +21,10 @@ struct FtpServer {
     std::string password;
     bool passive = true; // the dialog's first option flag
     bool binary = true;  // the dialog's second option flag
+    // Plain FTP is accepted only when this is set (TLS is still used when the server offers it).
+    bool allowPlain = false;
+    // PEM certificates that the server's certificate must chain to; empty: the system's store.
+    std::string caFile;
 };
 
 struct FtpLimits {
@@ -27,13 +35,11 @@ struct FtpLimits {
 struct FtpUploadEvents {
     // Called on the step's thread with the bytes sent so far and the file's size.
     std::function<void(uint64_t sent, uint64_t total)> progress;
-    // Called on the step's thread when the remote file exists; true replaces it.
-    std::function<bool(const std::string& remoteName)> askReplace;
     const std::atomic<bool>* abort = nullptr;
 };
 
 struct FtpUploadResult {
-    enum class Outcome { Done, Failed, Aborted, NotReplaced };
+    enum class Outcome { Done, Failed, Aborted };
     Outcome outcome = Outcome::Failed;
     std::string error; // for anything but Done
     bool Ok() const { return outcome == Outcome::Done; }
@@ -42,8 +48,12 @@ struct FtpUploadResult {
 // The path below the server's log-on folder of a remote name as the dialogs write it: "data//<file>"
 // lands in "Data/<file>", "schedule//<file>" in "Schedule/<file>" (the scheduler's folders); any other
 // name keeps its folders with doubled separators made single. Empty when the name would leave the
-// log-on folder ("..", an absolute path) or names no file.
+// log-on folder ("..", an absolute path), holds a control character or names no file.
 std::string FtpRemotePath(const std::string& remoteName);
+
+// True when `entry` (a name in a remote folder) is a temporary file that an upload of `fileName` to
+// the same folder leaves while it runs: ".<fileName>.part-" and six letters or digits.
+bool IsFtpTemporaryOf(const std::string& entry, const std::string& fileName);
 
 // Uploads the open file (read from its start) to the remote name.
 FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remoteName, std::FILE* file,

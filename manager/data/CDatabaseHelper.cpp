@@ -64,7 +64,7 @@ void CDatabaseHelper::LoadConfig(ConfigTexts& config)
     rs.ReadText("strBgColor2", config.bgColor2);
     rs.ReadText("strTextColor", config.textColor);
     rs.ReadText("struser", config.schedulerFolder);
-    rs.ReadText("strpassword", config.password);
+    rs.ReadText("strpassword", config.storedPassword);
 }
 
 void CDatabaseHelper::SaveConfig(const ConfigTexts& config)
@@ -78,8 +78,15 @@ void CDatabaseHelper::SaveConfig(const ConfigTexts& config)
     rs.SetValue("strTextColor", ado::Value::TextOrNull(config.textColor));
     rs.SetValue("iTVCountryCode", config.tvCountryCode);
     rs.SetValue("strUser", ado::Value::TextOrNull(config.schedulerFolder));
-    rs.SetValue("strPassword", ado::Value::TextOrNull(config.password));
     rs.Update();
+}
+
+void CDatabaseHelper::ClearStoredPassword()
+{
+    ado::Connection c = OpenDatabase("sysconfig.dcm");
+    // The old text is overwritten in the file too, not only unlinked from the row.
+    c.Execute("PRAGMA secure_delete = ON");
+    c.Execute("UPDATE config SET strpassword = NULL");
 }
 
 std::optional<std::string> CDatabaseHelper::ScrambleText(const std::string& text)

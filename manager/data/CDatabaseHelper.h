@@ -29,7 +29,9 @@ struct ConfigTexts {
     std::string bgColor2;
     std::string textColor;
     std::string schedulerFolder;
-    std::string password;
+    // A file-transfer password that an older manager kept in the row (strpassword): read so that it can
+    // move to the FTP settings (UnitTransferSettings); never written back.
+    std::string storedPassword;
     int tvCountryCode = 852;
 };
 
@@ -54,8 +56,11 @@ public:
     // Fills the outputs from the one row; NULL columns, and all outputs when there is no row, keep what
     // they held. The TV country code is read as a 16-bit value.
     void LoadConfig(ConfigTexts& config);
-    // Writes the row; never adds one. Empty texts are stored as NULL.
+    // Writes the row; never adds one. Empty texts are stored as NULL; the password column is left as
+    // it is (only ClearStoredPassword changes it).
     void SaveConfig(const ConfigTexts& config);
+    // Empties the row's password column (NULL), overwriting the old text in the file.
+    void ClearStoredPassword();
 
     // ---- String scrambler (results by value; no text for empty input or 1024 characters and more) ----
     static std::optional<std::string> ScrambleText(const std::string& text);

@@ -2,7 +2,6 @@
 
 #include "CDlgTransferCompleted.h"
 #include "CHarbeckApp.h"
-#include "UnitPrompt.h"
 #include "StringTable.h"
 
 #include <QCloseEvent>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,7 +21,6 @@ constexpr unsigned kIdsUpload = 61587;
 constexpr unsigned kIdsFileToServer = 61565;
 constexpr unsigned kIdsOpenFailed = 61586;
 constexpr unsigned kIdsAbort = 61585;
-constexpr unsigned kIdsReplace = 61583;
 constexpr unsigned kIdsPercentOf = 61569;
 
 QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
@@ -97,9 +96,24 @@ CFTPTransferDlg::~CFTPTransferDlg()
     CloseFile();
 }
 
+void CFTPTransferDlg::SetLogOn(const UnitTransferSettings& settings)
+{
+    m_strUserName = settings.user;
+    m_strPassword = settings.password;
+    m_bAllowPlainFtp = settings.allowPlainFtp;
+    m_strCaFile = settings.caFile;
+}
+
 void CFTPTransferDlg::AddFile(const std::string& remoteName, const std::string& localPath)
 {
     m_files.emplace_back(remoteName, localPath);
+    m_outcomes.push_back(FileOutcome::NotSent);
+}
+
+bool CFTPTransferDlg::AllFilesArrived() const
+{
+    return !m_outcomes.empty() &&
+           std::all_of(m_outcomes.begin(), m_outcomes.end(), [](FileOutcome o) { return o == FileOutcome::Done; });
 }
 
 int CFTPTransferDlg::exec()
@@ -133,9 +147,11 @@ void CFTPTransferDlg::StartNextFile()
     m_timeLeft->clear();
     m_file = local.empty() ? nullptr : std::fopen(local.c_str(), "rb");
     if (!m_file) {
+        m_outcomes[m_index] = FileOutcome::Failed;
         m_failures.push_back(
             {Res(kIdsOpenFailed).arg(QString::fromStdString(local)).toStdString(), m_strServer, m_strScheduleName});
-        Finish(QDialog::Rejected);
+        ++m_index;
+        StopAfterFailure();
         return;
     }
     m_currentFile->setText(
@@ -148,6 +164,8 @@ void CFTPTransferDlg::StartNextFile()
     request.server.password = m_strPassword;
     request.server.passive = m_nOption1 != 0;
     request.server.binary = m_nOption2 != 0;
+    request.server.allowPlain = m_bAllowPlainFtp;
+    request.server.caFile = m_strCaFile;
     request.remoteName = remote;
     request.localPath = local;
     request.file = m_file;
@@ -160,21 +178,14 @@ void CFTPTransferDlg::StartNextFile()
             QMetaObject::invokeMethod(
                 this, [this, sent, total] { OnProgress(sent, total); }, Qt::QueuedConnection);
         };
-        events.askReplace = [this](const std::string& name) {
-            bool replace = false;
-            QMetaObject::invokeMethod(
-                this, [&] { replace = OnAskReplace(name); }, Qt::BlockingQueuedConnection);
-            return replace;
-        };
         FtpUploadResult result;
         try {
             result = step(request, events);
         } catch (const std::exception& e) {
             result.error = e.what();
         }
-        const bool failed = !result.Ok();
         QMetaObject::invokeMethod(
-            this, [this, failed, error = result.error] { OnFileDone(failed, error); }, Qt::QueuedConnection);
+            this, [this, result] { OnFileDone(result); }, Qt::QueuedConnection);
     });
 }
 
@@ -194,35 +205,36 @@ void CFTPTransferDlg::OnProgress(uint64_t sent, uint64_t total)
             QString::fromStdString(TimeLeftText(static_cast<int64_t>(std::ceil((total - sent) / rate)))));
 }
 
-bool CFTPTransferDlg::OnAskReplace(const std::string& remoteName)
-{
-    const QString text = Res(kIdsReplace).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    return UnitPrompt().Show(text.arg(QString::fromStdString(remoteName)).toStdString(), PromptButtons::YesNo,
-                             PromptIcon::Question) == PromptAnswer::Yes;
-}
-
-void CFTPTransferDlg::OnFileDone(bool failed, const std::string& error)
+void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
 {
     JoinWorker();
     CloseFile();
     if (m_finished)
         return;
-    ++m_index;
+    const size_t index = m_index++;
     m_fileEnded = true;
-    if (m_abort) {
-        m_failures.push_back({LoadResString(kIdsAbort), m_strServer, m_strScheduleName});
-        Finish(QDialog::Rejected);
-        return;
-    }
+    const std::string& remote = m_files[index].first;
     const bool last = m_index >= m_count;
-    if (failed && last) {
-        if (!error.empty())
-            m_failures.push_back({error, m_strServer, m_strScheduleName});
+    // A cancel that came after the last file had arrived is too late to stop anything.
+    if ((m_abort || result.outcome == FtpUploadResult::Outcome::Aborted) && !(result.Ok() && last)) {
+        m_outcomes[index] = result.Ok() ? FileOutcome::Done : FileOutcome::Aborted;
+        m_failures.push_back({LoadResString(kIdsAbort), m_strServer, m_strScheduleName});
+        // What the step could not clean up after the cancel (a partial file left on the unit).
+        if (!result.Ok() && !result.error.empty() && result.error != LoadResString(kIdsAbort))
+            m_failures.push_back({remote + ": " + result.error, m_strServer, m_strScheduleName});
         Finish(QDialog::Rejected);
         return;
     }
-    if (!failed && last) {
-        if (m_nCompletionNotice) {
+    if (!result.Ok()) {
+        m_outcomes[index] = FileOutcome::Failed;
+        m_failures.push_back({remote + ": " + (result.error.empty() ? std::string("failed") : result.error),
+                              m_strServer, m_strScheduleName});
+        StopAfterFailure();
+        return;
+    }
+    m_outcomes[index] = FileOutcome::Done;
+    if (last) {
+        if (m_nCompletionNotice && !m_abort) {
             CDlgTransferCompleted notice(this);
             QTimer::singleShot(m_completionNotice_ms, &notice, &QDialog::accept);
             notice.exec();
@@ -231,6 +243,16 @@ void CFTPTransferDlg::OnFileDone(bool failed, const std::string& error)
         return;
     }
     StartNextFile();
+}
+
+void CFTPTransferDlg::StopAfterFailure()
+{
+    std::string unsent;
+    for (size_t i = m_index; i < m_files.size(); ++i)
+        unsent += (unsent.empty() ? "" : ", ") + m_files[i].first;
+    if (!unsent.empty())
+        m_failures.push_back({"Not sent, an earlier file failed: " + unsent, m_strServer, m_strScheduleName});
+    Finish(QDialog::Rejected);
 }
 
 void CFTPTransferDlg::reject()

@@ -1,13 +1,18 @@
 #pragma once
 // The file-transfer dialog: uploads a list of files to a display unit's FTP server one after the
 // other, each on a worker thread of its own, showing the current file, a progress bar, the rate and
-// the time left. Every file's step reports its end (success, or failure with a reason); a failed file
-// that is not the last is passed over, the last file's outcome decides the result (OK or Cancel), and
-// failure rows (message, server address, schedule name) say what went wrong. Cancel stops the current
-// file quickly; the dialog ends when that file has reported. The password is never shown or put into
-// a failure row.
+// the time left. Every file's step reports its end (success, or failure with a reason) and every
+// file's outcome is kept. The files go in their order and a file goes only when every file before it
+// has arrived (a schedule's database comes after its media, so a unit never gets a schedule whose
+// media are missing): the first failed file ends the transfer with a failure row naming it and the
+// error, and a row names the files that were not sent. The dialog ends with OK only when every file
+// arrived. It asks nothing: a file is replaced on the unit only once all of it has arrived (FtpUpload),
+// so replacing is safe, and an unattended timed upload must not wait for a person. Cancel stops the
+// current file quickly; the dialog ends when that file has reported. The password is never shown or
+// put into a failure row.
 #include "CDlgConnectFailures.h"
 #include "FtpUpload.h"
+#include "UnitTransferSettings.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -33,8 +38,11 @@ public:
         std::string localPath;
         std::FILE* file = nullptr; // opened by the dialog, read from its start
     };
-    // The step runs on the file's worker thread; `events` carries progress, the replace question and
-    // the abort flag. It must return (it is the file's report).
+    // What became of each file.
+    enum class FileOutcome { NotSent, Done, Failed, Aborted };
+
+    // The step runs on the file's worker thread; `events` carries progress and the abort flag. It must
+    // return (it is the file's report).
     using TransferStep = std::function<FtpUploadResult(const Request& request, const FtpUploadEvents& events)>;
 
     CFTPTransferDlg(QWidget* parent, int completionNotice);
@@ -45,6 +53,8 @@ public:
     std::string m_strServer;
     std::string m_strUserName;
     std::string m_strPassword;
+    bool m_bAllowPlainFtp = false;
+    std::string m_strCaFile;
     uint16_t m_nPort = 21;
     int m_nOption1 = 1; // passive mode
     int m_nOption2 = 1; // binary transfer
@@ -52,9 +62,14 @@ public:
     // The completion notice closes itself after this long.
     int m_completionNotice_ms = 5000;
 
+    // The log-on, plain-FTP and trust settings of the units.
+    void SetLogOn(const UnitTransferSettings& settings);
     void AddFile(const std::string& remoteName, const std::string& localPath);
     const std::vector<std::pair<std::string, std::string>>& Files() const { return m_files; }
     const std::vector<ConnectFailure>& Failures() const { return m_failures; }
+    // One outcome per file, in the order of the files (NotSent until the file has been sent).
+    const std::vector<FileOutcome>& Outcomes() const { return m_outcomes; }
+    bool AllFilesArrived() const;
     // The step used for each file; FTP upload with libcurl unless a test sets another.
     void SetTransferStep(TransferStep step) { m_step = std::move(step); }
     // How many workers were started (tests).
@@ -63,8 +78,7 @@ public:
     int exec() override;
 
     void StartNextFile();
-    void OnFileDone(bool failed, const std::string& error);
-    bool OnAskReplace(const std::string& remoteName);
+    void OnFileDone(const FtpUploadResult& result);
     // Cancel, Escape and closing the window: abort the current file; the dialog ends on its report.
     void reject() override;
 
@@ -76,9 +90,12 @@ private:
     void JoinWorker();
     void CloseFile();
     void Finish(int result);
+    // Ends the transfer after the current file failed: a row for the files that were not sent.
+    void StopAfterFailure();
 
     std::vector<std::pair<std::string, std::string>> m_files;
     std::vector<ConnectFailure> m_failures;
+    std::vector<FileOutcome> m_outcomes;
     size_t m_index = 0;
     size_t m_count = 0;
     bool m_fileEnded = false;

@@ -8,6 +8,7 @@
 #include "UploadResultList.h"
 
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +16,8 @@
 #include <memory>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcUpload, "brivane.upload")
 
 constexpr unsigned kIdsSelectSchedule = 61497;
 constexpr unsigned kIdsDeleteOne = 61619;
@@ -49,11 +52,7 @@ CFormViewUploadSchList::CFormViewUploadSchList(UnitNetWorker& worker, UnitRoad r
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &CFormViewUploadSchList::OnTimer);
     connect(m_list, &StripedListCtrl::RowDoubleClicked, this, &CFormViewUploadSchList::ReUpload);
-    currentCredentials = [] {
-        if (CHarbeckApp* app = CHarbeckApp::Current())
-            return std::make_pair(app->m_strSchedulerFolder, app->m_strConfigPassword);
-        return std::pair<std::string, std::string>();
-    };
+    currentLogOn = CurrentTransferSettings;
     transfer = TransferOnGuiThread(this, m_road.ftpPort);
 }
 
@@ -73,7 +72,7 @@ void CFormViewUploadSchList::OnInitialUpdate()
     Reload();
     m_list->SortRows(3, false); // the newest due time first
     m_strBaseFolder = DataContext::Current().baseFolder;
-    std::tie(m_strUserName, m_strPassword) = currentCredentials();
+    m_logOn = currentLogOn();
     m_timer->start(kTimerPeriod_ms);
 }
 
@@ -138,11 +137,11 @@ void CFormViewUploadSchList::RunTimedUploads()
     m_passRunning = true;
     m_timer->stop();
     // The timed pass takes the configuration as it is now.
-    const auto [user, password] = currentCredentials();
+    const UnitTransferSettings logOn = currentLogOn();
     const std::string base = m_strBaseFolder.empty() ? DataContext::Current().baseFolder : m_strBaseFolder;
     const DataContext context = DataContext::Current();
-    m_worker.Post([this, due, user, password, base, context, road = m_road, transfer = transfer, &clock = m_clock] {
-        std::vector<std::pair<UploadHistoryRow, std::string>> results;
+    m_worker.Post([this, due, logOn, base, context, road = m_road, transfer = transfer, &clock = m_clock] {
+        std::vector<std::pair<UploadHistoryRow, ScheduleUpload::UnitResult>> results;
         for (const UploadHistoryRow& row : due) {
             ScheduleUpload::FileList files;
             UnitNetWorker::CallOnGuiThread(this, [&] {
@@ -151,9 +150,8 @@ void CFormViewUploadSchList::RunTimedUploads()
                     files = ScheduleUpload::FilesOfUpload(data, row.scheduleName, base);
                 });
             });
-            const std::string status = ScheduleUpload::UploadToUnit(row.ipAddress, row.scheduleName, files, user,
-                                                                    password, road, transfer, clock);
-            results.emplace_back(row, status);
+            results.emplace_back(
+                row, ScheduleUpload::UploadUnit(row.ipAddress, row.scheduleName, files, logOn, road, transfer, clock));
         }
         QMetaObject::invokeMethod(
             this,
@@ -167,9 +165,13 @@ void CFormViewUploadSchList::RunTimedUploads()
     });
 }
 
-void CFormViewUploadSchList::Apply(const std::vector<std::pair<UploadHistoryRow, std::string>>& results)
+void CFormViewUploadSchList::Apply(const std::vector<std::pair<UploadHistoryRow, ScheduleUpload::UnitResult>>& results)
 {
-    for (const auto& [row, status] : results) {
+    for (const auto& [row, result] : results) {
+        const std::string status = ScheduleUpload::RowStatus(result);
+        for (const ConnectFailure& f : result.failures)
+            qCWarning(lcUpload).noquote() << "upload of" << row.scheduleName.c_str() << "to" << row.unitName.c_str()
+                                          << row.ipAddress.c_str() << "failed:" << f.message.c_str();
         UnitGuarded([&] { CDatabaseHelper().SetUploadResult(row.batch, status, row.unitName); });
         // The rows as the list holds them now: found again by batch and unit name.
         for (int r = 0; r < m_list->RowCount(); ++r) {
@@ -197,12 +199,11 @@ void CFormViewUploadSchList::ReUpload()
         files = ScheduleUpload::FilesOfUpload(data, row.scheduleName, m_strBaseFolder);
     });
     // The re-upload uses the log-on taken when the view started.
-    std::string status;
+    ScheduleUpload::UnitResult result;
     m_worker.RunAndWait([&] {
-        status = ScheduleUpload::UploadToUnit(row.ipAddress, row.scheduleName, files, m_strUserName, m_strPassword,
-                                              m_road, transfer, m_clock);
+        result = ScheduleUpload::UploadUnit(row.ipAddress, row.scheduleName, files, m_logOn, m_road, transfer, m_clock);
     });
-    Apply({{row, status}});
+    Apply({{row, result}});
     emit PassFinished();
 }
 

@@ -2,10 +2,13 @@
 // The Timer Upload tab: the upload history with the status of every timed upload, and once a second
 // the uploads that have come due. A pass runs on the road's worker thread on a snapshot of the due rows
 // and writes each result back by batch and unit name, so rows the operator deletes meanwhile are never
-// confused with others; the next pass starts a second after the previous one has ended. Re-upload
-// repeats the row at the selection mark whatever its status; Delete removes the selected rows.
+// confused with others; the next pass starts a second after the previous one has ended. A row says
+// "Success" only when the unit received every file and the notice; a pass asks nothing (nobody may be
+// there), and the reasons of a failed row go to the log. Re-upload repeats the row at the selection
+// mark whatever its status; Delete removes the selected rows.
 #include "ScheduleUpload.h"
 #include "UnitRoad.h"
+#include "UnitTransferSettings.h"
 
 #include <QWidget>
 
@@ -24,8 +27,8 @@ public:
     CFormViewUploadSchList(UnitNetWorker& worker, UnitRoad road, const Clock& clock, QWidget* parent = nullptr);
     ~CFormViewUploadSchList() override;
 
-    // The configured scheduler folder (the transfer's log-on name) and password as they are now.
-    std::function<std::pair<std::string, std::string>()> currentCredentials;
+    // The manager's FTP settings as they are now.
+    std::function<UnitTransferSettings()> currentLogOn;
     // The transfer of one upload; the file-transfer dialog on the GUI thread unless a test sets another.
     ScheduleUpload::Transfer transfer;
 
@@ -49,7 +52,7 @@ signals:
 
 private:
     void OnTimer();
-    void Apply(const std::vector<std::pair<UploadHistoryRow, std::string>>& results);
+    void Apply(const std::vector<std::pair<UploadHistoryRow, ScheduleUpload::UnitResult>>& results);
     void AddRow(const UploadHistoryRow& row);
 
     UploadResultList* m_list;
@@ -58,7 +61,6 @@ private:
     UnitRoad m_road;
     const Clock& m_clock;
     std::string m_strBaseFolder;
-    std::string m_strUserName;
-    std::string m_strPassword;
+    UnitTransferSettings m_logOn;
     bool m_passRunning = false;
 };

@@ -2,6 +2,7 @@
 
 #include "CDialogHelper.h"
 #include "CFTPTransferDlg.h"
+#include "TransferRunner.h"
 #include "CHarbeckApp.h"
 #include "UnitPrompt.h"
 #include "CInternetView.h"
@@ -231,7 +232,7 @@ AdHocTextFields CDlgWizAdHoc1::Fields() const
 
 CWizardAdHoc::CWizardAdHoc(const std::string& baseFolder, const std::vector<UnitListItem>& units, UnitNetWorker& worker,
                            UnitRoad road, QWidget* parent)
-    : UnitWizardSheet(parent), m_worker(worker), m_road(std::move(road))
+    : UnitWizardSheet(parent), m_logOn(CurrentTransferSettings()), m_worker(worker), m_road(std::move(road))
 {
     setObjectName(QStringLiteral("CWizardAdHoc"));
     setWindowTitle(QStringLiteral("Ad Hoc Message"));
@@ -297,8 +298,7 @@ void CWizardAdHoc::RunTransfer(const std::string& address, bool lastUnit)
     transfer.m_nDirection = 0;
     transfer.m_strServer = address;
     transfer.m_nPort = m_road.ftpPort;
-    transfer.m_strUserName = m_strUserName;
-    transfer.m_strPassword = m_strPassword;
+    transfer.SetLogOn(m_logOn);
     transfer.m_strScheduleName = "AdHoc";
     transfer.m_nOption1 = 1;
     transfer.m_nOption2 = 1;

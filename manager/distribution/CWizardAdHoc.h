@@ -5,6 +5,7 @@
 #include "CDlgConnectFailures.h"
 #include "LongRecords.h"
 #include "UnitRoad.h"
+#include "UnitTransferSettings.h"
 #include "UnitRows.h"
 #include "UnitWizardSheet.h"
 
@@ -69,9 +70,8 @@ public:
     CWizardAdHoc(const std::string& baseFolder, const std::vector<UnitListItem>& units, UnitNetWorker& worker,
                  UnitRoad road, QWidget* parent = nullptr);
 
-    // The log-on of the units' file-transfer servers (the configured scheduler folder and password).
-    std::string m_strUserName;
-    std::string m_strPassword;
+    // How the units' FTP servers are reached (the manager's FTP settings unless set).
+    UnitTransferSettings m_logOn;
 
     CDlgWizAdHoc1* Page1() const { return m_page1; }
     UnitSelectionPage* Page2() const { return m_page2; }

@@ -46,8 +46,8 @@ CDlgWizUpload3::CDlgWizUpload3(QWidget* parent) : QWidget(parent)
 
 CWizardPropertySheet::CWizardPropertySheet(const std::string& scheduleName, UnitNetWorker& worker, UnitRoad road,
                                            const Clock& clock, QWidget* parent)
-    : UnitWizardSheet(parent), m_strScheduleName(scheduleName), m_worker(worker), m_road(std::move(road)),
-      m_clock(clock)
+    : UnitWizardSheet(parent), m_logOn(CurrentTransferSettings()), m_strScheduleName(scheduleName), m_worker(worker),
+      m_road(std::move(road)), m_clock(clock)
 {
     setObjectName(QStringLiteral("CWizardPropertySheet"));
     setWindowTitle(QStringLiteral("Transfer Schedule"));
@@ -122,12 +122,11 @@ void CWizardPropertySheet::UploadNow(const std::string& schedule, const std::vec
             done.exec();
         });
     };
-    std::vector<ConnectFailure> failures;
+    ScheduleUpload::SendResult sent;
     m_worker.RunAndWait([&] {
-        failures = ScheduleUpload::SendNow(addresses, schedule, files, m_strUserName, m_strPassword, m_road, transfer,
-                                           completed, m_clock);
+        sent = ScheduleUpload::SendNow(addresses, schedule, files, m_logOn, m_road, transfer, completed, m_clock);
     });
-    m_failures.insert(m_failures.end(), failures.begin(), failures.end());
+    m_failures.insert(m_failures.end(), sent.failures.begin(), sent.failures.end());
     setEnabled(true);
     QApplication::restoreOverrideCursor();
     if (!m_failures.empty()) {
@@ -136,7 +135,7 @@ void CWizardPropertySheet::UploadNow(const std::string& schedule, const std::vec
         list.exec();
     }
     UnitGuarded([&] {
-        CDatabaseHelper().SetScheduleStatus(schedule, ScheduleUpload::StatusAfterUpload(units.size(), failures));
+        CDatabaseHelper().SetScheduleStatus(schedule, ScheduleUpload::StatusAfterUpload(units.size(), sent.served));
     });
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The schedule transfer sheet: page 1 picks the schedule, page 2 the display units, page 3 says when.
-// Finish with "Upload Now" sends the schedule to every chosen unit at once (ping, its database and
-// media through the file-transfer dialog into the unit's Schedule and Data folders, the "schedule
-// uploaded" notice), shows a completion box per unit and the failure list, and sets the schedule's
-// status; with a start time it adds one waiting upload-history row per unit and sends nothing.
+// Finish with "Upload Now" sends the schedule to every chosen unit at once (ping, its media and then its
+// database through the file-transfer dialog into the unit's Data and Schedule folders, and the
+// "schedule uploaded" notice only to a unit that received every file), shows a completion box per
+// unit so served and the failure list (a row per failed file, naming it), and sets the schedule's
+// status (Uploaded only when every unit got every file); with a start time it adds one waiting
+// upload-history row per unit and sends nothing.
 #include "CDlgConnectFailures.h"
 #include "UnitRoad.h"
 #include "UnitRows.h"
+#include "UnitTransferSettings.h"
 #include "UnitWizardSheet.h"
 
 #include <functional>
@@ -34,9 +37,8 @@ public:
     CWizardPropertySheet(const std::string& scheduleName, UnitNetWorker& worker, UnitRoad road, const Clock& clock,
                          QWidget* parent = nullptr);
 
-    // The log-on of the units' file-transfer servers (the configured scheduler folder and password).
-    std::string m_strUserName;
-    std::string m_strPassword;
+    // How the units' FTP servers are reached (the manager's FTP settings unless set).
+    UnitTransferSettings m_logOn;
     // Called after the history rows of a timed upload were added (the Timer Upload tab reloads).
     std::function<void()> refreshUploadTab;
 

@@ -31,51 +31,62 @@ CommandRecord ScheduleUpload::Notice(const std::string& scheduleName, const Cloc
     return BuildScheduleUploaded(scheduleName, clock.Now());
 }
 
-std::string ScheduleUpload::UploadToUnit(const std::string& address, const std::string& scheduleName,
-                                         const FileList& files, const std::string& user, const std::string& password,
-                                         const UnitRoad& road, const Transfer& transfer, const Clock& clock)
+ScheduleUpload::UnitResult ScheduleUpload::UploadUnit(const std::string& address, const std::string& scheduleName,
+                                                      const FileList& files, const UnitTransferSettings& logOn,
+                                                      const UnitRoad& road, const Transfer& transfer,
+                                                      const Clock& clock, bool completionNotice)
 {
-    if (!road.ping(address))
-        return uploadstatus::Failed;
-    if (transfer)
-        transfer(TransferJob{address, scheduleName, files, user, password, true});
-    return road.send(address, road.unitPort, Notice(scheduleName, clock)) ? uploadstatus::Success
-                                                                          : uploadstatus::Failed;
-}
-
-std::vector<ConnectFailure> ScheduleUpload::SendNow(const std::vector<std::string>& addresses,
-                                                    const std::string& scheduleName, const FileList& files,
-                                                    const std::string& user, const std::string& password,
-                                                    const UnitRoad& road, const Transfer& transfer,
-                                                    const std::function<void()>& completed, const Clock& clock)
-{
-    std::vector<ConnectFailure> failures;
-    for (size_t i = 0; i < addresses.size(); ++i) {
-        const std::string& address = addresses[i];
-        if (!road.ping(address)) {
-            failures.push_back({UnitSendLoop::kIpInvalid, address, {}});
-            continue;
-        }
-        std::vector<ConnectFailure> transferRows;
-        if (transfer)
-            transferRows =
-                transfer(TransferJob{address, scheduleName, files, user, password, i + 1 == addresses.size()});
-        if (!road.send(address, road.unitPort, Notice(scheduleName, clock)))
-            failures.push_back({UnitSendLoop::kConnectFailed, address, {}});
-        failures.insert(failures.end(), transferRows.begin(), transferRows.end());
-        if (completed)
-            completed();
+    UnitResult result;
+    if (!road.ping(address)) {
+        result.failures.push_back({UnitSendLoop::kIpInvalid, address, {}});
+        return result;
     }
-    return failures;
+    TransferOutcome outcome;
+    if (transfer)
+        outcome = transfer(TransferJob{address, scheduleName, files, logOn, completionNotice});
+    result.failures = outcome.failures;
+    if (!outcome.complete) {
+        // The unit keeps playing what it has: no notice about a schedule it did not get whole.
+        if (result.failures.empty())
+            result.failures.push_back({"Not every file arrived", address, scheduleName});
+        return result;
+    }
+    if (!road.send(address, road.unitPort, Notice(scheduleName, clock))) {
+        result.failures.push_back({UnitSendLoop::kConnectFailed, address, {}});
+        return result;
+    }
+    result.served = true;
+    return result;
 }
 
-std::string ScheduleUpload::StatusAfterUpload(size_t unitCount, const std::vector<ConnectFailure>& failures)
+std::string ScheduleUpload::RowStatus(const UnitResult& result)
 {
-    const size_t failed =
-        static_cast<size_t>(std::count_if(failures.begin(), failures.end(), [](const ConnectFailure& f) {
-            return f.message == UnitSendLoop::kIpInvalid || f.message == UnitSendLoop::kConnectFailed;
-        }));
-    return failed >= unitCount ? "S" : "R";
+    return result.served ? uploadstatus::Success : uploadstatus::Failed;
+}
+
+ScheduleUpload::SendResult ScheduleUpload::SendNow(const std::vector<std::string>& addresses,
+                                                   const std::string& scheduleName, const FileList& files,
+                                                   const UnitTransferSettings& logOn, const UnitRoad& road,
+                                                   const Transfer& transfer, const std::function<void()>& completed,
+                                                   const Clock& clock)
+{
+    SendResult sent;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        const UnitResult r =
+            UploadUnit(addresses[i], scheduleName, files, logOn, road, transfer, clock, i + 1 == addresses.size());
+        sent.failures.insert(sent.failures.end(), r.failures.begin(), r.failures.end());
+        if (r.served) {
+            ++sent.served;
+            if (completed)
+                completed();
+        }
+    }
+    return sent;
+}
+
+std::string ScheduleUpload::StatusAfterUpload(size_t unitCount, size_t served)
+{
+    return unitCount > 0 && served == unitCount ? "R" : "S";
 }
 
 std::vector<UploadHistoryRow> ScheduleUpload::DueRows(const std::vector<UploadHistoryRow>& rows, const DateTime& now)

@@ -6,6 +6,7 @@
 #include "CDatabaseHelper.h"
 #include "CDlgConnectFailures.h"
 #include "UnitRoad.h"
+#include "UnitTransferSettings.h"
 
 #include <functional>
 #include <string>
@@ -16,16 +17,26 @@ class ScheduleUpload {
 public:
     using FileList = std::vector<std::pair<std::string, std::string>>; // (remote name, local path)
 
-    // What one unit's transfer gets; returns the failure rows the transfer dialog collected.
+    // What one unit's transfer gets.
     struct TransferJob {
         std::string address;
         std::string scheduleName;
         FileList files;
-        std::string user;
-        std::string password;
+        UnitTransferSettings logOn;
         bool completionNotice = true;
     };
-    using Transfer = std::function<std::vector<ConnectFailure>(const TransferJob& job)>;
+    // What it gives back: whether every file arrived, and the failure rows of what did not.
+    struct TransferOutcome {
+        bool complete = false;
+        std::vector<ConnectFailure> failures;
+    };
+    using Transfer = std::function<TransferOutcome(const TransferJob& job)>;
+
+    // One unit's upload: whether the unit has every file and was told so, and the failure rows.
+    struct UnitResult {
+        bool served = false;
+        std::vector<ConnectFailure> failures;
+    };
 
     // The media of the schedule ("data//" + file name with "_" for blanks, in the order first met), then
     // the schedule's database ("schedule//<name>.dcm" from "<base>/database/schedule/<name>.dcm"). A
@@ -40,26 +51,29 @@ public:
     // CMD_SCHEDULE_UPLOADED with the clock's time, taken now.
     static CommandRecord Notice(const std::string& scheduleName, const Clock& clock);
 
-    // One unit: ping (same-address rule), the transfer, then the notice on the unit's command port.
-    // "F" when the ping fails (nothing else happens) or the connection fails, else "S" (also when the
-    // write after connecting fails). The transfer's outcome does not change it.
-    static std::string UploadToUnit(const std::string& address, const std::string& scheduleName, const FileList& files,
-                                    const std::string& user, const std::string& password, const UnitRoad& road,
-                                    const Transfer& transfer, const Clock& clock);
+    // One unit: ping (same-address rule: "IP invalid" and nothing else happens), the transfer (its
+    // failure rows, and no notice unless every file arrived), then the notice on the unit's command
+    // port ("Connect not success" when the connection fails; a write that fails after connecting counts
+    // as sent). Served only when every file arrived and the notice went.
+    static UnitResult UploadUnit(const std::string& address, const std::string& scheduleName, const FileList& files,
+                                 const UnitTransferSettings& logOn, const UnitRoad& road, const Transfer& transfer,
+                                 const Clock& clock, bool completionNotice = true);
+    // A timed or repeated upload of one history row: "S" when the unit was served, else "F".
+    static std::string RowStatus(const UnitResult& result);
 
-    // The transfer sheet's "Upload Now": for each unit in order, ping ("IP invalid" and the next unit
-    // on failure), the transfer (its completion notice for the last unit only), the notice
-    // ("Connect not success" when the connection fails), the transfer's own failure rows, then
-    // `completed` for the unit. Returns every failure row in order.
-    static std::vector<ConnectFailure> SendNow(const std::vector<std::string>& addresses,
-                                               const std::string& scheduleName, const FileList& files,
-                                               const std::string& user, const std::string& password,
-                                               const UnitRoad& road, const Transfer& transfer,
-                                               const std::function<void()>& completed, const Clock& clock);
+    // The transfer sheet's "Upload Now": each unit in order as UploadUnit (the transfer's completion
+    // notice for the last unit only), then `completed` for every unit that was served.
+    struct SendResult {
+        size_t served = 0;
+        std::vector<ConnectFailure> failures;
+    };
+    static SendResult SendNow(const std::vector<std::string>& addresses, const std::string& scheduleName,
+                              const FileList& files, const UnitTransferSettings& logOn, const UnitRoad& road,
+                              const Transfer& transfer, const std::function<void()>& completed, const Clock& clock);
 
-    // The schedule's status after an upload to `unitCount` units: "S" (Created) when every unit failed
-    // ("IP invalid" or "Connect not success"), else "R" (Uploaded).
-    static std::string StatusAfterUpload(size_t unitCount, const std::vector<ConnectFailure>& failures);
+    // The schedule's status after an upload to `unitCount` units of which `served` got every file and
+    // the notice: "R" (Uploaded) when all of them did, else "S" (Created).
+    static std::string StatusAfterUpload(size_t unitCount, size_t served);
 
     // The rows of a timed pass: status exactly "R" and due at or before now.
     static std::vector<UploadHistoryRow> DueRows(const std::vector<UploadHistoryRow>& rows, const DateTime& now);

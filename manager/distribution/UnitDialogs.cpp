@@ -37,8 +37,7 @@ UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road) : m_app(app), m_road(s
     DialogRunners& d = app.Dialogs();
     d.adHocWizard = [this] {
         CWizardAdHoc wizard(m_app.GetBaseFolder(), RegisteredUnits(), m_worker, m_road);
-        wizard.m_strUserName = m_app.m_strSchedulerFolder;
-        wizard.m_strPassword = m_app.m_strConfigPassword;
+        wizard.m_logOn = m_app.m_transferSettings;
         return Result(wizard.exec());
     };
     d.stopAdHocWizard = [this] {
@@ -47,8 +46,6 @@ UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road) : m_app(app), m_road(s
     };
     d.transferToUnits = [this](const std::string& scheduleName) {
         CWizardPropertySheet sheet(scheduleName, m_worker, m_road, SystemClock::Instance());
-        sheet.m_strUserName = m_app.m_strSchedulerFolder;
-        sheet.m_strPassword = m_app.m_strConfigPassword;
         sheet.refreshUploadTab = [this] { m_app.RefreshUploadTab(); };
         const DialogResult result = Result(sheet.exec());
         m_app.RefreshScheduleTab(); // the schedule's upload status

@@ -1,5 +1,10 @@
 #pragma once
-// "System Configuration": the three list colours, the scheduler's folder and the TV country code.
+// "System Configuration": the three list colours, the scheduler's folder, the TV country code and how
+// the manager logs on to the display units' FTP servers (user name, password, plain FTP, trusted
+// certificates). The password never goes into a control: its field stays empty ("unchanged" while one
+// is stored), and only a typed password replaces the stored one.
+#include "UnitTransferSettings.h"
+
 #include <QColor>
 #include <QDialog>
 
@@ -8,6 +13,8 @@
 #include <string>
 
 class ColorPickerButton;
+class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -17,6 +24,8 @@ class CDlgSystemConfig : public QDialog {
 public:
     // Chooses a folder starting from the given one; nothing when cancelled.
     using FolderChooser = std::function<std::optional<std::string>(QWidget* parent, const std::string& start)>;
+    // Chooses a file starting from the given one; nothing when cancelled.
+    using FileChooser = FolderChooser;
 
     explicit CDlgSystemConfig(QWidget* parent = nullptr);
 
@@ -26,6 +35,8 @@ public:
     QColor m_clrInitText{255, 255, 255};
     std::string m_strFolder;
     int m_nTVCountryCode = 0;
+    // The display units' FTP settings; after OK, with the typed password when one was typed.
+    UnitTransferSettings m_transfer;
 
     // After OK: the pickers' colours, the folder and the country code.
     QColor Back1() const;
@@ -34,6 +45,8 @@ public:
 
     // The folder picker behind the browse button (CFolderDialog unless replaced).
     void SetFolderChooser(FolderChooser chooser) { m_chooser = std::move(chooser); }
+    // The file picker behind the trusted certificates' browse button.
+    void SetCertificateChooser(FileChooser chooser) { m_certificateChooser = std::move(chooser); }
 
     ColorPickerButton* Picker1() const { return m_picker1; }
     ColorPickerButton* Picker2() const { return m_picker2; }
@@ -41,12 +54,19 @@ public:
     QLineEdit* FolderEdit() const { return m_folder; }
     QSpinBox* CountrySpin() const { return m_country; }
     QPushButton* BrowseButton() const { return m_browse; }
+    QLineEdit* FtpUserEdit() const { return m_ftpUser; }
+    QLineEdit* FtpPasswordEdit() const { return m_ftpPassword; }
+    QCheckBox* PlainFtpCheck() const { return m_plainFtp; }
+    QLabel* PlainFtpWarning() const { return m_plainWarning; }
+    QLineEdit* CertificatesEdit() const { return m_certificates; }
+    QPushButton* CertificatesButton() const { return m_browseCertificates; }
 
     int exec() override;
     void accept() override;
 
 private:
     void OnBrowse();
+    void OnBrowseCertificates();
 
     ColorPickerButton* m_picker1;
     ColorPickerButton* m_picker2;
@@ -54,5 +74,12 @@ private:
     QLineEdit* m_folder;
     QPushButton* m_browse;
     QSpinBox* m_country;
+    QLineEdit* m_ftpUser;
+    QLineEdit* m_ftpPassword;
+    QCheckBox* m_plainFtp;
+    QLabel* m_plainWarning;
+    QLineEdit* m_certificates;
+    QPushButton* m_browseCertificates;
     FolderChooser m_chooser;
+    FileChooser m_certificateChooser;
 };

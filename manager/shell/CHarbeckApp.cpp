@@ -14,11 +14,14 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QUrl>
 #include <QWidget>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcConfig, "brivane.config")
 CHarbeckApp* g_app = nullptr;
 
 constexpr unsigned kIdsNoScheduler = 61692;
@@ -157,8 +160,29 @@ void CHarbeckApp::LoadConfigRow(LaunchFolder launch)
     m_strSchedulerFolder = t.schedulerFolder;
     if (launch == LaunchFolder::Refresh)
         m_strLaunchFolder = m_strSchedulerFolder;
-    m_strConfigPassword = t.password;
+    m_transferSettings = unittransfer::Load(m_strBaseFolder);
+    MoveStoredPassword(t.storedPassword);
     m_configLoaded = true;
+}
+
+void CHarbeckApp::MoveStoredPassword(const std::string& stored)
+{
+    if (stored.empty())
+        return;
+    if (m_transferSettings.password.empty()) {
+        UnitTransferSettings moved = m_transferSettings;
+        moved.password = stored;
+        std::string error;
+        if (!unittransfer::Save(m_strBaseFolder, moved, &error)) {
+            // It stays where it was until the settings file can be written; this session uses it.
+            qCWarning(lcConfig) << "the FTP password could not move out of sysconfig.dcm:" << error.c_str();
+            m_transferSettings.password = stored;
+            return;
+        }
+        m_transferSettings = moved;
+        qCInfo(lcConfig) << "the FTP password moved from sysconfig.dcm to" << unittransfer::kFileName;
+    }
+    CDatabaseHelper().ClearStoredPassword();
 }
 
 void CHarbeckApp::SaveConfigRow()
@@ -166,8 +190,12 @@ void CHarbeckApp::SaveConfigRow()
     // Only a row that was read is written back: after a failed load the defaults would overwrite it.
     if (!m_configLoaded)
         return;
-    ConfigTexts t{ColorText(m_clrListBack1), ColorText(m_clrListBack2), ColorText(m_clrListText),
-                  m_strSchedulerFolder,      m_strConfigPassword,       m_nTVCountryCode};
+    ConfigTexts t{ColorText(m_clrListBack1),
+                  ColorText(m_clrListBack2),
+                  ColorText(m_clrListText),
+                  m_strSchedulerFolder,
+                  std::string(),
+                  m_nTVCountryCode};
     CDatabaseHelper().SaveConfig(t);
 }
 
@@ -273,8 +301,16 @@ void CHarbeckApp::OnSystemConfig()
     dlg.m_clrInitText = m_clrListText;
     dlg.m_strFolder = m_strSchedulerFolder;
     dlg.m_nTVCountryCode = m_nTVCountryCode;
+    dlg.m_transfer = m_transferSettings;
     if (dlg.exec() != QDialog::Accepted)
         return;
+    if (dlg.m_transfer != m_transferSettings) {
+        std::string error;
+        if (unittransfer::Save(m_strBaseFolder, dlg.m_transfer, &error))
+            m_transferSettings = dlg.m_transfer;
+        else
+            m_prompt.Show("The FTP settings could not be saved: " + error, PromptButtons::Ok, PromptIcon::Error);
+    }
     m_strSchedulerFolder = dlg.m_strFolder;
     m_clrListBack1 = dlg.Back1();
     m_clrListBack2 = dlg.Back2();

@@ -5,6 +5,7 @@
 #include "DataContext.h"
 #include "DialogRunners.h"
 #include "Prompt.h"
+#include "UnitTransferSettings.h"
 
 #include <QColor>
 #include <QObject>
@@ -62,6 +63,8 @@ public:
     // The configuration row: read when the content tab is first shown, written when the frame goes.
     // The launch folder is the copy of the scheduler folder that Run Quillot uses.
     enum class LaunchFolder { Refresh, Keep };
+    // Reading the row also reads the FTP settings, and moves a password that the row still holds into
+    // them (the row's column is emptied once the settings file holds it).
     void LoadConfigRow(LaunchFolder launch = LaunchFolder::Refresh);
     void SaveConfigRow();
     bool ConfigLoaded() const { return m_configLoaded; }
@@ -122,7 +125,9 @@ public:
     QColor m_clrListBack2{128, 70, 255};
     QColor m_clrListText{255, 255, 255};
     std::string m_strSchedulerFolder;
-    std::string m_strConfigPassword;
+    // How the display units' FTP servers are reached (read with the configuration row, saved when System
+    // Configuration changes them).
+    UnitTransferSettings m_transferSettings;
     // Where the suite's programs are installed (the folder of the running program unless set).
     std::string m_strProgramFolder;
 
@@ -131,6 +136,7 @@ private:
     void OnRunScheduler();
     void OnHelp();
     void OnSystemConfig();
+    void MoveStoredPassword(const std::string& stored);
     void OnTransferSchedule();
     void OnScheduleWizard();
     void RunContentEditor(ContentEditor editor, const std::string& typeCode);

@@ -465,9 +465,9 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
     LoopbackListener unit2(LoopbackListener::Mode::Read, 4096, "127.0.0.3", unit1.Port());
     ASSERT_TRUE(unit2.Bound());
     TempBaseFolder unit2Folder(false);
-    FtpTestServer ftp1(sched.Str(), "/opt/Quillot", "s3cret", "127.0.0.2");
+    FtpTestServer ftp1(sched.Str(), "quillot", "s3cret", "127.0.0.2");
     ASSERT_NE(ftp1.Port(), 0);
-    FtpTestServer ftp2(unit2Folder.Str(), "/opt/Quillot", "s3cret", "127.0.0.3", ftp1.Port());
+    FtpTestServer ftp2(unit2Folder.Str(), "quillot", "s3cret", "127.0.0.3", ftp1.Port());
     ASSERT_NE(ftp2.Port(), 0);
 
     ScriptedPrompt prompt;
@@ -506,8 +506,7 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
     road.ftpPort = ftp1.Port();
     {
         CWizardAdHoc wizard(base.Str(), manager.LoadUnitsForAdHoc(), worker, road);
-        wizard.m_strUserName = "/opt/Quillot";
-        wizard.m_strPassword = "s3cret";
+        wizard.m_logOn = {"quillot", "s3cret", false, FtpTestServer::CaFile()};
         wizard.show();
         CDlgWizAdHoc1* p1 = wizard.Page1();
         p1->m_editText->setText(QStringLiteral("Doors close at six"));

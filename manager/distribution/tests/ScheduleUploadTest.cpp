@@ -1,13 +1,19 @@
+#include "CDlgConnectFailures.h"
 #include "CDlgWizUpload1.h"
 #include "CFormViewUploadSchList.h"
 #include "DataContext.h"
 #include "Prompt.h"
 #include "CWizardPropertySheet.h"
+#include "FileText.h"
 #include "FtpTestServer.h"
+#include "FtpUpload.h"
 #include "LoopbackListener.h"
 #include "ModalDialogs.h"
 #include "ScheduleUpload.h"
+#include "ScreenChecks.h"
+#include "StripedListCtrl.h"
 #include "TempBaseFolder.h"
+#include "TransferRunner.h"
 #include "UnitSelectionPage.h"
 #include "UnitSendLoop.h"
 #include "UploadResultList.h"
@@ -22,7 +28,9 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -98,24 +106,96 @@ UploadHistoryRow Row(const char* status, DateTime due)
     return r;
 }
 
+UnitTransferSettings LogOn() { return {"quillot", "s3cret", false, FtpTestServer::CaFile()}; }
+
+// The real road to units on loopback addresses: every unit answers the ping, notices go to the
+// listeners, and every notice's address is noted when it is sent.
+struct NoticeLog {
+    std::mutex lock;
+    std::vector<std::string> sentTo;
+    UnitRoad Road(uint16_t unitPort, uint16_t ftpPort)
+    {
+        UnitRoad road;
+        road.ping = [](const std::string&) { return true; };
+        road.unitPort = unitPort;
+        road.ftpPort = ftpPort;
+        road.send = [this](const std::string& a, uint16_t port, const CommandRecord& r) {
+            {
+                std::lock_guard g(lock);
+                sentTo.push_back(a);
+            }
+            return UnitRoad::SendToUnit(a, port, r);
+        };
+        return road;
+    }
+    std::vector<std::string> SentTo()
+    {
+        std::lock_guard g(lock);
+        return sentTo;
+    }
+};
+
+// The operator in front of the transfer sheet: accepts every box that comes up and reads the failure
+// list. Its answers stop when the test is done with it.
+struct Operator {
+    bool active = true;
+    std::vector<std::string> rows; // message of each row of the failure list
+    std::vector<std::string> seen;
+    static void Watch(const std::shared_ptr<Operator>& op, QWidget* current)
+    {
+        modal::OnNext([op](QWidget* w) { op->Answer(op, w); }, current, 60000);
+    }
+    void Answer(const std::shared_ptr<Operator>& self, QWidget* w)
+    {
+        if (!active)
+            return;
+        seen.push_back(w->metaObject()->className());
+        if (seen.back() == "CFTPTransferDlg") {
+            Watch(self, w); // its own notice comes up over it
+            return;
+        }
+        if (auto* failures = qobject_cast<CDlgConnectFailures*>(w)) {
+            for (int r = 0; r < failures->List()->RowCount(); ++r)
+                rows.push_back(failures->List()->ItemText(r, 1));
+            failures->accept();
+            return;
+        }
+        static_cast<QDialog*>(w)->accept();
+        Watch(self, nullptr);
+    }
+};
+
+// Finish with "Upload Now" to every registered unit; returns the failure list's rows.
+std::vector<std::string> UploadNowToAll(CWizardPropertySheet& sheet)
+{
+    sheet.show();
+    sheet.PressNext();
+    sheet.Page2()->MoveAll(true);
+    sheet.PressNext();
+    auto op = std::make_shared<Operator>();
+    Operator::Watch(op, nullptr);
+    sheet.PressFinish();
+    op->active = false;
+    return op->rows;
+}
+
+bool Holds(const std::vector<std::string>& rows, const std::string& part)
+{
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const std::string& r) { return r.find(part) != std::string::npos; });
+}
+
 } // namespace
 
 TEST(ScheduleUploadRules, StatusAfterUpload)
 {
-    const ConnectFailure ip{"IP invalid", "10.0.0.1", ""};
-    const ConnectFailure connect{"Connect not success", "10.0.0.2", ""};
-    const ConnectFailure transfer{"Abort", "10.0.0.3", "Morning"};
     struct Case {
-        size_t units;
-        std::vector<ConnectFailure> rows;
+        size_t units, served;
         const char* status;
     };
-    const std::vector<Case> cases = {
-        {2, {}, "R"},         {2, {ip}, "R"}, {2, {ip, connect}, "S"}, {1, {connect}, "S"}, {2, {ip, transfer}, "R"},
-        {1, {transfer}, "R"}, // a failed transfer alone leaves the unit counted as served
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ScheduleUpload::StatusAfterUpload(c.units, c.rows), c.status) << c.units << " " << c.rows.size();
+    // Uploaded only when every unit got every file and its notice.
+    for (const Case& c : std::vector<Case>{{2, 2, "R"}, {2, 1, "S"}, {2, 0, "S"}, {1, 1, "R"}, {0, 0, "S"}})
+        EXPECT_EQ(ScheduleUpload::StatusAfterUpload(c.units, c.served), c.status) << c.units << " " << c.served;
 }
 
 TEST(ScheduleUploadRules, NoticeCarriesTheNameAndTheClocksTime)
@@ -161,28 +241,48 @@ TEST(ScheduleUploadRules, UploadOfOneUnitAsATable)
 {
     FakeClock clock;
     struct Case {
+        const char* what;
         bool answers;
+        bool complete;
+        std::vector<ConnectFailure> transferRows;
         bool accepts;
-        const char* status;
+        bool served;
         int transfers;
+        size_t sends;
+        std::vector<std::string> rows;
     };
-    for (const Case& c : std::vector<Case>{{false, true, "F", 0}, {true, false, "F", 1}, {true, true, "S", 1}}) {
+    const ConnectFailure broken{"data//clip.avi: connection reset", "10.0.0.1", "Morning"};
+    const std::vector<Case> cases = {
+        {"no answer to the ping", false, true, {}, true, false, 0, 0, {"IP invalid"}},
+        {"a file failed", true, false, {broken}, true, false, 1, 0, {broken.message}},
+        {"incomplete without a row", true, false, {}, true, false, 1, 0, {"Not every file arrived"}},
+        {"notice refused", true, true, {}, false, false, 1, 1, {"Connect not success"}},
+        {"served", true, true, {}, true, true, 1, 1, {}},
+    };
+    for (const Case& c : cases) {
         FakeRoad fake;
         if (!c.answers)
             fake.silent.insert("10.0.0.1");
         if (!c.accepts)
             fake.refusing.insert("10.0.0.1");
         int transfers = 0;
-        const std::string status = ScheduleUpload::UploadToUnit(
-            "10.0.0.1", "Morning", {{"schedule//Morning.dcm", "/x"}}, "u", "p", fake.Road(),
+        const ScheduleUpload::UnitResult r = ScheduleUpload::UploadUnit(
+            "10.0.0.1", "Morning", {{"schedule//Morning.dcm", "/x"}}, LogOn(), fake.Road(),
             [&](const ScheduleUpload::TransferJob& job) {
                 ++transfers;
                 EXPECT_EQ(job.files.size(), 1u);
-                return std::vector<ConnectFailure>{};
+                EXPECT_EQ(job.logOn, LogOn());
+                return ScheduleUpload::TransferOutcome{c.complete, c.transferRows};
             },
             clock);
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(transfers, c.transfers);
+        EXPECT_EQ(r.served, c.served) << c.what;
+        EXPECT_EQ(ScheduleUpload::RowStatus(r), c.served ? "S" : "F") << c.what;
+        EXPECT_EQ(transfers, c.transfers) << c.what;
+        EXPECT_EQ(fake.Sends(), c.sends) << c.what;
+        std::vector<std::string> rows;
+        for (const ConnectFailure& f : r.failures)
+            rows.push_back(f.message);
+        EXPECT_EQ(rows, c.rows) << c.what;
     }
 }
 
@@ -244,56 +344,140 @@ TEST_F(Upload, ALaterStartWritesOneHistoryRowPerUnitAndSendsNothing)
     EXPECT_EQ(Status(), "S");
 }
 
-TEST_F(Upload, UploadNowCarriesTheScheduleAndItsMediaToTheUnit)
+// Two units on their own addresses: the schedule reaches both; a second upload whose server dies in the
+// middle of the clip leaves that unit with its old clip and schedule, no leftover when it can be
+// removed, a failure row naming the clip, no notice, and the schedule not marked uploaded.
+TEST_F(Upload, UploadNowToTwoUnitsAndAServerThatDiesHalfWay)
+{
+    const fs::path media = base.Path() / "media";
+    MakeSchedule(media);
+    AddUnit("Hall", "127.0.0.2");
+    AddUnit("Lobby", "127.0.0.3");
+    TempBaseFolder unit1(false), unit2(false);
+    LoopbackListener notices1(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
+    ASSERT_TRUE(notices1.Bound());
+    LoopbackListener notices2(LoopbackListener::Mode::Read, 4096, "127.0.0.3", notices1.Port());
+    ASSERT_TRUE(notices2.Bound());
+    FtpTestServer ftp1(unit1.Str(), LogOn().user, LogOn().password, "127.0.0.2");
+    ASSERT_NE(ftp1.Port(), 0);
+    FtpTestServer::Options stalling{"127.0.0.3", ftp1.Port(), true, 256 * 1024};
+    auto ftp2 = std::make_unique<FtpTestServer>(unit2.Str(), LogOn().user, LogOn().password, stalling);
+    ASSERT_NE(ftp2->Port(), 0);
+    UnitNetWorker worker;
+    NoticeLog log;
+    const UnitRoad road = log.Road(notices1.Port(), ftp1.Port());
+
+    {
+        CWizardPropertySheet sheet("Morning", worker, road, clock);
+        sheet.m_logOn = LogOn();
+        EXPECT_EQ(UploadNowToAll(sheet), std::vector<std::string>{});
+    }
+    for (const TempBaseFolder* unit : {&unit1, &unit2}) {
+        EXPECT_EQ(FileText(unit->Path() / "Data" / "my_clip.avi"), "clip");
+        EXPECT_EQ(FileText(unit->Path() / "Schedule" / "Morning.dcm"), FileText(base.Database("schedule/Morning.dcm")));
+    }
+    EXPECT_EQ(notices1.WaitForConnections(1).size(), 1u);
+    EXPECT_EQ(notices2.WaitForConnections(1).size(), 1u);
+    EXPECT_EQ(Status(), "R");
+
+    // A new clip of 4 MB and a changed schedule; the second unit's server dies in the clip.
+    const std::string oldSchedule = FileText(base.Database("schedule/Morning.dcm"));
+    {
+        std::ofstream(media / "my clip.avi", std::ios::binary) << std::string(4 << 20, 'n');
+        ado::Connection c(base.Database("schedule/Morning.dcm").string());
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strText) VALUES ('1', 'Welcome')");
+    }
+    const fs::path data2 = unit2.Path() / "Data";
+    QTimer killer;
+    QObject::connect(&killer, &QTimer::timeout, [&] {
+        uint64_t partial = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(data2, ec))
+            if (IsFtpTemporaryOf(e.path().filename().string(), "my_clip.avi"))
+                partial += fs::file_size(e.path(), ec);
+        if (partial >= 256 * 1024) {
+            killer.stop();
+            ftp2->Kill();
+        }
+    });
+    killer.start(10);
+    std::vector<std::string> rows;
+    {
+        CWizardPropertySheet sheet("Morning", worker, road, clock);
+        sheet.m_logOn = LogOn();
+        rows = UploadNowToAll(sheet);
+    }
+    EXPECT_FALSE(killer.isActive()) << "the second unit's server was never killed";
+    EXPECT_EQ(fs::file_size(unit1.Path() / "Data" / "my_clip.avi"), 4u << 20);
+    EXPECT_NE(FileText(unit1.Path() / "Schedule" / "Morning.dcm"), oldSchedule);
+    EXPECT_EQ(FileText(data2 / "my_clip.avi"), "clip");
+    EXPECT_EQ(FileText(unit2.Path() / "Schedule" / "Morning.dcm"), oldSchedule);
+    EXPECT_TRUE(Holds(rows, "data//my_clip.avi: ")) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(Holds(rows, "schedule//Morning.dcm")) << ::testing::PrintToString(rows); // not sent
+    const std::vector<std::string> sent = log.SentTo(); // both after the first upload, then the first unit only
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "127.0.0.3"), 1);
+    EXPECT_EQ(Status(), "S");
+
+    // The unit is back: the next upload takes the leftover away and the unit has the new schedule.
+    ftp2 = std::make_unique<FtpTestServer>(unit2.Str(), LogOn().user, LogOn().password,
+                                           FtpTestServer::Options{"127.0.0.3", ftp1.Port()});
+    ASSERT_NE(ftp2->Port(), 0);
+    {
+        CWizardPropertySheet sheet("Morning", worker, road, clock);
+        sheet.m_logOn = LogOn();
+        EXPECT_EQ(UploadNowToAll(sheet), std::vector<std::string>{});
+    }
+    EXPECT_EQ(fs::file_size(data2 / "my_clip.avi"), 4u << 20);
+    for (const auto& e : fs::directory_iterator(data2))
+        EXPECT_FALSE(IsFtpTemporaryOf(e.path().filename().string(), "my_clip.avi")) << e.path();
+    EXPECT_EQ(Status(), "R");
+}
+
+// A unit whose server refuses: a row names the file and the reason, nothing else is sent to it.
+TEST_F(Upload, ARefusingServerGivesARowNamingTheFileAndNoNotice)
 {
     MakeSchedule(base.Path() / "media");
-    AddUnit("Hall", "127.0.0.1");
-    AddUnit("Dark", "127.0.0.9");
-    const fs::path root = base.Path() / "unit";
-    fs::create_directories(root);
-    FtpTestServer server(root.string(), "/opt/Quillot", "pw");
-    ASSERT_NE(server.Port(), 0);
-    LoopbackListener unit;
-    ASSERT_TRUE(unit.Bound());
-    UnitNetWorker worker;
-    UnitRoad road;
-    road.ping = [](const std::string& a) { return a == "127.0.0.1"; };
-    road.unitPort = unit.Port();
-    road.ftpPort = server.Port();
-    CWizardPropertySheet sheet("Morning", worker, road, clock);
-    sheet.m_strUserName = "/opt/Quillot";
-    sheet.m_strPassword = "pw";
-    sheet.show();
-    sheet.PressNext();
-    sheet.Page2()->MoveAll(true);
-    sheet.PressNext();
-    // Answer what comes up: the transfer dialog (its own notice only for the last unit, which does not
-    // answer the ping), the sheet's completion box for the unit, then the failure list.
-    std::vector<std::string> seen;
-    std::function<void(QWidget*)> answer = [&](QWidget* w) {
-        seen.push_back(w->metaObject()->className());
-        if (std::string(w->metaObject()->className()) == "CFTPTransferDlg") {
-            modal::OnNext(answer, w, 30000); // its notice comes up over it
-            return;
-        }
-        static_cast<QDialog*>(w)->accept();
-        if (seen.back() != "CDlgConnectFailures")
-            modal::OnNext(answer, nullptr, 30000);
+    AddUnit("Hall", "127.0.0.2");
+    TempBaseFolder unit(false);
+    LoopbackListener notices(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
+    ASSERT_TRUE(notices.Bound());
+    FtpTestServer secure(unit.Str(), LogOn().user, LogOn().password, "127.0.0.2");
+    FtpTestServer plain(unit.Str(), LogOn().user, LogOn().password, FtpTestServer::Options{"127.0.0.2", 0, false});
+    ASSERT_NE(secure.Port(), 0);
+    ASSERT_NE(plain.Port(), 0);
+    uint16_t closedPort = 0;
+    {
+        FtpTestServer gone(unit.Str(), LogOn().user, LogOn().password, "127.0.0.2");
+        closedPort = gone.Port();
+    }
+    UnitTransferSettings wrongPassword = LogOn();
+    wrongPassword.password = "guess";
+    struct Case {
+        const char* what;
+        uint16_t ftpPort;
+        UnitTransferSettings logOn;
+        const char* says;
     };
-    modal::OnNext(answer, nullptr, 30000);
-    sheet.PressFinish();
-    // The transfer dialog may end before it is seen.
-    seen.erase(std::remove(seen.begin(), seen.end(), "CFTPTransferDlg"), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::string>{"CDlgTransferCompleted", "CDlgConnectFailures"}));
-    EXPECT_EQ(fs::file_size(root / "Data" / "my_clip.avi"), 4u);
-    EXPECT_TRUE(fs::exists(root / "Data" / "logo.png"));
-    EXPECT_TRUE(fs::exists(root / "Schedule" / "Morning.dcm"));
-    const auto got = unit.WaitForConnections(1);
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0], ScheduleUpload::Notice("Morning", clock).Bytes());
-    ASSERT_EQ(sheet.UploadFailures().size(), 1u);
-    EXPECT_EQ(sheet.UploadFailures()[0].message, "IP invalid");
-    EXPECT_EQ(Status(), "R");
+    const std::vector<Case> cases = {
+        {"wrong password", secure.Port(), wrongPassword, "refused the log-on"},
+        {"plain FTP only", plain.Port(), LogOn(), "does not offer TLS"},
+        {"server down", closedPort, LogOn(), "no connection to 127.0.0.2"},
+    };
+    UnitNetWorker worker;
+    for (const Case& c : cases) {
+        NoticeLog log;
+        CWizardPropertySheet sheet("Morning", worker, log.Road(notices.Port(), c.ftpPort), clock);
+        sheet.m_logOn = c.logOn;
+        const std::vector<std::string> rows = UploadNowToAll(sheet);
+        ASSERT_FALSE(rows.empty()) << c.what;
+        EXPECT_NE(rows[0].find("data//"), std::string::npos) << c.what << ": " << rows[0];
+        EXPECT_NE(rows[0].find(c.says), std::string::npos) << c.what << ": " << rows[0];
+        EXPECT_FALSE(Holds(rows, "guess")) << c.what;
+        EXPECT_TRUE(log.SentTo().empty()) << c.what;
+        EXPECT_EQ(Status(), "S") << c.what;
+        EXPECT_FALSE(fs::exists(unit.Path() / "Schedule")) << c.what;
+    }
 }
 
 TEST_F(Upload, TimerTabUploadsDueRowsOnceAndKeepsResultsByBatchAndUnit)
@@ -309,11 +493,11 @@ TEST_F(Upload, TimerTabUploadsDueRowsOnceAndKeepsResultsByBatchAndUnit)
     UnitNetWorker worker;
     FakeRoad fake;
     CFormViewUploadSchList view(worker, fake.Road(), clock);
-    view.currentCredentials = [] { return std::make_pair(std::string("u"), std::string("p")); };
+    view.currentLogOn = [] { return LogOn(); };
     std::atomic<int> transfers{0};
     view.transfer = [&](const ScheduleUpload::TransferJob&) {
         ++transfers;
-        return std::vector<ConnectFailure>{};
+        return ScheduleUpload::TransferOutcome{true, {}};
     };
     view.OnInitialUpdate();
     view.Timer()->stop(); // the test drives the passes
@@ -368,23 +552,25 @@ TEST_F(Upload, TimerTabUploadsDueRowsOnceAndKeepsResultsByBatchAndUnit)
     EXPECT_TRUE(CDatabaseHelper().LoadUploadHistory().empty());
 }
 
-TEST_F(Upload, AtASetTimeTheTimerTabCarriesTheScheduleToTheUnit)
+// A timed upload runs with nobody there: no question, no box that waits for an answer. A unit whose
+// FTP server is down gets "Failed" and no notice; the other gets the schedule and "Success".
+TEST_F(Upload, AtASetTimeTheTimerTabCarriesTheScheduleToTheUnitsUnattended)
 {
     MakeSchedule(base.Path() / "media");
-    AddUnit("Hall", "127.0.0.1");
-    const fs::path root = base.Path() / "unit";
-    fs::create_directories(root);
-    FtpTestServer server(root.string(), "/opt/Quillot", "pw");
+    AddUnit("Hall", "127.0.0.2");
+    AddUnit("Dark", "127.0.0.3");
+    TempBaseFolder unit(false);
+    FtpTestServer server(unit.Str(), LogOn().user, LogOn().password, "127.0.0.2");
     ASSERT_NE(server.Port(), 0);
-    LoopbackListener unit;
-    ASSERT_TRUE(unit.Bound());
+    LoopbackListener notices(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
+    ASSERT_TRUE(notices.Bound());
+    LoopbackListener darkNotices(LoopbackListener::Mode::Read, 4096, "127.0.0.3", notices.Port());
+    ASSERT_TRUE(darkNotices.Bound());
     UnitNetWorker worker;
-    UnitRoad road;
-    road.ping = [](const std::string&) { return true; };
-    road.unitPort = unit.Port();
-    road.ftpPort = server.Port();
+    NoticeLog log;
+    const UnitRoad road = log.Road(notices.Port(), server.Port());
 
-    // The sheet leaves a waiting row due at 10:00:05.
+    // The sheet leaves a waiting row per unit due at 10:00:05.
     {
         CWizardPropertySheet sheet("Morning", worker, road, clock);
         sheet.PressNext();
@@ -394,36 +580,44 @@ TEST_F(Upload, AtASetTimeTheTimerTabCarriesTheScheduleToTheUnit)
         sheet.Page3()->m_picker->setDateTime(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 5)));
         sheet.PressFinish();
     }
-    EXPECT_EQ(unit.Count(), 0u);
 
     CFormViewUploadSchList view(worker, road, clock);
-    view.currentCredentials = [] { return std::make_pair(std::string("/opt/Quillot"), std::string("pw")); };
+    view.currentLogOn = [] { return LogOn(); };
+    view.transfer = TransferOnGuiThread(&view, server.Port(), 100); // its notice closes itself sooner
     view.OnInitialUpdate();
     view.Timer()->stop();
     QSignalSpy finished(&view, &CFormViewUploadSchList::PassFinished);
     view.RunTimedUploads(); // not due yet
     EXPECT_FALSE(view.PassRunning());
-    EXPECT_EQ(unit.Count(), 0u);
+    EXPECT_TRUE(log.SentTo().empty());
 
-    clock.Set(DateTime::FromParts(2026, 3, 1, 10, 0, 5));
-    // The transfer dialog's completion notice is answered as the operator would.
-    std::function<void(QWidget*)> answer = [&](QWidget* w) {
-        if (std::string(w->metaObject()->className()) == "CFTPTransferDlg")
-            modal::OnNext(answer, w, 30000);
-        else
-            static_cast<QDialog*>(w)->accept();
+    // Whatever comes up is only looked at, never answered.
+    auto watching = std::make_shared<bool>(true);
+    auto seen = std::make_shared<std::set<std::string>>();
+    std::function<void(QWidget*)> look = [watching, seen, &look](QWidget* w) {
+        if (!*watching)
+            return;
+        seen->insert(w->metaObject()->className());
+        modal::OnNext(look, w, 60000);
     };
-    modal::OnNext(answer, nullptr, 30000);
+    modal::OnNext(look, nullptr, 60000);
+    clock.Set(DateTime::FromParts(2026, 3, 1, 10, 0, 5));
     view.RunTimedUploads();
-    ASSERT_TRUE(finished.wait(30000));
-    EXPECT_EQ(fs::file_size(root / "Data" / "my_clip.avi"), 4u);
-    EXPECT_TRUE(fs::exists(root / "Data" / "logo.png"));
-    EXPECT_TRUE(fs::exists(root / "Schedule" / "Morning.dcm"));
-    const auto got = unit.WaitForConnections(1);
+    ASSERT_TRUE(finished.wait(60000));
+    *watching = false;
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+    for (const std::string& kind : *seen)
+        EXPECT_TRUE(kind == "CFTPTransferDlg" || kind == "CDlgTransferCompleted") << kind;
+
+    EXPECT_EQ(FileText(unit.Path() / "Data" / "my_clip.avi"), "clip");
+    EXPECT_TRUE(fs::exists(unit.Path() / "Data" / "logo.png"));
+    EXPECT_TRUE(fs::exists(unit.Path() / "Schedule" / "Morning.dcm"));
+    EXPECT_EQ(log.SentTo(), std::vector<std::string>{"127.0.0.2"});
+    const auto got = notices.WaitForConnections(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], ScheduleUpload::Notice("Morning", clock).Bytes());
-    const auto rows = CDatabaseHelper().LoadUploadHistory();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].status, "S");
-    EXPECT_EQ(view.Row(0).status, "S");
+    std::map<std::string, std::string> statuses;
+    for (const UploadHistoryRow& row : CDatabaseHelper().LoadUploadHistory())
+        statuses[row.unitName] = row.status;
+    EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"Dark", "F"}, {"Hall", "S"}}));
 }

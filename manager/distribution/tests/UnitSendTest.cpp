@@ -258,6 +258,7 @@ TEST_F(Context, TransferDialogSequencing)
     WriteFile(dir / "one", "1");
     WriteFile(dir / "two", "22");
     WriteFile(dir / "three", "333");
+    using O = CFTPTransferDlg::FileOutcome;
     struct Case {
         const char* what;
         std::vector<std::string> locals;
@@ -266,36 +267,51 @@ TEST_F(Context, TransferDialogSequencing)
         int result;
         int started;
         std::vector<std::string> rows;
+        std::vector<O> outcomes;
     };
+    // A file goes only when every file before it arrived; every failure names its file.
     const std::vector<Case> cases = {
+        {"all arrive",
+         {(dir / "one").string(), (dir / "two").string()},
+         {},
+         false,
+         QDialog::Accepted,
+         2,
+         {},
+         {O::Done, O::Done}},
         {"missing first file",
          {(dir / "missing").string(), (dir / "one").string()},
          {},
          false,
          QDialog::Rejected,
          0,
-         {"An error occured while opening " + (dir / "missing").string() + " file to be uploaded"}},
+         {"An error occured while opening " + (dir / "missing").string() + " file to be uploaded",
+          "Not sent, an earlier file failed: data//one"},
+         {O::Failed, O::NotSent}},
         {"cancel during file 2 of 3",
          {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()},
          {},
          true,
          QDialog::Rejected,
          2,
-         {"Abort"}},
+         {"Abort"},
+         {O::Done, O::Aborted, O::NotSent}},
         {"failed middle file",
          {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()},
          {"data//two"},
          false,
-         QDialog::Accepted,
-         3,
-         {}},
+         QDialog::Rejected,
+         2,
+         {"data//two: server said no", "Not sent, an earlier file failed: data//three"},
+         {O::Done, O::Failed, O::NotSent}},
         {"failed last file",
          {(dir / "one").string(), (dir / "two").string()},
          {"data//two"},
          false,
          QDialog::Rejected,
          2,
-         {"server said no"}},
+         {"data//two: server said no"},
+         {O::Done, O::Failed}},
     };
     for (const Case& c : cases) {
         CFTPTransferDlg dlg(nullptr, 0);
@@ -343,6 +359,8 @@ TEST_F(Context, TransferDialogSequencing)
             EXPECT_EQ(f.message.find("secret"), std::string::npos);
         }
         EXPECT_EQ(rows, c.rows) << c.what;
+        EXPECT_EQ(dlg.Outcomes(), c.outcomes) << c.what;
+        EXPECT_EQ(dlg.AllFilesArrived(), c.result == QDialog::Accepted) << c.what;
     }
 }
 
@@ -350,7 +368,7 @@ TEST_F(Context, TransferDialogUploadsIntoTheServersDataFolder)
 {
     const fs::path root = base.Path() / "unit";
     fs::create_directories(root);
-    FtpTestServer server(root.string(), "/opt/Quillot", "pa55");
+    FtpTestServer server(root.string(), "quillot", "pa55");
     ASSERT_NE(server.Port(), 0);
     WriteFile(base.Path() / "my evening sky.png", std::string(70000, 'p'));
     WriteFile(base.Path() / "Morning.dcm", "schedule");
@@ -360,8 +378,7 @@ TEST_F(Context, TransferDialogUploadsIntoTheServersDataFolder)
     dlg.m_nDirection = 0;
     dlg.m_strServer = "127.0.0.1";
     dlg.m_nPort = server.Port();
-    dlg.m_strUserName = "/opt/Quillot";
-    dlg.m_strPassword = "pa55";
+    dlg.SetLogOn({"quillot", "pa55", false, FtpTestServer::CaFile()});
     dlg.AddFile("data//my_evening_sky.png", (base.Path() / "my evening sky.png").string());
     dlg.AddFile("schedule//Morning.dcm", (base.Path() / "Morning.dcm").string());
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
@@ -386,8 +403,7 @@ TEST_F(Context, AdHocWizardSendsToARealListenerAfterTheTransfer)
     road.unitPort = unit.Port();
     road.ftpPort = server.Port();
     CWizardAdHoc wizard(base.Str(), {Unit("Hall", "127.0.0.1")}, worker, road);
-    wizard.m_strUserName = "sched";
-    wizard.m_strPassword = "pw";
+    wizard.m_logOn = {"sched", "pw", false, FtpTestServer::CaFile()};
     wizard.show();
     CDlgWizAdHoc1* p1 = wizard.Page1();
     p1->m_editText->setText(QStringLiteral("Hello"));

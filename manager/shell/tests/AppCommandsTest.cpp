@@ -5,23 +5,43 @@
 #include "ColorPickerButton.h"
 #include "CommandIds.h"
 #include "Connection.h"
+#include "FileText.h"
 #include "Recordset.h"
 #include "ShellTestSupport.h"
 #include "StripedListCtrl.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
 struct Commands : ManagerFixture {
     int contentReloads = 0;
     std::vector<std::string> opened;
+
+    std::string StoredPassword()
+    {
+        ConfigTexts t;
+        CDatabaseHelper(Ctx()).LoadConfig(t);
+        return t.storedPassword;
+    }
+    bool FileHolds(const std::filesystem::path& path, const std::string& text)
+    {
+        return FileText(path).find(text) != std::string::npos;
+    }
+    unsigned SettingsMode()
+    {
+        struct stat st {};
+        return ::stat(unittransfer::SettingsPath(base.Str()).c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
 };
 
 } // namespace
@@ -115,6 +135,86 @@ TEST_F(Commands, SystemConfigurationTakesTheValuesOnOkOnly)
     EXPECT_EQ(t.textColor, "007008009");
     EXPECT_EQ(t.schedulerFolder, folder);
     EXPECT_EQ(t.tvCountryCode, 9999);
+}
+
+// The display units' FTP log-on is set in System Configuration; the password is typed into a masked
+// field, never put back into one, and lands only in the settings file that its owner alone can read.
+TEST_F(Commands, SystemConfigurationSetsTheUnitsFtpLogOnWithoutShowingThePassword)
+{
+    Start();
+    AnswerModal<CDlgSystemConfig>([](CDlgSystemConfig* dlg) {
+        EXPECT_EQ(dlg->FtpPasswordEdit()->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(dlg->FtpPasswordEdit()->placeholderText().isEmpty()); // nothing stored yet
+        EXPECT_FALSE(dlg->PlainFtpCheck()->isChecked());                  // FTPS required by default
+        EXPECT_TRUE(dlg->PlainFtpWarning()->text().startsWith("Warning"));
+        dlg->FtpUserEdit()->setText("quillot");
+        dlg->FtpPasswordEdit()->setText("first-secret");
+        dlg->SetCertificateChooser([](QWidget*, const std::string& start) {
+            EXPECT_EQ(start, "");
+            return std::optional<std::string>("/etc/units/ca.pem");
+        });
+        dlg->CertificatesButton()->click();
+        GrabIfAsked(dlg, "system-config-ftp");
+        dlg->accept();
+    });
+    app->OnCommand(ID_SYSTEM_CONFIG);
+    const UnitTransferSettings first{"quillot", "first-secret", false, "/etc/units/ca.pem"};
+    EXPECT_EQ(app->m_transferSettings, first);
+    EXPECT_EQ(unittransfer::Load(base.Str()), first);
+    EXPECT_EQ(SettingsMode(), 0600u);
+
+    // Opened again the password is not shown; OK without typing one keeps it.
+    AnswerModal<CDlgSystemConfig>([](CDlgSystemConfig* dlg) {
+        EXPECT_TRUE(dlg->FtpPasswordEdit()->text().isEmpty());
+        EXPECT_EQ(dlg->FtpPasswordEdit()->placeholderText(), "unchanged");
+        EXPECT_EQ(dlg->FtpUserEdit()->text(), "quillot");
+        EXPECT_EQ(dlg->CertificatesEdit()->text(), "/etc/units/ca.pem");
+        for (QLineEdit* edit : dlg->findChildren<QLineEdit*>())
+            EXPECT_NE(edit->text(), "first-secret");
+        dlg->PlainFtpCheck()->setChecked(true);
+        dlg->accept();
+    });
+    app->OnCommand(ID_SYSTEM_CONFIG);
+    UnitTransferSettings plain = first;
+    plain.allowPlainFtp = true;
+    EXPECT_EQ(unittransfer::Load(base.Str()), plain);
+
+    // Cancel takes nothing typed.
+    AnswerModal<CDlgSystemConfig>([](CDlgSystemConfig* dlg) {
+        dlg->FtpPasswordEdit()->setText("typed-then-cancelled");
+        dlg->reject();
+    });
+    app->OnCommand(ID_SYSTEM_CONFIG);
+    EXPECT_EQ(unittransfer::Load(base.Str()), plain);
+
+    app->MainFrame()->close();
+    EXPECT_EQ(StoredPassword(), "");
+    EXPECT_FALSE(FileHolds(base.Database("sysconfig.dcm"), "first-secret"));
+}
+
+// A password that an older manager kept in the configuration row moves to the settings file when the
+// row is read, and leaves the row; one already in the settings file wins.
+TEST_F(Commands, APasswordKeptInTheConfigurationRowMovesToTheSettingsFile)
+{
+    for (const bool alreadyMoved : {false, true}) {
+        SCOPED_TRACE(alreadyMoved);
+        std::filesystem::remove(unittransfer::SettingsPath(base.Str()));
+        if (alreadyMoved)
+            ASSERT_TRUE(unittransfer::Save(base.Str(), {"quillot", "newer", false, ""}));
+        {
+            ado::Connection c(base.Database("sysconfig.dcm").string());
+            c.Execute("UPDATE config SET strpassword = 'old-secret'");
+        }
+        Make();
+        app->LoadConfigRow();
+        const std::string expected = alreadyMoved ? "newer" : "old-secret";
+        EXPECT_EQ(app->m_transferSettings.password, expected);
+        EXPECT_EQ(unittransfer::Load(base.Str()).password, expected);
+        EXPECT_EQ(SettingsMode(), 0600u);
+        EXPECT_EQ(StoredPassword(), "");
+        EXPECT_FALSE(FileHolds(base.Database("sysconfig.dcm"), "old-secret"));
+        app.reset();
+    }
 }
 
 TEST_F(Commands, TransferWithoutAMarkedScheduleOpensTheSheetWithoutAPreselection)
