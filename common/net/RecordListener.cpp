@@ -134,11 +134,11 @@ void RecordListener::Stop()
 
 void RecordListener::Drop(const std::string& peer, const std::string& reason)
 {
-    ++m_dropped;
     qCWarning(lcListener, "%s on %s: record from %s dropped: %s", m_what.c_str(), ToText({m_address, m_port}).c_str(),
               peer.c_str(), reason.c_str());
     std::lock_guard lock(m_mutex);
     m_lastDrop = reason;
+    ++m_dropped; // after the reason: whoever sees the count sees why
 }
 
 void RecordListener::ReadLoop()
