@@ -47,8 +47,9 @@ public:
     void RefreshScheduleTab();
     // Reloads a display-unit list where the tab view shows one (the four tabs include none).
     void RefreshUnitTab();
-    // Deletes the display unit, then reloads a display-unit list where one is shown.
-    void RemoveUnit(const std::string& unitName);
+    // Deletes the display unit (only the one stored with `address` when an address is given), then
+    // reloads a display-unit list where one is shown.
+    void RemoveUnit(const std::string& unitName, const std::string& address = {});
     // Whether the scheduler program "Quillot" is a file in the launch folder.
     bool FindSchedulerExe() const;
 
