@@ -1,8 +1,9 @@
 #pragma once
 // The tray menu's "UnRegistration": after the operator's Yes, one CMD_UNIT_UNREGISTER record to TCP
 // port 7500 of the manager's computer, carrying the unit's name and the address this computer has on
-// that connection (UnitRegistration.h); then the settings file goes, the running player is closed, its program file is
-// removed (only a file or a link of that name, never while a player runs it) and the scheduler ends.
+// that connection (UnitRegistration.h); then the settings file goes, the running player is closed, its
+// program file is removed (only a file or a link of that name, never while a player runs it) and the
+// scheduler ends.
 #include "Prompt.h"
 #include "ScheduleHandover.h"
 #include "UnitRegistration.h"
