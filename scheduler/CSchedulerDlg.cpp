@@ -77,14 +77,34 @@ CSchedulerDlg::~CSchedulerDlg()
 {
     m_tick.stop();
     m_hide.stop();
+    StopListening();
+}
+
+void CSchedulerDlg::StopListening()
+{
     m_receiver.Close();
+    m_listener.Stop();
 }
 
 std::optional<SetupEntries> CSchedulerDlg::RunSetupDialog()
 {
     if (m_setup)
         return m_setup();
-    CSetupDlg dialog(*m_env.prompt, [this] { return m_session->UnitAccepted(); });
+    SetupRegistration registration;
+    registration.expectManager = [this](const std::string& managerAddress) -> std::string {
+        // The answer comes to the listener, from the manager typed in the dialog.
+        m_listener.SetManagerAddress(managerAddress);
+        if (!m_listener.Records().IsListening())
+            return "This display unit cannot take Brivane's answer: it does not listen for Brivane (see its log).";
+        return {};
+    };
+    registration.request = [network = m_session->Network()](const std::string& managerAddress,
+                                                            const std::string& unitName, std::string* error) {
+        return SchedulerSession::RequestRegistration(network, managerAddress, unitName, error);
+    };
+    registration.answers = [this] { return m_session->RegistrationAnswers(); };
+    registration.accepted = [this] { return m_session->UnitAccepted(); };
+    CSetupDlg dialog(*m_env.prompt, std::move(registration));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return SetupEntries{dialog.ManagerAddress(), dialog.UnitName()};
@@ -95,14 +115,20 @@ CSchedulerDlg::StartResult CSchedulerDlg::Startup()
     std::string error;
     if (!m_receiver.Open(&error))
         qCWarning(lcSchedulerDlg) << "no" << kSchedulerWindowClass << "endpoint:" << error.c_str();
+    // The manager's commands come from the start: the set-up's answer too.
+    m_session->ReadNetworkSettings();
+    m_listener.Start(m_session->Network());
 
-    if (!m_session->ReadConfig()) {
+    const bool configured = m_session->ReadConfig();
+    m_listener.SetManagerAddress(m_session->ManagerAddress());
+    if (!configured) {
         const std::optional<SetupEntries> entries = RunSetupDialog();
         if (!entries || m_closed)
             return StartResult::Quit;
         std::string why;
         if (!m_session->StoreSetup(entries->managerAddress, entries->unitName, &why))
             m_env.prompt->Show("The set-up could not be stored: " + why, PromptButtons::Ok, PromptIcon::Error);
+        m_listener.SetManagerAddress(m_session->ManagerAddress());
     }
 
     m_session->StartPlayer();
@@ -205,7 +231,7 @@ void CSchedulerDlg::OnUnRegistration()
     m_closed = true;
     m_tick.stop();
     m_hide.stop();
-    m_receiver.Close();
+    StopListening();
     if (m_tray)
         m_tray->hide();
     emit Finished();
@@ -219,7 +245,7 @@ void CSchedulerDlg::OnClose()
     m_tick.stop();
     m_hide.stop();
     m_session->Close();
-    m_receiver.Close();
+    StopListening();
     if (m_tray)
         m_tray->hide();
     hide();

@@ -4,6 +4,7 @@
 // the next tick of its one-second timer. Everything it decides is done by its SchedulerSession.
 #include "CommandReceiver.h"
 #include "SchedulerSession.h"
+#include "UnitListener.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -38,8 +39,8 @@ public:
                            QWidget* parent = nullptr);
     ~CSchedulerDlg() override;
 
-    // The start-up sequence: endpoint, configuration (set-up when needed), player, tray icon, settings,
-    // schedule, log, time logic.
+    // The start-up sequence: endpoint, the listener for the manager's commands, configuration (set-up
+    // when needed), player, tray icon, settings, schedule, log, time logic.
     StartResult Startup();
 
     // The close sequence: settings written, private temporary folder removed, then the program ends.
@@ -49,6 +50,7 @@ public:
 
     SchedulerSession& Session() { return *m_session; }
     CommandReceiver& Receiver() { return m_receiver; }
+    UnitListener& Listener() { return m_listener; }
     bool HasTrayIcon() const { return m_tray != nullptr; }
     bool IsTicking() const { return m_tick.isActive(); }
 
@@ -66,12 +68,15 @@ private:
     void AfterUserMessage();
     void CreateTrayIcon();
     std::optional<SetupEntries> RunSetupDialog();
+    // The endpoint first, so that a hand-over under way ends at once.
+    void StopListening();
 
     std::unique_ptr<SchedulerSession> m_session;
     SchedulerEnvironment m_env;
     Tray m_trayChoice;
     SetupRunner m_setup;
     CommandReceiver m_receiver;
+    UnitListener m_listener;
     QTimer m_tick;
     QTimer m_hide;
     QSystemTrayIcon* m_tray = nullptr;

@@ -17,8 +17,8 @@ bool IsDottedIPv4(const std::string& text)
     return ::inet_pton(AF_INET, text.c_str(), &a) == 1;
 }
 
-CSetupDlg::CSetupDlg(Prompt& prompt, std::function<bool()> unitAccepted, QWidget* parent)
-    : QDialog(parent), m_prompt(prompt), m_unitAccepted(std::move(unitAccepted))
+CSetupDlg::CSetupDlg(Prompt& prompt, SetupRegistration registration, QWidget* parent)
+    : QDialog(parent), m_prompt(prompt), m_registration(std::move(registration))
 {
     setWindowTitle("Quillot");
     auto* grid = new QGridLayout(this);
@@ -34,6 +34,9 @@ CSetupDlg::CSetupDlg(Prompt& prompt, std::function<bool()> unitAccepted, QWidget
     grid->addWidget(m_name, 1, 1);
     m_log = new QCheckBox("Output Log file (Quillot Single Version\\log folder)", this); // control 1005, not read
     grid->addWidget(m_log, 2, 0, 1, 2);
+    m_status = new QLabel(this);
+    m_status->setObjectName("status");
+    grid->addWidget(m_status, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     m_ok = new QPushButton("OK", this);
@@ -42,17 +45,31 @@ CSetupDlg::CSetupDlg(Prompt& prompt, std::function<bool()> unitAccepted, QWidget
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    grid->addLayout(buttons, 4, 0, 1, 2);
 
     connect(m_ok, &QPushButton::clicked, this, &CSetupDlg::OnOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_timer = new QTimer(this);
     connect(m_timer, &QTimer::timeout, this, &CSetupDlg::OnTimer);
-    m_timer->start(500);
+    m_timer->start(kTimer_ms);
 }
+
+// A request still on its way (a manager that takes its time to refuse) is waited for here.
+CSetupDlg::~CSetupDlg() = default;
 
 std::string CSetupDlg::ManagerAddress() const { return m_address->text().trimmed().toStdString(); }
 std::string CSetupDlg::UnitName() const { return m_name->text().trimmed().toStdString(); }
+
+std::string CSetupDlg::UnreachableText(const std::string& address, const std::string& why)
+{
+    return "Brivane at " + address + " cannot be reached (" + why +
+           "). Please check the address and that Brivane runs there.";
+}
+
+std::string CSetupDlg::NoAnswerText(const std::string& address)
+{
+    return "Brivane at " + address + " did not answer the registration. Please try again.";
+}
 
 bool CSetupDlg::Validate()
 {
@@ -69,16 +86,74 @@ bool CSetupDlg::Validate()
     return true;
 }
 
+void CSetupDlg::SetWaiting(bool waiting, const QString& status)
+{
+    m_waiting = waiting;
+    m_ok->setEnabled(!waiting);
+    m_address->setEnabled(!waiting);
+    m_name->setEnabled(!waiting);
+    m_status->setText(status);
+}
+
+void CSetupDlg::GiveUp(const std::string& message)
+{
+    SetWaiting(false);
+    m_prompt.Show(message, PromptButtons::Ok, PromptIcon::Warning);
+}
+
 void CSetupDlg::OnOk()
 {
-    if (Validate())
-        accept();
+    if (m_waiting || !Validate())
+        return;
+    m_sentTo = ManagerAddress();
+    if (m_registration.expectManager) {
+        const std::string cannot = m_registration.expectManager(m_sentTo);
+        if (!cannot.empty()) {
+            GiveUp(cannot);
+            return;
+        }
+    }
+    m_answersBefore = m_registration.answers ? m_registration.answers() : 0;
+    m_sent = false;
+    SetWaiting(true, QString::fromStdString("Registering with Brivane at " + m_sentTo + " ..."));
+    auto request = m_registration.request;
+    m_request = std::async(std::launch::async, [request, address = m_sentTo, name = UnitName()] {
+        std::string error = "no way to send the request";
+        const bool sent = request && request(address, name, &error);
+        return std::make_pair(sent, sent ? std::string() : error);
+    });
 }
 
 void CSetupDlg::OnTimer()
 {
-    if (m_unitAccepted && m_unitAccepted())
-        accept();
+    if (!m_waiting)
+        return;
+    if (!m_sent) {
+        if (!m_request.valid() || m_request.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        const auto [sent, error] = m_request.get();
+        if (!sent) {
+            GiveUp(UnreachableText(m_sentTo, error));
+            return;
+        }
+        m_sent = true;
+        m_answerDeadline = QDeadlineTimer(m_answerTimeout_ms);
+    }
+    const int answers = m_registration.answers ? m_registration.answers() : 0;
+    if (answers != m_answersBefore) {
+        if (m_registration.accepted && m_registration.accepted()) {
+            SetWaiting(false);
+            accept();
+            return;
+        }
+        // The name is taken: the main window has said so; another name can be tried.
+        SetWaiting(false);
+        m_name->setFocus();
+        m_name->selectAll();
+        return;
+    }
+    if (m_answerDeadline.hasExpired())
+        GiveUp(NoAnswerText(m_sentTo));
 }
 
 void CSetupDlg::keyPressEvent(QKeyEvent* event)

@@ -31,7 +31,9 @@ SchedulerSession::SchedulerSession(SchedulerEnvironment environment)
     : m_env(std::move(environment)), m_folder(m_env.startFolder),
       m_settings(m_folder.SettingsFile()), m_context{*m_env.clock, *m_env.player, nullptr}, m_playback(m_context),
       m_tempFolder(MakePrivateTempFolder())
-{}
+{
+    ReadNetworkSettings();
+}
 
 SchedulerSession::~SchedulerSession()
 {
@@ -41,6 +43,8 @@ SchedulerSession::~SchedulerSession()
         std::filesystem::remove_all(m_tempFolder, ec);
     }
 }
+
+void SchedulerSession::ReadNetworkSettings() { m_network = ReadUnitNetworkSettings(m_folder.SettingsFile()); }
 
 bool SchedulerSession::ReadConfig()
 {
@@ -185,8 +189,12 @@ int64_t SchedulerSession::HandleUserMessage(uint32_t message, const CommandRecor
     case kUnitNameExists:
         m_unitAccepted = false;
         m_env.prompt->Show(kUnitNameExistsText, PromptButtons::Ok);
+        ++m_registrationAnswers;
         break;
-    case kUnitAccepted: m_unitAccepted = true; break;
+    case kUnitAccepted:
+        m_unitAccepted = true;
+        ++m_registrationAnswers;
+        break;
     default: refused = "message not handled"; break;
     }
     if (refused)
@@ -224,9 +232,15 @@ bool SchedulerSession::ReloadSchedule(const std::string& scheduleName)
     return true;
 }
 
+bool SchedulerSession::RequestRegistration(const UnitNetworkSettings& network, const std::string& managerAddress,
+                                           const std::string& unitName, std::string* error)
+{
+    return SendRegistrationRequest({managerAddress, unitName, network.managerPort, network.OutgoingAddress()}, error);
+}
+
 UnregisterOutcome SchedulerSession::Unregister()
 {
-    const UnregisterRequest request{m_managerAddress, m_unitName, m_env.managerPort};
+    const UnregisterRequest request{m_managerAddress, m_unitName, m_network.managerPort, m_network.OutgoingAddress()};
     return RunUnregistration(*m_env.prompt, m_folder, request);
 }
 

@@ -11,6 +11,7 @@
 #include "SchedulePlayback.h"
 #include "SchedulerDatabase.h"
 #include "SchedulerLog.h"
+#include "UnitListener.h"
 #include "UnitUnregistration.h"
 
 #include <memory>
@@ -25,7 +26,6 @@ struct SchedulerEnvironment {
     PlayerLauncher* launcher = nullptr;
     Prompt* prompt = nullptr;
     SchedulerLog::MillisecondSource milliseconds = SchedulerLog::SystemMilliseconds;
-    uint16_t managerPort = ManagerCommandPort;
 };
 
 class SchedulerSession {
@@ -44,6 +44,9 @@ public:
     SchedulerSession& operator=(const SchedulerSession&) = delete;
 
     // ---- Start-up ----
+    // Where the unit listens for the manager and the manager's port, from the settings file (also read
+    // when the session is made).
+    void ReadNetworkSettings();
     // True when the unit is configured; fills the manager address and the unit name.
     bool ReadConfig();
     // Stores the set-up dialog's entries with the flag "Y" and takes them for this run. False (with the
@@ -78,6 +81,12 @@ public:
     // be read changes nothing (false): the last good one plays on and stays named in the settings file.
     bool ReloadSchedule(const std::string& scheduleName);
 
+    // ---- Set-up ----
+    // The set-up dialog's registration request to the manager, from the unit's listen address. Touches
+    // nothing of the session: it may run on a thread of its own.
+    static bool RequestRegistration(const UnitNetworkSettings& network, const std::string& managerAddress,
+                                    const std::string& unitName, std::string* error);
+
     // ---- Tray menu ----
     UnregisterOutcome Unregister();
 
@@ -92,6 +101,9 @@ public:
     const std::string& UnitName() const { return m_unitName; }
     bool LogEnabled() const { return m_logEnabled; }
     bool UnitAccepted() const { return m_unitAccepted; }
+    // The registration answers that came so far (WM_UNIT_ACCEPTED and WM_UNIT_NAME_EXISTS).
+    int RegistrationAnswers() const { return m_registrationAnswers; }
+    const UnitNetworkSettings& Network() const { return m_network; }
     const std::string& TempFolder() const { return m_tempFolder; }
     const SchedulerLog* Log() const { return m_log.get(); }
     const ScheduleHandover& Folder() const { return m_folder; }
@@ -112,6 +124,8 @@ private:
     std::string m_scheduleName;
     bool m_logEnabled = false;
     bool m_unitAccepted = false;
+    int m_registrationAnswers = 0;
+    UnitNetworkSettings m_network;
     bool m_closed = false;
     int m_playerWaitRounds = 0;
     std::optional<std::string> m_pendingReload;

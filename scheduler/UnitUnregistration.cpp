@@ -82,7 +82,7 @@ UnregisterOutcome RunUnregistration(Prompt& prompt, const ScheduleHandover& fold
         return UnregisterOutcome::Declined;
 
     UnitCommandClient client;
-    if (!client.Connect(request.managerAddress, request.port)) {
+    if (!client.Connect(request.managerAddress, request.port, request.localAddress)) {
         qCWarning(lcUnregister) << client.LastError().c_str();
         prompt.Show(kConnectFailure, PromptButtons::Ok);
         return UnregisterOutcome::ConnectFailed;

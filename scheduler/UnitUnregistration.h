@@ -1,11 +1,12 @@
 #pragma once
 // The tray menu's "UnRegistration": after the operator's Yes, one CMD_UNIT_UNREGISTER record to TCP
 // port 7500 of the manager's computer, carrying the unit's name and the address this computer has on
-// that connection; then the settings file goes, the running player is closed, its program file is
-// removed (only a file or a link of that name, never while a player runs it) and the scheduler ends.
+// that connection (UnitRegistration.h); then the settings file goes, the running player is closed, its
+// program file is removed (only a file or a link of that name, never while a player runs it) and the
+// scheduler ends.
 #include "Prompt.h"
 #include "ScheduleHandover.h"
-#include "UnitCommandClient.h"
+#include "UnitRegistration.h"
 
 #include <string>
 
@@ -15,11 +16,7 @@ enum class UnregisterOutcome {
     Sent,          // the record is sent and the files are removed: the scheduler ends
 };
 
-struct UnregisterRequest {
-    std::string managerAddress;
-    std::string unitName;
-    uint16_t port = ManagerCommandPort;
-};
+using UnregisterRequest = ManagerRequest;
 
 UnregisterOutcome RunUnregistration(Prompt& prompt, const ScheduleHandover& folder, const UnregisterRequest& request);
 

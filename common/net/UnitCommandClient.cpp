@@ -25,7 +25,7 @@ bool UnitCommandClient::Fail(const std::string& what)
     return false;
 }
 
-bool UnitCommandClient::Connect(const std::string& address, uint16_t port)
+bool UnitCommandClient::Connect(const std::string& address, uint16_t port, const std::string& localAddress)
 {
     Close();
     m_error.clear();
@@ -35,10 +35,21 @@ bool UnitCommandClient::Connect(const std::string& address, uint16_t port)
     if (::inet_pton(AF_INET, address.c_str(), &destination.sin_addr) != 1)
         return Fail("not a dotted IPv4 address: \"" + address + "\"");
 
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    const bool bindLocal = !localAddress.empty() && localAddress != "0.0.0.0";
+    if (bindLocal && ::inet_pton(AF_INET, localAddress.c_str(), &local.sin_addr) != 1)
+        return Fail("not a dotted IPv4 address: \"" + localAddress + "\"");
+
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return Fail(std::string("socket: ") + std::strerror(errno));
     m_socket = fd;
+    if (bindLocal && ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        const std::string why = std::strerror(errno);
+        Close();
+        return Fail("connect to " + address + " from " + localAddress + ": " + why);
+    }
 
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&destination), sizeof destination) != 0) {
         if (errno != EINPROGRESS) {

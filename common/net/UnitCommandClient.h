@@ -29,8 +29,10 @@ public:
     }
 
     // Closes the socket of an earlier connection first. False when the address is not dotted IPv4, the
-    // socket cannot be made, or the peer does not accept within the connect time-out.
-    bool Connect(const std::string& address, uint16_t port);
+    // socket cannot be made, or the peer does not accept within the connect time-out. A local address
+    // (dotted IPv4; empty or 0.0.0.0 for the system's choice) is the one the connection leaves from, so
+    // that the peer sees it: a display unit that listens on an address of its own speaks from it too.
+    bool Connect(const std::string& address, uint16_t port, const std::string& localAddress = {});
     // Writes all the bytes; false on an error or when the peer takes nothing within the send time-out.
     bool SendAll(const void* data, size_t length);
     // Exactly 1500 resp. 880 bytes; a record of another size is refused. On success the byte count grows

@@ -17,6 +17,7 @@ size_t RecordSizeOf(uint32_t code)
     case CMD_SHOW_RSS_FEED: return 1820;
     case CMD_SCHEDULE_UPLOADED:
     case CMD_END_OVERLAY_TEXT:
+    case CMD_UNIT_REGISTER:
     case CMD_UNIT_KNOWN:
     case CMD_UNIT_ADDED:
     case CMD_UNIT_UNREGISTER:
@@ -75,6 +76,7 @@ std::string CommandName(uint32_t code)
     case CMD_SCHEDULE_UPLOADED: return "CMD_SCHEDULE_UPLOADED";
     case CMD_END_OVERLAY_TEXT: return "CMD_END_OVERLAY_TEXT";
     case CMD_SET_BACKGROUND: return "CMD_SET_BACKGROUND";
+    case CMD_UNIT_REGISTER: return "CMD_UNIT_REGISTER";
     case CMD_UNIT_KNOWN: return "CMD_UNIT_KNOWN";
     case CMD_UNIT_ADDED: return "CMD_UNIT_ADDED";
     case CMD_UNIT_UNREGISTER: return "CMD_UNIT_UNREGISTER";

@@ -23,6 +23,9 @@ inline constexpr uint32_t CMD_SHOW_RSS_FEED = 0x10032;
 inline constexpr uint32_t CMD_SCHEDULE_UPLOADED = 0x10017;
 inline constexpr uint32_t CMD_END_OVERLAY_TEXT = 0x10018;
 inline constexpr uint32_t CMD_SET_BACKGROUND = 0x10019;
+// A display unit's request to be registered, to port 7500 of the manager's computer: the unregistration's
+// layout (the unit name at 360, the unit's IPv4 address text at 620) with a code of its own.
+inline constexpr uint32_t CMD_UNIT_REGISTER = 0x10021;
 inline constexpr uint32_t CMD_UNIT_KNOWN = 0x10022;
 inline constexpr uint32_t CMD_UNIT_ADDED = 0x10023;
 inline constexpr uint32_t CMD_UNIT_UNREGISTER = 0x10024;

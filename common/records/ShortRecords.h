@@ -18,3 +18,5 @@ CommandRecord BuildScheduleUploaded(const std::string& scheduleName, const DateT
 CommandRecord BuildUnitAnswer(uint32_t code);
 // CMD_UNIT_UNREGISTER: 40 = 1, the unit name at 360, the unit's IPv4 address text at 620.
 CommandRecord BuildUnitUnregister(const std::string& unitName, const std::string& address);
+// CMD_UNIT_REGISTER: the same layout as the unregistration.
+CommandRecord BuildUnitRegister(const std::string& unitName, const std::string& address);

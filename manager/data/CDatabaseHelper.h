@@ -271,6 +271,9 @@ public:
     std::vector<DispUnitListRow> LoadDispUnitList();
     // Deletes the first unit row of the name. False for an empty name (nothing opened), else true.
     bool DeleteDispUnit(const std::string& name);
+    // Deletes the first unit row of the name whose stored address (either column) is `address`: a unit
+    // that asks to leave removes itself, never another unit of that name. True when a row went.
+    bool DeleteDispUnitAt(const std::string& name, const std::string& address);
     // Edits the row of the old name (never adds one): the texts cut to their widths, both addresses
     // scrambled, dtModified now. False after "Record already exist" when another unit has the new name
     // (the unit's own row, found under its old name exactly, does not count); true otherwise, also when

@@ -70,6 +70,20 @@ bool CDatabaseHelper::DeleteDispUnit(const std::string& name)
     return !name.empty() && DeleteFirstRow(OpenDatabase("computer.dcm"), "computermst", "strcomputername", name);
 }
 
+bool CDatabaseHelper::DeleteDispUnitAt(const std::string& name, const std::string& address)
+{
+    if (name.empty() || address.empty())
+        return false;
+    ado::Connection c = OpenDatabase("computer.dcm");
+    for (ado::Recordset rs(c, "computermst", {{"strcomputername", name}}); !rs.IsEOF(); rs.MoveNext()) {
+        if (Unscrambled(rs, "strIPAddress") == address || Unscrambled(rs, "strFTPAddress") == address) {
+            rs.Delete();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CDatabaseHelper::SaveDispUnit(const DispUnitValues& unit)
 {
     ado::Connection c = OpenDatabase("computer.dcm");

@@ -73,7 +73,27 @@ UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road) : m_app(app), m_road(s
     };
 }
 
-UnitDialogs::~UnitDialogs() = default;
+UnitDialogs::~UnitDialogs()
+{
+    // The channel first: a hand-over under way then ends at once.
+    if (m_channel)
+        m_channel->Close();
+    if (m_listener)
+        m_listener->Stop();
+}
+
+namespace {
+
+// A unit speaks only for itself: the address its record names is the one it sends from.
+std::string UnitSpeaksForItself(const std::string& peer, const CommandRecordView& record)
+{
+    const std::string address = record.Text(field::UnitAddress);
+    if (address != peer)
+        return "it names the address \"" + address + "\", not its sender's";
+    return {};
+}
+
+} // namespace
 
 bool UnitDialogs::ConnectFrame(std::string* error)
 {
@@ -95,7 +115,18 @@ bool UnitDialogs::ConnectFrame(std::string* error)
             f->OnUnitRemove(bytes);
         return 0;
     });
-    return m_channel->Open(error);
+    if (!m_channel->Open(error))
+        return false;
+    m_listener = std::make_unique<RecordListener>("display units' registrations", kFrameClass);
+    m_listener->Accept(CMD_UNIT_REGISTER, ShortCommandRecordSize, kUnitRegister);
+    m_listener->Accept(CMD_UNIT_UNREGISTER, ShortCommandRecordSize, kUnitRemove);
+    m_listener->SetSenderRule(UnitSpeaksForItself);
+    if (!m_road.listenError.empty())
+        qWarning("cannot listen for display units' registrations: %s - the program runs on without them",
+                 m_road.listenError.c_str());
+    else
+        m_listener->Start(m_road.listen.address, m_road.listen.port);
+    return true;
 }
 
 void UnitDialogs::RegisterUnit(const std::string& name, const std::string& address)

@@ -5,7 +5,9 @@
 // registration of display units: a registration request that reaches the main frame (on its local
 // channel, the window class "BrivaneFrameClass", as WM_USER+0x72 and WM_USER+0x75 records) is answered
 // on the road's worker thread, which then writes the unit's row; the unit lists are reloaded on the GUI
-// thread afterwards.
+// thread afterwards. Units send their requests and removals to the manager's TCP port 7500, where a
+// listener takes them and hands them to the frame's channel: only a record that speaks for its sender
+// (its address is the connection's peer address) goes on.
 #include "UnitRoad.h"
 
 #include <QObject>
@@ -26,9 +28,10 @@ public:
     explicit UnitDialogs(CHarbeckApp& app, UnitRoad road = {});
     ~UnitDialogs() override;
 
-    // Once the main frame exists: its registration hook, and its local channel (false, with the
-    // reason in `error`, when the channel cannot be opened; registrations then come only through the
-    // frame's own calls).
+    // Once the main frame exists: its registration hook, its local channel (false, with the reason in
+    // `error`, when the channel cannot be opened; registrations then come only through the frame's own
+    // calls), and the listener for units on the road's listening place (one that cannot listen is
+    // logged; the manager runs on without it).
     bool ConnectFrame(std::string* error = nullptr);
 
     // Answers the unit and writes its row on the worker thread; reloads the unit lists afterwards.
@@ -38,10 +41,13 @@ public:
 
     UnitRoad& Road() { return m_road; }
     UnitNetWorker& Worker() { return m_worker; }
+    // Null until ConnectFrame.
+    RecordListener* Listener() { return m_listener.get(); }
 
 private:
     CHarbeckApp& m_app;
     UnitRoad m_road;
     UnitNetWorker m_worker;
     std::unique_ptr<CommandReceiver> m_channel;
+    std::unique_ptr<RecordListener> m_listener;
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QSettings>
 #include <QThread>
 
 #include <atomic>
@@ -17,6 +18,27 @@ bool UnitRoad::SendToUnit(const std::string& address, uint16_t port, const Comma
     else
         client.SendShortRecord(record);
     return true;
+}
+
+UnitRoad UnitRoadFromSettings()
+{
+    UnitRoad road;
+    QSettings profile;
+    profile.beginGroup(UnitRoadSettings::kGroup);
+    auto text = [&](const char* key) { return profile.value(key).toString().trimmed().toStdString(); };
+    std::string why;
+    if (const auto place = ParseListenPlace(text(UnitRoadSettings::kListenAddress), text(UnitRoadSettings::kListenPort),
+                                            road.listen, &why))
+        road.listen = *place;
+    else
+        road.listenError = "settings [" + std::string(UnitRoadSettings::kGroup) + "]: " + why;
+    const std::string unitPort = text(UnitRoadSettings::kUnitPort);
+    if (const auto port = ParsePortText(unitPort); port && *port != 0)
+        road.unitPort = *port;
+    else if (!unitPort.empty())
+        qWarning("settings [%s] %s: \"%s\" is not a port number; the units' port stays %u", UnitRoadSettings::kGroup,
+                 UnitRoadSettings::kUnitPort, unitPort.c_str(), unsigned(road.unitPort));
+    return road;
 }
 
 UnitNetWorker::UnitNetWorker(QObject* parent) : QObject(parent), m_thread(new QThread), m_context(new QObject)

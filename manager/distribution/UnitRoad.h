@@ -1,10 +1,12 @@
 #pragma once
 // What the manager's road to display units needs besides the units themselves: the ports (the unit's
-// command port 7000 and its file-transfer port 21, both settable for tests), the ping with the
-// same-address rule, the command connection, and the one worker thread on which the sending loops and
-// the registration answers run. Tests put fakes into the steps.
+// command port 7000 and its file-transfer port 21, both settable for tests), where the manager listens
+// for units' registrations and removals (all addresses, port 7500), the ping with the same-address rule,
+// the command connection, and the one worker thread on which the sending loops and the registration
+// answers run. Tests put fakes into the steps.
 #include "CommandRecord.h"
 #include "IcmpPing.h"
+#include "RecordListener.h"
 #include "UnitCommandClient.h"
 
 #include <QObject>
@@ -18,6 +20,9 @@ class QThread;
 struct UnitRoad {
     uint16_t unitPort = UnitCommandPort;
     uint16_t ftpPort = 21;
+    ListenPlace listen{"0.0.0.0", ManagerCommandPort};
+    // Empty unless the settings' listening place could not be read; nothing listens then.
+    std::string listenError;
     // Whether the unit answers the ping from its stored address.
     UnitPinger ping = PingUnit;
     // Connects to the unit's command port and sends the record; false when the connection failed (a
@@ -26,6 +31,17 @@ struct UnitRoad {
 
     static bool SendToUnit(const std::string& address, uint16_t port, const CommandRecord& record);
 };
+
+// The manager's settings (the profile), group "DisplayUnits": "ListenAddress" and "ListenPort" (where
+// units' registrations and removals come in; default all addresses, port 7500) and "UnitPort" (the
+// units' command port, default 7000). Defaults for what they do not say.
+struct UnitRoadSettings {
+    static constexpr const char* kGroup = "DisplayUnits";
+    static constexpr const char* kListenAddress = "ListenAddress";
+    static constexpr const char* kListenPort = "ListenPort";
+    static constexpr const char* kUnitPort = "UnitPort";
+};
+UnitRoad UnitRoadFromSettings();
 
 // The one worker thread of the display-unit road. Work posted to it runs there one job after the
 // other; jobs report to the GUI thread by queued calls.

@@ -134,9 +134,20 @@ void CHarbeckApp::RefreshUnitTab()
         m_pTabView->ReloadTab(kUnitTab);
 }
 
-void CHarbeckApp::RemoveUnit(const std::string& unitName)
+void CHarbeckApp::RemoveUnit(const std::string& unitName, const std::string& address)
 {
-    RunGuarded([&] { CDatabaseHelper().DeleteDispUnit(unitName); });
+    bool refused = false;
+    RunGuarded([&] {
+        if (address.empty())
+            CDatabaseHelper().DeleteDispUnit(unitName);
+        else
+            refused = !CDatabaseHelper().DeleteDispUnitAt(unitName, address);
+    });
+    if (refused) {
+        qWarning("removal of display unit \"%s\" from %s refused: no unit of that name is stored with that address",
+                 unitName.c_str(), address.c_str());
+        return;
+    }
     if (m_frame)
         m_frame->RemoveUnitHook(unitName);
     RefreshUnitTab();

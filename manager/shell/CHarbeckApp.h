@@ -46,7 +46,7 @@ public:
     void RefreshSequenceTab();
     void RefreshLayoutTab();
     void RefreshScheduleTab();
-    // Reloads a display-unit list where the tab view shows one (the four tabs include none).
+    // Reloads the display-unit list.
     void RefreshUnitTab();
     // The Timer Upload tab reads the upload history again (after a transfer added timed rows).
     void RefreshUploadTab();
@@ -55,8 +55,9 @@ public:
     // The tabs of the display units and of the timed uploads.
     static constexpr int kUnitTab = 4;
     static constexpr int kUploadTab = 5;
-    // Deletes the display unit, then reloads a display-unit list where one is shown.
-    void RemoveUnit(const std::string& unitName);
+    // Deletes the display unit (only the one stored with `address` when an address is given), then
+    // reloads a display-unit list where one is shown.
+    void RemoveUnit(const std::string& unitName, const std::string& address = {});
     // Whether the scheduler program "Quillot" is a file in the launch folder.
     bool FindSchedulerExe() const;
 

@@ -343,7 +343,7 @@ void CMainFrame::OnUnitRemove(const std::vector<uint8_t>& record)
     const auto unit = ParseUnitRecord(record, UnitRecordKind::Remove);
     if (!unit)
         return;
-    m_app.RemoveUnit(unit->name);
+    m_app.RemoveUnit(unit->name, unit->address);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -51,12 +51,11 @@ std::optional<UnitRecord> ParseUnitRecord(const std::vector<uint8_t>& bytes, Uni
         qWarning("unit record dropped: no unit name");
         return std::nullopt;
     }
-    if (kind == UnitRecordKind::Register) {
-        r.address = ReadText(bytes, kAddressOffset);
-        if (!IsDottedIPv4(r.address)) {
-            qWarning("unit record dropped: '%s' is no IPv4 address", r.address.c_str());
-            return std::nullopt;
-        }
+    r.address = ReadText(bytes, kAddressOffset);
+    const bool mayBeEmpty = kind == UnitRecordKind::Remove && r.address.empty();
+    if (!mayBeEmpty && !IsDottedIPv4(r.address)) {
+        qWarning("unit record dropped: '%s' is no IPv4 address", r.address.c_str());
+        return std::nullopt;
     }
     return r;
 }

@@ -33,12 +33,15 @@ int main(int argc, char** argv)
     RegisterScheduleDialogs(app.Dialogs());
     RegisterSequenceDialogs(app.Dialogs());
     RegisterScheduleWizard(app);
-    UnitDialogs units(app);
+    // The display units' ports and where units' registrations come in: the profile's "DisplayUnits".
+    UnitDialogs units(app, UnitRoadFromSettings());
     RegisterPptxWizard(app.Dialogs());
     RegisterHandoverDialogs(app.Dialogs());
     if (!app.InitInstance())
         return 1;
-    units.ConnectFrame();
+    std::string channelError;
+    if (!units.ConnectFrame(&channelError))
+        qWarning("the main frame's channel is not open (%s): display units cannot register", channelError.c_str());
     const int rc = qapp.exec();
     app.ExitInstance();
     return rc;

@@ -7,7 +7,13 @@
 #include "RuntimeFolder.h"
 #include "ScheduleFileWriter.h"
 #include "SchedulerMessages.h"
+#include "ScreenChecks.h"
 #include "ShortRecords.h"
+#include "UnitCommandClient.h"
+#include "LongRecords.h"
+#include "LoopbackListener.h"
+#include "ModalDialogs.h"
+#include "ProfileFile.h"
 #include "TempBaseFolder.h"
 #include "WindowClasses.h"
 
@@ -18,7 +24,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -36,6 +44,17 @@ struct CountingLauncher : PlayerLauncher {
     std::vector<std::string> programs;
 };
 
+// Where the unit listens (port 0: a free one) and where it finds the manager's port.
+void WriteNetworkSettings(const fs::path& folder, const std::string& address, uint16_t managerPort = 0)
+{
+    ProfileFile settings((folder / "Tomlire.avf").string());
+    settings.WriteString(UnitNetworkSettings::kSection, UnitNetworkSettings::kListenAddress, address);
+    settings.WriteString(UnitNetworkSettings::kSection, UnitNetworkSettings::kListenPort, "0");
+    if (managerPort)
+        settings.WriteString(UnitNetworkSettings::kSection, UnitNetworkSettings::kManagerPort,
+                             std::to_string(managerPort));
+}
+
 // Waits for a send made on another thread while this thread serves the endpoints.
 ipc::SendResult SendServed(std::function<ipc::SendResult()> send)
 {
@@ -46,10 +65,51 @@ ipc::SendResult SendServed(std::function<ipc::SendResult()> send)
 
 } // namespace
 
+namespace {
+
+// A registration road the test plays: what OK sent, and the answers as the main window counts them.
+struct FakeRegistration {
+    std::vector<std::string> sent; // "address/name"
+    bool reachable = true;
+    std::atomic<int> requests{0};
+    int answers = 0;
+    bool accepted = false;
+    std::string expected;
+
+    SetupRegistration Road()
+    {
+        SetupRegistration r;
+        r.expectManager = [this](const std::string& address) {
+            expected = address;
+            return std::string();
+        };
+        r.request = [this, reachable = reachable](const std::string& address, const std::string& name,
+                                                  std::string* error) {
+            sent.push_back(address + "/" + name);
+            ++requests;
+            if (!reachable)
+                *error = "connect to " + address + ": Connection refused";
+            return reachable;
+        };
+        r.answers = [this] { return answers; };
+        r.accepted = [this] { return accepted; };
+        return r;
+    }
+};
+
+void Fill(CSetupDlg& dialog, const char* address, const char* name)
+{
+    dialog.AddressEdit()->setText(address);
+    dialog.NameEdit()->setText(name);
+}
+
+} // namespace
+
 TEST(SetupDialogTest, OkChecksTheEntriesAndEnterMovesOn)
 {
     ScriptedPrompt prompt;
-    CSetupDlg dialog(prompt, {});
+    FakeRegistration manager;
+    CSetupDlg dialog(prompt, manager.Road());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
@@ -67,44 +127,86 @@ TEST(SetupDialogTest, OkChecksTheEntriesAndEnterMovesOn)
     };
     for (const Case& c : cases) {
         prompt.Clear();
-        dialog.AddressEdit()->setText(c.address);
-        dialog.NameEdit()->setText(c.name);
+        Fill(dialog, c.address, c.name);
         dialog.OkButton()->click();
         EXPECT_EQ(prompt.LastText(), c.complaint) << c.address << " / " << c.name;
         EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.IsWaiting());
     }
+    EXPECT_EQ(manager.requests, 0) << "nothing is sent for entries that do not pass";
 
     dialog.AddressEdit()->setFocus();
     QTest::keyClick(dialog.AddressEdit(), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible()) << "Enter does not end the dialog";
     EXPECT_TRUE(dialog.NameEdit()->hasFocus());
-
-    prompt.Clear();
-    dialog.AddressEdit()->setText("192.168.1.2");
-    dialog.NameEdit()->setText("Lobby screen");
-    dialog.OkButton()->click();
-    EXPECT_TRUE(prompt.AskedList().empty());
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.ManagerAddress(), "192.168.1.2");
-    EXPECT_EQ(dialog.UnitName(), "Lobby screen");
 }
 
-TEST(SetupDialogTest, TheUnitAcceptedAnswerEndsItWithOkAndCancelEndsIt)
+TEST(SetupDialogTest, OkWaitsForTheManagersAnswerAndOnlyAcceptedEndsIt)
 {
     ScriptedPrompt prompt;
-    bool accepted = false;
-    CSetupDlg dialog(prompt, [&] { return accepted; });
+    FakeRegistration manager;
+    CSetupDlg dialog(prompt, manager.Road());
     dialog.show();
-    QTest::qWait(600);
-    EXPECT_TRUE(dialog.isVisible());
-    accepted = true;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 3000));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
-    CSetupDlg other(prompt, {});
-    other.show();
-    other.CancelButton()->click();
-    EXPECT_EQ(other.result(), QDialog::Rejected);
+    // The manager says the name is taken (the main window shows why): the dialog is open for another.
+    Fill(dialog, "192.168.1.2", " Hall ");
+    dialog.OkButton()->click();
+    EXPECT_TRUE(dialog.IsWaiting());
+    EXPECT_FALSE(dialog.OkButton()->isEnabled());
+    EXPECT_FALSE(dialog.NameEdit()->isEnabled());
+    EXPECT_EQ(manager.expected, "192.168.1.2");
+    ASSERT_TRUE(screentest::waitUntil([&] { return manager.requests == 1; }));
+    ++manager.answers;
+    ASSERT_TRUE(screentest::waitUntil([&] { return !dialog.IsWaiting(); }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.OkButton()->isEnabled());
+    EXPECT_TRUE(prompt.AskedList().empty()) << "the dialog adds no message of its own";
+
+    // Accepted: the dialog ends with OK and the entries as they were sent.
+    Fill(dialog, "192.168.1.2", "Lobby");
+    dialog.OkButton()->click();
+    ASSERT_TRUE(screentest::waitUntil([&] { return manager.requests == 2; }));
+    manager.accepted = true;
+    ++manager.answers;
+    ASSERT_TRUE(screentest::waitUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(manager.sent, (std::vector<std::string>{"192.168.1.2/Hall", "192.168.1.2/Lobby"}));
+    EXPECT_EQ(dialog.ManagerAddress(), "192.168.1.2");
+    EXPECT_EQ(dialog.UnitName(), "Lobby");
+}
+
+TEST(SetupDialogTest, AnUnreachableOrSilentManagerIsReportedAndTheDialogStaysOpen)
+{
+    struct Case {
+        bool reachable;
+        std::string message;
+    } cases[] = {
+        {false, CSetupDlg::UnreachableText("10.9.8.7", "connect to 10.9.8.7: Connection refused")},
+        {true, CSetupDlg::NoAnswerText("10.9.8.7")},
+    };
+    for (const Case& c : cases) {
+        ScriptedPrompt prompt;
+        FakeRegistration manager;
+        manager.reachable = c.reachable;
+        CSetupDlg dialog(prompt, manager.Road());
+        dialog.SetAnswerTimeout(300);
+        dialog.show();
+        Fill(dialog, "10.9.8.7", "Lobby");
+        dialog.OkButton()->click();
+        ASSERT_TRUE(screentest::waitUntil([&] { return !prompt.AskedList().empty(); })) << c.message;
+        EXPECT_EQ(prompt.LastText(), c.message);
+        EXPECT_FALSE(dialog.IsWaiting());
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.OkButton()->isEnabled());
+        // An answer that comes after the dialog gave up does not end it.
+        manager.accepted = true;
+        ++manager.answers;
+        screentest::turn(2 * CSetupDlg::kTimer_ms);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.CancelButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
 }
 
 class SchedulerWindowTest : public ::testing::Test {
@@ -113,6 +215,7 @@ protected:
     {
         ::setenv(ipc::kRuntimeFolderVariable, m_ipc.path().toStdString().c_str(), 1);
         fs::create_directories(start.Path() / "Schedule");
+        WriteNetworkSettings(start.Path(), "127.0.0.1");
     }
     ~SchedulerWindowTest() override { ::unsetenv(ipc::kRuntimeFolderVariable); }
 
@@ -211,4 +314,109 @@ TEST_F(SchedulerWindowTest, EndpointRelaysReloadsAndClosesTheScheduler)
     EXPECT_FALSE(window.IsTicking());
     EXPECT_FALSE(ipc::FindWindow(kSchedulerWindowClass));
     EXPECT_EQ(LastScheduleIni((start.Path() / "Tomlire.avf").string()).ReadName(), "Night");
+}
+
+namespace {
+
+// Sends one record to the unit's listener, from the given address, as the manager does.
+bool SendFrom(const std::string& from, uint16_t port, const CommandRecord& record, const std::string& to = "127.0.0.1")
+{
+    UnitCommandClient client;
+    if (!client.Connect(to, port, from))
+        return false;
+    return record.Size() == LongCommandRecordSize ? client.SendLongRecord(record) : client.SendShortRecord(record);
+}
+
+size_t CountSent(const RecordingPlayer& player, uint32_t code)
+{
+    size_t n = 0;
+    for (const SentRecord& r : player.sent)
+        n += r.code == code;
+    return n;
+}
+
+} // namespace
+
+TEST_F(SchedulerWindowTest, TheManagersCommandsReachTheHandlersThroughTheListenerAndNoOneElsesDo)
+{
+    Configure(); // the manager is 127.0.0.1
+    AddSchedule("Lobby");
+    AddSchedule("Night");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
+    ASSERT_TRUE(window.Listener().Records().IsListening());
+    const uint16_t port = window.Listener().Records().Port();
+
+    AdHocTextFields text;
+    text.zone = 13;
+    text.text = "Doors close at six";
+    ASSERT_TRUE(SendFrom("", port, BuildAdHocShowText(text)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return CountSent(player, CMD_SHOW_TEXT) == 1; }));
+    ASSERT_TRUE(SendFrom("", port, BuildStopZone(13)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return CountSent(player, CMD_END_OVERLAY_TEXT) == 1; }));
+    for (const SentRecord& r : player.sent) {
+        if (r.code == CMD_SHOW_TEXT)
+            EXPECT_EQ(r.View().Text(field::Text), "Doors close at six");
+        if (r.code == CMD_END_OVERLAY_TEXT)
+            EXPECT_EQ(r.Zone(), 13);
+    }
+
+    // Another computer's stop is refused; the manager's own next record still comes.
+    ASSERT_TRUE(SendFrom("127.0.0.2", port, BuildStopZone(13)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return window.Listener().Records().Dropped() == 1; }));
+    EXPECT_NE(window.Listener().Records().LastDropReason().find("127.0.0.2 is not this unit's manager"),
+              std::string::npos);
+    ASSERT_TRUE(SendFrom("", port, BuildScheduleUploaded("Night", clock.Now())));
+    EXPECT_TRUE(screentest::waitUntil([&] { return window.Session().ScheduleName() == "Night"; }));
+    EXPECT_EQ(CountSent(player, CMD_END_OVERLAY_TEXT), 1u);
+    window.OnClose();
+    EXPECT_FALSE(window.Listener().Records().IsListening());
+}
+
+TEST_F(SchedulerWindowTest, SetUpRegistersFromTheListenAddressAndClosesOnTheManagersAnswer)
+{
+    // The manager's port 7500, played by the test: it answers each request it gets.
+    LoopbackListener manager;
+    WriteNetworkSettings(start.Path(), "127.0.0.2", manager.Port());
+    std::atomic<uint16_t> unitPort{0};
+    std::thread answering([&] {
+        const auto first = manager.WaitForConnections(1);
+        if (first.size() == 1)
+            SendFrom("", unitPort, BuildUnitAnswer(CMD_UNIT_KNOWN), "127.0.0.2");
+        const auto second = manager.WaitForConnections(2);
+        if (second.size() == 2)
+            SendFrom("", unitPort, BuildUnitAnswer(CMD_UNIT_ADDED), "127.0.0.2");
+    });
+
+    CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+    bool tookAnotherName = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* dialog = static_cast<CSetupDlg*>(w);
+        QTimer::singleShot(30000, dialog, &QDialog::reject); // a failed road ends the test, not hangs it
+        unitPort = window.Listener().Records().Port();
+        Fill(*dialog, "127.0.0.1", "Hall");
+        dialog->OkButton()->click();
+        // "Hall" is known: the main window says so, and the dialog takes another name.
+        if (!screentest::waitUntil([&] { return !dialog->IsWaiting(); }))
+            return;
+        tookAnotherName = prompt.LastText() == SchedulerSession::kUnitNameExistsText && dialog->isVisible();
+        Fill(*dialog, "127.0.0.1", "Lobby");
+        dialog->OkButton()->click();
+    });
+    EXPECT_EQ(window.Startup(), CSchedulerDlg::StartResult::Idle); // no schedule yet
+    answering.join();
+    EXPECT_TRUE(tookAnotherName);
+    EXPECT_TRUE(window.Session().UnitAccepted());
+
+    // Each request named the unit and the address it listens on, and left from there.
+    const auto requests = manager.WaitForConnections(2);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], BuildUnitRegister("Hall", "127.0.0.2").Bytes());
+    EXPECT_EQ(requests[1], BuildUnitRegister("Lobby", "127.0.0.2").Bytes());
+    std::string address, name;
+    EXPECT_TRUE(SchedulerDatabase(ScheduleHandover(start.Str())).ReadSchedulerConfig(address, name));
+    EXPECT_EQ(address, "127.0.0.1");
+    EXPECT_EQ(name, "Lobby");
+    EXPECT_EQ(window.Listener().ManagerAddress(), "127.0.0.1");
 }

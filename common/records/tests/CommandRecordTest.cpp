@@ -166,6 +166,9 @@ TEST(CommandRecordTest, ShortRecordsMatchTheirGoldenBytes)
     EXPECT_EQ(
         FirstDifference(BuildUnitUnregister("Unit 1", "192.168.1.20").Bytes(), LoadGoldenRecord("unit_unregister.rec")),
         "");
+    EXPECT_EQ(
+        FirstDifference(BuildUnitRegister("Unit 1", "192.168.1.20").Bytes(), LoadGoldenRecord("unit_register.rec")),
+        "");
     const CommandRecord overlay = BuildEndOverlayText(13);
     EXPECT_EQ(overlay.Size(), 880u);
     EXPECT_EQ(overlay.View().PartitionId(), 13);

@@ -9,12 +9,17 @@
 #include "LoopbackListener.h"
 #include "MessageSender.h"
 #include "ModalDialogs.h"
+#include "RuntimeFolder.h"
+#include "ScopedEnv.h"
+#include "ScreenChecks.h"
 #include "ShortRecords.h"
+#include "UnitCommandClient.h"
 #include "StripedListCtrl.h"
 #include "UnitDialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,27 +135,58 @@ TEST_F(Dialogs, PicksFillOrClearTheirRowAndTheCodeListEdits)
     EXPECT_EQ(list.List()->ItemText(0, 0), "B'2");
 }
 
-TEST_F(Dialogs, RegistrationThroughTheFramesChannelIsAnsweredOnTheWorker)
-{
-    QTemporaryDir ipc;
-    ::setenv("SUITE_IPC_DIR", ipc.path().toLocal8Bit().constData(), 1);
-    ScopedProfile profile;
-    LoopbackListener unit;
-    ASSERT_TRUE(unit.Bound());
-    CHarbeckApp app(base.Str(), prompt, clock);
-    app.m_bFirstStartCheck = false;
-    UnitRoad road;
-    road.unitPort = unit.Port();
-    UnitDialogs units(app, road);
-    EXPECT_TRUE(bool(app.Dialogs().adHocWizard));
-    EXPECT_TRUE(bool(app.Dialogs().analysisCodeList));
-    ASSERT_TRUE(app.InitInstance());
-    std::string error;
-    ASSERT_TRUE(units.ConnectFrame(&error)) << error;
-    std::vector<std::string> registered;
-    units.registered = [&](const std::string& name) { registered.push_back(name); };
+namespace {
 
-    CommandRecord request = BuildUnitUnregister("Kiosk O'Hara", "127.0.0.1"); // the name at 360, address at 620
+// A manager with its frame's channel and its listener for units on a free loopback port, and the unit's
+// own port 7000 on 127.0.0.2, where the answers go.
+struct UnitRegistration : Dialogs {
+    QTemporaryDir ipc;
+    ScopedEnv ipcDir{ipc::kRuntimeFolderVariable, ipc.path().toStdString()};
+    ScopedProfile profile;
+    LoopbackListener unit{LoopbackListener::Mode::Read, 4096, "127.0.0.2"};
+    std::unique_ptr<CHarbeckApp> app;
+    std::unique_ptr<UnitDialogs> units;
+    std::vector<std::string> registered;
+
+    void SetUp() override
+    {
+        Dialogs::SetUp();
+        ASSERT_TRUE(unit.Bound());
+        app = std::make_unique<CHarbeckApp>(base.Str(), prompt, clock);
+        app->m_bFirstStartCheck = false;
+        UnitRoad road;
+        road.unitPort = unit.Port();
+        road.listen = {"127.0.0.1", 0};
+        units = std::make_unique<UnitDialogs>(*app, road);
+        ASSERT_TRUE(app->InitInstance());
+        std::string error;
+        ASSERT_TRUE(units->ConnectFrame(&error)) << error;
+        units->registered = [this](const std::string& name) { registered.push_back(name); };
+    }
+    void TearDown() override
+    {
+        if (app)
+            app->ExitInstance();
+        units.reset();
+        app.reset();
+        Dialogs::TearDown();
+    }
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> n;
+        for (const auto& row : CDatabaseHelper().LoadDispUnitList())
+            n.push_back(row.name + "@" + row.ipAddress);
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(UnitRegistration, ARequestThroughTheFramesChannelIsAnsweredOnTheWorker)
+{
+    EXPECT_TRUE(bool(app->Dialogs().adHocWizard));
+    EXPECT_TRUE(bool(app->Dialogs().analysisCodeList));
+    CommandRecord request = BuildUnitUnregister("Kiosk O'Hara", "127.0.0.2"); // the name at 360, address at 620
     ipc::Message m;
     m.message = ipc::UserMessage(UnitDialogs::kUnitRegister);
     m.data = request.Bytes();
@@ -160,10 +196,62 @@ TEST_F(Dialogs, RegistrationThroughTheFramesChannelIsAnsweredOnTheWorker)
     const auto got = unit.WaitForConnections(1);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], BuildUnitAnswer(CMD_UNIT_ADDED).Bytes());
-    const auto rows = CDatabaseHelper().LoadDispUnitList();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].name, "Kiosk O'Hara");
-    EXPECT_EQ(rows[0].ipAddress, "127.0.0.1");
-    app.ExitInstance();
-    ::unsetenv("SUITE_IPC_DIR");
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Kiosk O'Hara@127.0.0.2"}));
+}
+
+TEST_F(UnitRegistration, UnitsRegisterAndLeaveThroughTheManagersPortSpeakingOnlyForThemselves)
+{
+    RecordListener* listener = units->Listener();
+    ASSERT_TRUE(listener && listener->IsListening());
+    auto send = [port = listener->Port()](const std::string& from, const CommandRecord& record) {
+        UnitCommandClient client;
+        return client.Connect("127.0.0.1", port, from) && client.SendShortRecord(record);
+    };
+
+    ASSERT_TRUE(send("127.0.0.2", BuildUnitRegister("Hall", "127.0.0.2")));
+    ASSERT_TRUE(screentest::waitUntil([&] { return registered.size() == 1; }));
+    const auto answers = unit.WaitForConnections(1);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], BuildUnitAnswer(CMD_UNIT_ADDED).Bytes());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Hall@127.0.0.2"}));
+
+    // A record that names another address than its sender's is refused before it reaches the frame.
+    ASSERT_TRUE(send("127.0.0.2", BuildUnitRegister("Kiosk", "127.0.0.3")));
+    ASSERT_TRUE(send("127.0.0.3", BuildUnitUnregister("Hall", "127.0.0.2")));
+    ASSERT_TRUE(screentest::waitUntil([&] { return listener->Dropped() == 2; }));
+    EXPECT_NE(listener->LastDropReason().find("not its sender's"), std::string::npos);
+    // Another computer that speaks for itself removes nothing it is not.
+    ASSERT_TRUE(send("127.0.0.3", BuildUnitUnregister("Hall", "127.0.0.3")));
+    ASSERT_TRUE(screentest::waitUntil([&] { return listener->Handed() == 2; }));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Hall@127.0.0.2"}));
+    // The unit itself leaves.
+    ASSERT_TRUE(send("127.0.0.2", BuildUnitUnregister("Hall", "127.0.0.2")));
+    ASSERT_TRUE(screentest::waitUntil([&] { return listener->Handed() == 3; }));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(registered.size(), 1u);
+}
+
+TEST(UnitRoadSettingsTest, TheProfileSetsWhereUnitsAreHeardAndTheirPort)
+{
+    ScopedProfile profile;
+    {
+        const UnitRoad road = UnitRoadFromSettings();
+        EXPECT_EQ(ToText(road.listen), "0.0.0.0:7500");
+        EXPECT_EQ(road.unitPort, 7000);
+        EXPECT_TRUE(road.listenError.empty());
+    }
+    QSettings settings;
+    settings.beginGroup(UnitRoadSettings::kGroup);
+    settings.setValue(UnitRoadSettings::kListenAddress, "127.0.0.1");
+    settings.setValue(UnitRoadSettings::kListenPort, "17500");
+    settings.setValue(UnitRoadSettings::kUnitPort, "17000");
+    settings.sync();
+    {
+        const UnitRoad road = UnitRoadFromSettings();
+        EXPECT_EQ(ToText(road.listen), "127.0.0.1:17500");
+        EXPECT_EQ(road.unitPort, 17000);
+    }
+    settings.setValue(UnitRoadSettings::kListenAddress, "brivane.local");
+    settings.sync();
+    EXPECT_NE(UnitRoadFromSettings().listenError.find("brivane.local"), std::string::npos);
 }

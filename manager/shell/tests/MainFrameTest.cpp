@@ -161,6 +161,7 @@ TEST_F(Manager, UnitRecordsReachTheRegistrationHooks)
     std::memcpy(rec.data() + 360, "Hall", 4);
     std::memcpy(rec.data() + 620, "10.1.2.3", 8);
     app->MainFrame()->OnUnitRegister(rec);
+    std::memset(rec.data() + 620, 0, 260); // a local removal by name alone
     app->MainFrame()->OnUnitRemove(rec);
     rec.resize(100);
     app->MainFrame()->OnUnitRegister(rec);

@@ -30,6 +30,10 @@ TEST(UnitRecord, ReadsNameAndAddress)
     auto r = ParseUnitRecord(Record("Lobby", ""), UnitRecordKind::Remove);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->name, "Lobby");
+    EXPECT_EQ(r->address, "");
+    auto from = ParseUnitRecord(Record("Lobby", "192.168.1.20"), UnitRecordKind::Remove);
+    ASSERT_TRUE(from);
+    EXPECT_EQ(from->address, "192.168.1.20");
 }
 
 TEST(UnitRecord, UnterminatedNameIsCutTo259Characters)
@@ -54,6 +58,7 @@ TEST(UnitRecord, DropsMalformedRecords)
         {"host name", Record("Lobby", "lobby.local"), UnitRecordKind::Register},
         {"five parts", Record("Lobby", "1.2.3.4.5"), UnitRecordKind::Register},
         {"out of range", Record("Lobby", "1.2.3.256"), UnitRecordKind::Register},
+        {"removal from a host name", Record("Lobby", "lobby.local"), UnitRecordKind::Remove},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(ParseUnitRecord(c.bytes, c.kind)) << c.what;

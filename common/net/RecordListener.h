@@ -1,0 +1,125 @@
+#pragma once
+// The listening side of the command records: a display unit takes the manager's commands on TCP port
+// 7000, the manager takes units' registrations and removals on TCP port 7500. One record per
+// connection, nothing sent back. Each connection's record is read with a size and a time bound: the
+// 8-byte head (the magic and the code) first; the code must be one the owner accepts, which fixes the
+// record's exact size; the rest must come within the read time-out. The owner's sender rule then decides
+// whether that peer may send that record, and an accepted record is handed to the program's own
+// window-class endpoint as WM_USER + n, exactly as any other local sender would hand it, so it reaches
+// the program's existing handlers. Everything else is dropped with a log line.
+//
+// Connections are read side by side on one worker thread, so a slow or silent peer never holds up the
+// next one; the hand-over to the endpoint runs on a second thread in arrival order. The owner closes
+// its endpoint before it stops the listener (a hand-over in progress then ends at once).
+#include "CommandRecord.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class RecordListener {
+public:
+    static constexpr int kDefaultReadTimeout_ms = 5000;
+    // Connections read at once; when more come, the oldest goes.
+    static constexpr size_t kMaxConnections = 32;
+    // Records waiting for the endpoint; more are dropped.
+    static constexpr size_t kMaxWaiting = 64;
+    static constexpr int kHandOverTimeout_ms = 30000;
+
+    // Empty when this peer may send this record, else the reason why not. Runs on the listener's thread.
+    using SenderRule = std::function<std::string(const std::string& peer, const CommandRecordView& record)>;
+
+    // `what` names the records in log lines ("manager commands"); `endpointClass` is the window class
+    // the records are handed to.
+    RecordListener(std::string what, std::string endpointClass);
+    ~RecordListener();
+    RecordListener(const RecordListener&) = delete;
+    RecordListener& operator=(const RecordListener&) = delete;
+
+    // Before Start: a record of this code is exactly `size` bytes and goes to the endpoint as
+    // WM_USER + userMessage.
+    void Accept(uint32_t code, size_t size, uint32_t userMessage);
+    // Before Start; without a rule every sender is taken.
+    void SetSenderRule(SenderRule rule) { m_rule = std::move(rule); }
+    // Before Start: how long a peer has for its whole record after it connected.
+    void SetReadTimeout(int ms) { m_readTimeout_ms = ms; }
+
+    // Binds the dotted IPv4 address (0.0.0.0 for all) and the port (0: a free one, see Port()) and starts
+    // the threads. Logs where it listens, or a warning with the reason when it cannot (false).
+    bool Start(const std::string& address, uint16_t port, std::string* error = nullptr);
+    void Stop();
+
+    bool IsListening() const { return m_fd >= 0; }
+    const std::string& Address() const { return m_address; }
+    uint16_t Port() const { return m_port; }
+
+    // Records handed to the endpoint and taken by it; records dropped (refused, malformed, or not taken).
+    uint64_t Handed() const { return m_handed; }
+    uint64_t Dropped() const { return m_dropped; }
+    std::string LastDropReason() const;
+
+private:
+    struct Route {
+        size_t size;
+        uint32_t userMessage;
+    };
+    struct Connection;
+    struct Waiting {
+        std::string peer;
+        uint32_t code;
+        uint32_t userMessage;
+        std::vector<uint8_t> bytes;
+    };
+
+    void ReadLoop();
+    void HandOverLoop();
+    void AcceptPending(std::map<int, Connection>& connections);
+    // False when the connection is done with (its record taken or dropped).
+    bool ReadFrom(Connection& c);
+    void Finish(Connection& c);
+    void Drop(const std::string& peer, const std::string& reason);
+
+    std::string m_what;
+    std::string m_endpointClass;
+    std::map<uint32_t, Route> m_routes;
+    SenderRule m_rule;
+    int m_readTimeout_ms = kDefaultReadTimeout_ms;
+
+    int m_fd = -1;
+    int m_wake = -1; // eventfd that ends the read loop
+    std::string m_address;
+    uint16_t m_port = 0;
+    uint64_t m_accepted = 0; // connections accepted: the order in which they go when there are too many
+    std::thread m_reader;
+    std::thread m_handOver;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Waiting> m_waiting;
+    bool m_stopping = false;
+    std::string m_lastDrop;
+
+    std::atomic<uint64_t> m_handed{0};
+    std::atomic<uint64_t> m_dropped{0};
+};
+
+// A listening place as a program's settings give it: the address (dotted IPv4, empty for the default)
+// and the port (decimal 0-65535, empty for the default). Nothing, with the reason, when either is not.
+struct ListenPlace {
+    std::string address;
+    uint16_t port = 0;
+};
+std::optional<ListenPlace> ParseListenPlace(const std::string& address, const std::string& port,
+                                            const ListenPlace& defaults, std::string* error = nullptr);
+// "a.b.c.d:port".
+std::string ToText(const ListenPlace& place);
+// A port number as a setting gives it: decimal 0-65535; nothing for anything else.
+std::optional<uint16_t> ParsePortText(const std::string& text);

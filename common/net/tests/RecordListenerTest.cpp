@@ -1,0 +1,251 @@
+// The listener of the command records: what it hands to a program's endpoint, what it drops, and that a
+// slow peer never holds up the next one.
+#include "CommandReceiver.h"
+#include "LongRecords.h"
+#include "RecordListener.h"
+#include "RuntimeFolder.h"
+#include "ScopedEnv.h"
+#include "ScreenChecks.h"
+#include "ShortRecords.h"
+#include "UnitCommandClient.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kClass = "ListenerTestClass";
+constexpr uint32_t kShortMessage = 0x10; // WM_USER + n
+constexpr uint32_t kLongMessage = 0x11;
+
+struct Handed {
+    uint32_t message;
+    std::vector<uint8_t> bytes;
+};
+
+// A raw peer: connects from `from` and writes what it is given; the connection stays until it goes.
+class RawPeer {
+public:
+    RawPeer(uint16_t port, const char* from = "127.0.0.1")
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~RawPeer() { ::close(m_fd); }
+    bool Connected() const { return m_connected; }
+    void Write(const std::vector<uint8_t>& bytes) { ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+std::vector<uint8_t> Bytes(const CommandRecord& r) { return r.Bytes(); }
+
+class RecordListenerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_receiver.AcceptUserMessage(kShortMessage, ShortCommandRecordSize);
+        m_receiver.AcceptUserMessage(kLongMessage, LongCommandRecordSize);
+        m_receiver.SetUserMessageHandler([this](uint32_t message, const CommandRecordView& record) -> int64_t {
+            m_handed.push_back({message - 0x400, std::vector<uint8_t>(record.Data(), record.Data() + record.Size())});
+            return 0;
+        });
+        std::string error;
+        ASSERT_TRUE(m_receiver.Open(&error)) << error;
+    }
+    void TearDown() override { m_receiver.Close(); }
+
+    // A listener for the stop and ad-hoc records on a free loopback port.
+    std::unique_ptr<RecordListener> Listen(int readTimeout_ms = RecordListener::kDefaultReadTimeout_ms,
+                                           RecordListener::SenderRule rule = {})
+    {
+        auto listener = std::make_unique<RecordListener>("test records", kClass);
+        listener->Accept(CMD_STOP_ZONE, ShortCommandRecordSize, kShortMessage);
+        listener->Accept(CMD_SHOW_TEXT, LongCommandRecordSize, kLongMessage);
+        listener->SetReadTimeout(readTimeout_ms);
+        listener->SetSenderRule(std::move(rule));
+        std::string error;
+        EXPECT_TRUE(listener->Start("127.0.0.1", 0, &error)) << error;
+        EXPECT_NE(listener->Port(), 0);
+        return listener;
+    }
+
+    QTemporaryDir m_dir;
+    ScopedEnv m_ipc{ipc::kRuntimeFolderVariable, m_dir.path().toStdString()};
+    CommandReceiver m_receiver{kClass};
+    std::vector<Handed> m_handed;
+};
+
+AdHocTextFields Message()
+{
+    AdHocTextFields f;
+    f.zone = 13;
+    f.text = "Doors close at six";
+    f.duration_s = 30;
+    return f;
+}
+
+} // namespace
+
+TEST_F(RecordListenerTest, WholeRecordsReachTheEndpointAsTheirUserMessagesWhileTheSenderStaysConnected)
+{
+    const auto listener = Listen();
+    // The timed upload keeps its client connected until the next unit: the record goes on at once.
+    UnitCommandClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener->Port())) << client.LastError();
+    ASSERT_TRUE(client.SendShortRecord(BuildStopZone(3)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return m_handed.size() == 1; }));
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener->Port())) << client.LastError();
+    ASSERT_TRUE(client.SendLongRecord(BuildAdHocShowText(Message())));
+    ASSERT_TRUE(screentest::waitUntil([&] { return m_handed.size() == 2; }));
+
+    EXPECT_EQ(m_handed[0].message, kShortMessage);
+    EXPECT_EQ(m_handed[0].bytes, Bytes(BuildStopZone(3)));
+    EXPECT_EQ(m_handed[1].message, kLongMessage);
+    EXPECT_EQ(m_handed[1].bytes, Bytes(BuildAdHocShowText(Message())));
+    EXPECT_TRUE(screentest::waitUntil([&] { return listener->Handed() == 2; }));
+    EXPECT_EQ(listener->Dropped(), 0u);
+}
+
+TEST_F(RecordListenerTest, MalformedRecordsAreDroppedAndTheNextGoodOneStillArrives)
+{
+    const auto listener = Listen();
+    std::vector<uint8_t> wrongMagic = Bytes(BuildStopZone(1));
+    wrongMagic[0] = 0;
+    std::vector<uint8_t> longer = Bytes(BuildStopZone(1));
+    longer.resize(ShortCommandRecordSize + 20, 0x41);
+    std::vector<uint8_t> cut = Bytes(BuildAdHocShowText(Message()));
+    cut.resize(ShortCommandRecordSize); // a long record that ends at the short size
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason; // part of the logged reason
+    } cases[] = {
+        {"wrong magic", wrongMagic, "no record magic"},
+        {"code not taken", Bytes(BuildUnitUnregister("Hall", "127.0.0.1")), "not taken here"},
+        {"longer than its size", longer, "longer than"},
+        {"ends early", cut, "ended after 880 of 1500"},
+        {"head cut", {0xCE, 0xFA, 0xBE}, "ended after 3 of 8"},
+    };
+    uint64_t dropped = 0;
+    for (const Case& c : cases) {
+        {
+            RawPeer peer(listener->Port());
+            ASSERT_TRUE(peer.Connected()) << c.what;
+            peer.Write(c.bytes);
+        } // the peer ends its connection
+        ++dropped;
+        ASSERT_TRUE(screentest::waitUntil([&] { return listener->Dropped() == dropped; })) << c.what;
+        EXPECT_NE(listener->LastDropReason().find(c.reason), std::string::npos)
+            << c.what << ": " << listener->LastDropReason();
+    }
+    RawPeer good(listener->Port());
+    good.Write(Bytes(BuildStopZone(7)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return m_handed.size() == 1; }));
+    EXPECT_EQ(m_handed[0].bytes, Bytes(BuildStopZone(7)));
+    EXPECT_EQ(listener->Dropped(), dropped);
+}
+
+TEST_F(RecordListenerTest, ASilentPeerDoesNotHoldUpTheNextConnection)
+{
+    // Far longer than the test waits: the good record cannot be waiting for the silent peer's end.
+    const auto listener = Listen(600000);
+    RawPeer silent(listener->Port());
+    silent.Write({0xCE, 0xFA, 0xBE, 0xBA, 0x15, 0x00, 0x01, 0x00}); // a head, then nothing
+    RawPeer good(listener->Port());
+    good.Write(Bytes(BuildStopZone(2)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return m_handed.size() == 1; }));
+    EXPECT_EQ(m_handed[0].bytes, Bytes(BuildStopZone(2)));
+    EXPECT_EQ(listener->Dropped(), 0u);
+}
+
+TEST_F(RecordListenerTest, ASilentPeerIsDroppedAfterTheReadTimeOut)
+{
+    const auto listener = Listen(200);
+    RawPeer silent(listener->Port());
+    silent.Write({0xCE, 0xFA, 0xBE, 0xBA}); // half a head, then nothing; the connection stays
+    ASSERT_TRUE(screentest::waitUntil([&] { return listener->Dropped() == 1; }));
+    EXPECT_NE(listener->LastDropReason().find("no whole record within 200 ms (4 bytes came)"), std::string::npos)
+        << listener->LastDropReason();
+    EXPECT_TRUE(m_handed.empty());
+}
+
+TEST_F(RecordListenerTest, TheSenderRuleDecidesWhoMaySend)
+{
+    const auto listener = Listen(RecordListener::kDefaultReadTimeout_ms,
+                                 [](const std::string& peer, const CommandRecordView&) -> std::string {
+                                     return peer == "127.0.0.2" ? "" : peer + " is not the manager";
+                                 });
+    UnitCommandClient client;
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener->Port()));
+    ASSERT_TRUE(client.SendShortRecord(BuildStopZone(4)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return listener->Dropped() == 1; }));
+    EXPECT_NE(listener->LastDropReason().find("refused: 127.0.0.1 is not the manager"), std::string::npos)
+        << listener->LastDropReason();
+
+    // The same record from the allowed address, the client's connection leaving from it.
+    ASSERT_TRUE(client.Connect("127.0.0.1", listener->Port(), "127.0.0.2")) << client.LastError();
+    EXPECT_EQ(client.LocalAddress(), "127.0.0.2");
+    ASSERT_TRUE(client.SendShortRecord(BuildStopZone(5)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return m_handed.size() == 1; }));
+    EXPECT_EQ(m_handed[0].bytes, Bytes(BuildStopZone(5)));
+}
+
+TEST_F(RecordListenerTest, ATakenPortOrABadAddressIsReportedAndNothingListens)
+{
+    const auto first = Listen();
+    RecordListener second("test records", kClass);
+    std::string error;
+    EXPECT_FALSE(second.Start("127.0.0.1", first->Port(), &error));
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    EXPECT_FALSE(second.IsListening());
+    EXPECT_FALSE(second.Start("localhost", 0, &error));
+    EXPECT_NE(error.find("not a dotted IPv4 address"), std::string::npos) << error;
+    // The first goes on.
+    RawPeer peer(first->Port());
+    peer.Write(Bytes(BuildStopZone(6)));
+    EXPECT_TRUE(screentest::waitUntil([&] { return m_handed.size() == 1; }));
+}
+
+TEST(ListenPlaceTest, SettingsGiveAnAddressAndAPortOrSayWhyNot)
+{
+    const ListenPlace defaults{"0.0.0.0", 7000};
+    struct Case {
+        const char* address;
+        const char* port;
+        const char* place; // empty: refused
+    } cases[] = {
+        {"", "", "0.0.0.0:7000"}, {"127.0.0.2", "", "127.0.0.2:7000"},
+        {"", "0", "0.0.0.0:0"},   {"10.0.0.1", "65535", "10.0.0.1:65535"},
+        {"lobby", "", ""},        {"", "65536", ""},
+        {"", "70a", ""},          {"", "-1", ""},
+        {"1.2.3", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto place = ParseListenPlace(c.address, c.port, defaults, &error);
+        if (*c.place) {
+            ASSERT_TRUE(place) << c.address << " " << c.port << ": " << error;
+            EXPECT_EQ(ToText(*place), c.place);
+        } else {
+            EXPECT_FALSE(place) << c.address << " " << c.port;
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
