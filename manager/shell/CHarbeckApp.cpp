@@ -78,6 +78,9 @@ bool CHarbeckApp::InitInstance()
         SeedBaseFolder();
     if (m_bFirstStartCheck && IsFirstStart())
         FirstRunSetup();
+    // What a save cut short by a kill left in the schedule folder goes now.
+    if (const int swept = CDatabaseHelper(DataContext{m_strBaseFolder}).RemoveDeadScheduleDrafts())
+        qInfo("%d leftover(s) of interrupted schedule saves removed", swept);
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->Create())
         return false;

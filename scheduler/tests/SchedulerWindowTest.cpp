@@ -120,7 +120,6 @@ protected:
     {
         SchedulerEnvironment e;
         e.startFolder = start.Str();
-        e.programFolder = start.Str();
         e.clock = &clock;
         e.player = &player;
         e.launcher = &launcher;
