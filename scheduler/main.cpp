@@ -3,12 +3,15 @@
 #include "PlayerLauncher.h"
 #include "PlayerLink.h"
 #include "Prompt.h"
+#include "SessionBus.h"
 
 #include <QApplication>
 #include <QDir>
 
 int main(int argc, char** argv)
 {
+    // Without a session bus, one of the scheduler's own that ends with it.
+    const auto bus = sessionbus::StartIfNone();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quillot");
     QApplication::setOrganizationName("Quillot Single Version");

@@ -1,4 +1,5 @@
 #include "CHarbeckApp.h"
+#include "SessionBus.h"
 
 #include "CDatabaseHelper.h"
 #include "CHarbeckView.h"
@@ -59,7 +60,14 @@ CHarbeckApp::CHarbeckApp(std::string baseFolder, Prompt& prompt, const Clock& cl
     g_app = this;
     DataContext::SetCurrent(DataContext{m_strBaseFolder, &m_prompt, &m_clock});
     m_launcher = [](const std::string& program, const std::string& folder) {
-        return QProcess::startDetached(QString::fromStdString(program), {}, QString::fromStdString(folder));
+        // The scheduler outlives the manager: it gets no message bus that ends with the manager.
+        QProcess process;
+        process.setProgram(QString::fromStdString(program));
+        process.setWorkingDirectory(QString::fromStdString(folder));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        sessionbus::LeaveOwnBus(environment);
+        process.setProcessEnvironment(environment);
+        return process.startDetached();
     };
 }
 

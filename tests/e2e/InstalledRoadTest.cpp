@@ -108,7 +108,8 @@ std::vector<std::string> ExecCommand(const fs::path& entry)
         if (quoted) {
             if (c == '"')
                 quoted = false;
-            else if (c == '\\' && i + 1 < unescaped.size() && std::string("\"`$\\").find(unescaped[i + 1]) != std::string::npos)
+            else if (c == '\\' && i + 1 < unescaped.size() &&
+                     std::string("\"`$\\").find(unescaped[i + 1]) != std::string::npos)
                 current += unescaped[++i];
             else
                 current += c;
@@ -522,7 +523,8 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
         fs::create_directories(display);
         fs::create_symlink(prefix / "bin" / "Quillot", display / "Quillot");
         std::ofstream(display / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
-        const ScheduleHandoverCommand::Report handover = ScheduleHandoverCommand(context, display.string()).Run("Lobby");
+        const ScheduleHandoverCommand::Report handover =
+            ScheduleHandoverCommand(context, display.string()).Run("Lobby");
         ASSERT_EQ(handover.result, ScheduleHandoverCommand::Result::Done) << handover.message;
         fs::remove(display / "Quillot");
     }
@@ -552,8 +554,8 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
     EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(quillot) + "/cwd"), display);
     ASSERT_GT(FindProcess(prefix / "bin" / "Sorvik"), 0);
 
-    EXPECT_TRUE(screen.ExpectColours(QDir(shots).filePath("autostart.png"), {{"picture", 512, 384, qRgb(255, 0, 0)}},
-                                     60000));
+    EXPECT_TRUE(
+        screen.ExpectColours(QDir(shots).filePath("autostart.png"), {{"picture", 512, 384, qRgb(255, 0, 0)}}, 60000));
     std::string log;
     EXPECT_TRUE(waitUntil(
         [&] {

@@ -399,7 +399,8 @@ TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
     EXPECT_TRUE(Expect("shown", {{"picture", 512, 384, kRed}}, NowMs() + 10000));
 }
 
-// Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler. It is pressed
+// Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler, and nothing
+// they started stays behind (the display has no session bus: none outlives them). It is pressed
 // after the slot, while the scheduler sends the player stop records ten times a second and waits for
 // each to be handled: the player and the scheduler must not wait for each other.
 TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
@@ -435,6 +436,10 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
     EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Escape Show");
     EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
     EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+    // The message buses the programs started on this display without one ended with them.
+    EXPECT_TRUE(waitUntil(
+        [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, 10000))
+        << "a message bus outlived the programs";
 }
 
 // The display-unit road as an operator drives it: two units register (each a listener on its own
@@ -603,7 +608,7 @@ TEST_F(SchedulerPlayerE2e, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlaye
 }
 
 // SIGTERM to the scheduler (a display computer shutting down) is a normal close of both programs:
-// nothing of either stays behind, no temporary folder and no endpoint.
+// nothing of either stays behind, no temporary folder, no endpoint and no message bus.
 TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
 {
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
@@ -630,4 +635,8 @@ TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
     EXPECT_EQ(QDir(work.filePath("ipc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               QStringList{});
     EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Term Show");
+    // The message buses the programs started on this display without one ended with them.
+    EXPECT_TRUE(waitUntil(
+        [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, 10000))
+        << "a message bus outlived the programs";
 }

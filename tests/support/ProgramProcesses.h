@@ -12,6 +12,7 @@
 
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,8 +45,10 @@ inline QProcessEnvironment ProgramEnvironment(const QString& display, const QStr
     env.insert("XDG_DATA_HOME", root.filePath("data"));
     env.insert("XDG_CACHE_HOME", root.filePath("cache"));
     env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
-    for (const char* harness : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "SUITE_COMPONENT_REGISTRY",
-                                "SUITE_BIN_DIR", "SUITE_SOURCE_DIR", "SUITE_DATABASE_DIR"})
+    // A display computer's bare X session: no message bus of a desktop session either.
+    for (const char* harness :
+         {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "SUITE_COMPONENT_REGISTRY", "SUITE_BIN_DIR",
+          "SUITE_SOURCE_DIR", "SUITE_DATABASE_DIR", "DBUS_SESSION_BUS_ADDRESS", "SUITE_OWN_SESSION_BUS"})
         env.remove(harness);
     // The virtual screen has no graphics processor: the web engine draws in software from the start
     // instead of trying one first. (Nothing about its sandbox: that is the programs' own business.)
@@ -53,8 +56,9 @@ inline QProcessEnvironment ProgramEnvironment(const QString& display, const QStr
     // The programs' debug lines, stamped with the time of day, come with a failed test's output (the stop
     // records of idle rounds left out): what the scheduler sent when, what the player made of it.
     if (!env.contains("QT_LOGGING_RULES")) {
-        env.insert("QT_LOGGING_RULES", "sorvik.*.debug=true;quillot.debug=true;quillot.*.debug=true;sorvik.player.stops.debug=false;"
-                                       "quillot.player.stops.debug=false");
+        env.insert("QT_LOGGING_RULES",
+                   "sorvik.*.debug=true;quillot.debug=true;quillot.*.debug=true;sorvik.player.stops.debug=false;"
+                   "quillot.player.stops.debug=false");
         env.insert("QT_MESSAGE_PATTERN", "%{time hh:mm:ss.zzz} %{pid} %{category}: %{message}");
     }
     return env;
@@ -101,6 +105,30 @@ inline pid_t FindProcess(const std::filesystem::path& program, const std::string
             return pid;
     }
     return 0;
+}
+
+// The running processes of the command `name` whose parent is this process: what programs under test
+// started and left behind comes to this process as the subreaper of its descendants. Ended ones that
+// wait to be reaped do not count.
+inline std::vector<pid_t> AdoptedProcesses(const std::string& name)
+{
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream in(e.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat))
+            continue;
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size())
+            continue;
+        const std::string command = stat.substr(open + 1, close - open - 1);
+        const char state = stat[close + 2];
+        const long parent = std::strtol(stat.c_str() + close + 4, nullptr, 10);
+        if (command == name && state != 'Z' && state != 'X' && parent == ::getpid())
+            found.push_back(static_cast<pid_t>(std::stol(e.path().filename().string())));
+    }
+    return found;
 }
 
 // Waits for a child process to end; its wait status, or nothing when it still runs after `timeoutMs`.
