@@ -5,6 +5,7 @@
 #include "ScreenChecks.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -164,14 +165,36 @@ public:
 
     bool Ok() const { return m_setup != nullptr; }
 
-    // The mapped top-level window titled `title`; XCB_NONE when there is none.
-    xcb_window_t TopLevel(const std::string& title) const
+    // The mapped top-level window titled `title` (in its frame, under a window manager); XCB_NONE when
+    // there is none.
+    xcb_window_t TopLevel(const std::string& title) const { return Titled(m_root, title, 3); }
+
+    // Whether a window manager manages the screen (it names its check window on the root window).
+    bool HasWindowManager() const
+    {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_c, 0, 24, "_NET_SUPPORTING_WM_CHECK");
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(m_c, cookie, nullptr);
+        if (!atom)
+            return false;
+        xcb_get_property_reply_t* value =
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const bool managed = value && xcb_get_property_value_length(value) == 4;
+        free(value);
+        free(atom);
+        return managed;
+    }
+
+private:
+    // The first viewable window titled `title` among the children of `parent`, then among their
+    // children down to `depth` levels.
+    xcb_window_t Titled(xcb_window_t parent, const std::string& title, int depth) const
     {
         xcb_window_t found = XCB_NONE;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, parent), nullptr);
         if (!tree)
             return found;
         const xcb_window_t* children = xcb_query_tree_children(tree);
+        std::vector<xcb_window_t> viewableChildren;
         for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
             xcb_get_window_attributes_reply_t* attributes =
                 xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
@@ -179,6 +202,7 @@ public:
             free(attributes);
             if (!viewable)
                 continue;
+            viewableChildren.push_back(children[i]);
             xcb_get_property_reply_t* name = xcb_get_property_reply(
                 m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
                 nullptr);
@@ -188,9 +212,12 @@ public:
             free(name);
         }
         free(tree);
+        for (size_t i = 0; i < viewableChildren.size() && found == XCB_NONE && depth > 1; ++i)
+            found = Titled(viewableChildren[i], title, depth - 1);
         return found;
     }
 
+public:
     // The window that has the keyboard.
     xcb_window_t Focus() const
     {
@@ -245,5 +272,48 @@ private:
 };
 
 inline constexpr xcb_keysym_t kEscapeKey = 0xff1b;
+inline constexpr xcb_keysym_t kReturnKey = 0xff0d;
+
+// A window manager on a virtual screen (openbox, as a Debian desktop has one), for what a person sees
+// under one; it ends with this object.
+class WindowManager {
+public:
+    ~WindowManager()
+    {
+        if (m_wm.state() == QProcess::NotRunning)
+            return;
+        m_wm.terminate();
+        if (!m_wm.waitForFinished(5000)) {
+            m_wm.kill();
+            m_wm.waitForFinished(2000);
+        }
+    }
+
+    // Starts it on `display` and waits until it manages the screen; false with the reason when it did
+    // not within 20 seconds.
+    bool Start(const QString& display, std::string* error)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        m_wm.setProcessEnvironment(env);
+        m_wm.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_wm.start("openbox", {"--sm-disable"});
+        if (!m_wm.waitForStarted(5000)) {
+            *error = "openbox could not be started (scripts/install-deps installs it)";
+            return false;
+        }
+        XClient x(display);
+        if (!x.Ok() ||
+            !waitUntil([&] { return x.HasWindowManager() || m_wm.state() == QProcess::NotRunning; }, 20000) ||
+            m_wm.state() == QProcess::NotRunning) {
+            *error = "openbox did not take the screen";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QProcess m_wm;
+};
 
 } // namespace screentest
