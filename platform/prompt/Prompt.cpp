@@ -41,8 +41,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_box && (event->type() == QEvent::Show || event->type() == QEvent::WindowDeactivate))
-            QTimer::singleShot(0, this, [this] { Take(); });
+        // The keyboard can go to the box once it is on the screen (it paints then), and goes back to it
+        // whenever another window took it.
+        if (watched == m_box) {
+            if (event->type() == QEvent::Show)
+                m_waiting = true;
+            if ((event->type() == QEvent::Paint && m_waiting) || event->type() == QEvent::WindowDeactivate)
+                QTimer::singleShot(0, this, [this] { Take(); });
+        }
         return false;
     }
 
@@ -52,6 +58,9 @@ private:
         if (!m_box || !m_box->isVisible())
             return;
         const xcb_window_t own = static_cast<xcb_window_t>(m_box->winId());
+        if (!IsViewable(own))
+            return; // not on the screen yet: its first paint comes
+        m_waiting = false;
         const xcb_window_t focus = Focus();
         if (focus == own)
             return;
@@ -91,6 +100,7 @@ private:
     QPointer<QWidget> m_box;
     xcb_connection_t* m_c = nullptr;
     xcb_window_t m_other = XCB_NONE;
+    bool m_waiting = false;
 };
 
 } // namespace
