@@ -83,10 +83,10 @@ TEST(Leftovers, SweepRemovesOnlyWhatDeadProcessesLeft)
     fs::create_directory_symlink(outside, folder / ("Quillot-" + dead + "-link03"));
 
     EXPECT_EQ(leftovers::Sweep(folder.string(), "Quillot"), 3);
-    EXPECT_EQ(
-        Names(folder),
-        (std::set<std::string>{"Quillot-" + running + "-file02", "Quillot-old123", "Other-" + dead + "-file03",
-                               "Quillot-" + std::to_string(::getpid()) + "-mine00", "Quillot-" + running + "-dir002"}));
+    EXPECT_EQ(Names(folder),
+              (std::set<std::string>{"Quillot-" + running + "-file02", std::string("Quillot-old123"),
+                                     "Other-" + dead + "-file03", "Quillot-" + std::to_string(::getpid()) + "-mine00",
+                                     "Quillot-" + running + "-dir002"}));
     EXPECT_TRUE(fs::exists(outside / "keep.txt"));
 
     ::kill(runningChild, SIGKILL);
