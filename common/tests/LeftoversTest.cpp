@@ -74,8 +74,9 @@ TEST(Leftovers, SweepRemovesOnlyWhatDeadProcessesLeft)
         ::_exit(0);
     }
     const std::string running = std::to_string(runningChild);
-    for (const std::string& file : {"Quillot-" + dead + "-file01", "Quillot-" + running + "-file02", "Quillot-old123",
-                                    "Other-" + dead + "-file03", "Quillot-" + std::to_string(::getpid()) + "-mine00"})
+    for (const std::string& file :
+         {"Quillot-" + dead + "-file01", "Quillot-" + running + "-file02", std::string("Quillot-old123"),
+          "Other-" + dead + "-file03", "Quillot-" + std::to_string(::getpid()) + "-mine00"})
         std::ofstream(folder / file) << "x";
     fs::create_directories(folder / ("Quillot-" + dead + "-dir001") / "inner");
     std::ofstream(folder / ("Quillot-" + dead + "-dir001") / "inner" / "page.htm") << "x";
