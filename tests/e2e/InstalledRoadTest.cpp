@@ -513,10 +513,10 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
         item.strFgPic = red;
         item.iDelay = 10;
         slot->zoneItems[0].Add(item);
-        ScheduleSlotMap slots;
-        slots[slot->Key()] = std::move(slot);
+        ScheduleSlotMap slotMap;
+        slotMap[slot->Key()] = std::move(slot);
         CDatabaseHelper helper(context);
-        ASSERT_TRUE(helper.WriteScheduleHeaders("Lobby", slots, false));
+        ASSERT_TRUE(helper.WriteScheduleHeaders("Lobby", slotMap, false));
         helper.SaveScheduleListRow("Lobby", "", FromQ(now.addSecs(-60)).ToDateText(),
                                    FromQ(now.addSecs(3600)).ToDateText(), false);
         // The hand-over looks for the scheduler in the folder; the display computer runs the installed one.
