@@ -416,6 +416,7 @@ TEST_F(ScheduleDatabaseTest, AKilledSavesDraftGoesAtTheNextStartARunningOnesStay
 {
     const ScheduleSlotMap map = Sample();
     const fs::path folder = base.Database("schedule");
+    Helper().WriteScheduleHeaders("Lobby week", map, false); // the schedule as saved before
     // Saves over and over in a child process; returns it once one of its drafts is in the folder.
     const auto saving = [&]() -> pid_t {
         const pid_t pid = ::fork();
