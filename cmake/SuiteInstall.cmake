@@ -2,6 +2,9 @@
 #   <prefix>/bin/                           the programs, the suite's shared libraries, the plug-ins with
 #                                           their registry components.reg, the Flash player's files ruffle/
 #   <prefix>/share/signage-suite/database/  the shipped databases, copied into a new base folder
+#   <prefix>/share/signage-suite/autostart/quillot.desktop
+#                                           the display computer's autostart of the scheduler (an XDG
+#                                           autostart entry, switched on per display user, see README)
 # Everything a program loads lies beside it, as in build/bin, so the programs find each other, the
 # plug-ins and the runtime files from where they are installed.
 set(SUITE_INSTALL_DATABASES share/signage-suite)
@@ -43,3 +46,10 @@ install(CODE "
   file(REMOVE \"\${bin}/components.reg.lock\")
   message(STATUS \"Registered: \${plugins}\")
 ")
+
+# The scheduler folder the autostart entry names: "$HOME" stands for the display user's home. The
+# variable SUITE_SCHEDULER_FOLDER at install time names another.
+set(SUITE_SCHEDULER_FOLDER "$HOME/Quillot Single Version" CACHE STRING
+  "The scheduler folder the installed autostart entry starts Quillot in")
+install(CODE "set(SUITE_SCHEDULER_FOLDER_DEFAULT [==[${SUITE_SCHEDULER_FOLDER}]==])")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/AutostartEntry.cmake)

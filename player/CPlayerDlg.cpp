@@ -8,6 +8,7 @@
 #include "CVideoZoneDlg.h"
 #include "CWebZoneDlg.h"
 #include "CommandCodes.h"
+#include "Leftovers.h"
 #include "MessageSender.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
@@ -39,10 +40,19 @@ constexpr uint32_t kShowImageRecord = 0x6B;
 constexpr uint32_t kQuitZoneThread = 0x6F;
 constexpr uint32_t kQuitAllZones = 0x72;
 constexpr uint32_t kOverlayTextDone = 0x74;
+
+// The player's private temporary folder is named after its process, so that the folders of players
+// that were killed are known and go when the next one starts.
+QString PrivateTempTemplate()
+{
+    const std::string temp = QDir::tempPath().toStdString();
+    if (const int swept = leftovers::Sweep(temp, "sorvik"))
+        qCInfo(lcPlayer) << swept << "temporary folder(s) of players no longer running removed";
+    return QString::fromStdString(leftovers::OwnTemplate(temp, "sorvik"));
+}
 } // namespace
 
-CPlayerDlg::CPlayerDlg(QWidget* parent)
-    : QWidget(parent, Qt::FramelessWindowHint), m_temp(QDir::tempPath() + "/sorvik-XXXXXX")
+CPlayerDlg::CPlayerDlg(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint), m_temp(PrivateTempTemplate())
 {
     setWindowTitle(QStringLiteral("Sorvik"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -137,7 +147,8 @@ bool CPlayerDlg::OpenEndpoint(std::string* error)
 
 void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
 {
-    qCDebug(code == CMD_STOP_ZONE ? lcPlayerStops() : lcPlayer()) << "command" << CommandName(code).c_str() << "zone" << record.PartitionId();
+    qCDebug(code == CMD_STOP_ZONE ? lcPlayerStops() : lcPlayer())
+        << "command" << CommandName(code).c_str() << "zone" << record.PartitionId();
     m_viewSpare->EndWarmUp();
     m_dispatcher->OnCopyData(code, record);
 }

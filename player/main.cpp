@@ -2,6 +2,7 @@
 // or by the manager's preview; the command line is not read.
 #include "CPlayerDlg.h"
 #include "RuntimeWarmUp.h"
+#include "SessionBus.h"
 #include "WebEngineSandbox.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // Without a session bus, one of the player's own that ends with it.
+    const auto bus = sessionbus::StartIfNone();
     // Picture, text and web zones are web views: as root the web engine runs without its sandbox.
     webengine::PrepareSandbox();
     warmup::PrepareWebEngine();

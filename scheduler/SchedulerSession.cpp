@@ -1,5 +1,6 @@
 #include "SchedulerSession.h"
 
+#include "Leftovers.h"
 #include "MediaPath.h"
 #include "RelayRecords.h"
 #include "SchedulerMessages.h"
@@ -15,12 +16,19 @@ Q_LOGGING_CATEGORY(lcScheduler, "quillot", QtInfoMsg)
 namespace {
 
 // A folder of this process's own under the temporary folder, for whatever the scheduler keeps there;
-// it goes when the scheduler closes.
+// it goes when the scheduler closes. Those of schedulers that were killed go when the next one starts.
+constexpr const char* kTempPrefix = "Quillot";
+
 std::string MakePrivateTempFolder()
 {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "Quillot-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data()))
+    const std::string temp = std::filesystem::temp_directory_path(ec).string();
+    if (ec)
+        return {};
+    if (const int swept = leftovers::Sweep(temp, kTempPrefix))
+        qCInfo(lcScheduler) << swept << "temporary folder(s) of schedulers no longer running removed";
+    std::string pattern = leftovers::OwnTemplate(temp, kTempPrefix);
+    if (!::mkdtemp(pattern.data()))
         return {};
     return pattern;
 }
@@ -116,8 +124,10 @@ void SchedulerSession::OpenDailyLog()
     if (!ScheduleHandover::IsValidScheduleName(m_scheduleName))
         return;
     m_log = std::make_unique<SchedulerLog>(*m_env.clock, m_env.milliseconds);
-    const std::string path = mediapath::Join(mediapath::Join(m_env.programFolder, "log"),
-                                             SchedulerLog::FileName(m_env.clock->Now(), m_scheduleName));
+    // The log lives in the scheduler folder, where the operator looks and may write, wherever the
+    // program itself is installed.
+    const std::string path =
+        mediapath::Join(m_folder.LogFolder(), SchedulerLog::FileName(m_env.clock->Now(), m_scheduleName));
     if (!m_log->Open(path))
         qCInfo(lcScheduler) << "no play log:" << path.c_str() << "cannot be opened";
     m_context.log = m_log.get();

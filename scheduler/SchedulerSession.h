@@ -19,8 +19,7 @@
 #include <string>
 
 struct SchedulerEnvironment {
-    std::string startFolder;   // the current directory at start-up: player, settings, databases, Data
-    std::string programFolder; // the folder of the program file: the play log lives below it
+    std::string startFolder; // the current directory at start-up: player, settings, databases, Data, log
     const Clock* clock = nullptr;
     PlayerLink* player = nullptr;
     PlayerLauncher* launcher = nullptr;

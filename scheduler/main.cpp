@@ -3,26 +3,15 @@
 #include "PlayerLauncher.h"
 #include "PlayerLink.h"
 #include "Prompt.h"
+#include "SessionBus.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
-
-namespace {
-// The folder of the program file as it was started: a link in the scheduler folder counts as the
-// program there (the play log goes beside it, where the operator looks and may write), not the
-// installed file it points to.
-std::string ProgramFileFolder(const char* started)
-{
-    const QString path = started ? QString::fromLocal8Bit(started) : QString();
-    if (path.contains(QLatin1Char('/')))
-        return QFileInfo(path).absolutePath().toStdString();
-    return QApplication::applicationDirPath().toStdString();
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
+    // Without a session bus, one of the scheduler's own that ends with it.
+    const auto bus = sessionbus::StartIfNone();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quillot");
     QApplication::setOrganizationName("Quillot Single Version");
@@ -32,9 +21,8 @@ int main(int argc, char** argv)
     WindowPlayerLink player;
     ProcessPlayerLauncher launcher;
     SchedulerEnvironment environment;
-    // The start folder is the current directory; the play log lives beside the program file.
+    // The start folder is the current directory: the scheduler folder.
     environment.startFolder = QDir::currentPath().toStdString();
-    environment.programFolder = ProgramFileFolder(argc > 0 ? argv[0] : nullptr);
     environment.clock = &SystemClock::Instance();
     environment.player = &player;
     environment.launcher = &launcher;

@@ -23,6 +23,8 @@ std::string ScheduleHandover::ScheduleFolder() const { return mediapath::Join(m_
 std::string ScheduleHandover::SettingsFile() const { return mediapath::Join(m_folder, kSettingsFile); }
 std::string ScheduleHandover::ConfigDatabase() const { return mediapath::Join(m_folder, kConfigDatabase); }
 
+std::string ScheduleHandover::LogFolder() const { return mediapath::Join(m_folder, kLogFolder); }
+
 std::string ScheduleHandover::ScheduleDatabase(const std::string& name) const
 {
     return mediapath::Join(ScheduleFolder(), name + ".dcm");

@@ -6,6 +6,7 @@
 //   <folder>/Schedule/<name>.dcm  the schedule's database
 //   <folder>/Tomlire.avf          the settings file (LastScheduleIni)
 //   <folder>/database/sysconfig.dcm  the scheduler's own configuration
+//   <folder>/log/                 the play log, when the folder is there (the scheduler does not make it)
 // The stored media paths of a schedule are turned into paths below Data by the rules below; the
 // hand-over and the scheduler use the same rules so that every copied file is found.
 #include <string>
@@ -18,6 +19,7 @@ public:
     static constexpr const char* kScheduleFolder = "Schedule";
     static constexpr const char* kSettingsFile = "Tomlire.avf";
     static constexpr const char* kConfigDatabase = "database/sysconfig.dcm";
+    static constexpr const char* kLogFolder = "log";
     // A file is copied in as "<target>.part-XXXXXX" and renamed to its name when it is complete.
     static constexpr const char* kPartialSuffix = ".part-";
 
@@ -30,6 +32,7 @@ public:
     std::string ScheduleFolder() const;
     std::string SettingsFile() const;
     std::string ConfigDatabase() const;
+    std::string LogFolder() const;
     // "<folder>/Schedule/<name>.dcm"; the name must be valid (IsValidScheduleName).
     std::string ScheduleDatabase(const std::string& name) const;
     // "<folder>/Data/" + DataFileName(sourcePath).

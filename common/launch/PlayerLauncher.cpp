@@ -1,4 +1,5 @@
 #include "PlayerLauncher.h"
+#include "SessionBus.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,7 +44,15 @@ bool ProcessPlayerLauncher::Start(const std::string& program, const std::vector<
     QStringList args;
     for (const auto& a : arguments)
         args << QString::fromStdString(a);
-    if (!QProcess::startDetached(path, args, QString::fromStdString(workingFolder))) {
+    // The started program gets the caller's environment, less a message bus that ends with the caller.
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(args);
+    process.setWorkingDirectory(QString::fromStdString(workingFolder));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    sessionbus::LeaveOwnBus(environment);
+    process.setProcessEnvironment(environment);
+    if (!process.startDetached()) {
         if (error)
             *error = path.toStdString() + " could not be started";
         return false;

@@ -199,6 +199,9 @@ public:
     // zone item, in one transaction, and replaces the old file only when everything is written. On a
     // failure the old file stays as it was. Returns true.
     bool WriteScheduleHeaders(const std::string& name, const ScheduleSlotMap& slotMap, bool everyday);
+    // Removes the drafts (and their journals) that saves of processes no longer running left in the
+    // schedule folder; a running save's are kept. Returns how many files went.
+    int RemoveDeadScheduleDrafts() const;
     // The items of zones 1 to 12 of a slot, each non-empty zone through WriteScheduleDetail.
     void WriteSlotItems(const ScheduleTimeSlot& slot, ado::Recordset& details);
     // One scheduledtl row per entry of the zone list, in list order.

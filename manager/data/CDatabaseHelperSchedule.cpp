@@ -3,6 +3,7 @@
 #include "CDatabaseHelper.h"
 
 #include "AtomicFile.h"
+#include "Leftovers.h"
 #include "MediaPath.h"
 #include "ScheduleRules.h"
 #include "StringTable.h"
@@ -55,12 +56,15 @@ Rgb ReadColour(const ado::Recordset& rs, const char* column) { return StringToCo
     throw ado::Error(ado::kErrFail, what + ": " + std::strerror(errno));
 }
 
-// A private copy of the template in the schedule folder; removed again unless it was put in place.
+// A private copy of the template in the schedule folder; removed again unless it was put in place. Its
+// name carries this process's id, so that what a killed save left is known for a dead process's.
+constexpr const char* kDraftPrefix = ".schedule-draft";
+
 class ScheduleDraft {
 public:
     ScheduleDraft(const std::string& templatePath, const std::string& folder)
     {
-        std::string name = mediapath::Join(folder, ".schedule-draft-XXXXXX");
+        std::string name = leftovers::OwnTemplate(folder, kDraftPrefix);
         const int out = ::mkstemp(name.data());
         if (out < 0)
             RaiseErrno("cannot create a file in " + folder);
@@ -237,6 +241,11 @@ std::string CDatabaseHelper::ScheduleFilePath(const std::string& name) const
 }
 
 // ---- Writing a schedule file ----
+
+int CDatabaseHelper::RemoveDeadScheduleDrafts() const
+{
+    return leftovers::Sweep(DatabasePath("schedule"), kDraftPrefix);
+}
 
 bool CDatabaseHelper::WriteScheduleHeaders(const std::string& name, const ScheduleSlotMap& slotMap, bool everyday)
 {

@@ -1,4 +1,5 @@
 #include "CHarbeckApp.h"
+#include "SessionBus.h"
 
 #include "CDatabaseHelper.h"
 #include "CHarbeckView.h"
@@ -61,7 +62,14 @@ CHarbeckApp::CHarbeckApp(std::string baseFolder, Prompt& prompt, const Clock& cl
     g_app = this;
     DataContext::SetCurrent(DataContext{m_strBaseFolder, &m_prompt, &m_clock});
     m_launcher = [](const std::string& program, const std::string& folder) {
-        return QProcess::startDetached(QString::fromStdString(program), {}, QString::fromStdString(folder));
+        // The scheduler outlives the manager: it gets no message bus that ends with the manager.
+        QProcess process;
+        process.setProgram(QString::fromStdString(program));
+        process.setWorkingDirectory(QString::fromStdString(folder));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        sessionbus::LeaveOwnBus(environment);
+        process.setProcessEnvironment(environment);
+        return process.startDetached();
     };
 }
 
@@ -80,6 +88,9 @@ bool CHarbeckApp::InitInstance()
         SeedBaseFolder();
     if (m_bFirstStartCheck && IsFirstStart())
         FirstRunSetup();
+    // What a save cut short by a kill left in the schedule folder goes now.
+    if (const int swept = CDatabaseHelper(DataContext{m_strBaseFolder}).RemoveDeadScheduleDrafts())
+        qInfo("%d leftover(s) of interrupted schedule saves removed", swept);
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->Create())
         return false;

@@ -9,6 +9,7 @@
 #include "Connection.h"
 #include "MediaPath.h"
 #include "Recordset.h"
+#include "ScheduleHandover.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -171,14 +172,14 @@ void CHarbeckApp::PrepareSchedulerFolder() const
     namespace fs = std::filesystem;
     // The scheduler folder holds the scheduler program (Run Quillot and the hand-over look for it
     // there) and the player it starts; both are links to the installed programs, so removing one from
-    // the folder never removes the program itself. Without installed programs beside this one there
-    // is nothing to set up.
+    // the folder never removes the program itself. Its log folder takes the play log once the settings
+    // switch it on. Without installed programs beside this one there is nothing to set up.
     const fs::path installed(m_strProgramFolder);
     std::error_code ec;
     if (!fs::is_regular_file(installed / kSchedulerProgram, ec))
         return;
     const fs::path folder(SchedulerFolderBeside(m_strBaseFolder));
-    fs::create_directories(folder, ec);
+    fs::create_directories(folder / ScheduleHandover::kLogFolder, ec);
     for (const char* program : {kSchedulerProgram, kPlayerProgram}) {
         const fs::path link = folder / program;
         if (fs::exists(fs::symlink_status(link, ec)) || !fs::is_regular_file(installed / program, ec))

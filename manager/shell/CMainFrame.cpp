@@ -4,6 +4,7 @@
 #include "CHarbeckView.h"
 #include "CListFormView.h"
 #include "CommandIds.h"
+#include "TerminationSignal.h"
 #include "UnitRecord.h"
 
 #include <QAction>
@@ -144,7 +145,21 @@ const TabToolbar kTabToolbars[] = {
 
 } // namespace
 
-CMainFrame::CMainFrame(CHarbeckApp& app) : m_app(app) {}
+CMainFrame::CMainFrame(CHarbeckApp& app) : m_app(app)
+{
+    // SIGTERM and SIGINT (the session ending, a stop from outside) close the manager as its own Exit
+    // does: an open dialog is cancelled, the configuration row is written when this window goes, and the
+    // program ends through its normal close (its endpoint removed).
+    termination::Watch(this, [this] {
+        for (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this;
+             modal = QApplication::activeModalWidget()) {
+            modal->close();
+            if (modal->isVisible())
+                break;
+        }
+        close();
+    });
+}
 
 void CMainFrame::FitToScreen()
 {

@@ -5,6 +5,7 @@
 #include "LayoutDialogs.h"
 #include "ScheduleDialogs.h"
 #include "ScheduleWizardDialogs.h"
+#include "SessionBus.h"
 #include "SequenceDialogs.h"
 #include "Prompt.h"
 #include "PptxWizardDialogs.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char** argv)
 {
+    // Without a session bus, one of the manager's own that ends with it.
+    const auto bus = sessionbus::StartIfNone();
     // The editors' previews are web views: as root the web engine runs without its sandbox.
     webengine::PrepareSandbox();
     QApplication qapp(argc, argv);

@@ -1,8 +1,109 @@
 #include "Prompt.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// An ownerless box is the only window of its program on the screen, often above another program's
+// full-screen window that takes the keyboard for itself (the player). While the box is up it keeps the
+// keyboard: it takes it when it appears and takes it back whenever another window took it. When it
+// closes, the keyboard goes back to the window that had it, on a desktop with a window manager as on a
+// bare X session, where nothing else would give it to anyone. Only on X11.
+class KeyboardKeeper : public QObject {
+public:
+    explicit KeyboardKeeper(QWidget* box) : m_box(box)
+    {
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            m_c = x11->connection();
+        if (!m_c)
+            return;
+        box->installEventFilter(this);
+    }
+
+    ~KeyboardKeeper() override
+    {
+        if (!m_c || m_other == XCB_NONE || !IsViewable(m_other))
+            return;
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, m_other, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The keyboard can go to the box once it is on the screen (it paints then), and goes back to it
+        // whenever another window took it.
+        if (watched == m_box) {
+            if (event->type() == QEvent::Show)
+                m_waiting = true;
+            if ((event->type() == QEvent::Paint && m_waiting) || event->type() == QEvent::WindowDeactivate)
+                QTimer::singleShot(0, this, [this] { Take(); });
+        }
+        return false;
+    }
+
+private:
+    void Take()
+    {
+        if (!m_box || !m_box->isVisible())
+            return;
+        const xcb_window_t own = static_cast<xcb_window_t>(m_box->winId());
+        if (!IsViewable(own))
+            return; // not on the screen yet: its first paint comes
+        m_waiting = false;
+        const xcb_window_t focus = Focus();
+        if (focus == own)
+            return;
+        // The window that has the keyboard now gets it back when the box closes.
+        if (focus != XCB_NONE && focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus != Root())
+            m_other = focus;
+        m_box->raise();
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
+        xcb_flush(m_c);
+    }
+
+    xcb_window_t Focus() const
+    {
+        xcb_window_t focus = XCB_NONE;
+        if (xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)) {
+            focus = r->focus;
+            std::free(r);
+        }
+        return focus;
+    }
+
+    xcb_window_t Root() const
+    {
+        const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+        return it.rem ? it.data->root : XCB_NONE;
+    }
+
+    bool IsViewable(xcb_window_t window) const
+    {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        return viewable;
+    }
+
+    QPointer<QWidget> m_box;
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_other = XCB_NONE;
+    bool m_waiting = false;
+};
+
+} // namespace
 
 PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon, const std::string& caption)
 {
@@ -28,9 +129,12 @@ PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, Prom
         break;
     }
     // A box without an owner window is a window of its own: it stays above other programs' windows (a
-    // full-screen player would otherwise cover it), also where no window manager keeps it there.
+    // full-screen player would otherwise cover it), also where no window manager keeps it there, and it
+    // has the keyboard until it is closed.
     QTimer keepAbove;
+    std::unique_ptr<KeyboardKeeper> keyboard;
     if (!box.parentWidget()) {
+        keyboard = std::make_unique<KeyboardKeeper>(&box);
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
         keepAbove.setInterval(500);
         QObject::connect(&keepAbove, &QTimer::timeout, &box, [&box] { box.raise(); });

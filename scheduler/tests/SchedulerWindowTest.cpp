@@ -223,7 +223,6 @@ protected:
     {
         SchedulerEnvironment e;
         e.startFolder = start.Str();
-        e.programFolder = start.Str();
         e.clock = &clock;
         e.player = &player;
         e.launcher = &launcher;

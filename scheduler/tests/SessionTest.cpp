@@ -48,7 +48,7 @@ protected:
     SessionTest()
     {
         fs::create_directories(start.Path() / "Schedule");
-        fs::create_directories(program.Path() / "log");
+        fs::create_directories(start.Path() / "log");
         WriteSchedule("Lobby", "Welcome");
         WriteSchedule("Dummy", "Dummy item");
         WriteSchedule("dummy", "dummy item");
@@ -71,7 +71,6 @@ protected:
     {
         SchedulerEnvironment e;
         e.startFolder = start.Str();
-        e.programFolder = program.Str();
         e.clock = &clock;
         e.player = &player;
         e.launcher = &launcher;
@@ -102,7 +101,6 @@ protected:
     }
 
     TempBaseFolder start{false};
-    TempBaseFolder program{false};
     FakeClock clock{At(9, 0, 0)};
     RecordingPlayer player{clock};
     FakeLauncher launcher;
@@ -121,7 +119,7 @@ TEST_F(SessionTest, StartsThePlayerReadsTheNamedSchedulePlaysAndLogsIt)
     Ticks(s, 3);
     ASSERT_EQ(player.Items().size(), 1u);
     EXPECT_EQ(player.Items()[0].View().Text(field::WebSite), "https://example.org/Welcome");
-    EXPECT_EQ(ReadAll(program.Path() / "log" / "05_03_2009_Lobby.log"),
+    EXPECT_EQ(ReadAll(start.Path() / "log" / "05_03_2009_Lobby.log"),
               "05/03/2009 09:00:00.250,Web Page,Welcome,Zone2\r\n");
 }
 
@@ -157,8 +155,8 @@ TEST_F(SessionTest, OnlyTheScheduleNamedDummyExactlyGoesUnlogged)
         Ticks(s, 3);
         EXPECT_EQ(s.Log() != nullptr, std::string(name) == "Dummy") << name;
     }
-    EXPECT_FALSE(fs::exists(program.Path() / "log" / "05_03_2009_dummy.log"));
-    EXPECT_TRUE(fs::exists(program.Path() / "log" / "05_03_2009_Dummy.log"));
+    EXPECT_FALSE(fs::exists(start.Path() / "log" / "05_03_2009_dummy.log"));
+    EXPECT_TRUE(fs::exists(start.Path() / "log" / "05_03_2009_Dummy.log"));
 
     Settings("Lobby", "y");
     SchedulerSession off(Environment());
@@ -166,7 +164,7 @@ TEST_F(SessionTest, OnlyTheScheduleNamedDummyExactlyGoesUnlogged)
     EXPECT_FALSE(off.LogEnabled());
     EXPECT_EQ(off.Log(), nullptr);
 
-    fs::remove_all(program.Path() / "log");
+    fs::remove_all(start.Path() / "log");
     Settings("Lobby", "Y");
     SchedulerSession noFolder(Environment());
     ASSERT_TRUE(StartUp(noFolder));
@@ -256,7 +254,7 @@ TEST_F(SessionTest, AnUploadedScheduleReloadsEverything)
     EXPECT_EQ(SettingsName(), "Night");
     EXPECT_EQ(ProfileFile((start.Path() / "Tomlire.avf").string()).GetString("LAST SCHEDULE", "Keep"), "me");
     EXPECT_TRUE(s.Playback().Switcher().IsRunning());
-    EXPECT_TRUE(fs::exists(program.Path() / "log" / "05_03_2009_Night.log"));
+    EXPECT_TRUE(fs::exists(start.Path() / "log" / "05_03_2009_Night.log"));
     player.Clear();
     Ticks(s, 3);
     ASSERT_EQ(player.Items().size(), 1u);

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -163,14 +162,15 @@ TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
     ASSERT_TRUE(record);
     const ipc::SendResult sent = SendPlayerCommand(*record);
     ASSERT_EQ(sent.status, ipc::SendStatus::Delivered) << sent.error;
-    EXPECT_GE(server.Served(), 1);
+    // The player fetches the feed after it has answered the record.
+    EXPECT_TRUE(waitUntil([&] { return server.Served() >= 1; }, 25000)) << "the player did not fetch the feed";
 
     const QString grab = QDir(shots).filePath("feed.png");
     ASSERT_TRUE(screen.ExpectColours(
         grab, {{"header of the record", 300, 30, qRgb(0, 0, 255)}, {"page background", 580, 480, qRgb(255, 255, 255)}},
         25000));
     // Whatever a description tried, it had a few seconds: nothing of the zone turned red.
-    QThread::msleep(3000);
+    screentest::turn(3000);
     const QImage shown = screen.Grab();
     shown.save(QDir(shots).filePath("feed-later.png"));
     EXPECT_EQ(screentest::CountColour(shown, QRect(0, 0, 600, 500), qRgb(255, 0, 0), 40), 0);

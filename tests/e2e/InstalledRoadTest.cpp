@@ -29,6 +29,8 @@
 #include "ModalDialogs.h"
 #include "ProgramProcesses.h"
 #include "RuntimeFolder.h"
+#include "ScheduleHandoverCommand.h"
+#include "TempBaseFolder.h"
 #include "ScheduleDialogs.h"
 #include "StripedListCtrl.h"
 #include "SuitePaths.h"
@@ -55,6 +57,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace screentest;
@@ -72,6 +76,71 @@ DateTime FromQ(const QDateTime& t)
                                t.time().second());
 }
 
+// The command of a desktop entry's Exec key as the desktop session runs it: the general escapes of a
+// string value first, then the arguments split at blanks outside double quotes (inside them a backslash
+// keeps the next of " ` $ \), and "%%" for a percent sign. Empty when the entry has no Exec key or uses
+// a field code, which an autostart entry has nothing to fill with.
+std::vector<std::string> ExecCommand(const fs::path& entry)
+{
+    std::ifstream in(entry);
+    std::string line, value;
+    bool inEntry = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[')
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.rfind("Exec=", 0) == 0)
+            value = line.substr(5);
+    }
+    std::string unescaped;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            unescaped += value[i];
+            continue;
+        }
+        const char c = value[++i];
+        unescaped += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c == '\\' ? '\\' : '?';
+    }
+    std::vector<std::string> args;
+    std::string current;
+    bool inArgument = false, quoted = false;
+    for (size_t i = 0; i < unescaped.size(); ++i) {
+        const char c = unescaped[i];
+        if (quoted) {
+            if (c == '"')
+                quoted = false;
+            else if (c == '\\' && i + 1 < unescaped.size() &&
+                     std::string("\"`$\\").find(unescaped[i + 1]) != std::string::npos)
+                current += unescaped[++i];
+            else
+                current += c;
+        } else if (c == ' ') {
+            if (inArgument)
+                args.push_back(current);
+            current.clear();
+            inArgument = false;
+        } else if (c == '"') {
+            quoted = inArgument = true;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        args.push_back(current);
+    for (std::string& a : args) {
+        std::string plain;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i] == '%') {
+                if (i + 1 == a.size() || a[++i] != '%')
+                    return {};
+            }
+            plain += a[i];
+        }
+        a = plain;
+    }
+    return args;
+}
+
 class InstalledRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,6 +156,10 @@ protected:
         prefix = fs::path(work.path().toStdString()) / "prefix";
         QProcess install;
         install.setProcessChannelMode(QProcess::MergedChannels);
+        // The display computer's scheduler folder, named as an owner would: in the display user's home.
+        QProcessEnvironment installEnv = QProcessEnvironment::systemEnvironment();
+        installEnv.insert("SUITE_SCHEDULER_FOLDER", "$HOME/Lobby screen");
+        install.setProcessEnvironment(installEnv);
         install.start("cmake",
                       {"--install", QString::fromStdString(fs::path(suitepaths::BinDir()).parent_path().string()),
                        "--prefix", QString::fromStdString(prefix.string())});
@@ -401,3 +474,110 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
 }
 
 } // namespace
+
+// A display computer after a reboot: the installed autostart entry, run as the desktop session runs it when
+// the display user logs in (from the home folder, with the session's environment), starts the installed
+// scheduler in the scheduler folder it names (making the folder's log folder), the scheduler starts the
+// installed player, and the schedule handed over there plays on the screen and goes into the play log.
+TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedulePlays)
+{
+    const fs::path entry = prefix / "share" / "signage-suite" / "autostart" / "quillot.desktop";
+    ASSERT_TRUE(fs::is_regular_file(entry));
+    const std::vector<std::string> command = ExecCommand(entry);
+    ASSERT_FALSE(command.empty()) << "no command in " << entry;
+
+    // The handed-over schedule: a red picture over the whole screen, from a minute ago for an hour.
+    const fs::path home = work.filePath("home").toStdString(), display = home / "Lobby screen";
+    {
+        TempBaseFolder manager;
+        ScriptedPrompt prompt;
+        FakeClock clock;
+        const DataContext context{manager.Str(), &prompt, &clock};
+        const std::string red = (manager.Path() / "red.png").string();
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(255, 0, 0));
+        ASSERT_TRUE(picture.save(QString::fromStdString(red)));
+        const QDateTime now = QDateTime::currentDateTime();
+        auto slot = std::make_unique<ScheduleTimeSlot>();
+        slot->SetRange(FromQ(now.addSecs(-60)), FromQ(now.addSecs(3600)));
+        slot->strLayoutName = "Full screen";
+        slot->iNoOfParition = 1;
+        slot->SetZoneRect(1, {0, 0, kWidth, kHeight});
+        ScheduleEntry item;
+        item.SetRange(slot->StartFromParts(), slot->EndFromParts());
+        item.iDuration = 3660;
+        item.strContentType = item.strTypeCode = "0";
+        item.strContentName = "Red";
+        item.iParitionID = 1;
+        item.strKey = slot->Key();
+        item.strFgPic = red;
+        item.iDelay = 10;
+        slot->zoneItems[0].Add(item);
+        ScheduleSlotMap slotMap;
+        slotMap[slot->Key()] = std::move(slot);
+        CDatabaseHelper helper(context);
+        ASSERT_TRUE(helper.WriteScheduleHeaders("Lobby", slotMap, false));
+        helper.SaveScheduleListRow("Lobby", "", FromQ(now.addSecs(-60)).ToDateText(),
+                                   FromQ(now.addSecs(3600)).ToDateText(), false);
+        // The hand-over looks for the scheduler in the folder; the display computer runs the installed one.
+        fs::create_directories(display);
+        fs::create_symlink(prefix / "bin" / "Quillot", display / "Quillot");
+        std::ofstream(display / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
+        const ScheduleHandoverCommand::Report handover =
+            ScheduleHandoverCommand(context, display.string()).Run("Lobby");
+        ASSERT_EQ(handover.result, ScheduleHandoverCommand::Result::Done) << handover.message;
+        fs::remove(display / "Quillot");
+    }
+    // The unit's one-time set-up.
+    fs::create_directories(display / "database");
+    fs::copy_file(prefix / "share" / "signage-suite" / "database" / "scheduler" / "sysconfig.dcm",
+                  display / "database" / "sysconfig.dcm");
+    {
+        ado::Connection c((display / "database" / "sysconfig.dcm").string());
+        c.Execute("INSERT INTO schedulerconfig (strIPAddress, strData1, strData2) VALUES ('127.0.0.1', 'Y', 'Lobby')");
+    }
+    ASSERT_FALSE(fs::exists(display / "log"));
+
+    // The log-in: the entry's command from the home folder, in the session's environment.
+    QProcess session;
+    session.setProcessEnvironment(ProgramEnvironment(screen.Display(), work.filePath("ipc"), work.path()));
+    session.setWorkingDirectory(QString::fromStdString(home.string()));
+    session.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList arguments;
+    for (size_t i = 1; i < command.size(); ++i)
+        arguments << QString::fromStdString(command[i]);
+    session.start(QString::fromStdString(command[0]), arguments);
+    ASSERT_TRUE(session.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
+    const pid_t quillot = FindProcess(prefix / "bin" / "Quillot");
+    ASSERT_GT(quillot, 0);
+    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(quillot) + "/cwd"), display);
+    ASSERT_GT(FindProcess(prefix / "bin" / "Sorvik"), 0);
+
+    EXPECT_TRUE(
+        screen.ExpectColours(QDir(shots).filePath("autostart.png"), {{"picture", 512, 384, qRgb(255, 0, 0)}}, 60000));
+    std::string log;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            std::error_code ec;
+            for (const auto& f : fs::directory_iterator(display / "log", ec)) {
+                std::stringstream text;
+                text << std::ifstream(f.path()).rdbuf();
+                log = text.str();
+            }
+            return log.find(",Image,Red,Zone1\r\n") != std::string::npos;
+        },
+        10000))
+        << "the play log in " << (display / "log") << " holds: " << log;
+
+    // Escape on the player ends both programs.
+    XClient x(screen.Display());
+    ASSERT_TRUE(x.Ok());
+    xcb_window_t window = XCB_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, 10000))
+        << "the player has not got the keyboard";
+    ASSERT_TRUE(x.PressKey(window, kEscapeKey));
+    EXPECT_TRUE(session.waitForFinished(20000)) << "the scheduler did not end";
+    EXPECT_EQ(session.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(session.exitCode(), 0);
+}

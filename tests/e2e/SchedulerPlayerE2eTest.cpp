@@ -399,7 +399,8 @@ TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
     EXPECT_TRUE(Expect("shown", {{"picture", 512, 384, kRed}}, NowMs() + 10000));
 }
 
-// Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler. It is pressed
+// Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler, and nothing
+// they started stays behind (the display has no session bus: none outlives them). It is pressed
 // after the slot, while the scheduler sends the player stop records ten times a second and waits for
 // each to be handled: the player and the scheduler must not wait for each other.
 TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
@@ -435,6 +436,10 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
     EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Escape Show");
     EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
     EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
+    // The message buses the programs started on this display without one ended with them.
+    EXPECT_TRUE(waitUntil(
+        [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, 10000))
+        << "a message bus outlived the programs";
 }
 
 // The display-unit road as an operator drives it: two units register (each a listener on its own
@@ -564,9 +569,17 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
 }
 
 // A settings file that names a schedule whose file is no database: the scheduler's message shows above
-// the full-screen player, and the player's Escape ends both programs while the message is up.
-TEST_F(SchedulerPlayerE2e, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayer)
+// the full-screen player and has the keyboard, on a bare X session and under a window manager; a key
+// closes it and the keyboard goes back to the player, whose Escape ends both programs.
+class SchedulerMessage : public SchedulerPlayerE2e, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SchedulerMessage, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayerUntilAKeyClosesIt)
 {
+    WindowManager windowManager;
+    if (GetParam()) {
+        std::string error;
+        ASSERT_TRUE(windowManager.Start(screen.Display(), &error)) << error;
+    }
     fs::create_directories(sched.Path() / "Schedule");
     std::ofstream(ScheduleHandover(sched.Str()).ScheduleDatabase("Broken Show")) << "this is no database";
     ASSERT_TRUE(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).WriteName("Broken Show"));
@@ -575,34 +588,58 @@ TEST_F(SchedulerPlayerE2e, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlaye
         return;
     XClient x(screen.Display());
     ASSERT_TRUE(x.Ok());
-    xcb_window_t window = XCB_NONE;
-    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE; }, 20000));
+    xcb_window_t player = XCB_NONE;
+    ASSERT_TRUE(waitUntil([&] { return (player = x.TopLevel("Sorvik")) != XCB_NONE; }, 20000));
     // The player's black covers the screen; the message box's light face shows in the middle of it.
-    const QString path = QDir(shots).filePath(TestName() + "-1-message.png");
+    const QString name = TestName().replace('/', '-');
     const QRect middle(kWidth / 2 - 100, kHeight / 2 - 40, 200, 80);
+    const auto boxShown = [&](const QImage& shot) {
+        return CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
+    };
+    const auto blackCorner = [&](const QImage& shot) {
+        return CountColour(shot, QRect(0, 0, 100, 100), qRgb(0, 0, 0), 10) == 100 * 100;
+    };
+    const QString shown = QDir(shots).filePath(name + "-1-message.png");
     EXPECT_TRUE(screen.WaitForGrab(
-        path,
-        [&](const QImage& shot) {
-            return CountColour(shot, QRect(0, 0, 100, 100), qRgb(0, 0, 0), 10) == 100 * 100 &&
-                   CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
+        shown, [&](const QImage& shot) { return blackCorner(shot) && boxShown(shot); }, 30000))
+        << "the message is not above the player: " << shown.toStdString();
+
+    // The message has the keyboard, also once the player has come up and asked for it.
+    xcb_window_t box = XCB_NONE;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            box = x.Focus();
+            return box != XCB_NONE && box != player && box != XCB_INPUT_FOCUS_POINTER_ROOT &&
+                   x.TopLevel("Sorvik") == player;
         },
         20000))
-        << "the message is not above the player: " << path.toStdString();
+        << "the message does not have the keyboard";
+    ASSERT_TRUE(x.PressKey(box, kReturnKey));
+    const QString closed = QDir(shots).filePath(name + "-2-closed.png");
+    EXPECT_TRUE(screen.WaitForGrab(
+        closed, [&](const QImage& shot) { return !boxShown(shot); }, 20000))
+        << "the message stayed: " << closed.toStdString();
 
-    ASSERT_TRUE(waitUntil([&] { return x.Focus() == window; }, 10000)) << "the player does not have the keyboard";
-    ASSERT_TRUE(x.PressKey(window, kEscapeKey));
+    // The player has the keyboard again: its Escape ends both programs.
+    ASSERT_TRUE(waitUntil([&] { return x.Focus() == player; }, 10000)) << "the player did not get the keyboard back";
+    ASSERT_TRUE(x.PressKey(player, kEscapeKey));
     const std::optional<int> status = WaitForChild(sorvik, 15000);
     ASSERT_TRUE(status) << "Sorvik did not end on Escape";
     sorvik = 0;
     EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000))
-        << "the scheduler stayed behind its message";
+        << "the scheduler did not end with the player";
     EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillot.exitCode(), 0);
     EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
 }
 
+INSTANTIATE_TEST_SUITE_P(Screens, SchedulerMessage, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "UnderAWindowManager" : "OnABareXSession");
+                         });
+
 // SIGTERM to the scheduler (a display computer shutting down) is a normal close of both programs:
-// nothing of either stays behind, no temporary folder and no endpoint.
+// nothing of either stays behind, no temporary folder, no endpoint and no message bus.
 TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
 {
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
@@ -629,4 +666,8 @@ TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
     EXPECT_EQ(QDir(work.filePath("ipc")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
               QStringList{});
     EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Term Show");
+    // The message buses the programs started on this display without one ended with them.
+    EXPECT_TRUE(waitUntil(
+        [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, 10000))
+        << "a message bus outlived the programs";
 }

@@ -5,6 +5,7 @@
 #include "ScreenChecks.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
@@ -12,6 +13,7 @@
 
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,8 +46,10 @@ inline QProcessEnvironment ProgramEnvironment(const QString& display, const QStr
     env.insert("XDG_DATA_HOME", root.filePath("data"));
     env.insert("XDG_CACHE_HOME", root.filePath("cache"));
     env.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
-    for (const char* harness : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "SUITE_COMPONENT_REGISTRY",
-                                "SUITE_BIN_DIR", "SUITE_SOURCE_DIR", "SUITE_DATABASE_DIR"})
+    // A display computer's bare X session: no message bus of a desktop session either.
+    for (const char* harness :
+         {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS", "SUITE_COMPONENT_REGISTRY", "SUITE_BIN_DIR",
+          "SUITE_SOURCE_DIR", "SUITE_DATABASE_DIR", "DBUS_SESSION_BUS_ADDRESS", "SUITE_OWN_SESSION_BUS"})
         env.remove(harness);
     // The virtual screen has no graphics processor: the web engine draws in software from the start
     // instead of trying one first. (Nothing about its sandbox: that is the programs' own business.)
@@ -53,8 +57,9 @@ inline QProcessEnvironment ProgramEnvironment(const QString& display, const QStr
     // The programs' debug lines, stamped with the time of day, come with a failed test's output (the stop
     // records of idle rounds left out): what the scheduler sent when, what the player made of it.
     if (!env.contains("QT_LOGGING_RULES")) {
-        env.insert("QT_LOGGING_RULES", "sorvik.*.debug=true;quillot.debug=true;quillot.*.debug=true;sorvik.player.stops.debug=false;"
-                                       "quillot.player.stops.debug=false");
+        env.insert("QT_LOGGING_RULES",
+                   "sorvik.*.debug=true;quillot.debug=true;quillot.*.debug=true;sorvik.player.stops.debug=false;"
+                   "quillot.player.stops.debug=false");
         env.insert("QT_MESSAGE_PATTERN", "%{time hh:mm:ss.zzz} %{pid} %{category}: %{message}");
     }
     return env;
@@ -103,6 +108,30 @@ inline pid_t FindProcess(const std::filesystem::path& program, const std::string
     return 0;
 }
 
+// The running processes of the command `name` whose parent is this process: what programs under test
+// started and left behind comes to this process as the subreaper of its descendants. Ended ones that
+// wait to be reaped do not count.
+inline std::vector<pid_t> AdoptedProcesses(const std::string& name)
+{
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        std::ifstream in(e.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat))
+            continue;
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size())
+            continue;
+        const std::string command = stat.substr(open + 1, close - open - 1);
+        const char state = stat[close + 2];
+        const long parent = std::strtol(stat.c_str() + close + 4, nullptr, 10);
+        if (command == name && state != 'Z' && state != 'X' && parent == ::getpid())
+            found.push_back(static_cast<pid_t>(std::stol(e.path().filename().string())));
+    }
+    return found;
+}
+
 // Waits for a child process to end; its wait status, or nothing when it still runs after `timeoutMs`.
 inline std::optional<int> WaitForChild(pid_t pid, int timeoutMs)
 {
@@ -136,14 +165,36 @@ public:
 
     bool Ok() const { return m_setup != nullptr; }
 
-    // The mapped top-level window titled `title`; XCB_NONE when there is none.
-    xcb_window_t TopLevel(const std::string& title) const
+    // The mapped top-level window titled `title` (in its frame, under a window manager); XCB_NONE when
+    // there is none.
+    xcb_window_t TopLevel(const std::string& title) const { return Titled(m_root, title, 3); }
+
+    // Whether a window manager manages the screen (it names its check window on the root window).
+    bool HasWindowManager() const
+    {
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_c, 0, 24, "_NET_SUPPORTING_WM_CHECK");
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(m_c, cookie, nullptr);
+        if (!atom)
+            return false;
+        xcb_get_property_reply_t* value =
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        const bool managed = value && xcb_get_property_value_length(value) == 4;
+        free(value);
+        free(atom);
+        return managed;
+    }
+
+private:
+    // The first viewable window titled `title` among the children of `parent`, then among their
+    // children down to `depth` levels.
+    xcb_window_t Titled(xcb_window_t parent, const std::string& title, int depth) const
     {
         xcb_window_t found = XCB_NONE;
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, m_root), nullptr);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, parent), nullptr);
         if (!tree)
             return found;
         const xcb_window_t* children = xcb_query_tree_children(tree);
+        std::vector<xcb_window_t> viewableChildren;
         for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_NONE; ++i) {
             xcb_get_window_attributes_reply_t* attributes =
                 xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
@@ -151,6 +202,7 @@ public:
             free(attributes);
             if (!viewable)
                 continue;
+            viewableChildren.push_back(children[i]);
             xcb_get_property_reply_t* name = xcb_get_property_reply(
                 m_c, xcb_get_property(m_c, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
                 nullptr);
@@ -160,9 +212,12 @@ public:
             free(name);
         }
         free(tree);
+        for (size_t i = 0; i < viewableChildren.size() && found == XCB_NONE && depth > 1; ++i)
+            found = Titled(viewableChildren[i], title, depth - 1);
         return found;
     }
 
+public:
     // The window that has the keyboard.
     xcb_window_t Focus() const
     {
@@ -217,5 +272,48 @@ private:
 };
 
 inline constexpr xcb_keysym_t kEscapeKey = 0xff1b;
+inline constexpr xcb_keysym_t kReturnKey = 0xff0d;
+
+// A window manager on a virtual screen (openbox, as a Debian desktop has one), for what a person sees
+// under one; it ends with this object.
+class WindowManager {
+public:
+    ~WindowManager()
+    {
+        if (m_wm.state() == QProcess::NotRunning)
+            return;
+        m_wm.terminate();
+        if (!m_wm.waitForFinished(5000)) {
+            m_wm.kill();
+            m_wm.waitForFinished(2000);
+        }
+    }
+
+    // Starts it on `display` and waits until it manages the screen; false with the reason when it did
+    // not within 20 seconds.
+    bool Start(const QString& display, std::string* error)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        m_wm.setProcessEnvironment(env);
+        m_wm.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_wm.start("openbox", {"--sm-disable"});
+        if (!m_wm.waitForStarted(5000)) {
+            *error = "openbox could not be started (scripts/install-deps installs it)";
+            return false;
+        }
+        XClient x(display);
+        if (!x.Ok() ||
+            !waitUntil([&] { return x.HasWindowManager() || m_wm.state() == QProcess::NotRunning; }, 20000) ||
+            m_wm.state() == QProcess::NotRunning) {
+            *error = "openbox did not take the screen";
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QProcess m_wm;
+};
 
 } // namespace screentest

@@ -1,8 +1,14 @@
 #include "ScheduleFixture.h"
 #include "Recordset.h"
 
+#include "ScreenChecks.h"
+
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -402,6 +408,68 @@ TEST_F(ScheduleDatabaseTest, FailedWriteLeavesTheOldFileAndNoDraft)
     for (const auto& f : fs::directory_iterator(base.Database("schedule")))
         files.push_back(f.path().filename().string());
     EXPECT_EQ(files, (std::vector<std::string>{"Lobby week.dcm"}));
+}
+
+// A save killed half-way leaves its draft (and journal) in the schedule folder; the next start of the
+// manager removes them, and leaves a save that is still running alone.
+TEST_F(ScheduleDatabaseTest, AKilledSavesDraftGoesAtTheNextStartARunningOnesStays)
+{
+    const ScheduleSlotMap map = Sample();
+    const fs::path folder = base.Database("schedule");
+    Helper().WriteScheduleHeaders("Lobby week", map, false); // the schedule as saved before
+    // Saves over and over in a child process; returns it once one of its drafts is in the folder.
+    const auto saving = [&]() -> pid_t {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                for (;;)
+                    Helper().WriteScheduleHeaders("Lobby week", map, false);
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        return pid;
+    };
+    const auto draftsOf = [&](pid_t pid) {
+        std::set<std::string> names;
+        const std::string own = ".schedule-draft-" + std::to_string(pid) + "-";
+        for (const auto& f : fs::directory_iterator(folder))
+            if (f.path().filename().string().rfind(own, 0) == 0)
+                names.insert(f.path().filename().string());
+        return names;
+    };
+
+    // Stops the saving child at a moment its draft is there.
+    const auto stopWithDraft = [&](pid_t pid) {
+        return screentest::waitUntil(
+            [&] {
+                ::kill(pid, SIGSTOP);
+                int status = 0;
+                ::waitpid(pid, &status, WUNTRACED);
+                if (!draftsOf(pid).empty())
+                    return true;
+                ::kill(pid, SIGCONT);
+                return false;
+            },
+            20000);
+    };
+
+    const pid_t killed = saving();
+    ASSERT_TRUE(stopWithDraft(killed));
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    const pid_t running = saving(); // a save under way, stopped for as long as the test looks
+    ASSERT_TRUE(stopWithDraft(running));
+    const std::set<std::string> runningDrafts = draftsOf(running);
+    ASSERT_FALSE(draftsOf(killed).empty());
+
+    EXPECT_GE(Helper().RemoveDeadScheduleDrafts(), 1);
+    EXPECT_EQ(draftsOf(killed), std::set<std::string>{});
+    EXPECT_EQ(draftsOf(running), runningDrafts);
+    EXPECT_TRUE(fs::exists(SchedulePath("Lobby week")));
+
+    ::kill(running, SIGKILL);
+    ::waitpid(running, nullptr, 0);
 }
 
 TEST_F(ScheduleDatabaseTest, NamesThatAreNoFileNamesAreRefusedEverywhere)

@@ -5,10 +5,12 @@
 #include "CDatabaseHelper.h"
 #include "CommandIds.h"
 #include "DialogRunners.h"
+#include "ScreenChecks.h"
 #include "ShellTestSupport.h"
 #include "TempBaseFolder.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QStatusTipEvent>
 #include <QMenu>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -116,6 +119,28 @@ TEST_F(Manager, ConfigurationRowIsLoadedOnFirstShowAndWrittenOnClose)
     CDatabaseHelper(DataContext{base.Str(), &prompt, &clock}).LoadConfig(t);
     EXPECT_EQ(t.textColor, "005010200");
     EXPECT_EQ(t.bgColor1, "000255000");
+}
+
+// SIGTERM (the session ending) closes the manager as its Exit does, also with a dialog open: the
+// dialog is cancelled and the changed configuration is written.
+TEST_F(Manager, SigtermClosesLikeExitAndKeepsAChangedSetting)
+{
+    Start();
+    app->m_clrListBack2 = QColor(7, 8, 9);
+    CMainFrame* frame = app->MainFrame();
+    QDialog open(frame);
+    bool leftOpen = false;
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    QTimer::singleShot(20000, &open, [&] {
+        leftOpen = true;
+        open.reject();
+    });
+    open.exec();
+    EXPECT_FALSE(leftOpen) << "the open dialog was not cancelled";
+    ASSERT_TRUE(screentest::waitUntil([&] { return !frame->isVisible(); }, 10000)) << "the window stayed open";
+    ConfigTexts t;
+    CDatabaseHelper(DataContext{base.Str(), &prompt, &clock}).LoadConfig(t);
+    EXPECT_EQ(t.bgColor2, "007008009");
 }
 
 TEST_F(Manager, MissingDatabaseIsReportedNotFatal)

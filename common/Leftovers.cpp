@@ -1,0 +1,62 @@
+#include "Leftovers.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace leftovers {
+
+std::string OwnTemplate(const std::string& folder, const std::string& prefix)
+{
+    return folder + "/" + prefix + "-" + std::to_string(::getpid()) + "-XXXXXX";
+}
+
+int OwnerOf(const std::string& name, const std::string& prefix)
+{
+    if (name.size() <= prefix.size() + 1 || name.compare(0, prefix.size(), prefix) != 0 || name[prefix.size()] != '-')
+        return 0;
+    long pid = 0;
+    size_t at = prefix.size() + 1;
+    for (; at < name.size() && name[at] >= '0' && name[at] <= '9'; ++at) {
+        pid = pid * 10 + (name[at] - '0');
+        if (pid > 0x7fffffff)
+            return 0;
+    }
+    if (at == prefix.size() + 1 || at >= name.size() || name[at] != '-')
+        return 0;
+    return static_cast<int>(pid);
+}
+
+bool ProcessIsGone(int pid)
+{
+    // A process of another user answers EPERM: it runs.
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+int Sweep(const std::string& folder, const std::string& prefix)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const int pid = OwnerOf(name, prefix);
+        if (pid <= 0 || pid == ::getpid() || !ProcessIsGone(pid))
+            continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || st.st_uid != ::getuid())
+            continue;
+        std::error_code removeError;
+        if (S_ISDIR(st.st_mode))
+            fs::remove_all(it->path(), removeError);
+        else
+            fs::remove(it->path(), removeError);
+        if (!removeError)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace leftovers
