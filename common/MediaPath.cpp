@@ -62,6 +62,21 @@ bool IsSafeFileName(const std::string& name)
     return name.find("..") == std::string::npos;
 }
 
+std::string PercentDecoded(const std::string& text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
 bool IsFileUrl(const std::string& text)
 {
     const size_t at = SkipBlanks(text);
@@ -94,15 +109,7 @@ std::string FileUrlPath(const std::string& text)
     }
     if (rest.empty() || rest[0] != '/')
         return {};
-    std::string path;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 && HexValue(rest[i + 2]) >= 0) {
-            path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
-            i += 2;
-        } else {
-            path += rest[i];
-        }
-    }
+    const std::string path = PercentDecoded(rest);
     if (path.find('\0') != std::string::npos)
         return {};
     return path;

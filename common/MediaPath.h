@@ -16,6 +16,8 @@ std::string Join(const std::string& folder, const std::string& name);
 // A name that may become one file name: not empty, no '/', '\', control characters, and not "." or "..".
 bool IsSafeFileName(const std::string& name);
 
+// The text with every "%XX" (two hex digits) turned into its byte; any other '%' stays.
+std::string PercentDecoded(const std::string& text);
 // Whether the text, leading blanks aside, is a "file:" address (any case, with or without "//").
 bool IsFileUrl(const std::string& text);
 // The local path a "file:" address names, percent-decoded: "file:///srv/a%20b.png" and

@@ -37,7 +37,10 @@ bool Inside(const fs::path& file, const fs::path& folder)
     return f != file.end() && !f->empty();
 }
 
-std::string SchemeOf(const std::string& text) { return QUrl(QString::fromStdString(text)).scheme().toLower().toStdString(); }
+std::string SchemeOf(const std::string& text)
+{
+    return QUrl(QString::fromStdString(text)).scheme().toLower().toStdString();
+}
 
 } // namespace
 

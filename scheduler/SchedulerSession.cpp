@@ -69,8 +69,7 @@ void SchedulerSession::StartPlayer()
 {
     std::string error;
     // The player opens the files of its records only in Data.
-    const std::vector<std::string> arguments = {kPlayerArgument,
-                                                playeroptions::kDataFolder + m_folder.DataFolder()};
+    const std::vector<std::string> arguments = {kPlayerArgument, playeroptions::kDataFolder + m_folder.DataFolder()};
     if (!m_env.launcher->Start(m_folder.PlayerProgram(), arguments, m_folder.Folder(), &error)) {
         qCWarning(lcScheduler) << "player not started:" << error.c_str();
         return;

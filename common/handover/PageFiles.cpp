@@ -1,5 +1,7 @@
 #include "PageFiles.h"
 
+#include "MediaPath.h"
+
 #include <gumbo.h>
 
 #include <algorithm>
@@ -38,17 +40,6 @@ std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The scheme of an address ("http" of "http://…"), or empty when the text has none.
@@ -275,42 +266,20 @@ std::optional<std::string> Resolve(const std::string& reference, const std::stri
     text = text.substr(0, text.find_first_of("?#"));
     // The browser reads a backslash in a file address as a separator.
     std::replace(text.begin(), text.end(), '\\', '/');
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
+    const std::string decoded = mediapath::PercentDecoded(text);
     if (std::any_of(decoded.begin(), decoded.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
         return refuse("a control character in the path");
     if (decoded.empty() || decoded.back() == '/')
         return refuse("a folder, no file");
-    std::vector<std::string> parts;
-    const std::string joined = fromFolder.empty() ? decoded : fromFolder + "/" + decoded;
-    size_t start = 0;
-    while (start <= joined.size()) {
-        const size_t slash = joined.find('/', start);
-        const std::string part = joined.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part == "..") {
-            if (parts.empty())
-                return refuse("outside the page's folder");
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    if (parts.empty())
+    if (decoded[0] == '/')
+        return refuse("an absolute path"); // written as "%2F…"
+    const fs::path joined = fromFolder.empty() ? fs::path(decoded) : fs::path(fromFolder) / decoded;
+    const fs::path normal = joined.lexically_normal();
+    if (normal.empty() || *normal.begin() == "..")
+        return refuse("outside the page's folder");
+    if (normal == "." || normal.filename().empty())
         return refuse("a folder, no file");
-    std::string relative;
-    for (const std::string& p : parts)
-        relative += (relative.empty() ? "" : "/") + p;
-    return relative;
+    return normal.generic_string();
 }
 
 Files ReferencedFiles(const std::string& pagePath, const Limits& limits)

@@ -104,8 +104,7 @@ bool ScheduleHandover::IsValidDataName(const std::string& name)
 std::string ScheduleHandover::PageFolderName(const std::string& pageName) { return pageName + ".files"; }
 
 std::optional<ScheduleHandover::LocalFile> ScheduleHandover::LocalFileOf(const std::string& typeCode,
-                                                                         MediaColumn column,
-                                                                         const std::string& stored)
+                                                                         MediaColumn column, const std::string& stored)
 {
     // An RSS feed item keeps its header text in strVideoFile.
     if (column == MediaColumn::VideoFile && typeCode == "8")

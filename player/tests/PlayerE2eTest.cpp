@@ -587,8 +587,7 @@ TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
                                 "</iframe></body></html>"));
 
     QProcess unit;
-    StartOwnPlayer(unit, player.processEnvironment(),
-                   {"MyChildProcess", QStringLiteral("--data-folder=") + data});
+    StartOwnPlayer(unit, player.processEnvironment(), {"MyChildProcess", QStringLiteral("--data-folder=") + data});
     QByteArray output;
     auto logged = [&](const char* text) {
         output += unit.readAll();

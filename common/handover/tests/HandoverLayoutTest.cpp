@@ -83,7 +83,8 @@ TEST(ScheduleHandoverTest, APageHandedOverBeforePagesHadFoldersIsStillFound)
     const std::string stored = "/home/ann/site/my page.htm";
     std::filesystem::create_directories(folder.DataFolder());
     std::ofstream(folder.DataFolder() + "/my_page.htm") << "<p>earlier</p>";
-    EXPECT_EQ(folder.Rewrite("5", ScheduleHandover::MediaColumn::WebSite, stored), folder.DataFolder() + "/my_page.htm");
+    EXPECT_EQ(folder.Rewrite("5", ScheduleHandover::MediaColumn::WebSite, stored),
+              folder.DataFolder() + "/my_page.htm");
     std::filesystem::create_directories(folder.DataFolder() + "/my_page.htm.files");
     std::ofstream(folder.DataFolder() + "/my_page.htm.files/my_page.htm") << "<p>now</p>";
     EXPECT_EQ(folder.Rewrite("5", ScheduleHandover::MediaColumn::WebSite, stored),

@@ -21,8 +21,8 @@ TEST(PageFilesTest, ReferencesResolveInsideThePageFolderOnly)
         {"img/logo.png", "", "img/logo.png", false},
         {"  ./img/logo.png?v=2#top ", "", "img/logo.png", false},
         {"my%20pics/a%20b.png", "", "my pics/a b.png", false},
-        {"img\\logo.png", "", "img/logo.png", false}, // the browser reads a backslash as a separator
-        {"../img/bg.png", "css", "img/bg.png", false},  // from a style sheet in css/, still inside
+        {"img\\logo.png", "", "img/logo.png", false},  // the browser reads a backslash as a separator
+        {"../img/bg.png", "css", "img/bg.png", false}, // from a style sheet in css/, still inside
         {"a//b.png", "", "a/b.png", false},
         {"../secret.png", "", "", true},
         {"../../etc/passwd", "css", "", true},
@@ -35,6 +35,8 @@ TEST(PageFilesTest, ReferencesResolveInsideThePageFolderOnly)
         {"C:\\pics\\a.png", "", "", true},
         {"img/", "", "", true},
         {"img/%0a.png", "", "", true},
+        {"%2Fetc%2Fpasswd", "css", "", true},
+        {"img/..", "", "", true},
         {"https://example.org/a.png", "", "", false},
         {"data:image/png;base64,AAAA", "", "", false},
         {"javascript:alert(1)", "", "", false},
@@ -55,7 +57,7 @@ TEST(PageFilesTest, ReferencesResolveInsideThePageFolderOnly)
     }
 }
 
-class PageFolderTest : public ::testing::Test {
+class LocalPageTest : public ::testing::Test {
 protected:
     fs::path Root() const { return fs::path(m_dir.path().toStdString()); }
     fs::path Site() const { return Root() / "site"; }
@@ -80,7 +82,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(PageFolderTest, APageTakesItsPicturesStyleSheetsAndFramesAndNothingOutside)
+TEST_F(LocalPageTest, APageTakesItsPicturesStyleSheetsAndFramesAndNothingOutside)
 {
     Write("page.htm", R"html(<html><head>
 <link rel="stylesheet" href="css/site.css"><link rel="alternate" href="other.htm">
@@ -99,19 +101,18 @@ TEST_F(PageFolderTest, APageTakesItsPicturesStyleSheetsAndFramesAndNothingOutsid
                           "body { background: url(\"../img/bg.png\") }");
     Write("css/more.css", "p { background: url(../img/more.png) }");
     Write("frames/inner.html", "<img src='pic.png'><img src='../img/logo.png'>");
-    for (const char* f : {"js/run.js", "img/head.png", "img/body.jpg", "img/logo.png", "img/logo2x.png",
-                          "my pics/a b.png", "img/div.png", "img/bg.png", "img/more.png", "frames/pic.png",
-                          "img/linked.png", "img/commented.png"})
+    for (const char* f :
+         {"js/run.js", "img/head.png", "img/body.jpg", "img/logo.png", "img/logo2x.png", "my pics/a b.png",
+          "img/div.png", "img/bg.png", "img/more.png", "frames/pic.png", "img/linked.png", "img/commented.png"})
         Write(f, std::string("data of ") + f);
     Write("outside.png", "outside", Root());
     Write("secret.png", "secret", Root());
     fs::create_symlink(Root() / "secret.png", Site() / "img" / "escape.png");
 
     const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string());
-    const std::vector<std::string> want = {"css/site.css",   "img/head.png",     "js/run.js",
-                                           "img/body.jpg",   "img/logo.png",     "img/logo2x.png",
-                                           "my pics/a b.png", "img/div.png",     "frames/inner.html",
-                                           "css/more.css",   "img/bg.png",       "frames/pic.png",
+    const std::vector<std::string> want = {"css/site.css",      "img/head.png",   "js/run.js",       "img/body.jpg",
+                                           "img/logo.png",      "img/logo2x.png", "my pics/a b.png", "img/div.png",
+                                           "frames/inner.html", "css/more.css",   "img/bg.png",      "frames/pic.png",
                                            "img/more.png"};
     std::vector<std::string> got = Relatives(files);
     std::vector<std::string> sortedWant = want;
@@ -127,7 +128,7 @@ TEST_F(PageFolderTest, APageTakesItsPicturesStyleSheetsAndFramesAndNothingOutsid
     EXPECT_TRUE(Noted(files, "img/escape.png: outside the page's folder")); // a link out of the folder
 }
 
-TEST_F(PageFolderTest, ThePageFilesAreBoundedInCountAndSize)
+TEST_F(LocalPageTest, ThePageFilesAreBoundedInCountAndSize)
 {
     std::string html;
     for (int i = 0; i < 6; ++i) {

@@ -228,9 +228,9 @@ TEST_F(UnitData, FilesOfAnUploadAsATable)
         c.Execute(sql, {"99", "/media/show one.pptx", V(), V(), V()});   // a Power Point package
         c.Execute(sql, {"0", V(), "/media/a.png", "/media/also.avi", "/media/bg.png"});
         c.Execute(sql, {"2", V(), V(), "/media/clip.avi", V()});
-        c.Execute(sql, {"1", V(), V(), V(), "/media/bg.png"});                 // already there
-        c.Execute(sql, {"4", "/media/site.htm", V(), "/media/clip.avi", V()}); // no page but of a Web Page item
-        c.Execute(sql, {"5", "file:///media/my%20page.html", V(), V(), V()});  // a file address is a local file
+        c.Execute(sql, {"1", V(), V(), V(), "/media/bg.png"});                     // already there
+        c.Execute(sql, {"4", "/media/site.htm", V(), "/media/clip.avi", V()});     // no page but of a Web Page item
+        c.Execute(sql, {"5", "file:///media/my%20page.html", V(), V(), V()});      // a file address is a local file
         c.Execute(sql, {"8", "https://example.org/rss", V(), "<b>\\o/</b>", V()}); // a feed's header is no file
     }
     // (the file, its name below Data), in the order first met, by the hand-over's own rule.

@@ -188,8 +188,7 @@ TEST_F(HandoverCommandTest, ALocalPageTravelsWithTheFilesItReferencesAndFileAddr
     EXPECT_EQ(ReadAll(page.parent_path() / "img" / "back.png"), "back");
     EXPECT_FALSE(fs::exists(sched.Path() / "Data" / "outside.png"));
     EXPECT_FALSE(fs::exists(page.parent_path().parent_path() / "outside.png"));
-    const std::string picture =
-        folder.RewriteMediaPath("file://" + (media / "shown%20by%20address.png").string());
+    const std::string picture = folder.RewriteMediaPath("file://" + (media / "shown%20by%20address.png").string());
     EXPECT_EQ(picture, (sched.Path() / "Data" / "shown_by_address.png").string());
     EXPECT_EQ(ReadAll(picture), "by address");
     EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_page.htm.files", "shown_by_address.png"}));

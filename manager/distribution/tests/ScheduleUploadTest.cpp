@@ -197,7 +197,8 @@ TEST_F(Upload, FilesOfAnUploadAreTheHandoversWithTheUnitsFolders)
     std::ofstream(media / "site" / "img" / "a b.png") << "picture";
     {
         ado::Connection c(base.Database("schedule/Morning.dcm").string());
-        c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('99', ?)", {(media / "deck.pptx").string()});
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('99', ?)",
+                  {(media / "deck.pptx").string()});
         c.Execute("INSERT INTO scheduledtl (strTypeCode, strFgPic) VALUES ('0', ?)",
                   {"file://" + (media / "shown.png").string()});
         c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('5', ?)",
