@@ -9,6 +9,7 @@
 #include "CWebZoneDlg.h"
 #include "CommandCodes.h"
 #include "Leftovers.h"
+#include "LocalFileInterceptor.h"
 #include "MessageSender.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
@@ -134,6 +135,14 @@ void CPlayerDlg::RegisterZoneWindows()
             return new CHtmlZoneDlg(s, player);
         return new CFlashZoneDlg(s, player);
     });
+}
+
+void CPlayerDlg::LimitLocalFiles(const std::string& dataFolder)
+{
+    const LocalFileGate gate({dataFolder, TempFolder().toStdString()});
+    m_dispatcher->SetFileGate(gate);
+    (new LocalFileInterceptor(gate, this))->Install();
+    qCInfo(lcPlayer) << "local files only from" << dataFolder.c_str() << "and" << TempFolder();
 }
 
 bool CPlayerDlg::OpenEndpoint(std::string* error)

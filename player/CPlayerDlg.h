@@ -34,6 +34,9 @@ public:
     QString TempFolder() const { return m_temp.path(); }
     // Where the queue call log goes.
     void SetQueueLogPath(const QString& path) { m_queueLog = path; }
+    // A player started for a scheduler folder: its records' files, and every file its web views load,
+    // only from `dataFolder` and its own temporary folder. Called before the endpoint opens.
+    void LimitLocalFiles(const std::string& dataFolder);
 
     // PlayerHost
     ScreenSize Screen() const override;

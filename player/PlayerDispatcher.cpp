@@ -31,15 +31,30 @@ ZoneRect ClipToScreen(ZoneRect r, ScreenSize screen)
     return r;
 }
 
-void ImageFields(const CommandRecordView& r, ZoneItemSettings& s)
+} // namespace
+
+PlayerDispatcher::PlayerDispatcher(ZoneItemFactory& factory, PlayerHost& host) : m_factory(factory), m_host(host) {}
+
+PlayerDispatcher::~PlayerDispatcher() = default;
+
+std::string PlayerDispatcher::Admitted(const std::string& text, const char* what, Naming naming) const
+{
+    const std::optional<std::string> admitted = naming == Naming::Page ? m_files.Page(text) : m_files.File(text);
+    if (admitted)
+        return *admitted;
+    qCWarning(lcDispatch) << "refused" << what << text.c_str() << "- outside the folders this player may show";
+    return {};
+}
+
+void PlayerDispatcher::ImageFields(const CommandRecordView& r, ZoneItemSettings& s) const
 {
     s.delay_s = r.Int(field::Delay);
     s.imageEffect = r.Int(field::ImageEffect);
     s.imageEffect1 = r.Int(field::ImageEffect1);
     s.imageEffect2 = r.Int(field::ImageEffect2);
     s.imageEffect3 = r.Int(field::ImageEffect3);
-    s.picturePath = r.Text(field::Picture);
-    const std::string bg = r.Text(field::BgPic);
+    s.picturePath = Admitted(r.Text(field::Picture), "picture");
+    const std::string bg = Admitted(r.Text(field::BgPic), "background picture");
     if (!bg.empty())
         s.imageBgPicture = bg;
     else
@@ -47,7 +62,7 @@ void ImageFields(const CommandRecordView& r, ZoneItemSettings& s)
     s.autoCycle = r.Int(field::AutoCycle);
 }
 
-void ClockFields(const CommandRecordView& r, ZoneItemSettings& s)
+void PlayerDispatcher::ClockFields(const CommandRecordView& r, ZoneItemSettings& s) const
 {
     s.clockLeft = r.Int(field::DigLeftPos);
     s.clockTop = r.Int(field::DigTopPos);
@@ -57,14 +72,14 @@ void ClockFields(const CommandRecordView& r, ZoneItemSettings& s)
     s.clockFont = r.Text(field::FontName);
     s.clockFontSize = r.Int(field::FontSize);
     s.clockTextColor = r.UInt(field::FgColor);
-    const std::string bg = r.Text(field::BgPic);
+    const std::string bg = Admitted(r.Text(field::BgPic), "background picture");
     if (!bg.empty())
         s.clockBgPicture = bg;
     else
         s.clockBgColor = r.UInt(field::BgColor);
 }
 
-void TextFields(const CommandRecordView& r, ZoneItemSettings& s)
+void PlayerDispatcher::TextFields(const CommandRecordView& r, ZoneItemSettings& s) const
 {
     s.leftPos = r.Int(field::QueX);
     s.stay = r.Int(field::Lang);
@@ -73,7 +88,7 @@ void TextFields(const CommandRecordView& r, ZoneItemSettings& s)
     s.autoCycle = r.Int(field::AutoCycle);
     s.displayTime_s = r.Int(field::OverlayDuration);
     s.delay_s = r.Int(field::Delay);
-    s.textBgPicture = r.Text(field::BgPic);
+    s.textBgPicture = Admitted(r.Text(field::BgPic), "background picture");
     s.fontFace = r.Text(field::FontName);
     s.bold = r.Int(field::FontBold);
     s.underline = r.Int(field::FontUnderline);
@@ -85,19 +100,14 @@ void TextFields(const CommandRecordView& r, ZoneItemSettings& s)
     s.scrollSpeed = r.Int(field::TextScrollPixel);
 }
 
-void VideoFields(const CommandRecordView& r, ZoneItemSettings& s)
+void PlayerDispatcher::VideoFields(const CommandRecordView& r, ZoneItemSettings& s) const
 {
-    s.videoPath = r.Text(field::VideoPath);
+    const std::string path = r.Text(field::VideoPath);
+    s.videoPath = IsNetworkAddress(path) ? path : Admitted(path, "video");
     s.autoCycle = r.Int(field::AutoCycle);
     s.mute = r.Int(field::Mute);
     s.keepAspect = r.Int(field::AspectRatio);
 }
-
-} // namespace
-
-PlayerDispatcher::PlayerDispatcher(ZoneItemFactory& factory, PlayerHost& host) : m_factory(factory), m_host(host) {}
-
-PlayerDispatcher::~PlayerDispatcher() = default;
 
 ZoneItemSettings PlayerDispatcher::Head(const CommandRecordView& r, ZoneKind kind) const
 {
@@ -175,7 +185,8 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
 {
     switch (code) {
     case CMD_SET_BACKGROUND:
-        m_host.SetBackground(r.Text(field::BgPic), r.Int(field::ZoneRight), r.Int(field::ZoneBottom));
+        m_host.SetBackground(Admitted(r.Text(field::BgPic), "background picture"), r.Int(field::ZoneRight),
+                             r.Int(field::ZoneBottom));
         return true;
     case CMD_SHOW_TEXT: return ShowText(r);
     case CMD_STOP_ZONE: StopZone(r.PartitionId()); return true;
@@ -204,7 +215,7 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         ZoneItemSettings s = Head(r, ZoneKind::Web);
         s.delay_s = r.Int(field::Delay);
         s.autoCycle = r.Int(field::AutoCycle);
-        s.url = r.Text(field::WebSite);
+        s.url = Admitted(r.Text(field::WebSite), "web page", Naming::Page);
         s.scrollType = r.Int(field::ScrollType);
         ShowWebItem(s);
         return true;
@@ -217,7 +228,7 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         s.outsideContent = true;
         RssPageRequest req;
         req.zone = r.PartitionId();
-        req.feedUrl = r.Text(field::WebSite);
+        req.feedUrl = Admitted(r.Text(field::WebSite), "feed");
         req.headerHtml = r.Text(field::FeedHeader);
         req.textColor = r.UInt(field::FgColor);
         req.linkColor = r.UInt(field::BgColor);
@@ -257,12 +268,12 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
         ZoneItemSettings s = Head(r, ZoneKind::Flash);
         if (r.Int(field::FlashKind) == 7) {
             s.htmlMode = 0;
-            s.flashPath = r.Text(field::FlashSite);
+            s.flashPath = Admitted(r.Text(field::FlashSite), "Flash movie");
             s.flashBgColor = r.UInt(field::BgColor);
             s.flashKeepAspect = r.Int(field::AspectRatio);
         } else {
             s.htmlMode = 1;
-            s.htmlPath = r.Text(field::FlashSite);
+            s.htmlPath = Admitted(r.Text(field::FlashSite), "page", Naming::Page);
         }
         if (Start(s, m_general))
             Pause(500);
@@ -420,7 +431,7 @@ void PlayerDispatcher::ShowRssText(const CommandRecordView& r)
     ZoneItemSettings s = Head(r, ZoneKind::Text);
     TextFields(r, s);
     RssTextRequest req;
-    req.feedUrl = r.Text(field::RssTextFeed);
+    req.feedUrl = Admitted(r.Text(field::RssTextFeed), "feed");
     req.textMode = r.Int(field::RssTextMode);
     req.maxItems = r.Int(field::ImageEffect);
     req.titlePrefix = r.Text(field::CounterText);

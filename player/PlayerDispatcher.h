@@ -5,6 +5,7 @@
 // lives in the general list until it is ended. Zone rectangles are clipped to the screen. Runs on the
 // GUI thread; the pauses after some commands hold the sender, as the old synchronous message did, but a
 // feed is never waited for: its item starts at once and fills in when the feed has been read.
+#include "LocalFileGate.h"
 #include "PlayerHost.h"
 #include "ZoneItem.h"
 
@@ -41,9 +42,22 @@ public:
     // Only four dotted decimal numbers (each 0 to 255) name a network stream.
     static bool IsNetworkAddress(const std::string& path);
 
+    // The local files records may name (open unless the player runs for a scheduler folder). This is
+    // the one place where the records' paths become the files and addresses the zones open: a refused
+    // one is logged and becomes the empty text, so its item shows its background and nothing else.
+    void SetFileGate(LocalFileGate gate) { m_files = std::move(gate); }
+    const LocalFileGate& FileGate() const { return m_files; }
+
 private:
     // Returns false when the command is dropped (the final step is then skipped too).
     bool Dispatch(uint32_t code, const CommandRecordView& record);
+    enum class Naming { File, Page };
+    // The text a zone opens for a record's path or address: the gate's, or empty when refused.
+    std::string Admitted(const std::string& text, const char* what, Naming naming = Naming::File) const;
+    void ImageFields(const CommandRecordView& record, ZoneItemSettings& s) const;
+    void ClockFields(const CommandRecordView& record, ZoneItemSettings& s) const;
+    void TextFields(const CommandRecordView& record, ZoneItemSettings& s) const;
+    void VideoFields(const CommandRecordView& record, ZoneItemSettings& s) const;
     ZoneItemSettings Head(const CommandRecordView& record, ZoneKind kind) const;
     bool ShowText(const CommandRecordView& record);
     void ShowZoneListItem(const CommandRecordView& record, ZoneKind kind);
@@ -63,6 +77,7 @@ private:
 
     ZoneItemFactory& m_factory;
     PlayerHost& m_host;
+    LocalFileGate m_files;
     std::array<ItemList, kZoneLists> m_zones;
     ItemList m_general;
     bool m_quitAll = false;

@@ -1,12 +1,16 @@
 // Sorvik, the full-screen player of a display computer. Started with "MyChildProcess" by the scheduler
-// or by the manager's preview; the command line is not read.
+// or by the manager's preview; the scheduler adds "--data-folder=<its Data folder>", and the player then
+// opens local files only there (PlayerOptions.h).
 #include "CPlayerDlg.h"
+#include "PlayerOptions.h"
 #include "RuntimeWarmUp.h"
 #include "SessionBus.h"
 #include "WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
+
+#include <cstring>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +22,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sorvik"));
     CPlayerDlg player;
+    const size_t option = std::strlen(playeroptions::kDataFolder);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], playeroptions::kDataFolder, option) == 0)
+            player.LimitLocalFiles(argv[i] + option);
     std::string error;
     if (!player.OpenEndpoint(&error)) {
         qCritical("Sorvik: %s", error.c_str());

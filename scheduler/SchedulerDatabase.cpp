@@ -158,13 +158,15 @@ void SchedulerDatabase::ReadScheduleItems(ado::Connection& connection, ScheduleP
 
 void SchedulerDatabase::RewriteItemPaths(ContentItem& item, const ScheduleHandover& folder)
 {
+    using Column = ScheduleHandover::MediaColumn;
     ZoneItemFields& f = item.fields;
-    // The header text of an RSS feed lives in strVideoFile and is no path.
-    if (f.strContentType != "8")
-        f.strVideoFile = folder.RewriteMediaPath(f.strVideoFile);
-    f.strFgPic = folder.RewriteMediaPath(f.strFgPic);
-    f.strBgPic = folder.RewriteMediaPath(f.strBgPic);
-    f.strWebSite = folder.RewriteWebSite(item.strTypeCode, f.strWebSite);
+    // The type that decides the record (and so what the player opens) decides the rule: an RSS feed's
+    // strVideoFile is its header text, a Web Page's local page lives in its own folder.
+    const std::string& type = f.strContentType;
+    f.strVideoFile = folder.Rewrite(type, Column::VideoFile, f.strVideoFile);
+    f.strFgPic = folder.Rewrite(type, Column::Picture, f.strFgPic);
+    f.strBgPic = folder.Rewrite(type, Column::BackgroundPicture, f.strBgPic);
+    f.strWebSite = folder.Rewrite(type, Column::WebSite, f.strWebSite);
 }
 
 bool SchedulerDatabase::ReadSchedulerConfig(std::string& managerAddress, std::string& unitName,

@@ -39,8 +39,9 @@ public:
                             const std::string& unitName) const;
 
     // Turns the stored media paths of an item into the paths below the Data folder where the hand-over
-    // copied the files (picture, background and video columns; the web-site column unless the item is a
-    // PowerPoint presentation). An RSS feed's header text in the video column is no path and stays.
+    // copied the files (ScheduleHandover::Rewrite on the picture, background, video and web-site
+    // columns): every local file, file addresses and Power Point packages included. An RSS feed's header
+    // text in the video column is no path and stays.
     static void RewriteItemPaths(ContentItem& item, const ScheduleHandover& folder);
 
     // The slot key: the start and the end as date texts, joined without a separator.

@@ -80,7 +80,9 @@ bool SchedulerSession::StoreSetup(const std::string& managerAddress, const std::
 void SchedulerSession::StartPlayer()
 {
     std::string error;
-    if (!m_env.launcher->Start(m_folder.PlayerProgram(), {kPlayerArgument}, m_folder.Folder(), &error)) {
+    // The player opens the files of its records only in Data.
+    const std::vector<std::string> arguments = {kPlayerArgument, playeroptions::kDataFolder + m_folder.DataFolder()};
+    if (!m_env.launcher->Start(m_folder.PlayerProgram(), arguments, m_folder.Folder(), &error)) {
         qCWarning(lcScheduler) << "player not started:" << error.c_str();
         return;
     }

@@ -6,6 +6,7 @@
 #include "CommandReceiver.h"
 #include "LastScheduleIni.h"
 #include "PlayerLauncher.h"
+#include "PlayerOptions.h"
 #include "Prompt.h"
 #include "ScheduleHandover.h"
 #include "SchedulePlayback.h"
@@ -29,7 +30,7 @@ struct SchedulerEnvironment {
 
 class SchedulerSession {
 public:
-    static constexpr const char* kPlayerArgument = "MyChildProcess";
+    static constexpr const char* kPlayerArgument = playeroptions::kChildProcess;
     static constexpr const char* kScheduleUnreadable = "File not found or Database file invalid";
     static constexpr const char* kUnitNameExistsText = "display unit name already exist,please input another!";
     static constexpr const char* kNoLogSchedule = "dummy";

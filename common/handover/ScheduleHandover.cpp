@@ -4,7 +4,9 @@
 #include "MediaPath.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -12,6 +14,21 @@ std::string Underscored(std::string text)
 {
     std::replace(text.begin(), text.end(), ' ', '_');
     return text;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool IsPageName(const std::string& name)
+{
+    const std::string lower = Lower(name);
+    auto endsWith = [&](const std::string& tail) {
+        return lower.size() > tail.size() && lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return endsWith(".htm") || endsWith(".html");
 }
 
 } // namespace
@@ -30,11 +47,6 @@ std::string ScheduleHandover::ScheduleDatabase(const std::string& name) const
     return mediapath::Join(ScheduleFolder(), name + ".dcm");
 }
 
-std::string ScheduleHandover::DataFile(const std::string& sourcePath) const
-{
-    return mediapath::Join(DataFolder(), DataFileName(sourcePath));
-}
-
 int ScheduleHandover::RemoveLeftovers() const
 {
     namespace fs = std::filesystem;
@@ -45,18 +57,23 @@ int ScheduleHandover::RemoveLeftovers() const
     };
     auto settingsTemp = [](const std::string& name) { return atomicfile::IsTemporaryOf(name, kSettingsFile); };
     int removed = 0;
-    auto sweep = [&](const std::string& folder, const auto& matches) {
+    auto sweep = [&](const std::string& folder, const auto& matches, auto iterator) {
         std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::vector<fs::path> found;
+        // Links are never followed, into folders or to files.
+        for (decltype(iterator) it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().string();
-            // Only regular files of our own naming; a link is never followed.
-            if (matches(name) && it->symlink_status(ec).type() == fs::file_type::regular && fs::remove(it->path(), ec))
-                ++removed;
+            if (matches(name) && it->symlink_status(ec).type() == fs::file_type::regular)
+                found.push_back(it->path());
         }
+        for (const fs::path& p : found)
+            if (fs::remove(p, ec))
+                ++removed;
     };
-    sweep(DataFolder(), partial);
-    sweep(ScheduleFolder(), partial);
-    sweep(m_folder, settingsTemp);
+    // Data holds the page folders too.
+    sweep(DataFolder(), partial, fs::recursive_directory_iterator());
+    sweep(ScheduleFolder(), partial, fs::directory_iterator());
+    sweep(m_folder, settingsTemp, fs::directory_iterator());
     return removed;
 }
 
@@ -67,20 +84,67 @@ std::string ScheduleHandover::DataFileName(const std::string& sourcePath)
     return Underscored(mediapath::FileName(sourcePath));
 }
 
+bool ScheduleHandover::IsValidDataName(const std::string& name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = name.find('/', start);
+        const std::string part = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        for (unsigned char ch : part)
+            if (ch < 0x20 || ch == 0x7f || ch == '\\')
+                return false;
+        if (slash == std::string::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+std::string ScheduleHandover::PageFolderName(const std::string& pageName) { return pageName + ".files"; }
+
+std::optional<ScheduleHandover::LocalFile> ScheduleHandover::LocalFileOf(const std::string& typeCode,
+                                                                         MediaColumn column, const std::string& stored)
+{
+    // An RSS feed item keeps its header text in strVideoFile.
+    if (column == MediaColumn::VideoFile && typeCode == "8")
+        return std::nullopt;
+    std::optional<std::string> source = mediapath::LocalFileOf(stored);
+    if (!source)
+        return std::nullopt;
+    LocalFile file;
+    file.source = *source;
+    const std::string name = source->empty() ? std::string() : DataFileName(*source);
+    if (!IsValidDataName(name))
+        return file; // no name it could have below Data
+    file.page = column == MediaColumn::WebSite && typeCode == "5" && IsPageName(name);
+    file.dataName = file.page ? PageFolderName(name) + "/" + name : name;
+    return file;
+}
+
+std::string ScheduleHandover::Rewrite(const std::string& typeCode, MediaColumn column, const std::string& stored) const
+{
+    const std::optional<LocalFile> file = LocalFileOf(typeCode, column, stored);
+    if (!file)
+        return column == MediaColumn::WebSite || (column == MediaColumn::VideoFile && typeCode == "8")
+                   ? stored
+                   : Underscored(stored);
+    if (file->dataName.empty())
+        return {};
+    const std::string path = mediapath::Join(DataFolder(), file->dataName);
+    if (file->page) {
+        // A page handed over before pages had folders of their own lies in Data itself.
+        const std::string earlier = mediapath::Join(DataFolder(), DataFileName(file->source));
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec) && std::filesystem::is_regular_file(earlier, ec))
+            return earlier;
+    }
+    return path;
+}
+
 std::string ScheduleHandover::RewriteMediaPath(const std::string& stored) const
 {
-    const std::string text = Underscored(stored);
-    if (!mediapath::IsFilePath(text))
-        return text;
-    return mediapath::Join(DataFolder(), mediapath::FileName(text));
-}
-
-bool ScheduleHandover::WebSiteIsDataFile(const std::string& typeCode, const std::string& stored)
-{
-    return typeCode != "99" && mediapath::IsFilePath(stored);
-}
-
-std::string ScheduleHandover::RewriteWebSite(const std::string& typeCode, const std::string& stored) const
-{
-    return WebSiteIsDataFile(typeCode, stored) ? DataFile(stored) : stored;
+    return Rewrite({}, MediaColumn::Picture, stored);
 }

@@ -315,25 +315,31 @@ public:
     void SetUploadResult(const std::string& batch, const std::string& status, const std::string& unitName);
     // Deletes every row of the batch and unit name. Returns true.
     bool DeleteUploadHistory(const std::string& batch, const std::string& unitName);
-    // The files a schedule's items name, for an upload to a unit: per scheduledtl row, its background
-    // picture (when it has a picture or background picture column), then its picture, else its video,
-    // else its web-site file (a file path only); each path once, in the order first met. A missing
-    // schedule database shows "<name> Schedule not found" and leaves the map as it was.
+    // The files of "<baseFolder>/database/schedule/<name>.dcm" for an upload to a unit, by the same rule
+    // as the hand-over (CollectScheduleFiles). A missing schedule database shows "<name> Schedule not
+    // found" and leaves the map as it was.
     void CollectScheduleFilesForUpload(const std::string& scheduleName, const std::string& baseFolder,
                                        std::vector<std::pair<std::string, std::string>>& map);
 
     // ---- Hand-over to the local scheduler (CDatabaseHelperHandover.cpp) ----
-    // The local media files a schedule's items name: (source path as stored, its file name), each path
-    // once, in the order first met.
+    // The local files a schedule's items name: (the file on this computer, its name below the scheduler's
+    // Data folder, '/'-separated: a local page's folder holds sub-folders), each pair once, in the order
+    // first met. The hand-over copies each file to "<scheduler folder>/Data/<name>", an upload sends it as
+    // "data//<name>".
     using MediaFileMap = std::vector<std::pair<std::string, std::string>>;
-    // Reads every scheduledtl row of "<base>/database/schedule/<name>.dcm": for Flash, Web Page, RSS Feed
-    // and PowerPoint items the strWebSite file when it ends in "swf", "ppt" or "pps"; for every other item
-    // its strBgPic and its strFgPic (or, without one, its strVideoFile). Only file paths are collected.
+    // Reads every scheduledtl row of "<base>/database/schedule/<name>.dcm" and enters every local file
+    // its picture, background, video and web-site columns name, by the one rule the scheduler reads them
+    // with (ScheduleHandover::LocalFileOf: file paths and file addresses of any item, Power Point
+    // packages included); then, for each local page, the files it references (pagefiles), into its folder.
+    // A file that can have no name below Data is entered with an empty name (the copy reports it).
     void CollectScheduleFiles(const std::string& scheduleName, MediaFileMap& map);
     // Sets strStatus and dtModified (now) of the schedule's list row; writes nothing when there is none.
     void SetScheduleStatus(const std::string& scheduleName, const std::string& status);
 
 protected:
+    // The one collection of CollectScheduleFiles and CollectScheduleFilesForUpload, on a schedule file.
+    void CollectFilesOf(const std::string& databasePath, MediaFileMap& map);
+
     enum class SaveTarget { NewRow, ExistingRow, Declined };
     // The save convention: a row found by the recordset's filter is overwritten only after Yes to the
     // overwrite question; otherwise a new row is started.

@@ -1,54 +1,68 @@
 // The data operations of the hand-over of a schedule to the local scheduler.
 #include "CDatabaseHelper.h"
 
-#include "MediaPath.h"
+#include "PageFiles.h"
 #include "ScheduleHandover.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
-#include <cctype>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcScheduleFiles, "brivane.schedulefiles")
 
 namespace {
 
-bool IsCollectedWebFile(const std::string& path)
+void Enter(CDatabaseHelper::MediaFileMap& map, const std::string& source, const std::string& dataName)
 {
-    if (path.size() <= 3)
-        return false;
-    std::string tail = path.substr(path.size() - 3);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-    return tail == "swf" || tail == "ppt" || tail == "pps";
-}
-
-void Enter(CDatabaseHelper::MediaFileMap& map, const std::string& path)
-{
-    if (path.empty() || !mediapath::IsFilePath(path))
-        return;
-    const bool known = std::any_of(map.begin(), map.end(), [&](const auto& e) { return e.first == path; });
+    const bool known =
+        std::any_of(map.begin(), map.end(), [&](const auto& e) { return e.first == source && e.second == dataName; });
     if (!known)
-        map.emplace_back(path, mediapath::FileName(path));
+        map.emplace_back(source, dataName);
 }
 
 } // namespace
 
+void CDatabaseHelper::CollectFilesOf(const std::string& databasePath, MediaFileMap& map)
+{
+    using Column = ScheduleHandover::MediaColumn;
+    ado::Connection c(databasePath);
+    ado::Recordset rs(c, "scheduledtl");
+    std::vector<std::string> pages;
+    for (; !rs.IsEOF(); rs.MoveNext()) {
+        // The type that decides the item's record decides the rule, as in the scheduler's reading.
+        std::string type = rs.GetText("strContentType");
+        if (type.empty())
+            type = rs.GetText("strTypeCode");
+        for (const auto& [column, name] : {std::pair{Column::BackgroundPicture, "strBgPic"},
+                                           {Column::Picture, "strFgPic"},
+                                           {Column::VideoFile, "strVideoFile"},
+                                           {Column::WebSite, "strWebSite"}}) {
+            const auto file = ScheduleHandover::LocalFileOf(type, column, rs.GetText(name));
+            if (!file)
+                continue;
+            if (file->dataName.empty())
+                qCWarning(lcScheduleFiles) << "not carried:" << rs.GetText(name).c_str() << "can have no name in Data";
+            Enter(map, file->source, file->dataName);
+            if (file->page && !file->dataName.empty() &&
+                std::find(pages.begin(), pages.end(), file->source) == pages.end())
+                pages.push_back(file->source);
+        }
+    }
+    // A page travels with the files it references, into its own folder.
+    for (const std::string& page : pages) {
+        const std::string folder = ScheduleHandover::PageFolderName(ScheduleHandover::DataFileName(page));
+        const pagefiles::Files referenced = pagefiles::ReferencedFiles(page);
+        for (const pagefiles::Reference& r : referenced.files)
+            Enter(map, r.source, folder + "/" + r.relative);
+        for (const std::string& note : referenced.notes)
+            qCInfo(lcScheduleFiles) << "page" << page.c_str() << "-" << note.c_str();
+    }
+}
+
 void CDatabaseHelper::CollectScheduleFiles(const std::string& scheduleName, MediaFileMap& map)
 {
-    ado::Connection c = OpenDatabase("schedule/" + scheduleName + ".dcm");
-    ado::Recordset rs(c, "scheduledtl");
-    for (; !rs.IsEOF(); rs.MoveNext()) {
-        const std::string type = rs.GetText("strTypeCode");
-        const std::string site = rs.GetText("strWebSite");
-        // Every local page or movie the scheduler will look for below Data.
-        if (ScheduleHandover::WebSiteIsDataFile(type, site))
-            Enter(map, site);
-        if (type == "7" || type == "5" || type == "8" || type == "99") {
-            // A Power Point item's own .ppt or .pps goes along too, though it is played where it is stored.
-            if (type == "99" && IsCollectedWebFile(site))
-                Enter(map, site);
-            continue;
-        }
-        Enter(map, rs.GetText("strBgPic"));
-        const std::string picture = rs.GetText("strFgPic");
-        Enter(map, picture.empty() ? rs.GetText("strVideoFile") : picture);
-    }
+    CollectFilesOf(DatabasePath("schedule/" + scheduleName + ".dcm"), map);
 }
 
 void CDatabaseHelper::SetScheduleStatus(const std::string& scheduleName, const std::string& status)

@@ -85,25 +85,5 @@ void CDatabaseHelper::CollectScheduleFilesForUpload(const std::string& scheduleN
         Ask().Show(scheduleName + " Schedule not found", PromptButtons::Ok);
         return;
     }
-    auto enter = [&map](const std::string& file) {
-        if (file.empty() || !mediapath::IsFilePath(file))
-            return;
-        if (std::none_of(map.begin(), map.end(), [&](const auto& e) { return e.first == file; }))
-            map.emplace_back(file, mediapath::FileName(file));
-    };
-    ado::Connection c(path);
-    for (ado::Recordset rs(c, "scheduledtl"); !rs.IsEOF(); rs.MoveNext()) {
-        const std::string site = rs.GetText("strWebSite");
-        const std::string picture = rs.GetText("strFgPic");
-        const std::string video = rs.GetText("strVideoFile");
-        const std::string background = rs.GetText("strBgPic");
-        std::string file = mediapath::IsFilePath(site) ? site : std::string();
-        if (!picture.empty())
-            file = picture;
-        else if (!video.empty())
-            file = video;
-        if (!picture.empty() || !background.empty())
-            enter(background);
-        enter(file);
-    }
+    CollectFilesOf(path, map);
 }

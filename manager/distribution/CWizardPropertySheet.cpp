@@ -111,8 +111,7 @@ void CWizardPropertySheet::UploadNow(const std::string& schedule, const std::vec
     ScheduleUpload::FileList files;
     UnitGuarded([&] {
         CDatabaseHelper data;
-        files =
-            ScheduleUpload::FilesOfUpload(data, schedule, data.GetBaseFolder(), ScheduleUpload::Collect::AsHandover);
+        files = ScheduleUpload::FilesOfUpload(data, schedule, data.GetBaseFolder());
     });
     const ScheduleUpload::Transfer transfer = TransferOnGuiThread(this, m_road.ftpPort);
     auto completed = [this] {

@@ -86,12 +86,11 @@ ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& 
     for (const auto& [source, name] : files) {
         if (m_progress)
             m_progress(index++, count, source);
-        const std::string file = ScheduleHandover::DataFileName(name);
-        if (file.empty() || file == "." || file == "..") {
+        if (!ScheduleHandover::IsValidDataName(name)) {
             report.failures.push_back(source + ": no file name to copy it under");
             continue;
         }
-        Copy(source, mediapath::Join(m_folder.DataFolder(), file), report);
+        Copy(source, mediapath::Join(m_folder.DataFolder(), name), report);
     }
 
     const std::string database = helper.DatabasePath("schedule/" + scheduleName + ".dcm");

@@ -1,7 +1,8 @@
 #pragma once
 // "Transfer Schedule": hands one finished schedule to the scheduler installed in the configured
-// scheduler folder. Every local media file the schedule's items name is copied into the folder's Data
-// folder under its file name with "_" for every space, the schedule's database into its Schedule
+// scheduler folder. Every local file the schedule's items name is copied into the folder's Data folder
+// under its file name with "_" for every space (a local page into a folder of its own, with the files
+// it references: CDatabaseHelper::CollectScheduleFiles), the schedule's database into its Schedule
 // folder, the schedule's list row gets the status "S" and a new modification time, and the scrambled
 // name goes into Tomlire.avf. Nothing signals a running scheduler. Widget-free: the wizard sheet shows
 // the outcome.

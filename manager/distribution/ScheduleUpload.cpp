@@ -1,6 +1,7 @@
 #include "ScheduleUpload.h"
 
 #include "MediaPath.h"
+#include "ScheduleHandover.h"
 #include "ShortRecords.h"
 #include "UnitSendLoop.h"
 
@@ -8,18 +9,16 @@
 #include <set>
 
 ScheduleUpload::FileList ScheduleUpload::FilesOfUpload(CDatabaseHelper& data, const std::string& scheduleName,
-                                                       const std::string& baseFolder, Collect collect)
+                                                       const std::string& baseFolder)
 {
     CDatabaseHelper::MediaFileMap media;
-    if (collect == Collect::ForUpload)
-        data.CollectScheduleFilesForUpload(scheduleName, baseFolder, media);
-    else
-        data.CollectScheduleFiles(scheduleName, media);
+    data.CollectScheduleFilesForUpload(scheduleName, baseFolder, media);
     FileList files;
     for (const auto& [path, name] : media) {
-        std::string remote = name;
-        std::replace(remote.begin(), remote.end(), ' ', '_');
-        files.emplace_back("data//" + remote, path);
+        // One that can have no name below Data was logged when it was collected.
+        if (!ScheduleHandover::IsValidDataName(name))
+            continue;
+        files.emplace_back("data//" + name, path);
     }
     files.emplace_back("schedule//" + scheduleName + ".dcm",
                        mediapath::Join(mediapath::Join(baseFolder, "database/schedule"), scheduleName + ".dcm"));

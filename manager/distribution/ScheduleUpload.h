@@ -38,15 +38,14 @@ public:
         std::vector<ConnectFailure> failures;
     };
 
-    // The media of the schedule ("data//" + file name with "_" for blanks, in the order first met), then
-    // the schedule's database ("schedule//<name>.dcm" from "<base>/database/schedule/<name>.dcm"). A
-    // missing schedule database is reported by CollectScheduleFilesForUpload; its pair stays, and the
-    // transfer dialog reports the file it cannot open.
-    // The Timer Upload tab collects every file the items name (CollectScheduleFilesForUpload); the
-    // transfer sheet collects as the local hand-over does (CollectScheduleFiles).
-    enum class Collect { ForUpload, AsHandover };
-    static FileList FilesOfUpload(CDatabaseHelper& data, const std::string& scheduleName, const std::string& baseFolder,
-                                  Collect collect = Collect::ForUpload);
+    // The files of an upload, as (remote name, local path): every local file the schedule's items name,
+    // by the one rule of the local hand-over (CDatabaseHelper::CollectScheduleFiles), as "data//<name>"
+    // in the order first met, where <name> may hold folders ("data//<page>.files/img/logo.png": the FTP
+    // side creates missing folders); then the schedule's database ("schedule//<name>.dcm" from
+    // "<base>/database/schedule/<name>.dcm"). A missing schedule database is reported by
+    // CollectScheduleFilesForUpload; its pair stays, and the transfer reports the file it cannot open.
+    static FileList FilesOfUpload(CDatabaseHelper& data, const std::string& scheduleName,
+                                  const std::string& baseFolder);
 
     // CMD_SCHEDULE_UPLOADED with the clock's time, taken now.
     static CommandRecord Notice(const std::string& scheduleName, const Clock& clock);

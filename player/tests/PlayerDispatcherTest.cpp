@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -61,15 +65,19 @@ struct FakeHost : PlayerHost {
         if (feedsAnswerDuringPauses)
             AnswerFeeds();
     }
-    void SetBackground(const std::string&, int, int) override {}
+    std::string background;
+    void SetBackground(const std::string& path, int, int) override { background = path; }
+    std::string lastFeedUrl;
     std::string BuildRssPage(const RssPageRequest& r, FeedReady ready) override
     {
+        lastFeedUrl = r.feedUrl;
         const std::string path = "/tmp/feed" + std::to_string(r.zone) + ".htm";
         pendingFeeds.emplace_back(std::move(ready), path);
         return path;
     }
     void BuildRssText(const RssTextRequest& r, FeedReady ready) override
     {
+        lastFeedUrl = r.feedUrl;
         pendingFeeds.emplace_back(std::move(ready), "news of " + r.feedUrl);
     }
     // Gives every feed read so far its result (or an empty one: the feed could not be read).
@@ -345,4 +353,78 @@ TEST_F(Dispatch, QuitAllEndsEverything)
     d.OnQuitAllZones();
     EXPECT_TRUE(d.ZoneList(1).empty());
     EXPECT_TRUE(d.GeneralList().empty());
+}
+
+TEST_F(Dispatch, APlayerForASchedulerFolderOpensLocalFilesOnlyInData)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const fs::path folder = fs::canonical(dir.path().toStdString());
+    const fs::path data = folder / "Data";
+    fs::create_directories(data / "page.htm.files");
+    std::ofstream(folder / "secret.png") << "secret";
+    std::ofstream(data / "a.png") << "picture";
+    fs::create_symlink(folder / "secret.png", data / "link.png");
+    const std::string in = (data / "a.png").string();
+    const std::string page = (data / "page.htm.files" / "page.htm").string();
+
+    struct Case {
+        uint32_t code;
+        TextField column;
+        std::string text;
+        std::string opened; // what the item (or the background) gets
+    } cases[] = {
+        {CMD_SHOW_IMAGE, field::Picture, in, in},
+        {CMD_SHOW_IMAGE, field::Picture, "file://" + in, in},
+        {CMD_SHOW_IMAGE, field::Picture, "/etc/shadow", ""},
+        {CMD_SHOW_IMAGE, field::Picture, "file:///etc/shadow", ""},
+        {CMD_SHOW_IMAGE, field::Picture, (data / ".." / "secret.png").string(), ""},
+        {CMD_SHOW_IMAGE, field::Picture, (data / "link.png").string(), ""}, // a link out of Data
+        {CMD_SHOW_IMAGE, field::Picture, "Data/a.png", ""}, // relative to the working folder, not Data's
+        {CMD_SHOW_IMAGE, field::Picture, "https://example.org/a.png", "https://example.org/a.png"},
+        {CMD_SHOW_IMAGE, field::BgPic, "/etc/x.png", ""},
+        {CMD_SHOW_CLOCK, field::BgPic, "/etc/x.png", ""},
+        {CMD_SHOW_TEXT, field::BgPic, "/etc/x.png", ""},
+        {CMD_SHOW_WEB_PAGE, field::WebSite, page, page},
+        {CMD_SHOW_WEB_PAGE, field::WebSite, "file:///etc/shadow", ""},
+        {CMD_SHOW_WEB_PAGE, field::WebSite, "  FILE:/etc/shadow", ""},
+        {CMD_SHOW_WEB_PAGE, field::WebSite, "view-source:file:///etc/shadow", ""},
+        {CMD_SHOW_WEB_PAGE, field::WebSite, "https://example.org/", "https://example.org/"},
+        {CMD_SHOW_RSS_FEED, field::WebSite, "file:///etc/feed.xml", ""},
+        {CMD_SHOW_RSS_TEXT, field::RssTextFeed, "/etc/feed.xml", ""},
+        {CMD_PLAY_VIDEO, field::VideoPath, "/etc/shadow", ""},
+        {CMD_PLAY_VIDEO, field::VideoPath, "concat:/etc/shadow", ""},
+        {CMD_PLAY_VIDEO, field::VideoPath, "239.1.2.3", "239.1.2.3"}, // a network stream
+        {CMD_PLAY_FLASH, field::FlashSite, "/root/movie.swf", ""},
+        {CMD_SET_BACKGROUND, field::BgPic, "/etc/wallpaper.png", ""},
+        {CMD_SET_BACKGROUND, field::BgPic, in, in},
+    };
+    auto opened = [&](const Case& c) -> std::string {
+        if (c.code == CMD_SET_BACKGROUND)
+            return host.background;
+        if (c.code == CMD_SHOW_RSS_TEXT || c.code == CMD_SHOW_RSS_FEED)
+            return host.lastFeedUrl;
+        const ZoneItemSettings& s = factory.started.back();
+        if (c.column.offset == field::BgPic.offset)
+            return s.imageBgPicture + s.clockBgPicture + s.textBgPicture;
+        return s.picturePath + s.url + s.videoPath + s.flashPath;
+    };
+    for (bool bound : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE((bound ? "bound: " : "open: ") + c.text);
+            PlayerDispatcher player(factory, host);
+            if (bound)
+                player.SetFileGate(LocalFileGate({data.string()}));
+            host.feedsAnswerDuringPauses = false;
+            host.lastFeedUrl = "?";
+            auto r = Record(c.code, 1);
+            if (c.code == CMD_PLAY_FLASH)
+                r.SetInt(field::FlashKind, 7);
+            r.SetText(c.column, c.text);
+            player.OnCopyData(r.Code(), r.View());
+            // The manager's preview opens what its items name; a unit's player only what lies in Data.
+            EXPECT_EQ(opened(c), bound ? c.opened : c.text);
+            host.pendingFeeds.clear();
+        }
+    }
 }

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QThread>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -98,6 +99,19 @@ protected:
         ASSERT_TRUE(record);
         const ipc::SendResult r = SendPlayerCommand(*record);
         ASSERT_EQ(r.status, ipc::SendStatus::Delivered) << r.error;
+    }
+    // A player of the test's own, whose output the test reads, in place of the fixture's.
+    void StartOwnPlayer(QProcess& own, const QProcessEnvironment& env, const QStringList& arguments)
+    {
+        if (player.state() != QProcess::NotRunning) {
+            ipc::SendClose(kPlayerWindowClass);
+            ASSERT_TRUE(player.waitForFinished(15000));
+        }
+        own.setProcessEnvironment(env);
+        own.setProcessChannelMode(QProcess::MergedChannels);
+        own.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", arguments);
+        ASSERT_TRUE(own.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
     }
     void Stop(int zone)
     {
@@ -528,20 +542,13 @@ TEST_F(PlayerE2e, SigtermLeavesNoFolderOrSocket)
 // The player writes no line per record unless asked for: a display runs for months between slots.
 TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
 {
-    // The fixture's player forwards its output; this one's is read.
-    ipc::SendClose(kPlayerWindowClass);
-    ASSERT_TRUE(player.waitForFinished(15000));
     for (const bool asked : {false, true}) {
         QProcess quiet;
         QProcessEnvironment env = player.processEnvironment();
         env.remove("QT_LOGGING_RULES");
         if (asked)
             env.insert("QT_LOGGING_RULES", "sorvik.*.debug=true");
-        quiet.setProcessEnvironment(env);
-        quiet.setProcessChannelMode(QProcess::MergedChannels);
-        quiet.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
-        ASSERT_TRUE(quiet.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
+        StartOwnPlayer(quiet, env, {"MyChildProcess"});
         for (int i = 0; i < 20; ++i)
             Stop(1 + i % 12);
         ipc::SendClose(kPlayerWindowClass);
@@ -549,6 +556,68 @@ TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
         const QString output = QString::fromUtf8(quiet.readAll());
         EXPECT_EQ(output.count("CMD_STOP_ZONE"), asked ? 20 : 0) << output.toStdString();
     }
+}
+
+// A player started for a scheduler folder shows the files of its Data folder and no other file of the
+// computer: a page in Data shows its own picture, while a web item, a picture item and a page's frame
+// that reach for a file elsewhere show nothing of it (the player runs as root on many units).
+TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
+{
+    const QString data = work.filePath("unit/Data");
+    ASSERT_TRUE(QDir().mkpath(data + "/page.htm.files/img"));
+    QImage green(64, 48, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    ASSERT_TRUE(green.save(data + "/page.htm.files/img/green.png"));
+    QImage red(64, 48, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString secretPicture = work.filePath("secret.png");
+    ASSERT_TRUE(red.save(secretPicture));
+    const QString secretPage = work.filePath("secret.html");
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    ASSERT_TRUE(write(secretPage, "<html><body style='margin:0;background:#ff00ff'>secret</body></html>"));
+    const QString page = data + "/page.htm.files/page.htm";
+    ASSERT_TRUE(write(page, "<html><body style='margin:0;background:#000'>"
+                            "<img src='img/green.png' style='position:absolute;left:0;top:0;width:100%;height:50%'>"
+                            "<iframe src='" +
+                                QUrl::fromLocalFile(secretPage).toEncoded() +
+                                "' style='position:absolute;left:0;top:50%;width:100%;height:50%;border:0'>"
+                                "</iframe></body></html>"));
+
+    QProcess unit;
+    StartOwnPlayer(unit, player.processEnvironment(), {"MyChildProcess", QStringLiteral("--data-folder=") + data});
+    QByteArray output;
+    auto logged = [&](const char* text) {
+        output += unit.readAll();
+        return output.contains(text);
+    };
+
+    ZoneItemFields outside = Item("5");
+    outside.strWebSite = QUrl::fromLocalFile(secretPage).toString().toStdString();
+    Send(outside, {0, 0, 340, 250}, 1);
+    ZoneItemFields picture = Item("0");
+    picture.strFgPic = secretPicture.toStdString();
+    picture.strBgColor = {0, 0, 255};
+    Send(picture, {350, 0, 680, 250}, 2);
+    ZoneItemFields inside = Item("5");
+    inside.strWebSite = page.toStdString();
+    inside.iScrollType = 999;
+    Send(inside, {690, 0, 1024, 250}, 3);
+
+    // Refused where the records' paths become files, and where the page reaches for the other file.
+    EXPECT_TRUE(waitUntil([&] { return logged("refused web page"); })) << output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return logged("refused picture"); })) << output.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return logged("of type"); })) << output.toStdString(); // the frame
+    Expect("70-data-only", {{"page's own picture", 850, 60, qRgb(0, 255, 0)},
+                            {"refused picture: its background", 515, 125, qRgb(0, 0, 255)}});
+    const QImage shot = screen.Grab(QDir(shots).filePath("71-nothing-else.png"));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(screentest::CountColour(shot, shot.rect(), qRgb(255, 0, 255)), 0) << "the page outside Data";
+    EXPECT_EQ(screentest::CountColour(shot, shot.rect(), qRgb(255, 0, 0)), 0) << "the picture outside Data";
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(unit.waitForFinished(15000));
 }
 
 namespace {

@@ -82,6 +82,7 @@ TEST_F(ScheduleReadTest, MediaPathsPointIntoTheDataFolderAndNullTextsReadEmpty)
     w.AddItem(s, e, 1, s, At(8, 0, 5), "8", "feed",
               {{"strVideoFile", "<b>News \\ today</b>"}, {"strWebSite", "https://example.org/rss"}});
     w.AddItem(s, e, 1, s, At(8, 0, 6), "7", "movie", {{"strWebSite", "D:\\f\\my movie.swf"}});
+    w.AddItem(s, e, 1, s, At(8, 0, 7), "5", "address", {{"strWebSite", "file:///etc/shadow"}});
     w.AddItem(s, e, 2, s, At(8, 0, 1), "1", "hello", {{"strText", "Hello"}, {"strFontName", "Arial"}});
     w.AddItem(s, e, 2, s, At(8, 0, 2), "1", "blank", {{"strText", V()}, {"strFontName", V()}, {"strContentType", V()}});
 
@@ -91,14 +92,15 @@ TEST_F(ScheduleReadTest, MediaPathsPointIntoTheDataFolderAndNullTextsReadEmpty)
     EXPECT_TRUE(slots[0]->everyDay);
     const std::string data = folder.Str() + "/Data/";
     const ContentItemArray& z1 = slots[0]->Zone(1);
-    ASSERT_EQ(z1.size(), 6u);
+    ASSERT_EQ(z1.size(), 7u);
     EXPECT_EQ(z1[0].fields.strVideoFile, data + "intro_clip.avi");
     EXPECT_EQ(z1[1].fields.strWebSite, "https://example.org/a b");
-    EXPECT_EQ(z1[2].fields.strWebSite, "D:\\p\\show deck.pptx");
+    EXPECT_EQ(z1[2].fields.strWebSite, data + "show_deck.pptx") << "a Power Point package plays from Data";
     EXPECT_EQ(z1[3].fields.strFgPic, "logo_1.png");
     EXPECT_EQ(z1[3].fields.strBgPic, data + "back_ground.png");
     EXPECT_EQ(z1[4].fields.strVideoFile, "<b>News \\ today</b>") << "an RSS header is no path";
     EXPECT_EQ(z1[5].fields.strWebSite, data + "my_movie.swf");
+    EXPECT_EQ(z1[6].fields.strWebSite, data + "shadow") << "a file address is read below Data, never as it is";
 
     const ContentItemArray& z2 = slots[0]->Zone(2);
     ASSERT_EQ(z2.size(), 2u);

@@ -26,7 +26,10 @@ struct FakeLauncher : PlayerLauncher {
     bool Start(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
                std::string* error) override
     {
-        launches.push_back(program + " " + arguments.at(0) + " in " + folder);
+        std::string line = program;
+        for (const std::string& a : arguments)
+            line += " " + a;
+        launches.push_back(line + " in " + folder);
         if (!starts && error)
             *error = "no player here";
         return starts;
@@ -114,7 +117,9 @@ TEST_F(SessionTest, StartsThePlayerReadsTheNamedSchedulePlaysAndLogsIt)
     Settings("Lobby", "Y");
     SchedulerSession s(Environment());
     ASSERT_TRUE(StartUp(s));
-    EXPECT_EQ(launcher.launches, (std::vector<std::string>{start.Str() + "/Sorvik MyChildProcess in " + start.Str()}));
+    // The player opens the files of its records only in the scheduler folder's Data.
+    EXPECT_EQ(launcher.launches, (std::vector<std::string>{start.Str() + "/Sorvik MyChildProcess --data-folder=" +
+                                                           start.Str() + "/Data in " + start.Str()}));
     EXPECT_TRUE(s.LogEnabled());
     Ticks(s, 3);
     ASSERT_EQ(player.Items().size(), 1u);

@@ -329,7 +329,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
                      e.bDigClockTime = 1;
                  }},
                 {2, "0", "Blue picture", PictureItem(blue)},
-                // A PowerPoint item is played where the manager keeps it.
+                // A PowerPoint item is played from Data, where the hand-over copied its package.
                 {3, "99", "Deck", [deck](ScheduleEntry& e) { e.strWebSite = deck; }}}}});
     if (HasFatalFailure())
         return;

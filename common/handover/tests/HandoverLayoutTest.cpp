@@ -1,4 +1,5 @@
 #include "LastScheduleIni.h"
+#include "MediaPath.h"
 #include "ProfileFile.h"
 #include "ScheduleHandover.h"
 #include "StringScrambler.h"
@@ -7,37 +8,95 @@
 
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-TEST(ScheduleHandoverTest, MediaPathsAreRewrittenBelowTheDataFolder)
+TEST(ScheduleHandoverTest, EveryLocalFileOfAnItemIsRewrittenBelowTheDataFolder)
 {
+    using Column = ScheduleHandover::MediaColumn;
     const ScheduleHandover folder("/srv/S");
     struct Case {
+        const char* type;
+        Column column;
         const char* stored;
-        const char* media;   // as strFgPic, strBgPic, strVideoFile
-        const char* webSite; // as strWebSite
+        const char* rewritten;
     } cases[] = {
-        {"D:\\media\\my photo.jpg", "/srv/S/Data/my_photo.jpg", "/srv/S/Data/my_photo.jpg"},
-        {"C:\\My Videos\\intro clip.avi", "/srv/S/Data/intro_clip.avi", "/srv/S/Data/intro_clip.avi"},
-        {"/home/ann/media/my clip.avi", "/srv/S/Data/my_clip.avi", "/srv/S/Data/my_clip.avi"},
-        {"logo 1.png", "logo_1.png", "logo 1.png"},
-        {"https://example.org/a b.html", "https://example.org/a_b.html", "https://example.org/a b.html"},
-        {"", "", ""},
+        {"0", Column::Picture, "D:\\media\\my photo.jpg", "/srv/S/Data/my_photo.jpg"},
+        {"2", Column::VideoFile, "C:\\My Videos\\intro clip.avi", "/srv/S/Data/intro_clip.avi"},
+        {"2", Column::VideoFile, "/home/ann/media/my clip.avi", "/srv/S/Data/my_clip.avi"},
+        {"0", Column::BackgroundPicture, "logo 1.png", "logo_1.png"}, // a bare name keeps its place
+        {"0", Column::Picture, "https://example.org/a b.png", "https://example.org/a_b.png"},
+        {"5", Column::WebSite, "https://example.org/a b.html", "https://example.org/a b.html"},
+        {"5", Column::WebSite, "", ""},
+        // A Power Point package is played from Data like any other file.
+        {"99", Column::WebSite, "D:\\p\\show.pptx", "/srv/S/Data/show.pptx"},
+        {"99", Column::WebSite, "/home/ann/decks/old deck.PPT", "/srv/S/Data/old_deck.PPT"},
+        {"7", Column::WebSite, "/home/ann/movie.swf", "/srv/S/Data/movie.swf"},
+        // A file address is a local file: never passed on as it is.
+        {"5", Column::WebSite, "file:///etc/shadow", "/srv/S/Data/shadow"},
+        {"5", Column::WebSite, "  FILE:/etc/passwd", "/srv/S/Data/passwd"},
+        {"0", Column::Picture, "file://localhost/home/ann/my%20photo.png", "/srv/S/Data/my_photo.png"},
+        {"0", Column::BackgroundPicture, "file:///srv/x/back%20ground.png", "/srv/S/Data/back_ground.png"},
+        {"5", Column::WebSite, "file://server/share/page.htm", ""}, // no local file: nothing is shown
+        {"5", Column::WebSite, "file:relative.htm", ""},
+        {"0", Column::Picture, "C:\\media\\", ""}, // a folder, no file
+        {"0", Column::Picture, "/srv/x/..", ""},
+        // A local page lives in a folder of its own, beside the files it references.
+        {"5", Column::WebSite, "/home/ann/site/my page.htm", "/srv/S/Data/my_page.htm.files/my_page.htm"},
+        {"5", Column::WebSite, "file:///home/ann/site/Index.HTML", "/srv/S/Data/Index.HTML.files/Index.HTML"},
+        {"5", Column::WebSite, "/home/ann/site/notes.txt", "/srv/S/Data/notes.txt"},
+        {"7", Column::WebSite, "/home/ann/site/page.htm", "/srv/S/Data/page.htm"}, // a page only as a Web Page
+        // An RSS feed's strVideoFile is its header text.
+        {"8", Column::VideoFile, "<b>\\o/ news</b>", "<b>\\o/ news</b>"},
+        {"8", Column::WebSite, "/home/ann/feed.xml", "/srv/S/Data/feed.xml"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.stored);
-        EXPECT_EQ(folder.RewriteMediaPath(c.stored), c.media);
-        EXPECT_EQ(folder.RewriteWebSite("5", c.stored), c.webSite);
-        EXPECT_EQ(folder.RewriteWebSite("99", c.stored), c.stored); // a Power Point file is played where it is
+        SCOPED_TRACE(std::string(c.type) + " " + c.stored);
+        EXPECT_EQ(folder.Rewrite(c.type, c.column, c.stored), c.rewritten);
+        // The hand-over copies exactly what the scheduler reads, to the name it reads it under.
+        const auto file = ScheduleHandover::LocalFileOf(c.type, c.column, c.stored);
+        const std::string rewritten = c.rewritten;
+        if (rewritten.rfind("/srv/S/Data/", 0) == 0) {
+            ASSERT_TRUE(file);
+            EXPECT_EQ(mediapath::Join(folder.DataFolder(), file->dataName), rewritten);
+        } else if (rewritten.empty() && *c.stored) {
+            ASSERT_TRUE(file);
+            EXPECT_EQ(file->dataName, "");
+        } else {
+            EXPECT_FALSE(file);
+        }
     }
-    // The hand-over copies each file to the name the scheduler looks up.
-    EXPECT_EQ(folder.DataFile("C:\\My Videos\\intro clip.avi"),
-              folder.RewriteMediaPath("C:\\My Videos\\intro clip.avi"));
+    EXPECT_EQ(ScheduleHandover::LocalFileOf("5", Column::WebSite, "file:///srv/a%20b/c%23d.htm")->source,
+              "/srv/a b/c#d.htm");
+    EXPECT_EQ(folder.RewriteMediaPath("file:///x/y z.png"), "/srv/S/Data/y_z.png");
     EXPECT_EQ(ScheduleHandover::DataFileName("/a/b c/d e.avi"), "d_e.avi");
     EXPECT_EQ(folder.ScheduleDatabase("Lobby"), "/srv/S/Schedule/Lobby.dcm");
     EXPECT_EQ(folder.SettingsFile(), "/srv/S/Tomlire.avf");
+}
+
+TEST(ScheduleHandoverTest, APageHandedOverBeforePagesHadFoldersIsStillFound)
+{
+    QTemporaryDir dir;
+    const ScheduleHandover folder(dir.path().toStdString());
+    const std::string stored = "/home/ann/site/my page.htm";
+    std::filesystem::create_directories(folder.DataFolder());
+    std::ofstream(folder.DataFolder() + "/my_page.htm") << "<p>earlier</p>";
+    EXPECT_EQ(folder.Rewrite("5", ScheduleHandover::MediaColumn::WebSite, stored),
+              folder.DataFolder() + "/my_page.htm");
+    std::filesystem::create_directories(folder.DataFolder() + "/my_page.htm.files");
+    std::ofstream(folder.DataFolder() + "/my_page.htm.files/my_page.htm") << "<p>now</p>";
+    EXPECT_EQ(folder.Rewrite("5", ScheduleHandover::MediaColumn::WebSite, stored),
+              folder.DataFolder() + "/my_page.htm.files/my_page.htm");
+}
+
+TEST(ScheduleHandoverTest, DataNamesStayBelowData)
+{
+    for (const char* good : {"a.png", "my page.htm.files/img/a b.png", "x..y.png", ".hidden"})
+        EXPECT_TRUE(ScheduleHandover::IsValidDataName(good)) << good;
+    for (const char* bad : {"", "/abs", "a//b", "a/", "..", "a/../b", "./a", "a\\b", "a\nb"})
+        EXPECT_FALSE(ScheduleHandover::IsValidDataName(bad)) << bad;
 }
 
 TEST(ScheduleHandoverTest, ScheduleNamesThatWouldLeaveTheFolderAreRefused)

@@ -224,19 +224,25 @@ TEST_F(UnitData, FilesOfAnUploadAsATable)
         const char* sql = "INSERT INTO scheduledtl (strTypeCode, strWebSite, strFgPic, strVideoFile, strBgPic) "
                           "VALUES (?, ?, ?, ?, ?)";
         using V = ado::Value;
-        c.Execute(sql, {"5", "http://example.com/page", V(), V(), V()});                   // web address: nothing
-        c.Execute(sql, {"99", "/media/show one.pptx", V(), V(), V()});                     // a .pptx is collected
-        c.Execute(sql, {"0", V(), "/media/a.png", "/media/ignored.avi", "/media/bg.png"}); // background, then picture
+        c.Execute(sql, {"5", "http://example.com/page", V(), V(), V()}); // web address: nothing
+        c.Execute(sql, {"99", "/media/show one.pptx", V(), V(), V()});   // a Power Point package
+        c.Execute(sql, {"0", V(), "/media/a.png", "/media/also.avi", "/media/bg.png"});
         c.Execute(sql, {"2", V(), V(), "/media/clip.avi", V()});
-        c.Execute(sql, {"1", V(), V(), V(), "/media/bg.png"});                 // already there
-        c.Execute(sql, {"4", "/media/site.htm", V(), "/media/clip.avi", V()}); // the video replaces the site
+        c.Execute(sql, {"1", V(), V(), V(), "/media/bg.png"});                     // already there
+        c.Execute(sql, {"4", "/media/site.htm", V(), "/media/clip.avi", V()});     // no page but of a Web Page item
+        c.Execute(sql, {"5", "file:///media/my%20page.html", V(), V(), V()});      // a file address is a local file
+        c.Execute(sql, {"8", "https://example.org/rss", V(), "<b>\\o/</b>", V()}); // a feed's header is no file
     }
+    // (the file, its name below Data), in the order first met, by the hand-over's own rule.
     CDatabaseHelper::MediaFileMap map;
     Helper().CollectScheduleFilesForUpload("Show", base.Str(), map);
-    const CDatabaseHelper::MediaFileMap expected = {{"/media/show one.pptx", "show one.pptx"},
+    const CDatabaseHelper::MediaFileMap expected = {{"/media/show one.pptx", "show_one.pptx"},
                                                     {"/media/bg.png", "bg.png"},
                                                     {"/media/a.png", "a.png"},
-                                                    {"/media/clip.avi", "clip.avi"}};
+                                                    {"/media/also.avi", "also.avi"},
+                                                    {"/media/clip.avi", "clip.avi"},
+                                                    {"/media/site.htm", "site.htm"},
+                                                    {"/media/my page.html", "my_page.html.files/my_page.html"}};
     EXPECT_EQ(map, expected);
     EXPECT_TRUE(prompt.AskedList().empty());
 

@@ -106,11 +106,11 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
         w.Item("0", [&](ScheduleEntry& e) {
             e.strFgPic = Media("my photo.jpg");
             e.strBgPic = Media("back ground.png");
-            e.strVideoFile = Media("not this.avi"); // a picture item sends its picture, not this
         });
         w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = media.string() + "/my photo.jpg"; }); // the same path once
         w.Item("2", [&](ScheduleEntry& e) { e.strVideoFile = Media("my clip.avi"); });
-        w.Item("99", [&](ScheduleEntry& e) { e.strWebSite = Media("deck.pptx"); }); // .pptx is not collected
+        // A Power Point package plays from Data on the unit, whatever its extension.
+        w.Item("99", [&](ScheduleEntry& e) { e.strWebSite = Media("deck.pptx"); });
         w.Item("99", [&](ScheduleEntry& e) { e.strWebSite = Media("old deck.PPT"); });
         w.Item("7", [&](ScheduleEntry& e) { e.strWebSite = Media("movie.swf"); });
         // An address is never copied.
@@ -133,16 +133,17 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_EQ(r.result, ScheduleHandoverCommand::Result::Done) << r.message;
     EXPECT_TRUE(r.failures.empty());
 
-    EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_photo.jpg", "back_ground.png", "my_clip.avi", "old_deck.PPT",
-                                                  "movie.swf", "page.html"}));
+    EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_photo.jpg", "back_ground.png", "my_clip.avi", "deck.pptx",
+                                                  "old_deck.PPT", "movie.swf", "page.html.files"}));
     EXPECT_EQ(ReadAll(sched.Path() / "Data" / "my_clip.avi"), "my clip.avi");
-    ASSERT_EQ(progress.size(), 7u);
-    EXPECT_EQ(progress.back(), "6/7 Lobby.dcm");
-    // Every local page or movie is where the scheduler's reading of the item looks for it.
+    ASSERT_EQ(progress.size(), 8u);
+    EXPECT_EQ(progress.back(), "7/8 Lobby.dcm");
+    // Every local file is where the scheduler's reading of the item looks for it.
     const ScheduleHandover folder(sched.Str());
-    for (const auto& [type, stored] :
-         {std::pair<std::string, std::string>{"5", Media("page.html")}, {"7", Media("movie.swf")}}) {
-        const std::string rewritten = folder.RewriteWebSite(type, stored);
+    for (const auto& [type, stored] : {std::pair<std::string, std::string>{"5", Media("page.html")},
+                                       {"7", Media("movie.swf")},
+                                       {"99", Media("deck.pptx")}}) {
+        const std::string rewritten = folder.Rewrite(type, ScheduleHandover::MediaColumn::WebSite, stored);
         EXPECT_NE(rewritten, stored);
         EXPECT_TRUE(fs::is_regular_file(rewritten)) << rewritten;
     }
@@ -153,6 +154,44 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_TRUE(ini.ReadLogSwitch()) << "the hand-over leaves Log alone";
     EXPECT_EQ(ListColumn("Lobby", "strStatus").ToText(), "S");
     EXPECT_EQ(ListColumn("Lobby", "dtModified").ToDate<DateTime>(), clock.Now());
+}
+
+TEST_F(HandoverCommandTest, ALocalPageTravelsWithTheFilesItReferencesAndFileAddressesAreCarried)
+{
+    const fs::path site = media / "site";
+    fs::create_directories(site / "img");
+    fs::create_directories(site / "css");
+    Media("site/my page.htm", "<link rel=stylesheet href='css/look.css'><img src='img/logo.png'>"
+                              "<img src='../outside.png'><img src='img/missing.png'>");
+    Media("site/css/look.css", "body { background: url(../img/back.png) }");
+    Media("site/img/logo.png", "logo");
+    Media("site/img/back.png", "back");
+    Media("outside.png", "outside");
+    Media("shown by address.png", "by address");
+    {
+        Schedule w(*this, "Lobby");
+        w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = (site / "my page.htm").string(); });
+        w.Item("0", [&](ScheduleEntry& e) { e.strFgPic = "file://" + (media / "shown%20by%20address.png").string(); });
+    }
+    const ScheduleHandoverCommand::Report r = Command().Run("Lobby");
+    ASSERT_EQ(r.result, ScheduleHandoverCommand::Result::Done) << r.message;
+    EXPECT_TRUE(r.failures.empty()) << r.failures.front();
+
+    // The scheduler finds the page and the picture where it reads them, and the page finds its files
+    // beside it as it did where it was made; nothing outside the page's folder went along.
+    const ScheduleHandover folder(sched.Str());
+    const fs::path page = folder.Rewrite("5", ScheduleHandover::MediaColumn::WebSite, (site / "my page.htm").string());
+    EXPECT_EQ(page, sched.Path() / "Data" / "my_page.htm.files" / "my_page.htm");
+    EXPECT_EQ(ReadAll(page).substr(0, 5), "<link");
+    EXPECT_EQ(ReadAll(page.parent_path() / "img" / "logo.png"), "logo");
+    EXPECT_EQ(ReadAll(page.parent_path() / "css" / "look.css"), "body { background: url(../img/back.png) }");
+    EXPECT_EQ(ReadAll(page.parent_path() / "img" / "back.png"), "back");
+    EXPECT_FALSE(fs::exists(sched.Path() / "Data" / "outside.png"));
+    EXPECT_FALSE(fs::exists(page.parent_path().parent_path() / "outside.png"));
+    const std::string picture = folder.RewriteMediaPath("file://" + (media / "shown%20by%20address.png").string());
+    EXPECT_EQ(picture, (sched.Path() / "Data" / "shown_by_address.png").string());
+    EXPECT_EQ(ReadAll(picture), "by address");
+    EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_page.htm.files", "shown_by_address.png"}));
 }
 
 TEST_F(HandoverCommandTest, PartialFilesOfAKilledHandoverGoAtTheNext)

@@ -286,26 +286,45 @@ TEST(ScheduleUploadRules, UploadOfOneUnitAsATable)
     }
 }
 
-TEST_F(Upload, FilesOfAnUploadNameTheUnitsFolders)
+TEST_F(Upload, FilesOfAnUploadAreTheHandoversWithTheUnitsFolders)
 {
-    MakeSchedule(base.Path() / "media");
-    CDatabaseHelper data;
-    const auto files = ScheduleUpload::FilesOfUpload(data, "Morning", base.Str());
-    const ScheduleUpload::FileList expected = {
-        {"data//my_clip.avi", (base.Path() / "media" / "my clip.avi").string()},
-        {"data//logo.png", (base.Path() / "media" / "logo.png").string()},
-        {"schedule//Morning.dcm", base.Str() + "/database/schedule/Morning.dcm"}};
-    EXPECT_EQ(files, expected);
-
-    // The transfer sheet collects as the hand-over does: a PowerPoint file ending in .pptx is not sent.
+    const fs::path media = base.Path() / "media";
+    MakeSchedule(media);
+    fs::create_directories(media / "site" / "img");
+    std::ofstream(media / "deck.pptx") << "deck";
+    std::ofstream(media / "shown.png") << "shown";
+    std::ofstream(media / "site" / "page.htm") << "<img src='img/a%20b.png'>";
+    std::ofstream(media / "site" / "img" / "a b.png") << "picture";
     {
         ado::Connection c(base.Database("schedule/Morning.dcm").string());
         c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('99', ?)",
-                  {(base.Path() / "media" / "deck.pptx").string()});
+                  {(media / "deck.pptx").string()});
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strFgPic) VALUES ('0', ?)",
+                  {"file://" + (media / "shown.png").string()});
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('5', ?)",
+                  {(media / "site" / "page.htm").string()});
     }
-    EXPECT_EQ(ScheduleUpload::FilesOfUpload(data, "Morning", base.Str(), ScheduleUpload::Collect::AsHandover),
-              expected);
-    EXPECT_EQ(ScheduleUpload::FilesOfUpload(data, "Morning", base.Str()).size(), 4u);
+    CDatabaseHelper data;
+    const auto files = ScheduleUpload::FilesOfUpload(data, "Morning", base.Str());
+    // A local page's files go into its folder below the unit's Data: the FTP side makes the folders.
+    const ScheduleUpload::FileList expected = {
+        {"data//my_clip.avi", (media / "my clip.avi").string()},
+        {"data//logo.png", (media / "logo.png").string()},
+        {"data//deck.pptx", (media / "deck.pptx").string()},
+        {"data//shown.png", (media / "shown.png").string()},
+        {"data//page.htm.files/page.htm", (media / "site" / "page.htm").string()},
+        {"data//page.htm.files/img/a b.png", fs::canonical(media / "site" / "img" / "a b.png").string()},
+        {"schedule//Morning.dcm", base.Str() + "/database/schedule/Morning.dcm"}};
+    EXPECT_EQ(files, expected);
+
+    // The very files and names of the local hand-over.
+    CDatabaseHelper::MediaFileMap handover;
+    data.CollectScheduleFiles("Morning", handover);
+    ASSERT_EQ(handover.size() + 1, files.size());
+    for (size_t i = 0; i < handover.size(); ++i) {
+        EXPECT_EQ("data//" + handover[i].second, files[i].first);
+        EXPECT_EQ(handover[i].first, files[i].second);
+    }
 }
 
 TEST_F(Upload, ALaterStartWritesOneHistoryRowPerUnitAndSendsNothing)

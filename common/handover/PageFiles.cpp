@@ -1,0 +1,372 @@
+#include "PageFiles.h"
+
+#include "MediaPath.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace pagefiles {
+
+namespace {
+
+enum class Kind { Plain, Page, StyleSheet };
+
+struct Found {
+    std::string reference;
+    Kind kind = Kind::Plain;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::string Trimmed(const std::string& text)
+{
+    size_t a = 0, b = text.size();
+    while (a < b && IsBlank(text[a]))
+        ++a;
+    while (b > a && IsBlank(text[b - 1]))
+        --b;
+    return text.substr(a, b - a);
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// The scheme of an address ("http" of "http://…"), or empty when the text has none.
+std::string SchemeOf(const std::string& text)
+{
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return {};
+    for (size_t i = 1; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ':')
+            return Lower(text.substr(0, i));
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    return {};
+}
+
+// What a style sheet names: url(…) anywhere and @import "…", comments aside.
+void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& out)
+{
+    std::string text;
+    text.reserve(css.size());
+    for (size_t i = 0; i < css.size(); ++i) {
+        if (css.compare(i, 2, "/*") == 0) {
+            const size_t end = css.find("*/", i + 2);
+            if (end == std::string::npos)
+                break;
+            i = end + 1;
+            continue;
+        }
+        text += css[i];
+    }
+    const std::string lower = Lower(text);
+    auto quoted = [&](size_t at, size_t* end) -> std::optional<std::string> {
+        if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
+            return std::nullopt;
+        const size_t close = text.find(text[at], at + 1);
+        if (close == std::string::npos)
+            return std::nullopt;
+        *end = close + 1;
+        return text.substr(at + 1, close - at - 1);
+    };
+    for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4)) {
+        size_t i = at + 4;
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        size_t end = 0;
+        if (auto q = quoted(i, &end)) {
+            out.push_back({*q, urlKind});
+        } else {
+            const size_t close = text.find(')', i);
+            if (close != std::string::npos)
+                out.push_back({Trimmed(text.substr(i, close - i)), urlKind});
+        }
+    }
+    // @import url(…) is found above, and taken as a style sheet here.
+    for (size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 7)) {
+        size_t i = at + 7;
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+        size_t end = 0;
+        if (auto q = quoted(i, &end)) {
+            out.push_back({*q, Kind::StyleSheet});
+        } else if (lower.compare(i, 4, "url(") == 0) {
+            i += 4;
+            while (i < text.size() && IsBlank(text[i]))
+                ++i;
+            if (auto q2 = quoted(i, &end)) {
+                out.push_back({*q2, Kind::StyleSheet});
+            } else {
+                const size_t close = text.find(')', i);
+                if (close != std::string::npos)
+                    out.push_back({Trimmed(text.substr(i, close - i)), Kind::StyleSheet});
+            }
+        }
+    }
+}
+
+const char* Attribute(const GumboElement& element, const char* name)
+{
+    const GumboAttribute* a = gumbo_get_attribute(&element.attributes, name);
+    return a ? a->value : nullptr;
+}
+
+void SourceSet(const char* value, std::vector<Found>& out)
+{
+    if (!value)
+        return;
+    const std::string set = value;
+    size_t start = 0;
+    while (start <= set.size()) {
+        const size_t comma = set.find(',', start);
+        const std::string candidate =
+            Trimmed(set.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        const size_t blank = std::find_if(candidate.begin(), candidate.end(), IsBlank) - candidate.begin();
+        if (blank > 0)
+            out.push_back({candidate.substr(0, blank), Kind::Plain});
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+}
+
+std::string TextOf(const GumboNode& node)
+{
+    std::string text;
+    const GumboVector& children = node.v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_CDATA || child->type == GUMBO_NODE_WHITESPACE)
+            text += child->v.text.text;
+    }
+    return text;
+}
+
+// What one page names, in document order.
+std::vector<Found> PageReferences(const std::string& html)
+{
+    std::vector<Found> out;
+    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
+    if (!output)
+        return out;
+    std::vector<const GumboNode*> stack = {output->root};
+    while (!stack.empty()) {
+        const GumboNode* node = stack.back();
+        stack.pop_back();
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
+            continue;
+        const GumboElement& e = node->v.element;
+        auto take = [&](const char* name, Kind kind = Kind::Plain) {
+            if (const char* value = Attribute(e, name))
+                out.push_back({value, kind});
+        };
+        // Old pages give tables and bodies a background picture.
+        take("background");
+        if (const char* style = Attribute(e, "style"))
+            StyleReferences(style, Kind::Plain, out);
+        switch (e.tag) {
+        case GUMBO_TAG_IMG:
+            take("src");
+            take("lowsrc");
+            take("dynsrc");
+            SourceSet(Attribute(e, "srcset"), out);
+            break;
+        case GUMBO_TAG_SOURCE:
+            take("src");
+            SourceSet(Attribute(e, "srcset"), out);
+            break;
+        case GUMBO_TAG_INPUT:
+            if (const char* type = Attribute(e, "type"); type && Lower(type) == "image")
+                take("src");
+            break;
+        case GUMBO_TAG_VIDEO:
+            take("src");
+            take("poster");
+            break;
+        case GUMBO_TAG_AUDIO:
+        case GUMBO_TAG_TRACK:
+        case GUMBO_TAG_EMBED:
+        case GUMBO_TAG_SCRIPT: take("src"); break;
+        case GUMBO_TAG_OBJECT: take("data"); break;
+        case GUMBO_TAG_IFRAME:
+        case GUMBO_TAG_FRAME: take("src", Kind::Page); break;
+        case GUMBO_TAG_LINK: {
+            const char* rel = Attribute(e, "rel");
+            const std::string r = rel ? Lower(rel) : std::string();
+            if (r.find("stylesheet") != std::string::npos)
+                take("href", Kind::StyleSheet);
+            else if (r.find("icon") != std::string::npos || r.find("preload") != std::string::npos)
+                take("href");
+            break;
+        }
+        case GUMBO_TAG_STYLE: StyleReferences(TextOf(*node), Kind::Plain, out); break;
+        default: break;
+        }
+        // Children in document order: pushed last first.
+        for (unsigned i = e.children.length; i-- > 0;)
+            stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
+    }
+    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    return out;
+}
+
+std::string Folder(const std::string& relative)
+{
+    const size_t slash = relative.rfind('/');
+    return slash == std::string::npos ? std::string() : relative.substr(0, slash);
+}
+
+bool Inside(const fs::path& file, const fs::path& folder)
+{
+    auto f = file.begin();
+    for (auto p = folder.begin(); p != folder.end(); ++p, ++f) {
+        if (p->empty())
+            continue; // a trailing separator
+        if (f == file.end() || *f != *p)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> Resolve(const std::string& reference, const std::string& fromFolder, std::string* why)
+{
+    auto refuse = [&](const char* reason) -> std::optional<std::string> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    if (why)
+        why->clear();
+    std::string text = Trimmed(reference);
+    if (text.empty() || text[0] == '#')
+        return std::nullopt;
+    const std::string scheme = SchemeOf(text);
+    // One letter before the colon is a drive ("C:\pics\a.png"), not a scheme.
+    if (scheme == "file" || scheme.size() == 1)
+        return refuse("an absolute path");
+    if (!scheme.empty())
+        return std::nullopt; // a web, data or script address: no file of the page
+    if (text[0] == '/' || text[0] == '\\')
+        return refuse("an absolute path");
+    text = text.substr(0, text.find_first_of("?#"));
+    // The browser reads a backslash in a file address as a separator.
+    std::replace(text.begin(), text.end(), '\\', '/');
+    const std::string decoded = mediapath::PercentDecoded(text);
+    if (std::any_of(decoded.begin(), decoded.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+        return refuse("a control character in the path");
+    if (decoded.empty() || decoded.back() == '/')
+        return refuse("a folder, no file");
+    if (decoded[0] == '/')
+        return refuse("an absolute path"); // written as "%2F…"
+    const fs::path joined = fromFolder.empty() ? fs::path(decoded) : fs::path(fromFolder) / decoded;
+    const fs::path normal = joined.lexically_normal();
+    if (normal.empty() || *normal.begin() == "..")
+        return refuse("outside the page's folder");
+    if (normal == "." || normal.filename().empty())
+        return refuse("a folder, no file");
+    return normal.generic_string();
+}
+
+Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
+{
+    Files result;
+    std::error_code ec;
+    const fs::path page = fs::path(pagePath);
+    const fs::path folder = page.parent_path();
+    const fs::path realFolder = fs::canonical(folder.empty() ? fs::path(".") : folder, ec);
+    if (ec)
+        return result;
+
+    auto read = [&](const fs::path& file, std::string* text) {
+        std::error_code sizeError;
+        const auto size = fs::file_size(file, sizeError);
+        if (sizeError || size > limits.maxReadBytes)
+            return false;
+        std::ifstream in(file, std::ios::binary);
+        text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !in.bad();
+    };
+
+    struct Pending {
+        std::string relative; // "" for the page itself
+        Kind kind;
+    };
+    std::deque<Pending> pending = {{std::string(), Kind::Page}};
+    std::set<std::string> seen;
+    uint64_t bytes = 0;
+    while (!pending.empty()) {
+        const Pending current = pending.front();
+        pending.pop_front();
+        if (current.kind == Kind::Plain)
+            continue;
+        const fs::path file = current.relative.empty() ? page : realFolder / current.relative;
+        std::string text;
+        if (!read(file, &text)) {
+            result.notes.push_back((current.relative.empty() ? pagePath : current.relative) +
+                                   ": not read for the files it references (larger than " +
+                                   std::to_string(limits.maxReadBytes) + " bytes, or unreadable)");
+            continue;
+        }
+        std::vector<Found> found;
+        if (current.kind == Kind::Page)
+            found = PageReferences(text);
+        else
+            StyleReferences(text, Kind::Plain, found);
+        const std::string from = Folder(current.relative);
+        for (const Found& f : found) {
+            std::string why;
+            const std::optional<std::string> relative = Resolve(f.reference, from, &why);
+            if (!relative) {
+                if (!why.empty())
+                    result.notes.push_back(f.reference + ": " + why);
+                continue;
+            }
+            if (!seen.insert(*relative).second)
+                continue;
+            const fs::path source = realFolder / *relative;
+            // What the page names must be a file inside its folder, links resolved.
+            const fs::path real = fs::canonical(source, ec);
+            if (ec || !fs::is_regular_file(real, ec)) {
+                result.notes.push_back(f.reference + ": no such file");
+                continue;
+            }
+            if (!Inside(real, realFolder)) {
+                result.notes.push_back(f.reference + ": outside the page's folder");
+                continue;
+            }
+            if (result.files.size() >= limits.maxFiles) {
+                result.notes.push_back(f.reference + ": left out, the page references more than " +
+                                       std::to_string(limits.maxFiles) + " files");
+                continue;
+            }
+            const uint64_t size = fs::file_size(real, ec);
+            if (ec || bytes + size > limits.maxBytes) {
+                result.notes.push_back(f.reference + ": left out, the page's files would exceed " +
+                                       std::to_string(limits.maxBytes) + " bytes");
+                continue;
+            }
+            bytes += size;
+            result.files.push_back({source.string(), *relative});
+            if (f.kind != Kind::Plain)
+                pending.push_back({*relative, f.kind});
+        }
+    }
+    return result;
+}
+
+} // namespace pagefiles

@@ -1,0 +1,44 @@
+#pragma once
+// The files a local web page references by relative path, so that the page can travel with them and
+// show where it goes as it shows where it was made: pictures, style sheets, scripts, media, frames (read
+// in turn) and what style sheets and style attributes name with url() and @import. The page is read with
+// an HTML5 parser (gumbo), as a browser reads it.
+//
+// Only files inside the page's own folder are taken: a reference is a relative path (no scheme, no
+// leading '/' or '\'), its query and fragment are dropped, it is percent-decoded and resolved against
+// the folder of the file it is written in; one that would leave the page's folder ("../x" from the page,
+// a link that points out of it) is left out, and so is a missing file. Web addresses are no files and
+// stay as they are. The number and the total size of the files are bounded.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pagefiles {
+
+struct Limits {
+    size_t maxFiles = 256;                     // referenced files, the page itself not counted
+    uint64_t maxBytes = uint64_t(256) << 20;   // their total size
+    uint64_t maxReadBytes = uint64_t(4) << 20; // a page or style sheet larger than this is carried unread
+};
+
+struct Reference {
+    std::string source;   // the file on this computer
+    std::string relative; // its path relative to the page's folder, '/'-separated, normalised
+};
+
+struct Files {
+    std::vector<Reference> files;   // in the order first met
+    std::vector<std::string> notes; // "<reference>: <why>" for every reference not carried or not read
+};
+
+// The files the page `pagePath` references (never the page itself).
+Files ReferencedFiles(const std::string& pagePath, const Limits& limits = {});
+
+// One reference as a page or style sheet writes it, in the file whose folder is `fromFolder` (relative to
+// the page's folder, "" for the page's own): the path relative to the page's folder, or nothing. `why`
+// says why a file reference is refused, and stays empty for what is no file reference (an empty text, a
+// fragment, a web or data address).
+std::optional<std::string> Resolve(const std::string& reference, const std::string& fromFolder, std::string* why);
+
+} // namespace pagefiles

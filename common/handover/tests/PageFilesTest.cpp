@@ -1,0 +1,161 @@
+#include "PageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+TEST(PageFilesTest, ReferencesResolveInsideThePageFolderOnly)
+{
+    struct Case {
+        const char* reference;
+        const char* from; // the folder of the file it is written in, relative to the page's
+        const char* relative;
+        bool refused; // a file reference that is not taken (else no file reference at all)
+    } cases[] = {
+        {"img/logo.png", "", "img/logo.png", false},
+        {"  ./img/logo.png?v=2#top ", "", "img/logo.png", false},
+        {"my%20pics/a%20b.png", "", "my pics/a b.png", false},
+        {"img\\logo.png", "", "img/logo.png", false},  // the browser reads a backslash as a separator
+        {"../img/bg.png", "css", "img/bg.png", false}, // from a style sheet in css/, still inside
+        {"a//b.png", "", "a/b.png", false},
+        {"../secret.png", "", "", true},
+        {"../../etc/passwd", "css", "", true},
+        {"img/../../x.png", "", "", true},
+        {"/etc/passwd", "", "", true},
+        {"\\etc\\passwd", "", "", true},
+        {"//host/share/x.png", "", "", true},
+        {"file:///etc/passwd", "", "", true},
+        {"FILE:/etc/passwd", "", "", true},
+        {"C:\\pics\\a.png", "", "", true},
+        {"img/", "", "", true},
+        {"img/%0a.png", "", "", true},
+        {"%2Fetc%2Fpasswd", "css", "", true},
+        {"img/..", "", "", true},
+        {"https://example.org/a.png", "", "", false},
+        {"data:image/png;base64,AAAA", "", "", false},
+        {"javascript:alert(1)", "", "", false},
+        {"#top", "", "", false},
+        {"", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        std::string why;
+        const auto relative = pagefiles::Resolve(c.reference, c.from, &why);
+        if (*c.relative) {
+            ASSERT_TRUE(relative);
+            EXPECT_EQ(*relative, c.relative);
+        } else {
+            EXPECT_FALSE(relative);
+            EXPECT_EQ(!why.empty(), c.refused) << why;
+        }
+    }
+}
+
+class LocalPageTest : public ::testing::Test {
+protected:
+    fs::path Root() const { return fs::path(m_dir.path().toStdString()); }
+    fs::path Site() const { return Root() / "site"; }
+    void Write(const fs::path& relative, const std::string& text, const fs::path& base = {}) const
+    {
+        const fs::path p = (base.empty() ? Site() : base) / relative;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::vector<std::string> Relatives(const pagefiles::Files& files) const
+    {
+        std::vector<std::string> out;
+        for (const auto& f : files.files)
+            out.push_back(f.relative);
+        return out;
+    }
+    bool Noted(const pagefiles::Files& files, const std::string& text) const
+    {
+        return std::any_of(files.notes.begin(), files.notes.end(),
+                           [&](const std::string& n) { return n.find(text) != std::string::npos; });
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(LocalPageTest, APageTakesItsPicturesStyleSheetsAndFramesAndNothingOutside)
+{
+    Write("page.htm", R"html(<html><head>
+<link rel="stylesheet" href="css/site.css"><link rel="alternate" href="other.htm">
+<style>h1 { background: url( 'img/head.png' ) }</style>
+<script src="js/run.js"></script></head>
+<body background="img/body.jpg">
+<img src="img/logo.png" srcset="img/logo2x.png 2x, img/logo.png 1x">
+<img src="my%20pics/a%20b.png"><img src="img/missing.png"><img src="../outside.png">
+<img src="/etc/passwd"><img src="file:///etc/passwd"><img src="https://example.org/remote.png">
+<div style="background-image:url(img/div.png)"></div>
+<iframe src="frames/inner.html"></iframe>
+<a href="img/linked.png">not carried: a link</a>
+<img src="img/escape.png">
+</body></html>)html");
+    Write("css/site.css", "/* url(img/commented.png) */ @import 'more.css';\n"
+                          "body { background: url(\"../img/bg.png\") }");
+    Write("css/more.css", "p { background: url(../img/more.png) }");
+    Write("frames/inner.html", "<img src='pic.png'><img src='../img/logo.png'>");
+    for (const char* f :
+         {"js/run.js", "img/head.png", "img/body.jpg", "img/logo.png", "img/logo2x.png", "my pics/a b.png",
+          "img/div.png", "img/bg.png", "img/more.png", "frames/pic.png", "img/linked.png", "img/commented.png"})
+        Write(f, std::string("data of ") + f);
+    Write("outside.png", "outside", Root());
+    Write("secret.png", "secret", Root());
+    fs::create_symlink(Root() / "secret.png", Site() / "img" / "escape.png");
+
+    const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string());
+    const std::vector<std::string> want = {"css/site.css",      "img/head.png",   "js/run.js",       "img/body.jpg",
+                                           "img/logo.png",      "img/logo2x.png", "my pics/a b.png", "img/div.png",
+                                           "frames/inner.html", "css/more.css",   "img/bg.png",      "frames/pic.png",
+                                           "img/more.png"};
+    std::vector<std::string> got = Relatives(files);
+    std::vector<std::string> sortedWant = want;
+    std::sort(got.begin(), got.end());
+    std::sort(sortedWant.begin(), sortedWant.end());
+    EXPECT_EQ(got, sortedWant);
+    for (const auto& f : files.files)
+        EXPECT_EQ(fs::weakly_canonical(f.source), fs::weakly_canonical(Site() / f.relative)) << f.relative;
+    EXPECT_TRUE(Noted(files, "img/missing.png: no such file"));
+    EXPECT_TRUE(Noted(files, "../outside.png: outside the page's folder"));
+    EXPECT_TRUE(Noted(files, "/etc/passwd: an absolute path"));
+    EXPECT_TRUE(Noted(files, "file:///etc/passwd: an absolute path"));
+    EXPECT_TRUE(Noted(files, "img/escape.png: outside the page's folder")); // a link out of the folder
+}
+
+TEST_F(LocalPageTest, ThePageFilesAreBoundedInCountAndSize)
+{
+    std::string html;
+    for (int i = 0; i < 6; ++i) {
+        html += "<img src='p" + std::to_string(i) + ".png'>";
+        Write("p" + std::to_string(i) + ".png", std::string(100, 'x'));
+    }
+    Write("page.html", html);
+    const std::string page = (Site() / "page.html").string();
+
+    pagefiles::Limits count;
+    count.maxFiles = 4;
+    pagefiles::Files files = pagefiles::ReferencedFiles(page, count);
+    EXPECT_EQ(Relatives(files), (std::vector<std::string>{"p0.png", "p1.png", "p2.png", "p3.png"}));
+    EXPECT_TRUE(Noted(files, "p4.png: left out"));
+
+    pagefiles::Limits size;
+    size.maxBytes = 250;
+    files = pagefiles::ReferencedFiles(page, size);
+    EXPECT_EQ(Relatives(files), (std::vector<std::string>{"p0.png", "p1.png"}));
+    EXPECT_TRUE(Noted(files, "p2.png: left out"));
+
+    // A page too large to read is carried without its references.
+    pagefiles::Limits read;
+    read.maxReadBytes = 10;
+    files = pagefiles::ReferencedFiles(page, read);
+    EXPECT_TRUE(files.files.empty());
+    EXPECT_TRUE(Noted(files, "not read"));
+    // A missing page references nothing.
+    EXPECT_TRUE(pagefiles::ReferencedFiles((Site() / "none.htm").string()).files.empty());
+}
