@@ -35,6 +35,7 @@
 #include "VirtualScreen.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
@@ -312,6 +313,12 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return (dialog = x.TopLevel("Quillot")) != XCB_NONE; }, 30000))
             << u.name << ": no set-up dialog";
         ASSERT_TRUE(waitUntil([&] { return x.Focus() == dialog; }, 10000)) << u.name << ": the dialog has no keyboard";
+        // Typed once the dialog shows its face on the screen.
+        const QString shown = QDir(shots).filePath(QString::fromStdString(u.name) + "-0-setup-shown.png");
+        ASSERT_TRUE(u.screen.WaitForGrab(
+            shown, [](const QImage& shot) { return CountColour(shot, shot.rect(), qRgb(239, 239, 239), 20) > 5000; },
+            20000))
+            << u.name << ": the set-up dialog does not show: " << shown.toStdString();
         const auto type = [&](const std::string& text) {
             for (char c : text)
                 ASSERT_TRUE(x.PressKey(dialog, xcb_keysym_t(static_cast<unsigned char>(c))));
@@ -324,6 +331,10 @@ protected:
         ASSERT_TRUE(x.PressKey(dialog, kTab)); // OK
         u.screen.Grab(QDir(shots).filePath(QString::fromStdString(u.name) + "-0-setup.png"));
         ASSERT_TRUE(x.PressKey(dialog, kSpace));
+        const QString pressed = QDir(shots).filePath(QString::fromStdString(u.name) + "-0-setup-pressed.png");
+        u.screen.WaitForGrab(
+            pressed, [](const QImage& shot) { return CountColour(shot, shot.rect(), qRgb(239, 239, 239), 20) < 5000; },
+            3000);
     }
 
     // Closes the message a scheduler without a schedule shows above its player.
@@ -410,10 +421,11 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     ASSERT_NE(b.ftp->Port(), 0);
     road.ftpPort = ftpPort;
 
+    // The log-on to the units' servers as System Configuration stores it.
+    ASSERT_TRUE(unittransfer::Save(base.Str(), {kUser, kPassword, false, FtpTestServer::CaFile()}));
     CHarbeckApp app(base.Str(), prompt);
     UnitDialogs units(app, road);
     ASSERT_TRUE(app.InitInstance());
-    app.m_transferSettings = {kUser, kPassword, false, FtpTestServer::CaFile()};
     std::string channelError;
     ASSERT_TRUE(units.ConnectFrame(&channelError)) << channelError;
     CMainFrame* frame = app.MainFrame();
@@ -432,7 +444,10 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         if (HasFatalFailure())
             return;
     }
-    ASSERT_TRUE(waitUntil([&] { return unitRows->RowCount() == 2; }, 30000)) << "the units did not register";
+    const bool bothRegistered = waitUntil([&] { return unitRows->RowCount() == 2; }, 30000);
+    for (Unit* u : {&a, &b})
+        u->screen.Grab(QDir(shots).filePath(QString::fromStdString(u->name) + "-0-registered.png"));
+    ASSERT_TRUE(bothRegistered) << "the units did not register: " << unitRows->RowCount() << " rows";
     std::map<std::string, std::string> registered;
     for (int r = 0; r < unitRows->RowCount(); ++r)
         registered[unitRows->ItemText(r, 0)] = unitRows->ItemText(r, 2);
@@ -478,11 +493,21 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     Run(frame, ID_ADHOC_WIZARD);
     op->active = false;
     EXPECT_EQ(op->rows, std::vector<std::string>{});
-    for (Unit* u : {&a, &b})
+    // The message's background picture (read from the unit's own Data) covers the schedule; its text
+    // runs in the band at the top.
+    for (Unit* u : {&a, &b}) {
         EXPECT_TRUE(Shows(
             *u, "2-ad-hoc",
-            {{"message background", kWidth / 2, kHeight - 20, kGreen}, {"message over the schedule", 20, 20, kGreen}},
+            {{"message background", kWidth / 2, kHeight / 2, kGreen}, {"message background", 20, kHeight - 20, kGreen}},
             20000));
+        const QString path = QDir(shots).filePath(QString::fromStdString(u->name) + "-2-ad-hoc-text.png");
+        EXPECT_TRUE(u->screen.WaitForGrab(
+            path,
+            [](const QImage& shot) { return CountColour(shot, QRect(0, 0, kWidth, 30), qRgb(255, 255, 255)) >= 30; },
+            10000))
+            << "no message text: " << path.toStdString();
+        EXPECT_TRUE(fs::exists(u->Path() / "Data" / "green_sky.png"));
+    }
 
     // A stop from another address than the unit's manager changes nothing.
     {
