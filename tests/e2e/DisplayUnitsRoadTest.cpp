@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -58,7 +59,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace fs = std::filesystem;
 using namespace screentest;
@@ -66,7 +69,8 @@ using namespace screentest;
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255, 0), kBlack = qRgb(0, 0, 0);
+constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255, 0), kCyan = qRgb(0, 255, 255),
+               kBlack = qRgb(0, 0, 0);
 const char* const kUser = "quillot";
 const char* const kPassword = "s3cret";
 
@@ -331,10 +335,6 @@ protected:
         ASSERT_TRUE(x.PressKey(dialog, kTab)); // OK
         u.screen.Grab(QDir(shots).filePath(QString::fromStdString(u.name) + "-0-setup.png"));
         ASSERT_TRUE(x.PressKey(dialog, kSpace));
-        const QString pressed = QDir(shots).filePath(QString::fromStdString(u.name) + "-0-setup-pressed.png");
-        u.screen.WaitForGrab(
-            pressed, [](const QImage& shot) { return CountColour(shot, shot.rect(), qRgb(239, 239, 239), 20) < 5000; },
-            3000);
     }
 
     // Closes the message a scheduler without a schedule shows above its player.
@@ -365,9 +365,8 @@ protected:
         action->trigger();
     }
 
-    // Daily Operation -> Transfer to Display Units for the marked schedule, to every unit, now; returns
-    // the failure list's rows.
-    std::vector<std::string> UploadNow(CMainFrame* frame, CHarbeckView* tabs, const std::string& schedule)
+    // The schedule marked in the Schedule tab, as the operator clicks it.
+    static void MarkSchedule(CHarbeckView* tabs, const std::string& schedule)
     {
         tabs->ActivateTab(3);
         StripedListCtrl* schedules = tabs->View(3)->List();
@@ -377,6 +376,13 @@ protected:
                 schedules->SelectRow(r);
                 schedules->SetSelectionMark(r);
             }
+    }
+
+    // Daily Operation -> Transfer to Display Units for the marked schedule, to every unit, now; returns
+    // the failure list's rows.
+    std::vector<std::string> UploadNow(CMainFrame* frame, CHarbeckView* tabs, const std::string& schedule)
+    {
+        MarkSchedule(tabs, schedule);
         auto op = std::make_shared<Operator>();
         modal::OnNext([op](QWidget* w) {
             auto* sheet = qobject_cast<CWizardPropertySheet*>(w);
@@ -580,5 +586,51 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     for (const auto& e : fs::directory_iterator(dataB))
         EXPECT_FALSE(IsFtpTemporaryOf(e.path().filename().string(), "blue_day.bmp")) << e.path();
     EXPECT_TRUE(Shows(b, "5-switched", {{"new picture", kWidth / 2, kHeight / 2, kBlue}}, 30000));
+
+    // ---- 5. A timed upload fires unattended from the Timer Upload tab's pass ----
+    WriteSchedule("Cyan Day", Picture("cyan day.png", kCyan), 600);
+    if (HasFatalFailure())
+        return;
+    app.RefreshScheduleTab();
+    modal::OnNext([](QWidget* w) {
+        auto* sheet = qobject_cast<CWizardPropertySheet*>(w);
+        ASSERT_NE(sheet, nullptr) << w->metaObject()->className();
+        sheet->PressNext();
+        sheet->Page2()->MoveAll(true);
+        sheet->PressNext();
+        // Upload Later, at the time it is now: due at the tab's next pass.
+        sheet->Page3()->m_chkUploadNow->setChecked(false);
+        sheet->Page3()->m_picker->setDateTime(QDateTime::currentDateTime());
+        sheet->PressFinish();
+    });
+    MarkSchedule(tabs, "Cyan Day");
+    Run(frame, ID_TRANSFER_TO_UNITS);
+    // Whatever comes up now is only looked at, never answered, and nothing is asked.
+    prompt.Clear();
+    auto watching = std::make_shared<bool>(true);
+    auto seen = std::make_shared<std::set<std::string>>();
+    std::function<void(QWidget*)> look = [watching, seen, &look](QWidget* w) {
+        if (!*watching)
+            return;
+        seen->insert(w->metaObject()->className());
+        modal::OnNext(look, w, 60000);
+    };
+    modal::OnNext(look, nullptr, 60000);
+    const auto timedStatuses = [] {
+        std::map<std::string, std::string> statuses;
+        for (const UploadHistoryRow& row : CDatabaseHelper().LoadUploadHistory())
+            if (row.scheduleName == "Cyan Day")
+                statuses[row.unitName] = row.status;
+        return statuses;
+    };
+    const std::map<std::string, std::string> success = {{"hall", "S"}, {"lobby", "S"}};
+    EXPECT_TRUE(waitUntil([&] { return timedStatuses() == success; }, 60000))
+        << ::testing::PrintToString(timedStatuses());
+    for (Unit* u : {&a, &b})
+        EXPECT_TRUE(Shows(*u, "6-timed", {{"timed schedule", kWidth / 2, kHeight / 2, kCyan}}, 30000));
+    *watching = false;
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+    for (const std::string& kind : *seen)
+        EXPECT_TRUE(kind == "CFTPTransferDlg" || kind == "CDlgTransferCompleted") << kind;
     app.ExitInstance();
 }
