@@ -6,7 +6,8 @@
 // wizard shows on both and the stop wizard takes it off, and a second upload whose server dies in the
 // middle of a file leaves that unit playing its old schedule with its media intact, a failure row naming
 // the file, while the other unit switches; an Upload Later row fires from the Timer Upload tab's pass
-// with nobody there. A record from another address than the unit's manager is refused. The grabs stay in the temporary folder (display_units_road/) for a person to look at.
+// with nobody there. A record from another address than the unit's manager is refused. The grabs stay
+// in the temporary folder (display_units_road/) for a person to look at.
 #include "CDatabaseHelper.h"
 #include "CDlgConnectFailures.h"
 #include "CHarbeckApp.h"
