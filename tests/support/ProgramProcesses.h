@@ -230,7 +230,7 @@ public:
     }
 
     // A press and release of the key with that key symbol, delivered to the window as the keyboard would
-    // deliver them; false when the keyboard has no such key.
+    // deliver them (the server has them when this returns); false when the keyboard has no such key.
     bool PressKey(xcb_window_t window, xcb_keysym_t symbol) const
     {
         xcb_keycode_t code = 0;
@@ -261,7 +261,9 @@ public:
                            type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
                            reinterpret_cast<const char*>(&event));
         }
-        xcb_flush(m_c);
+        // A round trip: the server has taken the key events in before this returns (a client that
+        // disconnects right after sending them may otherwise lose them).
+        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
         return true;
     }
 
