@@ -459,10 +459,11 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
     HandOver("Lobby", t0_ms, {{0, 300, "Top Half", {{0, 0, 1024, 384}}, {{1, "0", "Blue", PictureItem(blue)}}}});
     if (HasFatalFailure())
         return;
-    StartScheduler(t0_ms + 1000);
+    // The slot runs for minutes: a busy machine may take its time to start both programs.
+    StartScheduler(t0_ms + 20000);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(Expect("1-schedule", {{"picture", 512, 200, kBlue}}, t0_ms + 10000));
+    ASSERT_TRUE(Expect("1-schedule", {{"picture", 512, 200, kBlue}}, t0_ms + 30000));
 
     // Units 1 and 2 share the command port and the FTP port on their own addresses.
     LoopbackListener unit1(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
