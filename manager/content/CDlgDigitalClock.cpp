@@ -135,9 +135,6 @@ void CDlgDigitalClock::UpdateData(bool save)
     ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     (m_nBgMode == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
     m_bg.path->setText(QString::fromStdString(m_strPicture));
-    // The stored positions are shown as they are, also below the spins' lower bound of 1.
-    m_clock.left->setMinimum(std::min(1, m_iLeftPos));
-    m_clock.top->setMinimum(std::min(1, m_iTopPos));
     m_clock.left->setValue(m_iLeftPos);
     m_clock.top->setValue(m_iTopPos);
     m_clock.date->setChecked(m_bShowDate);

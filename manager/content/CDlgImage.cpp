@@ -51,9 +51,7 @@ CDlgImage::CDlgImage(QWidget* parent) : CDlgContentBase(parent)
 
     auto* time = new QGroupBox(QStringLiteral("Time"), this);
     auto* tl = new QHBoxLayout(time);
-    m_spinDuration = new QSpinBox(time);
-    m_spinDuration->setObjectName(QStringLiteral("1024"));
-    m_spinDuration->setRange(0, 9999);
+    m_spinDuration = Spin(time, "1024", 0, 9999);
     m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), time);
     m_chkRepeat->setObjectName(QStringLiteral("1025"));
     m_chkRepeat->hide();

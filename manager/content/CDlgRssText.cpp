@@ -89,7 +89,7 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     fl->addLayout(m_banner.font.style.row, 2, 1, 1, 3);
 
     m_banner.effect = MakeBannerEffect(this, 1, "Scrolls Speed ");
-    m_banner.effect.delay->setMaximum(9999);
+    m_banner.effect.delay->SetArrows(0, 9999);
     m_spinDuration = Spin(m_banner.effect.box, "1024", 0, 9999);
     AddEffectRow(m_banner.effect, "Duration", m_spinDuration);
 
@@ -204,9 +204,6 @@ void CDlgRssText::UpdateData(bool save)
     (m_nBgMode == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
     if (m_nBehavior >= 0 && m_nBehavior < m_banner.effect.behaviour->count())
         m_banner.effect.behaviour->setCurrentIndex(m_nBehavior);
-    // The stored positions are shown as they are, also below the spins' lower bound of 1.
-    m_banner.effect.left->setMinimum(std::min(1, m_iLeftPos));
-    m_banner.effect.top->setMinimum(std::min(1, m_iTopPos));
     m_banner.effect.speed->setValue(m_iScrollSpeed);
     m_banner.effect.top->setValue(m_iTopPos);
     m_banner.effect.left->setValue(m_iLeftPos);

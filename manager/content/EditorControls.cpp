@@ -99,12 +99,10 @@ QPushButton* Button(QWidget* parent, const char* id, const char* text)
     return b;
 }
 
-QSpinBox* Spin(QWidget* parent, const char* id, int low, int high)
+UpDownEdit* Spin(QWidget* parent, const char* id, int low, int high)
 {
-    auto* s = new QSpinBox(parent);
+    auto* s = new UpDownEdit(low, high, parent);
     s->setObjectName(QString::fromLatin1(id));
-    s->setRange(low, high);
-    s->setGroupSeparatorShown(false);
     return s;
 }
 
@@ -655,11 +653,41 @@ UpDownEdit::UpDownEdit(int low, int high, QWidget* parent) : QSpinBox(parent), m
     setGroupSeparatorShown(false);
 }
 
+void UpDownEdit::SetArrows(int low, int high)
+{
+    m_low = low;
+    m_high = high;
+    updateGeometry();
+}
+
 void UpDownEdit::stepBy(int steps)
 {
     const long long next = static_cast<long long>(value()) + steps;
     setValue(static_cast<int>(std::clamp<long long>(next, m_low, m_high)));
     selectAll();
+}
+
+QValidator::State UpDownEdit::validate(QString& text, int& pos) const
+{
+    if (m_low >= 0 && text.trimmed().startsWith(QLatin1Char('-')))
+        return QValidator::Invalid;
+    return QSpinBox::validate(text, pos);
+}
+
+QSize UpDownEdit::sizeHint() const
+{
+    QSpinBox probe;
+    probe.setFont(font());
+    probe.setRange(m_low, m_high);
+    return probe.sizeHint();
+}
+
+QSize UpDownEdit::minimumSizeHint() const
+{
+    QSpinBox probe;
+    probe.setFont(font());
+    probe.setRange(m_low, m_high);
+    return probe.minimumSizeHint();
 }
 
 QAbstractSpinBox::StepEnabled UpDownEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
@@ -674,7 +702,7 @@ void FillFontList(QComboBox* combo, const std::string& current)
     QStringList faces = QFontDatabase::families();
     for (const char* classic : kClassicFaces)
         faces << QString::fromLatin1(classic);
-    if (!current.empty())
+    if (!current.empty() && !faces.contains(QString::fromStdString(current), Qt::CaseInsensitive))
         faces << QString::fromStdString(current);
     faces.removeDuplicates();
     faces.sort(Qt::CaseInsensitive);
@@ -688,6 +716,17 @@ void FillFontSizes(QComboBox* combo, const std::vector<std::string>& sizes, cons
     combo->clear();
     for (const std::string& s : sizes)
         combo->addItem(QString::fromStdString(s));
+    // A stored size the list lacks (a whole number of points) is offered in its place, so that a save
+    // keeps it.
+    const QString text = QString::fromStdString(current);
+    bool isNumber = false;
+    const int points = text.toInt(&isNumber);
+    if (isNumber && points > 0 && combo->findText(text, Qt::MatchFixedString) < 0) {
+        int at = 0;
+        while (at < combo->count() && combo->itemText(at).toInt() < points)
+            ++at;
+        combo->insertItem(at, text);
+    }
     SelectPrefix(combo, current);
 }
 
