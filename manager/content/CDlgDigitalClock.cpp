@@ -154,7 +154,7 @@ void CDlgDigitalClock::Initialise()
     editorcontrols::SelectExact(m_clock.face, m_strFontName);
     m_strPagePath = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
     m_view = FillWithView<CInternetView>(m_clock.previewArea, "9999");
-    editorcontrols::FillFontSizes(m_clock.size, FontSizes(false), std::string());
+    editorcontrols::FillFontSizes(m_clock.size, FontSizes(false), m_strFontSize);
     editorcontrols::SelectExact(m_clock.size, m_strFontSize);
     CDialogHelper().EnablePair(m_bg.browse, m_bg.picker, m_nBgMode == 1);
     if (m_bNewContent == 0)

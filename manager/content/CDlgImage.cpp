@@ -5,6 +5,7 @@
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
 #include "DataContext.h"
+#include "ContentEditorRules.h"
 #include "EditorControls.h"
 #include "MediaPath.h"
 #include "StringTable.h"
@@ -139,10 +140,10 @@ void CDlgImage::UpdateData(bool save)
     if (save) {
         ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_bAutoCycle = m_chkRepeat->isChecked();
-        m_nEffect = m_effect.effect->currentIndex();
+        m_nEffect = editorrules::KeptListIndex(m_effect.effect->currentIndex(), m_nEffect);
         m_nBgChoice = m_bg.picture->isChecked() ? 0 : (m_bg.color->isChecked() ? 1 : -1);
         for (int i = 0; i < 4; ++i)
-            *params[i] = byParam[i]->currentIndex();
+            *params[i] = editorrules::KeptListIndex(byParam[i]->currentIndex(), *params[i]);
         return;
     }
     ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
@@ -264,7 +265,7 @@ int CDlgImage::SaveContent(bool write)
         }
     }
     m_bAutoCycle = m_chkRepeat->isChecked();
-    m_nEffect = m_effect.effect->currentIndex();
+    m_nEffect = editorrules::KeptListIndex(m_effect.effect->currentIndex(), m_nEffect);
     m_iDuration = m_spinDuration->value();
     m_strFgPic = m_fg.path->text().toStdString();
     m_strBgPic = m_bg.path->text().toStdString();

@@ -33,6 +33,8 @@
 #include <QVBoxLayout>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cstdlib>
@@ -676,19 +678,19 @@ QValidator::State UpDownEdit::validate(QString& text, int& pos) const
 
 QSize UpDownEdit::sizeHint() const
 {
-    QSpinBox probe;
-    probe.setFont(font());
-    probe.setRange(m_low, m_high);
-    return probe.sizeHint();
+    // As QSpinBox measures itself, for the arrows' range, five digits and the value shown.
+    ensurePolished();
+    const QFontMetrics metrics(fontMetrics());
+    int width = 0;
+    for (const int v : {std::min(m_low, value()), std::max({m_high, value(), 99999})})
+        width = std::max(width, metrics.horizontalAdvance(textFromValue(v)));
+    width += 2; // the cursor
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(width, lineEdit()->sizeHint().height()), this);
 }
 
-QSize UpDownEdit::minimumSizeHint() const
-{
-    QSpinBox probe;
-    probe.setFont(font());
-    probe.setRange(m_low, m_high);
-    return probe.minimumSizeHint();
-}
+QSize UpDownEdit::minimumSizeHint() const { return sizeHint(); }
 
 QAbstractSpinBox::StepEnabled UpDownEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 
@@ -702,7 +704,7 @@ void FillFontList(QComboBox* combo, const std::string& current)
     QStringList faces = QFontDatabase::families();
     for (const char* classic : kClassicFaces)
         faces << QString::fromLatin1(classic);
-    if (!current.empty() && !faces.contains(QString::fromStdString(current), Qt::CaseInsensitive))
+    if (!current.empty())
         faces << QString::fromStdString(current);
     faces.removeDuplicates();
     faces.sort(Qt::CaseInsensitive);

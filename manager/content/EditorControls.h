@@ -45,7 +45,7 @@ public:
     void SetArrows(int low, int high);
     void stepBy(int steps) override;
     QValidator::State validate(QString& text, int& pos) const override;
-    // As wide as a spin box of the arrows' range.
+    // As wide as a spin box of the arrows' range (five digits at least, and the value shown).
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int Low() const { return m_low; }
