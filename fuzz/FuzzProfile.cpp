@@ -1,5 +1,6 @@
-// Private profile files: any file is read; a key written is read back as written, and another key
-// reads the same before and after. The first bytes pick the section and the keys.
+// Private profile files: any file is read; a key written is read back as written (a name the format
+// cannot hold is refused), and another key reads the same before and after. The first bytes pick the
+// section and the keys.
 #include "FuzzSupport.h"
 #include "ProfileFile.h"
 
@@ -9,20 +10,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static const char* const sections[] = {"Settings", "settings", "Zone1", "", "a b"};
-    static const char* const keys[] = {"Name", "name", "Path", "Key=1", "x"};
-    const std::string section = sections[data[0] % 5];
-    const std::string key = keys[data[1] % 5];
-    const std::string other = keys[(data[1] / 5) % 5];
+    static const char* const sections[] = {"Settings", "settings", "Zone1", "", "a b", " Zone1", "a]b"};
+    static const char* const keys[] = {"Name", "name", "Path", "Key=1", "x", ";x", "[x]"};
+    const std::string section = sections[data[0] % 7];
+    const std::string key = keys[data[1] % 7];
+    const std::string other = keys[(data[1] / 7) % 7];
     const std::string path = fuzzsupport::WorkFolder() + "/profile.avf";
     fuzzsupport::WriteFile(path, data + 2, size - 2);
     ProfileFile file(path);
     const std::string before = file.GetString(section, other, "<none>");
     const std::string value = "value " + std::to_string(size);
-    if (key.find('=') != std::string::npos || section.empty())
-        return 0; // names the format cannot hold
     if (!file.WriteString(section, key, value))
-        return 0;
+        return 0; // a name the format cannot hold, or the file could not be written
     if (file.GetString(section, key) != value)
         fuzzsupport::Broken("a written key does not read back");
     bool sameKey = other.size() == key.size();

@@ -19,24 +19,6 @@
 
 namespace fs = std::filesystem;
 
-WorkFolder::WorkFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = (tmp && *tmp) ? tmp : "/tmp";
-    std::string pattern = base + "/pelodex-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("cannot create a work folder in " + base + ": " + std::strerror(errno));
-    m_path = buffer.data();
-}
-
-WorkFolder::~WorkFolder()
-{
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-}
-
 void DeleteFolderContents(const std::string& folder)
 {
     std::error_code ec;
@@ -133,20 +115,6 @@ bool CopyFileReplacing(const std::string& source, const std::string& destination
     if (!ok)
         ::unlink(tempPath.c_str());
     return ok;
-}
-
-bool LinkOrCopyFile(const std::string& source, const std::string& destination)
-{
-    std::error_code ec;
-    fs::remove(destination, ec);
-    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        struct stat st {};
-        if (::stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            return true;
-        ::unlink(destination.c_str());
-        return false;
-    }
-    return CopyFileReplacing(source, destination, Durability::NoSync);
 }
 
 int CopyFolderFiles(const std::string& sourceFolder, const std::string& destinationFolder)

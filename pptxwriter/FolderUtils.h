@@ -1,24 +1,10 @@
-// File-level helpers of the PPTX writer: private work folders, emptying and copying
+// File-level helpers of the PPTX writer: emptying and copying
 // folders, extensions, and reading an imported text file.
 #pragma once
 
 #include <string>
 
 struct SlideSpec;
-
-// A private folder in the temporary-files folder ($TMPDIR, else /tmp), readable by the user
-// alone, removed with everything in it when the object ends.
-class WorkFolder {
-public:
-    WorkFolder(); // throws std::runtime_error when no folder can be made
-    ~WorkFolder();
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // Deletes every file and sub-folder inside the folder; the folder itself stays.
 void DeleteFolderContents(const std::string& folder);
@@ -38,10 +24,6 @@ int CreateSiblingTempFile(const std::string& destination, std::string& tempPath)
 // (synced when asked) and renamed over the old file, so it is never left half-written.
 // False on failure.
 bool CopyFileReplacing(const std::string& source, const std::string& destination, Durability durability);
-
-// Makes the destination refer to the source's content: a hard link where the file system
-// allows it, a copy otherwise. For files placed into a private work folder only.
-bool LinkOrCopyFile(const std::string& source, const std::string& destination);
 
 // The text after the last "." of the path with A-Z lowered; empty without a ".".
 std::string GetLowerExtension(const std::string& path);

@@ -21,18 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void LoadPart(XmlDocument& doc, const std::string& path)
-{
-    if (!X::Load(doc, path))
-        throw XmlDomError("cannot read the part " + path);
-}
-
-void SavePart(XmlDocument& doc, const std::string& path = std::string())
-{
-    if (!X::Save(doc, path))
-        throw XmlDomError("cannot write the part " + (path.empty() ? doc.location : path));
-}
-
 std::string FileNameOf(const std::string& path)
 {
     const auto slash = path.find_last_of("/\\");
@@ -49,40 +37,51 @@ std::string AddRelationship(X::Node root, const char* type, const std::string& t
     return id;
 }
 
-// Copies the slide template and the relationships template for slide number N, returning
-// the relationships part's path.
-std::string WriteSlideParts(SlideSpec& slide, const std::string& folder, const char* slideTemplate)
+// The slide templates and the slides' relationships template, read once per build; every slide starts
+// from a copy made in memory.
+struct SlideTemplates {
+    XmlDocument text;    // ppt/slides/slide_tmpl.xml
+    XmlDocument picture; // ppt/slides/slide_img_tmpl.xml
+    XmlDocument rels;    // ppt/slides/_rels/slide_tmpl.xml.rels
+};
+
+void LoadSlideTemplates(SlideTemplates& templates, const PptxPackage& package)
 {
-    const std::string n = std::to_string(slide.index + 1);
-    slide.slidePartPath = folder + "/ppt/slides/slide" + n + ".xml";
-    const std::string relsPath = folder + "/ppt/slides/_rels/slide" + n + ".xml.rels";
-    if (!CopyFileReplacing(folder + "/ppt/slides/" + slideTemplate, slide.slidePartPath, Durability::NoSync) ||
-        !CopyFileReplacing(folder + "/ppt/slides/_rels/slide_tmpl.xml.rels", relsPath, Durability::NoSync))
-        throw std::runtime_error("cannot write the parts of slide " + n);
-    return relsPath;
+    package.Load(templates.text, "ppt/slides/slide_tmpl.xml");
+    package.Load(templates.picture, "ppt/slides/slide_img_tmpl.xml");
+    package.Load(templates.rels, "ppt/slides/_rels/slide_tmpl.xml.rels");
 }
 
-// Copies the picture into ppt/media and makes the slide a picture slide. Returns the media
+// The parts of slide number N as copies of the templates: the slide part (the picture or the text
+// template), to be edited by the caller, and its relationships part; their locations are their names
+// in the package.
+void StartSlideParts(SlideSpec& slide, const XmlDocument& slideTemplate, const SlideTemplates& templates,
+                     XmlDocument& slideDocument, XmlDocument& rels)
+{
+    const std::string n = std::to_string(slide.index + 1);
+    slide.slidePartPath = "ppt/slides/slide" + n + ".xml";
+    slideDocument.dom.reset(slideTemplate.dom);
+    slideDocument.location = slide.slidePartPath;
+    rels.dom.reset(templates.rels.dom);
+    rels.location = "ppt/slides/_rels/slide" + n + ".xml.rels";
+}
+
+// Puts the picture into ppt/media and starts a picture slide with its relationship. Returns the media
 // extension, or an empty string (and no picture part) when the picture cannot be copied.
-std::string AddImageSlide(SlideSpec& slide, const std::string& folder)
+std::string AddImageSlide(SlideSpec& slide, PptxPackage& package, const SlideTemplates& templates,
+                          XmlDocument& slideDocument, XmlDocument& rels)
 {
     const std::string ext = MediaExtension(slide.imagePath);
-    const std::string mediaFolder = folder + "/ppt/media";
-    std::error_code ec;
-    fs::create_directories(mediaFolder, ec);
     const std::string name = "image" + std::to_string(slide.index + 1) + "." + ext;
-    if (!LinkOrCopyFile(slide.imagePath, mediaFolder + "/" + name))
+    if (!package.AddFile("ppt/media/" + name, slide.imagePath))
         return std::string();
 
-    const std::string relsPath = WriteSlideParts(slide, folder, "slide_img_tmpl.xml");
-    XmlDocument rels;
-    LoadPart(rels, relsPath);
+    StartSlideParts(slide, templates.picture, templates, slideDocument, rels);
     // A fresh relationships part holds only rId1, so the picture gets rId2: the Id that the
     // picture template's a:blip names.
     const std::string id = AddRelationship(X::DocumentElement(rels), ooxml::kImageRelationship, "../media/" + name);
     if (id != "rId2")
         throw std::runtime_error("unexpected picture relationship " + id);
-    SavePart(rels);
     return ext;
 }
 
@@ -126,16 +125,20 @@ void AddImageContentTypes(const PresentationState& state, const std::vector<std:
     }
 }
 
-BuildReport WriteSlides(PresentationState& state, const std::string& folder, PackageDocuments& docs,
+BuildReport WriteSlides(PresentationState& state, PptxPackage& package, PackageDocuments& docs,
                         std::vector<std::string>& mediaExtensions)
 {
     BuildReport report;
+    SlideTemplates templates;
+    LoadSlideTemplates(templates, package);
     for (size_t i = 0; i < state.slides.size(); ++i) {
         SlideSpec& slide = state.slides[i];
         slide.index = static_cast<int>(i);
+        XmlDocument slideDocument;
+        XmlDocument rels;
         bool picture = false;
         if (!slide.imagePath.empty()) {
-            const std::string ext = AddImageSlide(slide, folder);
+            const std::string ext = AddImageSlide(slide, package, templates, slideDocument, rels);
             if (ext.empty()) {
                 ++report.picturesLeftOut; // built as a text slide
             } else {
@@ -145,10 +148,9 @@ BuildReport WriteSlides(PresentationState& state, const std::string& folder, Pac
             }
         }
         if (!picture)
-            WriteSlideParts(slide, folder, "slide_tmpl.xml");
+            StartSlideParts(slide, templates.text, templates, slideDocument, rels);
+        package.Keep(rels);
 
-        XmlDocument slideDocument;
-        LoadPart(slideDocument, slide.slidePartPath);
         if (picture)
             PlacePicture(slide, slideDocument);
         WriteTextGrid(slide, slideDocument);
@@ -157,7 +159,7 @@ BuildReport WriteSlides(PresentationState& state, const std::string& folder, Pac
         WriteTransitionAndTiming(slide, state.delaysSet != 0, slideDocument);
         WriteBackground(slide, slideDocument);
         AddSlideToPackage(slide, docs);
-        SavePart(slideDocument);
+        package.Keep(slideDocument);
     }
     return report;
 }
@@ -223,29 +225,29 @@ void PlacePicture(const SlideSpec& slide, XmlDocument& slideDocument)
     X::SetAttribute(titleOffset, "y", text(y + cy));
 }
 
-BuildReport WritePackageParts(PresentationState& state, const std::string& folder)
+BuildReport WritePackageParts(PresentationState& state, PptxPackage& package)
 {
     PackageDocuments docs;
-    LoadPart(docs.contentTypes, folder + "/[Content_Types].xml");
-    LoadPart(docs.presentationRels, folder + "/ppt/_rels/presentation.xml.rels");
-    LoadPart(docs.presentation, folder + "/ppt/presentation.xml");
+    package.Load(docs.contentTypes, "[Content_Types].xml");
+    package.Load(docs.presentationRels, "ppt/_rels/presentation.xml.rels");
+    package.Load(docs.presentation, "ppt/presentation.xml");
 
     std::vector<std::string> mediaExtensions; // in slide order
-    const BuildReport report = WriteSlides(state, folder, docs, mediaExtensions);
+    const BuildReport report = WriteSlides(state, package, docs, mediaExtensions);
     AddImageContentTypes(state, mediaExtensions, docs.contentTypes);
-    SavePart(docs.contentTypes);
-    SavePart(docs.presentationRels);
-    SavePart(docs.presentation);
+    package.Keep(docs.contentTypes);
+    package.Keep(docs.presentationRels);
+    package.Keep(docs.presentation);
 
-    WriteDocProps(state, folder);
-    WriteShowSettings(state, folder);
+    WriteDocProps(state, package);
+    WriteShowSettings(state, package);
     return report;
 }
 
 BuildReport BuildPptx(PresentationState& state, PptxPackage& package, const std::string& destinationPath)
 {
-    const std::string& folder = package.Prepare();
-    const BuildReport report = WritePackageParts(state, folder);
+    package.Prepare();
+    const BuildReport report = WritePackageParts(state, package);
     package.ZipTo(destinationPath);
     return report;
 }

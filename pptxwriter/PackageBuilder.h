@@ -24,8 +24,8 @@ struct PackageDocuments {
 // slide list: the caller does that however the build ends.
 BuildReport BuildPptx(PresentationState& state, PptxPackage& package, const std::string& destinationPath);
 
-// Slides, picture content types, document properties and show settings.
-BuildReport WritePackageParts(PresentationState& state, const std::string& workFolder);
+// Slides, picture content types, document properties and show settings, into the prepared package.
+BuildReport WritePackageParts(PresentationState& state, PptxPackage& package);
 
 // Part name extension under which a picture is stored: its lower-case file extension when
 // that is 1 to 8 letters or digits, else "bin".

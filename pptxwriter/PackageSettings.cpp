@@ -1,27 +1,12 @@
 #include "PackageSettings.h"
 
 #include "OoxmlNames.h"
+#include "PptxPackage.h"
 #include "TextGrid.h"
 
 #include <utility>
 
 using X = XmlDomHelper;
-
-namespace {
-
-void LoadPart(XmlDocument& doc, const std::string& path)
-{
-    if (!X::Load(doc, path))
-        throw XmlDomError("cannot read the part " + path);
-}
-
-void SavePart(XmlDocument& doc)
-{
-    if (!X::Save(doc))
-        throw XmlDomError("cannot write the part " + doc.location);
-}
-
-} // namespace
 
 void WriteBackground(const SlideSpec& slide, XmlDocument& slideDocument)
 {
@@ -50,11 +35,11 @@ void PptxPropertiesWorker(PresentationState& state, const std::string& title, co
     state.properties.description = description;
 }
 
-void WriteDocProps(const PresentationState& state, const std::string& workFolder)
+void WriteDocProps(const PresentationState& state, PptxPackage& package)
 {
     const DocumentProperties& p = state.properties;
     XmlDocument core;
-    LoadPart(core, workFolder + "/docProps/core.xml");
+    package.Load(core, "docProps/core.xml");
     X::Node root = X::DocumentElement(core);
     const std::pair<const char*, const std::string*> elements[] = {
         {"dc:creator", &p.creator},
@@ -72,15 +57,15 @@ void WriteDocProps(const PresentationState& state, const std::string& workFolder
             X::InsertElementAt(root, position++, name, dublinCore ? ooxml::kDublinCore : ooxml::kCoreProperties);
         X::SetText(element, *text);
     }
-    SavePart(core);
+    package.Keep(core);
 }
 
-void WriteShowSettings(const PresentationState& state, const std::string& workFolder)
+void WriteShowSettings(const PresentationState& state, PptxPackage& package)
 {
     if (!state.kiosk)
         return; // the template's settings stand as they are
     XmlDocument props;
-    LoadPart(props, workFolder + "/ppt/presProps.xml");
+    package.Load(props, "ppt/presProps.xml");
     X::Node show = X::SelectChild(X::DocumentElement(props), "p:showPr");
     X::Node present = X::SelectChild(show, "p:present");
     if (!present)
@@ -88,5 +73,5 @@ void WriteShowSettings(const PresentationState& state, const std::string& workFo
     X::RemoveChild(show, present);
     X::InsertElementAt(show, 0, "p:kiosk", "");
     X::SetAttribute(show, "loop", "1");
-    SavePart(props);
+    package.Keep(props);
 }

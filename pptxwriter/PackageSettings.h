@@ -6,6 +6,8 @@
 
 #include <string>
 
+class PptxPackage;
+
 // "p:bg" with a solid fill as the first child of "p:cSld" when all three background
 // components are set (not -1).
 void WriteBackground(const SlideSpec& slide, XmlDocument& slideDocument);
@@ -14,8 +16,8 @@ void PptxPropertiesWorker(PresentationState& state, const std::string& title, co
                           const std::string& subject, const std::string& keywords, const std::string& category,
                           const std::string& contentStatus, const std::string& description);
 
-// Fills docProps/core.xml below the work folder with the seven document properties.
-void WriteDocProps(const PresentationState& state, const std::string& workFolder);
+// Fills the package's docProps/core.xml with the seven document properties.
+void WriteDocProps(const PresentationState& state, PptxPackage& package);
 
 // In kiosk mode, replaces "p:present" of ppt/presProps.xml by "p:kiosk" and loops the show.
-void WriteShowSettings(const PresentationState& state, const std::string& workFolder);
+void WriteShowSettings(const PresentationState& state, PptxPackage& package);

@@ -1,9 +1,11 @@
 #include "PptxPackage.h"
 
 #include "TemplatePackage.h"
-#include "ZipArchive.h"
 
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 PptxPackage::PptxPackage() : PptxPackage(pelodex_resources::kTemplatePackage, pelodex_resources::kTemplatePackageSize)
 {}
@@ -12,20 +14,36 @@ PptxPackage::PptxPackage(const unsigned char* templateBytes, std::size_t templat
     : m_templateBytes(templateBytes), m_templateSize(templateSize)
 {}
 
-const std::string& PptxPackage::Prepare()
+void PptxPackage::Prepare()
 {
-    m_work = std::make_unique<WorkFolder>();
-    const UnzipReport report = UnzipBufferToFolder(m_templateBytes, m_templateSize, m_work->Path());
-    if (!report.opened || report.failed || report.refused || report.extracted == 0)
+    m_parts.clear();
+    m_files.clear();
+    if (!UnzipBufferToParts(m_templateBytes, m_templateSize, m_parts) || m_parts.empty())
         throw std::runtime_error("the template package cannot be expanded");
-    return m_work->Path();
 }
 
-void PptxPackage::ZipTo(const std::string& destinationPath) { ZipFolder(Folder(), destinationPath); }
-
-const std::string& PptxPackage::Folder() const
+void PptxPackage::Load(XmlDocument& doc, const std::string& name) const
 {
-    if (!m_work)
-        throw std::logic_error("the package has no work folder yet");
-    return m_work->Path();
+    const auto part = m_parts.find(name);
+    if (part == m_parts.end() || !XmlDomHelper::LoadFromString(doc, part->second, name))
+        throw XmlDomError("cannot read the part " + name);
 }
+
+void PptxPackage::Keep(XmlDocument& doc) { m_parts[doc.location] = XmlDomHelper::SaveToString(doc); }
+
+bool PptxPackage::AddFile(const std::string& name, const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular)
+        return false;
+    m_parts.erase(name);
+    m_files[name] = path;
+    return true;
+}
+
+void PptxPackage::ZipTo(const std::string& destinationPath) const { WriteArchive(destinationPath, m_parts, m_files); }

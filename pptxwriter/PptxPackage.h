@@ -1,11 +1,11 @@
-// The build's view of its work folder: a private folder holding the expanded template
-// package while the build edits it, removed when the package object ends.
+// The package being built: the template's parts and the parts the build writes, held in memory by
+// their names in the package; pictures stay in the caller's files until the package is zipped.
 #pragma once
 
-#include "FolderUtils.h"
+#include "XmlDomHelper.h"
+#include "ZipArchive.h"
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
 class PptxPackage {
@@ -15,18 +15,27 @@ public:
     PptxPackage();
     PptxPackage(const unsigned char* templateBytes, std::size_t templateSize);
 
-    // Makes the work folder and expands the template into it. Returns the folder's path.
-    // Throws std::runtime_error when no folder can be made or the template is damaged.
-    const std::string& Prepare();
+    // Starts afresh from the template's parts. Throws std::runtime_error when the template is damaged.
+    void Prepare();
 
-    // Zips the work folder into the destination, replacing it as a whole. Throws on failure
-    // and leaves the destination as it was.
-    void ZipTo(const std::string& destinationPath);
+    // Parses the part into the document, whose location becomes the part's name. Throws XmlDomError
+    // when the part is missing or malformed.
+    void Load(XmlDocument& doc, const std::string& name) const;
+    // Keeps the document as the part its location names (replacing one of that name).
+    void Keep(XmlDocument& doc);
+    // A part taken from a file when the package is zipped (a picture): false, and nothing added, when
+    // the file cannot be read now.
+    bool AddFile(const std::string& name, const std::string& path);
 
-    const std::string& Folder() const;
+    // Zips the parts into the destination, replacing it as a whole. Throws on failure and leaves the
+    // destination as it was.
+    void ZipTo(const std::string& destinationPath) const;
+
+    const MemoryParts& Parts() const { return m_parts; }
 
 private:
     const unsigned char* m_templateBytes;
     std::size_t m_templateSize;
-    std::unique_ptr<WorkFolder> m_work;
+    MemoryParts m_parts;
+    FileParts m_files;
 };

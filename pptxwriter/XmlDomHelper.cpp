@@ -67,23 +67,57 @@ bool XmlDomHelper::Load(XmlDocument& doc, const std::string& path)
     return true;
 }
 
+namespace {
+// Every part starts with its XML declaration.
+void EnsureDeclaration(XmlDocument& doc)
+{
+    pugi::xml_node first = doc.dom.first_child();
+    if (!first || first.type() != pugi::node_declaration) {
+        pugi::xml_node decl = doc.dom.prepend_child(pugi::node_declaration);
+        decl.append_attribute("version") = "1.0";
+        decl.append_attribute("encoding") = "UTF-8";
+        decl.append_attribute("standalone") = "yes";
+    }
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+} // namespace
+
+bool XmlDomHelper::LoadFromString(XmlDocument& doc, const std::string& bytes, const std::string& location)
+{
+    doc.dom.reset();
+    doc.location = location;
+    const pugi::xml_parse_result result =
+        doc.dom.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_declaration);
+    if (!result) {
+        doc.dom.reset();
+        return false;
+    }
+    return true;
+}
+
 bool XmlDomHelper::Save(XmlDocument& doc, const std::string& path)
 {
     const std::string target = path.empty() ? doc.location : path;
     if (target.empty())
         return false;
     try {
-        pugi::xml_node first = doc.dom.first_child();
-        if (!first || first.type() != pugi::node_declaration) {
-            pugi::xml_node decl = doc.dom.prepend_child(pugi::node_declaration);
-            decl.append_attribute("version") = "1.0";
-            decl.append_attribute("encoding") = "UTF-8";
-            decl.append_attribute("standalone") = "yes";
-        }
+        EnsureDeclaration(doc);
         return doc.dom.save_file(target.c_str(), "", pugi::format_raw, pugi::encoding_utf8);
     } catch (...) {
         return false;
     }
+}
+
+std::string XmlDomHelper::SaveToString(XmlDocument& doc)
+{
+    EnsureDeclaration(doc);
+    StringWriter writer;
+    doc.dom.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return std::move(writer.text);
 }
 
 XmlDomHelper::Node XmlDomHelper::DocumentElement(XmlDocument& doc) { return doc.dom.document_element(); }

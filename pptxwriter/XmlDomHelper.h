@@ -28,8 +28,12 @@ public:
 
     // Parses the file; false (and an empty document) when it is missing or malformed.
     static bool Load(XmlDocument& doc, const std::string& path);
+    // Parses the bytes of a part, which the document's location then names.
+    static bool LoadFromString(XmlDocument& doc, const std::string& bytes, const std::string& location);
     // Writes the document to the path, or where it was loaded from when the path is empty.
     static bool Save(XmlDocument& doc, const std::string& path = std::string());
+    // The bytes Save would write.
+    static std::string SaveToString(XmlDocument& doc);
 
     static Node DocumentElement(XmlDocument& doc);
     static Node SelectChild(Node node, const std::string& qualifiedName);

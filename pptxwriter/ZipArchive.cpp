@@ -12,6 +12,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +125,117 @@ zlib_filefunc64_def MemoryFunctions()
     f.zseek64_file = MemorySeek;
     f.zclose_file = CloseNothing;
     f.zerror_file = MemoryError;
+    return f;
+}
+
+// ---- the archive being written ----------------------------------------------------------------
+// minizip goes back to every entry's local header once the entry is written, to put in its checksum
+// and sizes; on a plain file each return costs a flush and two more system calls, which for the many
+// small parts of a package weighs more than their data. The archive is written through a window of
+// memory instead: writes and returns land in a buffer, whose older part goes to the file whenever it
+// is full (the last kKeep bytes stay for the returns).
+
+struct ArchiveStream {
+    // Small enough to cost few fresh pages, large enough to hold a part and the returns to its header.
+    static constexpr size_t kSize = 256u << 10;
+    static constexpr size_t kKeep = 64u << 10;
+
+    int fd = -1;
+    std::unique_ptr<char[]> buffer{new char[kSize]};
+    size_t used = 0;    // bytes in the buffer
+    ZPOS64_T start = 0; // offset in the file of buffer[0]
+    ZPOS64_T pos = 0;
+    ZPOS64_T end = 0;
+    bool failed = false;
+
+    bool WriteOut(const char* data, size_t n, ZPOS64_T at)
+    {
+        for (size_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(fd, data + done, n - done, static_cast<off_t>(at + done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                failed = true;
+                return false;
+            }
+            done += static_cast<size_t>(w);
+        }
+        return true;
+    }
+    // Writes all but the last `keep` bytes of the buffer to the file.
+    bool Flush(size_t keep)
+    {
+        const size_t n = used > keep ? used - keep : 0;
+        if (!WriteOut(buffer.get(), n, start))
+            return false;
+        std::memmove(buffer.get(), buffer.get() + n, used - n);
+        used -= n;
+        start += n;
+        return true;
+    }
+    bool Write(const char* data, size_t size)
+    {
+        if (pos < start || pos > start + used) {
+            if (!Flush(0))
+                return false;
+            start = pos;
+        }
+        if (pos - start + size > kSize && !Flush(std::min<size_t>(kKeep, static_cast<size_t>(pos - start))))
+            return false;
+        const size_t offset = static_cast<size_t>(pos - start);
+        if (offset + size > kSize) { // larger than the buffer: straight to the file
+            if (!Flush(0) || !WriteOut(data, size, pos))
+                return false;
+            start = pos + size;
+        } else {
+            std::memcpy(buffer.get() + offset, data, size);
+            used = std::max(used, offset + size);
+        }
+        pos += size;
+        end = std::max(end, pos);
+        return true;
+    }
+};
+
+uLong ZCALLBACK StreamWrite(voidpf, voidpf stream, const void* buf, uLong size)
+{
+    return static_cast<ArchiveStream*>(stream)->Write(static_cast<const char*>(buf), size) ? size : 0;
+}
+uLong ZCALLBACK StreamRead(voidpf, voidpf stream, void* buf, uLong size)
+{
+    auto* a = static_cast<ArchiveStream*>(stream);
+    if (!a->Flush(0))
+        return 0;
+    const ssize_t n = ::pread(a->fd, buf, size, static_cast<off_t>(a->pos));
+    if (n <= 0)
+        return 0;
+    a->pos += static_cast<ZPOS64_T>(n);
+    return static_cast<uLong>(n);
+}
+ZPOS64_T ZCALLBACK StreamTell(voidpf, voidpf stream) { return static_cast<ArchiveStream*>(stream)->pos; }
+long ZCALLBACK StreamSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* a = static_cast<ArchiveStream*>(stream);
+    ZPOS64_T base = 0;
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        base = a->pos;
+    if (origin == ZLIB_FILEFUNC_SEEK_END)
+        base = a->end;
+    a->pos = base + offset;
+    return 0;
+}
+int ZCALLBACK StreamError(voidpf, voidpf stream) { return static_cast<ArchiveStream*>(stream)->failed ? 1 : 0; }
+
+zlib_filefunc64_def StreamFunctions()
+{
+    zlib_filefunc64_def f{};
+    f.zopen64_file = OpenPassThrough;
+    f.zread_file = StreamRead;
+    f.zwrite_file = StreamWrite;
+    f.ztell64_file = StreamTell;
+    f.zseek64_file = StreamSeek;
+    f.zclose_file = CloseNothing;
+    f.zerror_file = StreamError;
     return f;
 }
 
@@ -256,25 +368,48 @@ bool StoredUncompressed(const std::string& name)
     return std::any_of(std::begin(kCompressed), std::end(kCompressed), [&](const char* e) { return ext == e; });
 }
 
-void AddFile(zipFile archive, const std::string& sourcePath, const std::string& entryName, const tm_zip& date)
+// Starts an entry of `size` bytes.
+bool OpenEntry(zipFile archive, const std::string& entryName, unsigned long long size, const tm_zip& date)
+{
+    zip_fileinfo info{};
+    info.tmz_date = date;
+    info.external_fa = static_cast<uLong>(0100644) << 16; // a regular file, rw-r--r--
+    const bool store = StoredUncompressed(entryName);
+    const int zip64 = size >= 0xFFFFFFFFull ? 1 : 0;
+    // A part smaller than the 32 KB window compresses just as well with a window and hash of its own
+    // size, and spares the allocation and zeroing of the full ones for each of the package's many parts.
+    int windowBits = 9;
+    while (windowBits < MAX_WBITS && (1ULL << windowBits) < size)
+        ++windowBits;
+    const int memLevel = std::clamp(windowBits - 7, 1, DEF_MEM_LEVEL);
+    return zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                   store ? 0 : Z_DEFLATED, store ? 0 : Z_DEFAULT_COMPRESSION, 0, -windowBits, memLevel,
+                                   Z_DEFAULT_STRATEGY, nullptr, 0, zip64) == ZIP_OK;
+}
+
+void AddBytes(zipFile archive, const std::string& bytes, const std::string& entryName, const tm_zip& date)
+{
+    if (!OpenEntry(archive, entryName, bytes.size(), date))
+        throw std::runtime_error("cannot add " + entryName + " to the archive");
+    const bool ok = zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+    if (zipCloseFileInZip(archive) != ZIP_OK || !ok)
+        throw std::runtime_error("cannot write " + entryName + " to the archive");
+}
+
+// Copies the file into the archive through `buffer` (one for the whole archive: a fresh buffer per file
+// costs more than the copy of a small file).
+void AddFile(zipFile archive, const std::string& sourcePath, const std::string& entryName, const tm_zip& date,
+             std::vector<char>& buffer)
 {
     FILE* in = std::fopen(sourcePath.c_str(), "rb");
     if (!in)
         throw std::runtime_error("cannot read " + sourcePath);
     struct stat st {};
     ::fstat(::fileno(in), &st);
-    zip_fileinfo info{};
-    info.tmz_date = date;
-    info.external_fa = static_cast<uLong>(0100644) << 16; // a regular file, rw-r--r--
-    const bool store = StoredUncompressed(entryName);
-    const int zip64 = static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFull ? 1 : 0;
-    if (zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                store ? 0 : Z_DEFLATED, store ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                Z_DEFAULT_STRATEGY, nullptr, 0, zip64) != ZIP_OK) {
+    if (!OpenEntry(archive, entryName, static_cast<unsigned long long>(st.st_size), date)) {
         std::fclose(in);
         throw std::runtime_error("cannot add " + entryName + " to the archive");
     }
-    std::vector<char> buffer(1 << 18);
     bool ok = true;
     for (;;) {
         const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
@@ -413,23 +548,52 @@ UnzipReport ExtractFolderFiles(const std::string& archivePath, const std::string
     return report;
 }
 
-void ZipFolder(const std::string& folder, const std::string& archivePath)
+bool UnzipBufferToParts(const unsigned char* data, std::size_t length, MemoryParts& parts)
 {
-    std::error_code ec;
-    const fs::path archiveAbsolute = fs::absolute(archivePath, ec);
-    std::vector<std::string> names;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file())
-            continue;
-        if (it->path().filename() == "template.docx")
-            continue;
-        std::error_code same;
-        if (fs::equivalent(it->path(), archiveAbsolute, same))
-            continue;
-        names.push_back(fs::relative(it->path(), folder).generic_string());
+    MemoryStream stream{data, length, 0};
+    zlib_filefunc64_def functions = MemoryFunctions();
+    unzFile archive = unzOpen2_64(&stream, &functions);
+    if (!archive)
+        return false;
+    bool ok = true;
+    int status = unzGoToFirstFile(archive);
+    for (; ok && status == UNZ_OK; status = unzGoToNextFile(archive)) {
+        std::string entryName, relative;
+        if (ReadEntryName(archive, entryName, relative) != EntryName::Safe) {
+            ok = false;
+            break;
+        }
+        if (entryName.back() == '/' || entryName.back() == '\\')
+            continue; // folders are implied by the names
+        if (unzOpenCurrentFile(archive) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        std::string& bytes = parts[relative];
+        bytes.clear();
+        char buffer[1 << 14];
+        for (;;) {
+            const int n = unzReadCurrentFile(archive, buffer, sizeof buffer);
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+        ok = (unzCloseCurrentFile(archive) == UNZ_OK) && ok; // also a CRC mismatch
     }
-    if (ec)
-        throw std::runtime_error("cannot list " + folder + ": " + ec.message());
+    unzClose(archive);
+    return ok && status == UNZ_END_OF_LIST_OF_FILE;
+}
+
+void WriteArchive(const std::string& archivePath, const MemoryParts& memory, const FileParts& files)
+{
+    std::vector<std::string> names;
+    for (const auto& part : memory)
+        names.push_back(part.first);
+    for (const auto& file : files)
+        if (!memory.count(file.first))
+            names.push_back(file.first);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const bool aFirst = a == "[Content_Types].xml", bFirst = b == "[Content_Types].xml";
         if (aFirst != bFirst)
@@ -440,15 +604,10 @@ void ZipFolder(const std::string& folder, const std::string& archivePath)
     atomicfile::Replacement file(archivePath, 0666 & ~CurrentUmask());
     if (!file.IsOpen())
         throw std::runtime_error("cannot create " + archivePath + ": " + file.Error());
-    const int fd = ::dup(file.Descriptor());
-    FILE* out = fd >= 0 ? ::fdopen(fd, "w+b") : nullptr;
-    if (!out) {
-        if (fd >= 0)
-            ::close(fd);
-        throw std::runtime_error("cannot open " + file.TemporaryPath());
-    }
-    zlib_filefunc64_def functions = FileFunctions();
-    zipFile archive = zipOpen2_64(out, APPEND_STATUS_CREATE, nullptr, &functions);
+    ArchiveStream out;
+    out.fd = file.Descriptor();
+    zlib_filefunc64_def functions = StreamFunctions();
+    zipFile archive = zipOpen2_64(&out, APPEND_STATUS_CREATE, nullptr, &functions);
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     ::localtime_r(&now, &local);
@@ -462,15 +621,19 @@ void ZipFolder(const std::string& folder, const std::string& archivePath)
     try {
         if (!archive)
             throw std::runtime_error("cannot start the archive " + archivePath);
-        for (const std::string& name : names)
-            AddFile(archive, folder + "/" + name, name, date);
+        std::vector<char> buffer(1 << 18);
+        for (const std::string& name : names) {
+            const auto part = memory.find(name);
+            if (part != memory.end())
+                AddBytes(archive, part->second, name, date);
+            else
+                AddFile(archive, files.at(name), name, date, buffer);
+        }
         const int closed = zipClose(archive, nullptr);
         archive = nullptr;
         if (closed != ZIP_OK)
             throw std::runtime_error("cannot finish the archive " + archivePath);
-        const int closeResult = std::fclose(out);
-        out = nullptr;
-        if (closeResult != 0)
+        if (!out.Flush(0))
             throw std::runtime_error("cannot write " + archivePath);
         // Synced, renamed over the old archive, the folder synced; the temporary file goes on failure.
         if (!file.Commit())
@@ -478,10 +641,32 @@ void ZipFolder(const std::string& folder, const std::string& archivePath)
     } catch (...) {
         if (archive)
             zipClose(archive, nullptr);
-        if (out)
-            std::fclose(out);
         throw;
     }
+}
+
+void ZipFolder(const std::string& folder, const std::string& archivePath)
+{
+    std::error_code ec;
+    const fs::path archiveAbsolute = fs::absolute(archivePath, ec);
+    const fs::path archiveName = archiveAbsolute.filename();
+    const fs::path root(folder);
+    FileParts files;
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file())
+            continue;
+        const fs::path& path = it->path();
+        if (path.filename() == "template.docx")
+            continue;
+        std::error_code same;
+        if (path.filename() == archiveName && fs::equivalent(path, archiveAbsolute, same))
+            continue;
+        // The iterator's paths are the folder's path followed by the entry's: no look-up needed.
+        files[path.lexically_relative(root).generic_string()] = path.string();
+    }
+    if (ec)
+        throw std::runtime_error("cannot list " + folder + ": " + ec.message());
+    WriteArchive(archivePath, {}, files);
 }
 
 void ZipFolder(const std::string& folder) { ZipFolder(folder, folder + "/template.pptx"); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 
 struct UnzipReport {
@@ -36,12 +37,25 @@ struct ExtractLimits {
 UnzipReport ExtractFolderFiles(const std::string& archivePath, const std::string& archiveFolder,
                                const std::string& destinationFolder, const ExtractLimits& limits = {});
 
-// Writes every file below the folder into a new archive at archivePath, under its path
-// relative to the folder (forward slashes, no folder entries): "[Content_Types].xml" first,
-// then the rest in name order. The archive itself and files named "template.docx" are left
-// out. Pictures that are compressed already (jpg, jpeg, jpe, png, gif) are stored, the rest
-// deflated. The archive replaces archivePath as a whole (temporary file beside it, synced,
-// renamed). Throws std::runtime_error on failure, leaving archivePath as it was.
+// The entries of an archive by name: their bytes held in memory, or files read when the archive is
+// written.
+using MemoryParts = std::map<std::string, std::string>;
+using FileParts = std::map<std::string, std::string>; // entry name -> file path
+
+// Reads every file entry of the archive into memory under its safe relative path (see
+// SafeEntryPath). False when the archive cannot be read whole or holds an unsafe name.
+bool UnzipBufferToParts(const unsigned char* data, std::size_t length, MemoryParts& parts);
+
+// Writes the entries into a new archive at archivePath: "[Content_Types].xml" first, then the
+// rest in name order (a part held in memory takes the place of a file of the same name).
+// Pictures that are compressed already (jpg, jpeg, jpe, png, gif) are stored, the rest deflated.
+// The archive replaces archivePath as a whole (temporary file beside it, synced, renamed).
+// Throws std::runtime_error on failure, leaving archivePath as it was.
+void WriteArchive(const std::string& archivePath, const MemoryParts& memory, const FileParts& files);
+
+// Writes every file below the folder into a new archive at archivePath (WriteArchive), under
+// its path relative to the folder (forward slashes, no folder entries). The archive itself and
+// files named "template.docx" are left out.
 void ZipFolder(const std::string& folder, const std::string& archivePath);
 
 // ZipFolder into the archive "template.pptx" inside the folder.

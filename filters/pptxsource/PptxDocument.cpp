@@ -302,6 +302,12 @@ void PptxDocument::ReadShape(Slide& slide, Xml::Node sp)
             if (name == u"pPr") {
                 alignment = Xml::GetAttribute(child, "algn") == u"ctr" ? 1 : 0;
                 paragraph.bullet = Xml::GetAttribute(Xml::SelectChild(child, "a:buChar"), "char");
+                const std::u16string marL = Xml::GetAttribute(child, "marL");
+                const std::u16string indent = Xml::GetAttribute(child, "indent");
+                if (!marL.empty())
+                    paragraph.marginLeft = ParseLeadingInt(marL);
+                if (!indent.empty())
+                    paragraph.indent = ParseLeadingInt(indent);
             } else if (name == u"r") {
                 Xml::Node rPr = Xml::SelectChild(child, "a:rPr");
                 TextRun run;

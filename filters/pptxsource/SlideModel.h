@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ struct TextRun {
 struct TextParagraph {
     std::u16string bullet;
     std::vector<TextRun> runs;
+    // The paragraph's left margin (every line) and its first line's indent from that margin, in EMU, as
+    // its properties give them (marL, indent); absent when they do not.
+    std::optional<int32_t> marginLeft;
+    std::optional<int32_t> indent;
 };
 
 class CSldText final : public CSldObject {

@@ -55,8 +55,9 @@ constexpr double kPageWidth_pt = 720.0, kPageHeight_pt = 540.0;
 constexpr double kEmuPerPoint = 12'700.0;
 // The text box's default insets.
 constexpr double kInsetLeft_pt = 7.2, kInsetRight_pt = 7.2, kInsetTop_pt = 3.6;
-// A bullet paragraph's left margin plus its first-line indent, as the writer sets them.
-constexpr double kBulletIndent_pt = 22.5 + 22.5;
+// A bullet paragraph's left margin and its first line's indent from it where the paragraph does not
+// give them: the writer's values.
+constexpr double kBulletMargin_pt = 22.5, kBulletIndent_pt = 22.5;
 // One line is 1.2 times the largest font size on it (single line spacing), the font's descent below
 // the baseline and the rest above it.
 constexpr double kLineSpacing = 1.2;
@@ -144,7 +145,13 @@ void SlideRenderer::DrawText(QPainter& p, const CSldText& text)
     double y = boxTop + kInsetTop_pt * sy;
     for (const TextParagraph& para : text.paragraphs) {
         const bool centred = !para.runs.empty() && para.runs.front().alignment == 1;
-        const double start = left + (para.bullet.empty() ? 0.0 : kBulletIndent_pt * sx);
+        // Every line starts at the paragraph's left margin, the first one indented from it (a bullet
+        // stands at the first line's start); a hanging indent reaches back at most to the box's inset.
+        const bool bulleted = !para.bullet.empty();
+        const double margin_pt = para.marginLeft ? *para.marginLeft / kEmuPerPoint : (bulleted ? kBulletMargin_pt : 0);
+        const double indent_pt = para.indent ? *para.indent / kEmuPerPoint : (bulleted ? kBulletIndent_pt : 0);
+        const double margin = left + std::clamp(margin_pt, 0.0, kPageWidth_pt) * sx;
+        const double start = std::max(left, margin + std::clamp(indent_pt, -kPageWidth_pt, kPageWidth_pt) * sx);
 
         // The paragraph as pieces of text in one style, cut after every space.
         std::vector<Piece> pieces;
@@ -185,13 +192,13 @@ void SlideRenderer::DrawText(QPainter& p, const CSldText& text)
             const double inkWidth = wordWidth - pieces[end].trailing;
             if (!lines.back().pieces.empty() && x + inkWidth > right) {
                 lines.emplace_back();
-                x = left;
+                x = margin;
             }
             for (size_t i = k; i <= end; ++i) {
                 lines.back().pieces.push_back(pieces[i]);
                 x += pieces[i].width;
             }
-            lines.back().width = x - (lines.size() == 1 ? start : left) - pieces[end].trailing;
+            lines.back().width = x - (lines.size() == 1 ? start : margin) - pieces[end].trailing;
             k = end + 1;
         }
 
@@ -202,7 +209,7 @@ void SlideRenderer::DrawText(QPainter& p, const CSldText& text)
             if (line.pieces.empty())
                 lineMetrics(defaultFont, kDefaultSize_pt * sy, line);
             const double baseline = y + line.ascent;
-            const double lineStart = i == 0 ? start : left;
+            const double lineStart = i == 0 ? start : margin;
             x = centred ? lineStart + ((right - lineStart) - line.width) / 2 : lineStart;
             for (const Piece& piece : line.pieces) {
                 p.setFont(piece.font);

@@ -135,9 +135,6 @@ void CDlgDigitalClock::UpdateData(bool save)
     ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
     (m_nBgMode == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
     m_bg.path->setText(QString::fromStdString(m_strPicture));
-    // The stored positions are shown as they are, also below the spins' lower bound of 1.
-    m_clock.left->setMinimum(std::min(1, m_iLeftPos));
-    m_clock.top->setMinimum(std::min(1, m_iTopPos));
     m_clock.left->setValue(m_iLeftPos);
     m_clock.top->setValue(m_iTopPos);
     m_clock.date->setChecked(m_bShowDate);
@@ -157,7 +154,7 @@ void CDlgDigitalClock::Initialise()
     editorcontrols::SelectExact(m_clock.face, m_strFontName);
     m_strPagePath = mediapath::Join(DataContext::Current().baseFolder, "temp.htm");
     m_view = FillWithView<CInternetView>(m_clock.previewArea, "9999");
-    editorcontrols::FillFontSizes(m_clock.size, FontSizes(false), std::string());
+    editorcontrols::FillFontSizes(m_clock.size, FontSizes(false), m_strFontSize);
     editorcontrols::SelectExact(m_clock.size, m_strFontSize);
     CDialogHelper().EnablePair(m_bg.browse, m_bg.picker, m_nBgMode == 1);
     if (m_bNewContent == 0)

@@ -5,6 +5,7 @@
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
 #include "DataContext.h"
+#include "ContentEditorRules.h"
 #include "EditorControls.h"
 #include "MediaPath.h"
 #include "StringTable.h"
@@ -51,9 +52,7 @@ CDlgImage::CDlgImage(QWidget* parent) : CDlgContentBase(parent)
 
     auto* time = new QGroupBox(QStringLiteral("Time"), this);
     auto* tl = new QHBoxLayout(time);
-    m_spinDuration = new QSpinBox(time);
-    m_spinDuration->setObjectName(QStringLiteral("1024"));
-    m_spinDuration->setRange(0, 9999);
+    m_spinDuration = Spin(time, "1024", 0, 9999);
     m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), time);
     m_chkRepeat->setObjectName(QStringLiteral("1025"));
     m_chkRepeat->hide();
@@ -141,10 +140,10 @@ void CDlgImage::UpdateData(bool save)
     if (save) {
         ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::FromControls);
         m_bAutoCycle = m_chkRepeat->isChecked();
-        m_nEffect = m_effect.effect->currentIndex();
+        m_nEffect = editorrules::KeptListIndex(m_effect.effect->currentIndex(), m_nEffect);
         m_nBgChoice = m_bg.picture->isChecked() ? 0 : (m_bg.color->isChecked() ? 1 : -1);
         for (int i = 0; i < 4; ++i)
-            *params[i] = byParam[i]->currentIndex();
+            *params[i] = editorrules::KeptListIndex(byParam[i]->currentIndex(), *params[i]);
         return;
     }
     ExchangeNameFields(*this, m_names, m_spinDuration, Exchange::ToControls);
@@ -266,7 +265,7 @@ int CDlgImage::SaveContent(bool write)
         }
     }
     m_bAutoCycle = m_chkRepeat->isChecked();
-    m_nEffect = m_effect.effect->currentIndex();
+    m_nEffect = editorrules::KeptListIndex(m_effect.effect->currentIndex(), m_nEffect);
     m_iDuration = m_spinDuration->value();
     m_strFgPic = m_fg.path->text().toStdString();
     m_strBgPic = m_bg.path->text().toStdString();

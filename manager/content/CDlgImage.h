@@ -55,7 +55,6 @@ public:
     std::vector<std::string> VisibleParameterLabels() const;
 
 protected:
-
 private:
     void UpdateData(bool save);
     void DeletePreviewPage();

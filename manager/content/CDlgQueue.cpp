@@ -210,7 +210,7 @@ void CDlgQueue::Initialise()
     helper.SetupColorPicker(m_currPicker, ToQColor(m_crCurrent));
     editorcontrols::FillFontList(m_cboFont, m_strFontName);
     editorcontrols::SelectExact(m_cboFont, m_strFontName);
-    editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), std::string());
+    editorcontrols::FillFontSizes(m_cboSize, FontSizes(false), m_strFontSize);
     editorcontrols::SelectExact(m_cboSize, m_strFontSize);
     m_canvas = new CQueueCanvas;
     m_canvas->setParent(this);

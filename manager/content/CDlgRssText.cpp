@@ -89,7 +89,7 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     fl->addLayout(m_banner.font.style.row, 2, 1, 1, 3);
 
     m_banner.effect = MakeBannerEffect(this, 1, "Scrolls Speed ");
-    m_banner.effect.delay->setMaximum(9999);
+    m_banner.effect.delay->SetArrows(0, 9999);
     m_spinDuration = Spin(m_banner.effect.box, "1024", 0, 9999);
     AddEffectRow(m_banner.effect, "Duration", m_spinDuration);
 
@@ -183,7 +183,7 @@ void CDlgRssText::UpdateData(bool save)
 {
     if (save) {
         m_nBgMode = m_bg.picture->isChecked() ? 1 : 0;
-        m_nBehavior = m_banner.effect.behaviour->currentIndex();
+        m_nBehavior = editorrules::KeptListIndex(m_banner.effect.behaviour->currentIndex(), m_nBehavior);
         m_iScrollSpeed = m_banner.effect.speed->value();
         m_iTopPos = m_banner.effect.top->value();
         m_iLeftPos = m_banner.effect.left->value();
@@ -204,9 +204,6 @@ void CDlgRssText::UpdateData(bool save)
     (m_nBgMode == 1 ? m_bg.picture : m_bg.color)->setChecked(true);
     if (m_nBehavior >= 0 && m_nBehavior < m_banner.effect.behaviour->count())
         m_banner.effect.behaviour->setCurrentIndex(m_nBehavior);
-    // The stored positions are shown as they are, also below the spins' lower bound of 1.
-    m_banner.effect.left->setMinimum(std::min(1, m_iLeftPos));
-    m_banner.effect.top->setMinimum(std::min(1, m_iTopPos));
     m_banner.effect.speed->setValue(m_iScrollSpeed);
     m_banner.effect.top->setValue(m_iTopPos);
     m_banner.effect.left->setValue(m_iLeftPos);
@@ -272,9 +269,9 @@ void CDlgRssText::Preview()
         return;
     }
     BannerPreviewSettings s = ReadBanner(m_banner);
-    m_nBehavior = s.behaviour;
-    m_nTextStyle = s.fade;
-    m_nDirection = s.direction;
+    m_nBehavior = editorrules::KeptListIndex(s.behaviour, m_nBehavior);
+    m_nTextStyle = editorrules::KeptListIndex(s.fade, m_nTextStyle);
+    m_nDirection = editorrules::KeptListIndex(s.direction, m_nDirection);
     if (!s.fontFace.empty())
         m_strFontName = s.fontFace;
     s.picture = m_strBgPic; // whatever the background mode; choosing Color empties it
@@ -316,8 +313,8 @@ bool CDlgRssText::SaveContent(bool writeDatabase)
     m_crFgColor = ToRgb(m_banner.font.fgPicker->Color());
     m_strBgPic = m_bg.path->text().toStdString();
     m_bAutoCycle = m_banner.effect.repeat->isChecked() ? 1 : 0;
-    m_nTextStyle = m_banner.effect.fade->currentIndex();
-    m_nDirection = m_banner.effect.direction->currentIndex();
+    m_nTextStyle = editorrules::KeptListIndex(m_banner.effect.fade->currentIndex(), m_nTextStyle);
+    m_nDirection = editorrules::KeptListIndex(m_banner.effect.direction->currentIndex(), m_nDirection);
     // The save asks before overwriting an existing name.
     return !writeDatabase || Guarded([this] { CDatabaseHelper().SaveRssTextContent(Item()); });
 }

@@ -162,7 +162,7 @@ void CDlgTextMessage::UpdateData(bool save)
         m_iTopPos = m_banner.effect.top->value();
         m_iScrollSpeed = m_banner.effect.speed->value();
         m_strPicture = m_bg.path->text().toStdString();
-        m_nBehavior = m_banner.effect.behaviour->currentIndex();
+        m_nBehavior = editorrules::KeptListIndex(m_banner.effect.behaviour->currentIndex(), m_nBehavior);
         m_iLeftPos = m_banner.effect.left->value();
         m_iDelay = m_banner.effect.delay->value();
         m_bAutoCycle = m_banner.effect.repeat->isChecked();
@@ -219,12 +219,10 @@ void CDlgTextMessage::FillFontList() { editorcontrols::FillFontList(m_banner.fon
 
 void CDlgTextMessage::FillFontSizes()
 {
-    const QString remembered = m_banner.font.size->currentText();
-    m_banner.font.size->clear();
-    for (const std::string& s : FontSizes())
-        m_banner.font.size->addItem(QString::fromStdString(s));
-    const int at = m_banner.font.size->findText(remembered, Qt::MatchStartsWith);
-    m_banner.font.size->setCurrentIndex(remembered.isEmpty() || at < 0 ? 0 : at);
+    // The size shown stays; the stored one when the list is filled the first time.
+    QComboBox* sizes = m_banner.font.size;
+    editorcontrols::FillFontSizes(sizes, FontSizes(),
+                                  sizes->count() > 0 ? sizes->currentText().toStdString() : m_strFontSize);
 }
 
 void CDlgTextMessage::OnFontChange() { FillFontSizes(); }
@@ -244,9 +242,9 @@ void CDlgTextMessage::OnPreview()
     }
     BannerPreviewSettings s = ReadBanner(m_banner);
     s.text = m_strText;
-    m_nBehavior = s.behaviour;
-    m_nFadeEdge = s.fade;
-    m_nDirection = s.direction;
+    m_nBehavior = editorrules::KeptListIndex(s.behaviour, m_nBehavior);
+    m_nFadeEdge = editorrules::KeptListIndex(s.fade, m_nFadeEdge);
+    m_nDirection = editorrules::KeptListIndex(s.direction, m_nDirection);
     if (!s.fontFace.empty())
         m_strFontName = s.fontFace;
     s.picture = m_strPicture;
@@ -277,8 +275,8 @@ int CDlgTextMessage::SaveContent(bool write)
     m_crFgColor = ToRgb(m_banner.font.fgPicker->Color());
     m_crBgColor = ToRgb(m_bg.picker->Color());
     m_nBgChoice = m_bg.color->isChecked() ? 0 : 1;
-    m_nFadeEdge = m_banner.effect.fade->currentIndex();
-    m_nDirection = m_banner.effect.direction->currentIndex();
+    m_nFadeEdge = editorrules::KeptListIndex(m_banner.effect.fade->currentIndex(), m_nFadeEdge);
+    m_nDirection = editorrules::KeptListIndex(m_banner.effect.direction->currentIndex(), m_nDirection);
     // The save asks before overwriting an existing name.
     return !write || Guarded([this] { CDatabaseHelper().SaveTextContent(Item()); }) ? 1 : 0;
 }

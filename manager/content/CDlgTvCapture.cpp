@@ -6,6 +6,7 @@
 #include "CDialogHelper.h"
 #include "CHarbeckApp.h"
 #include "DataContext.h"
+#include "EditorControls.h"
 #include "Prompt.h"
 #include "StringTable.h"
 
@@ -165,8 +166,7 @@ CDlgTvCapture::CDlgTvCapture(QWidget* parent) : QDialog(parent)
     m_editDesc->setObjectName(QStringLiteral("1011"));
     m_editDesc->setMaxLength(80);
     m_capture = new CaptureControls(this);
-    m_spinDuration = new QSpinBox(this);
-    m_spinDuration->setObjectName(QStringLiteral("1024"));
+    m_spinDuration = editorcontrols::Spin(this, "1024", 0, 9999);
 
     int row = 0;
     const auto labelled = [&](const char* label, QWidget* w) {
@@ -262,7 +262,6 @@ void CDlgTvCapture::Initialise()
     if (m_initialised)
         return;
     m_initialised = true;
-    m_spinDuration->setRange(0, 9999);
     UpdateData(false);
     m_capture->Start({m_strDeviceSource, m_iVideoInput, m_iVideoStand, m_bMute != 0, m_bAspectRatio != 0});
     if (!m_bNewContent)
@@ -323,14 +322,16 @@ bool CDlgTvCapture::SaveContent()
     TvCaptureContent item;
     item.name = m_strContentName;
     item.desc = m_strDesc;
-    item.deviceSource = c.sources->currentIndex() >= 0 ? c.sources->currentText().toStdString() : std::string();
+    const CaptureControls::Choice chosen =
+        c.Chosen({m_strDeviceSource, m_iVideoInput, m_iVideoStand, m_strSelectChannel});
+    item.deviceSource = chosen.deviceSource;
     item.mute = m_bMute != 0;
-    item.selectedChannel = c.MarkedChannel();
+    item.selectedChannel = chosen.channel;
     item.duration_s = m_iDuration;
     item.countryCode = ConfiguredCountryCode();
     item.keepAspectRatio = m_bAspectRatio != 0;
-    item.videoInput = c.inputs->currentIndex();
-    item.videoStandard = c.standards->currentIndex();
+    item.videoInput = chosen.videoInput;
+    item.videoStandard = chosen.videoStandard;
     for (int i = 0; i < c.channels->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = c.channels->topLevelItem(i);
         item.channels.push_back({row->text(0).toStdString(), row->text(1).toStdString()});

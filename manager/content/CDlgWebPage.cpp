@@ -54,8 +54,8 @@ CDlgWebPage::CDlgWebPage(QWidget* parent) : CDlgContentBase(parent)
     m_chkRepeat->hide();
     const DialogButtons buttons = MakeDialogButtons(this, "1112", "2", "1068");
     CDialogHelper().SetupIconButton(m_btnBrowse, 146);
-    CDialogHelper().SetupScrollSpeedControls(m_spinDelay, buttons.ok, buttons.cancel, buttons.apply, preview);
-    m_spinDelay->setRange(1, 999); // the later range holds
+    // The delay keeps its own arrows' range (1 to 999), not the helper's.
+    CDialogHelper().SetupScrollSpeedControls(nullptr, buttons.ok, buttons.cancel, buttons.apply, preview);
 
     top->addWidget(m_web.scroll, r, 0, 1, 2);
     auto* duration = new QHBoxLayout;

@@ -3,6 +3,7 @@
 #include "CCapturePreviewWnd.h"
 #include "CDatabaseHelper.h"
 #include "CDlgTvCapture.h"
+#include "ContentEditorRules.h"
 #include "DataContext.h"
 #include "Prompt.h"
 #include "ResourceIcons.h"
@@ -74,7 +75,8 @@ void CaptureControls::ListStoredChannels(const std::string& contentName, const s
         DataContext::Current().prompt->Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
     }
     DecorateRows();
-    int marked = 0;
+    // A stored channel that the list lacks marks no row, so that OK keeps it.
+    int marked = channel.empty() ? 0 : -1;
     for (int i = 0; i < channels->topLevelItemCount(); ++i)
         if (channels->topLevelItem(i)->text(0).toStdString() == channel) {
             marked = i;
@@ -105,6 +107,16 @@ void CaptureControls::MarkRow(int index)
     row->setSelected(true);
 }
 
+CaptureControls::Choice CaptureControls::Chosen(const Choice& stored) const
+{
+    Choice c;
+    c.deviceSource = sources->currentIndex() >= 0 ? sources->currentText().toStdString() : stored.deviceSource;
+    c.videoInput = editorrules::KeptListIndex(inputs->currentIndex(), stored.videoInput);
+    c.videoStandard = editorrules::KeptListIndex(standards->currentIndex(), stored.videoStandard);
+    c.channel = HasMarkedChannel() || stored.channel.empty() ? MarkedChannel() : stored.channel;
+    return c;
+}
+
 bool CaptureControls::HasMarkedChannel() const { return !channels->selectedItems().isEmpty(); }
 
 std::string CaptureControls::MarkedChannel() const
@@ -118,7 +130,8 @@ void CaptureControls::timerEvent(QTimerEvent* event)
     if (event->timerId() == m_channelTimer) {
         killTimer(std::exchange(m_channelTimer, 0));
         ApplyInput();
-        TuneMarked();
+        if (HasMarkedChannel())
+            TuneMarked();
     }
     QObject::timerEvent(event);
 }

@@ -40,8 +40,8 @@ public:
     // one; the flags go to the check boxes and the preview.
     void Start(const Settings& settings);
     // Lists the channels stored for the content, gives the list the focus and marks the stored channel's
-    // row (without tuning it), else the first row; half a second later the input is applied again and the
-    // marked channel tuned, once.
+    // row (without tuning it): the first row when no channel is stored, none when the list lacks it; half
+    // a second later the input is applied again and the marked channel tuned, once.
     void ListStoredChannels(const std::string& contentName, const std::string& channel);
     bool ChannelTimerRunning() const { return m_channelTimer != 0; }
 
@@ -58,6 +58,15 @@ public:
 
     // The first column of the marked channel row, "0" when none is marked.
     std::string MarkedChannel() const;
+    // What the lists show, each replaced by the stored value where its list shows none (a device, input,
+    // standard or channel that this computer or the content lacks is kept).
+    struct Choice {
+        std::string deviceSource;
+        int videoInput = 0;
+        int videoStandard = 0;
+        std::string channel;
+    };
+    Choice Chosen(const Choice& stored) const;
     bool HasMarkedChannel() const;
     // The timer stops and the device is freed (when the editor ends).
     void Stop();

@@ -164,4 +164,6 @@ Refusal RssTextSaveCheck(const std::string& name, const std::string& address, bo
     return {};
 }
 
+int KeptListIndex(int selected, int loaded) { return selected >= 0 ? selected : loaded; }
+
 } // namespace editorrules

@@ -93,4 +93,8 @@ bool BuildRssText(const QByteArray& document, const RssTextContent& item, std::s
 Refusal RssTextSaveCheck(const std::string& name, const std::string& address, bool colourMode,
                          const std::string& picture);
 
+// A list's selection as it is stored back: the loaded index when no entry is selected (a stored value
+// that the list does not offer is kept rather than replaced by "none").
+int KeptListIndex(int selected, int loaded);
+
 } // namespace editorrules

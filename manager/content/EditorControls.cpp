@@ -33,6 +33,8 @@
 #include <QVBoxLayout>
 #include <QFontDatabase>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 
 #include <algorithm>
 #include <cstdlib>
@@ -99,12 +101,10 @@ QPushButton* Button(QWidget* parent, const char* id, const char* text)
     return b;
 }
 
-QSpinBox* Spin(QWidget* parent, const char* id, int low, int high)
+UpDownEdit* Spin(QWidget* parent, const char* id, int low, int high)
 {
-    auto* s = new QSpinBox(parent);
+    auto* s = new UpDownEdit(low, high, parent);
     s->setObjectName(QString::fromLatin1(id));
-    s->setRange(low, high);
-    s->setGroupSeparatorShown(false);
     return s;
 }
 
@@ -655,12 +655,42 @@ UpDownEdit::UpDownEdit(int low, int high, QWidget* parent) : QSpinBox(parent), m
     setGroupSeparatorShown(false);
 }
 
+void UpDownEdit::SetArrows(int low, int high)
+{
+    m_low = low;
+    m_high = high;
+    updateGeometry();
+}
+
 void UpDownEdit::stepBy(int steps)
 {
     const long long next = static_cast<long long>(value()) + steps;
     setValue(static_cast<int>(std::clamp<long long>(next, m_low, m_high)));
     selectAll();
 }
+
+QValidator::State UpDownEdit::validate(QString& text, int& pos) const
+{
+    if (m_low >= 0 && text.trimmed().startsWith(QLatin1Char('-')))
+        return QValidator::Invalid;
+    return QSpinBox::validate(text, pos);
+}
+
+QSize UpDownEdit::sizeHint() const
+{
+    // As QSpinBox measures itself, for the arrows' range, five digits and the value shown.
+    ensurePolished();
+    const QFontMetrics metrics(fontMetrics());
+    int width = 0;
+    for (const int v : {std::min(m_low, value()), std::max({m_high, value(), 99999})})
+        width = std::max(width, metrics.horizontalAdvance(textFromValue(v)));
+    width += 2; // the cursor
+    QStyleOptionSpinBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_SpinBox, &option, QSize(width, lineEdit()->sizeHint().height()), this);
+}
+
+QSize UpDownEdit::minimumSizeHint() const { return sizeHint(); }
 
 QAbstractSpinBox::StepEnabled UpDownEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 
@@ -688,6 +718,17 @@ void FillFontSizes(QComboBox* combo, const std::vector<std::string>& sizes, cons
     combo->clear();
     for (const std::string& s : sizes)
         combo->addItem(QString::fromStdString(s));
+    // A stored size the list lacks (a whole number of points) is offered in its place, so that a save
+    // keeps it.
+    const QString text = QString::fromStdString(current);
+    bool isNumber = false;
+    const int points = text.toInt(&isNumber);
+    if (isNumber && points > 0 && combo->findText(text, Qt::MatchFixedString) < 0) {
+        int at = 0;
+        while (at < combo->count() && combo->itemText(at).toInt() < points)
+            ++at;
+        combo->insertItem(at, text);
+    }
     SelectPrefix(combo, current);
 }
 

@@ -35,12 +35,19 @@ struct RssFeederContent;
 
 namespace editorcontrols {
 
-// An edit with an up-down control whose arrows stay within their range while the edit keeps any
-// number typed or set into it (a stored value beyond the range stays until the arrows are used).
+// The editors' number edit: an edit with an up-down control whose arrows stay within their range, while
+// the edit keeps any whole number set or typed into it (a stored value beyond the range stays until the
+// user changes it; a number below 0 is typed only where the range goes below 0). Change the arrows'
+// range with SetArrows, never with QSpinBox's setRange, which would bound what the edit keeps.
 class UpDownEdit : public QSpinBox {
 public:
     UpDownEdit(int low, int high, QWidget* parent = nullptr);
+    void SetArrows(int low, int high);
     void stepBy(int steps) override;
+    QValidator::State validate(QString& text, int& pos) const override;
+    // As wide as a spin box of the arrows' range (five digits at least, and the value shown).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     int Low() const { return m_low; }
     int High() const { return m_high; }
 
@@ -71,7 +78,8 @@ NameFields AddNameRows(QGridLayout* grid, QWidget* parent, const char* descId, i
 enum class Exchange { ToControls, FromControls };
 void ExchangeNameFields(CDlgContentBase& editor, const NameFields& fields, QSpinBox* duration, Exchange way);
 QPushButton* Button(QWidget* parent, const char* id, const char* text = "");
-QSpinBox* Spin(QWidget* parent, const char* id, int low, int high);
+// A number edit (UpDownEdit) with the arrows' range.
+UpDownEdit* Spin(QWidget* parent, const char* id, int low, int high);
 QComboBox* Combo(QWidget* parent, const char* id);
 // A sunken static that shows a path.
 QLabel* PathStatic(QWidget* parent, const char* id, int minWidth);
@@ -164,8 +172,8 @@ struct ClockGroups {
     ColorPickerButton* fgPicker = nullptr;
     QComboBox* face = nullptr;
     QComboBox* size = nullptr;
-    QSpinBox* left = nullptr;
-    QSpinBox* top = nullptr;
+    UpDownEdit* left = nullptr;
+    UpDownEdit* top = nullptr;
     QGroupBox* style = nullptr;
     QCheckBox* date = nullptr;
     QCheckBox* time = nullptr;
@@ -263,10 +271,10 @@ struct BannerEffect {
     QComboBox* behaviour = nullptr;
     QComboBox* fade = nullptr;
     QComboBox* direction = nullptr;
-    QSpinBox* left = nullptr;
-    QSpinBox* top = nullptr;
-    QSpinBox* speed = nullptr;
-    QSpinBox* delay = nullptr;
+    UpDownEdit* left = nullptr;
+    UpDownEdit* top = nullptr;
+    UpDownEdit* speed = nullptr;
+    UpDownEdit* delay = nullptr;
     QCheckBox* repeat = nullptr;
 };
 BannerEffect MakeBannerEffect(QWidget* parent, int positionLow, const char* speedLabel);
@@ -289,7 +297,8 @@ BannerPreviewSettings ReadBanner(const BannerControls& c);
 // Every font family of the screen once, sorted, with the system's three faces and the current face
 // (a stored face this computer lacks stays choosable, so a save keeps it).
 void FillFontList(QComboBox* combo, const std::string& current);
-// Fills the size list with the sizes and selects the entry that begins with the text, else the first.
+// Fills the size list with the sizes and selects the entry that begins with the text, else the first; a
+// size that is a whole number above 0 and not in the list is added in its place and selected.
 void FillFontSizes(QComboBox* combo, const std::vector<std::string>& sizes, const std::string& current);
 // Selects the first entry that begins with the text (without regard to case), else entry 0.
 void SelectPrefix(QComboBox* combo, const std::string& text);

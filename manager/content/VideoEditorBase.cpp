@@ -5,6 +5,7 @@
 #include "CMediaPreviewWnd.h"
 #include "CMediaSlider.h"
 #include "ContentRecords.h"
+#include "EditorControls.h"
 #include "EditorFiles.h"
 
 #include <QCheckBox>
@@ -54,9 +55,7 @@ void VideoEditorBase::MakeMediaControls()
     m_path->setMinimumWidth(280);
     m_btnBrowse = Button("1039", this);
 
-    m_spinDuration = new QSpinBox(this);
-    m_spinDuration->setObjectName(QStringLiteral("1024"));
-    m_spinDuration->setRange(0, 9999);
+    m_spinDuration = editorcontrols::Spin(this, "1024", 0, 9999);
     m_chkAspect = new QCheckBox(QStringLiteral("Aspect Ratio"), this);
     m_chkAspect->setObjectName(QStringLiteral("1058"));
     m_chkMute = new QCheckBox(QStringLiteral("Mute"), this);

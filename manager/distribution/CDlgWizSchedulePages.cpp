@@ -2,6 +2,7 @@
 
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
+#include "CDTPicker.h"
 #include "CDlgLayoutList.h"
 #include "CDlgSelectZoneSource.h"
 #include "CHarbeckApp.h"
@@ -24,16 +25,13 @@ namespace {
 constexpr unsigned kIdsNoName = 61482;   // "Please input schedule name!"
 constexpr unsigned kIdsNoLayout = 61446; // "Please select Layout!"
 constexpr unsigned kIdsZone = 61679;     // "Zone"
-constexpr const char* kTimeFormat = "yyyy/MM/dd HH:mm:ss";
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
 
 QDateTimeEdit* Picker(const char* id, QWidget* parent)
 {
-    auto* p = new QDateTimeEdit(parent);
+    auto* p = new CDTPicker(parent);
     p->setObjectName(QString::fromLatin1(id));
-    p->setDisplayFormat(QString::fromLatin1(kTimeFormat));
-    p->setCalendarPopup(true);
     return p;
 }
 

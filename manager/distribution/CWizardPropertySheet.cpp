@@ -1,6 +1,7 @@
 #include "CWizardPropertySheet.h"
 
 #include "CDatabaseHelper.h"
+#include "CDTPicker.h"
 #include "CDlgTransferCompleted.h"
 #include "CDlgWizUpload1.h"
 #include "ScheduleUpload.h"
@@ -30,9 +31,10 @@ CDlgWizUpload3::CDlgWizUpload3(QWidget* parent) : QWidget(parent)
     m_chkUploadNow = new QCheckBox(QStringLiteral("Upload Now"), this);
     m_chkUploadNow->setObjectName(QStringLiteral("1047"));
     m_chkUploadNow->setChecked(true);
-    m_picker = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    m_picker = new CDTPicker(this);
+    m_picker->setDateTime(QDateTime::currentDateTime());
     m_picker->setObjectName(QStringLiteral("1159"));
-    m_picker->setDisplayFormat(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    m_picker->setCalendarPopup(false);
     m_picker->setEnabled(false);
     m_summary = new UnitSummaryPage(
         QStringLiteral("The selected schedule will be uploaded to the following display unit(s)"), this);

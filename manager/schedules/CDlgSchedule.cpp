@@ -2,6 +2,7 @@
 
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
+#include "CDTPicker.h"
 #include "CDlgContentList.h"
 #include "CDlgLayoutList.h"
 #include "CHarbeckApp.h"
@@ -34,8 +35,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr const char* kPickerFormat = "yyyy/MM/dd HH:mm:ss";
 
 Prompt& Ask() { return *DataContext::Current().prompt; }
 
@@ -98,14 +97,10 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     top->addWidget(m_slotList, 1, 0);
 
     auto* slotSide = new QGridLayout;
-    m_pickStart = new QDateTimeEdit(this);
+    m_pickStart = new CDTPicker(this);
     m_pickStart->setObjectName(QStringLiteral("1071"));
-    m_pickEnd = new QDateTimeEdit(this);
+    m_pickEnd = new CDTPicker(this);
     m_pickEnd->setObjectName(QStringLiteral("1072"));
-    for (QDateTimeEdit* p : {m_pickStart, m_pickEnd}) {
-        p->setDisplayFormat(QString::fromLatin1(kPickerFormat));
-        p->setCalendarPopup(true);
-    }
     slotSide->addWidget(new QLabel(QStringLiteral("yyyy/mm/dd  hh:mm:ss"), this), 0, 1);
     slotSide->addWidget(new QLabel(QStringLiteral("Start Time"), this), 1, 0);
     slotSide->addWidget(m_pickStart, 1, 1);

@@ -295,7 +295,7 @@ unsigned ScheduleDialogModel::AddItem(const DateTime& slotEnd)
         const int row =
             InsertItemRow(static_cast<int>(m_itemRows.size()), {DateTextOf(start), DateTextOf(end), name, m_pickedDesc,
                                                                 m_pickedType, std::to_string(duration)});
-        AddItemToSlot(start, end, duration, m_pickedType, name, std::string());
+        AddItemToSlot(start, end, duration, m_pickedType, name, m_pickedDesc, std::string());
         SetItemSelection({row}, row);
         return message;
     }
@@ -310,7 +310,8 @@ unsigned ScheduleDialogModel::AddItem(const DateTime& slotEnd)
         const int row = InsertItemRow(static_cast<int>(m_itemRows.size()),
                                       {DateTextOf(running), DateTextOf(itemEnd), item.contentName, item.contentDesc,
                                        item.typeCode, std::to_string(item.duration_s)});
-        AddItemToSlot(running, itemEnd, item.duration_s, item.typeCode, item.contentName, std::string());
+        AddItemToSlot(running, itemEnd, item.duration_s, item.typeCode, item.contentName, item.contentDesc,
+                      std::string());
         m_itemSelection.insert(row);
         m_itemMark = row;
         MarkPreviewItem(row);
@@ -321,7 +322,8 @@ unsigned ScheduleDialogModel::AddItem(const DateTime& slotEnd)
 }
 
 void ScheduleDialogModel::AddItemToSlot(const DateTime& start, const DateTime& end, int duration_s,
-                                        const std::string& typeCode, const std::string& name, const std::string& zoneId)
+                                        const std::string& typeCode, const std::string& name, const std::string& desc,
+                                        const std::string& zoneId)
 {
     ContentRecord content;
     m_data.LoadContentForDialog(name, typeCode, content);
@@ -332,6 +334,9 @@ void ScheduleDialogModel::AddItemToSlot(const DateTime& start, const DateTime& e
     entry.strContentType = typeCode;
     entry.strContentName = name;
     entry.CopyContent(content);
+    // The description shown on the row goes with the item, so that an edit or another listing of the zone
+    // shows it again (no column of the schedule file holds it).
+    entry.strContentDesc = desc;
     // A picture with the CheckerBoard transition plays its squares one second each.
     if (entry.strContentType == ContentTypeCode::Picture && entry.iImageEffect == 3)
         entry.iDelay = 1;

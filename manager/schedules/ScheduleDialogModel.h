@@ -187,7 +187,7 @@ private:
     void ShowZoneItems(SortedScheduleEntryArray& list, ScheduleTimeSlot* slot);
     int InsertItemRow(int index, const ZoneItemRowData& row);
     void AddItemToSlot(const DateTime& start, const DateTime& end, int duration_s, const std::string& typeCode,
-                       const std::string& name, const std::string& zoneId);
+                       const std::string& name, const std::string& desc, const std::string& zoneId);
     void DeleteZoneItem(int row);
 
     ScheduleDialogData& m_data;

@@ -62,6 +62,22 @@ std::string StoredValue(const std::string& value)
     return blankEnds || enclosed ? "\"" + value + "\"" : value;
 }
 
+// A line break or a NUL ends a name early, for this reader and for every other reader of the file.
+bool HasBreak(const std::string& name) { return name.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+
+// Why a section or a key could not be read back under its own name (blanks at its ends are trimmed, a
+// "]" ends a section name, a key line that begins with ";" is a comment or with "[" a section, an "="
+// ends a key); nullopt when it can.
+std::optional<std::string> UnstorableName(const std::string& section, const std::string& key)
+{
+    if (HasBreak(section) || SectionOf("[" + section + "]") != section)
+        return "the section name \"" + section + "\" cannot be stored";
+    std::string k, v;
+    if (HasBreak(key) || SectionOf(key + "=") || !KeyOf(key + "=", k, v) || k != key)
+        return "the key name \"" + key + "\" cannot be stored";
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<std::string> ProfileFile::ReadLines() const
@@ -110,6 +126,11 @@ bool ProfileFile::WriteString(const std::string& section, const std::string& key
     if (value.find_first_of("\r\n") != std::string::npos) {
         if (error)
             *error = "a value of " + key + " holds a line break";
+        return false;
+    }
+    if (const auto why = UnstorableName(section, key)) {
+        if (error)
+            *error = *why;
         return false;
     }
     const std::string stored = StoredValue(value);

@@ -15,7 +15,9 @@ public:
     std::string GetString(const std::string& section, const std::string& key, const std::string& def = {}) const;
     // Sets a key (adding the section and the key where missing) and writes the file. Any value reads back
     // as it was written (blanks at the ends and enclosing quotes are protected by a pair of quotes); a
-    // value with a line break is refused.
+    // value with a line break is refused, and so is a section or a key that would not read back under its
+    // own name (blanks at its ends, a line break or NUL; a "]" in a section; a key that begins with ";",
+    // holds an "=" or would read as a section line).
     bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                      std::string* error = nullptr);
     // Removes a key and writes the file; missing keys are no failure.

@@ -1,6 +1,5 @@
 // The pieces of the PPTX writer, reached directly: text splitting, the DOM layer, picture
 // sizes, text files, the slide list, the text grid and the slide writers, zip and unzip.
-#include "ScopedEnv.h"
 #include "FolderUtils.h"
 #include "PackageInspector.h"
 #include "ImageSize.h"
@@ -693,22 +692,6 @@ TEST(ZipArchive, FailedZipLeavesTheDestinationAsItWas)
     EXPECT_THROW(ZipFolder(dir / "missing-folder", dir / "old.pptx"), std::runtime_error);
     EXPECT_EQ(testfiles::ReadBytes(dir / "old.pptx"), "previous package");
     EXPECT_EQ(testfiles::ListFiles(dir.Path()), (std::vector<std::string>{"a.xml", "old.pptx"}));
-}
-
-TEST(FolderUtils, WorkFolderIsPrivateAndGoesAway)
-{
-    TempDir tmp;
-    std::string path;
-    {
-        const ScopedEnv tmpdir("TMPDIR", tmp.Path());
-        WorkFolder work;
-        path = work.Path();
-        EXPECT_EQ(path.rfind(tmp.Path() + "/pelodex-", 0), 0u);
-        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
-                  std::filesystem::perms::owner_all);
-        testfiles::WriteBytes(path + "/file", "x");
-    }
-    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(FolderUtils, CopyFolderFilesCopiesPlainFilesOnly)

@@ -122,6 +122,13 @@ std::vector<Case> Cases()
              const char* lines[] = {"big point", "another"};
              AddBulletList(0, 2, lines, 0, "Liberation Sans", 36, 0, 0, 0, 0, 0, 0);
          }},
+        {"BulletsWrapped", nullptr,
+         [](const TempDir&) {
+             // Points too long for one line: their second lines start under the text, at the margin.
+             const char* lines[] = {"a point long enough to run past the right edge of the text box and wrap", "short",
+                                    "another point that wraps onto a second line of its own as well"};
+             AddBulletList(0, 3, lines, 0, "Liberation Sans", 28, 0, 0, 0, 0, 0, 0);
+         }},
         {"ImportedText",
          [](const TempDir& d) {
              testfiles::WriteBytes(d / "notes.txt", "Opening hours\nMonday to Friday 9-18\nSaturday 10-14\n");

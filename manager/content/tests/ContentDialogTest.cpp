@@ -619,3 +619,71 @@ TEST_F(ContentDialogs, TheContentPickerRunnerReturnsTheMarkedRow)
 }
 
 } // namespace
+
+// The content editors that share the item editors' controls, opened on a stored item and closed with OK
+// with nothing touched, store it exactly as it was: positions of 0 and beyond the arrows, a speed and a
+// delay of 0, list indexes the lists lack, a face this computer lacks, a size the list lacks, a count
+// and a duration beyond the arrows.
+TEST_F(ContentDialogs, OkWithoutAChangeKeepsEveryStoredValue)
+{
+    const auto okOn = [&](ContentEditor editor, const std::string& name, const char* code) {
+        modal::OnNext([&](QWidget* w) {
+            prompt.Queue(PromptAnswer::Yes); // the same name is saved over
+            Click(w, "1112");
+        });
+        EXPECT_EQ(runners.contentEditors.at(editor)(name, code), DialogResult::Ok) << name << ": " << prompt.LastText();
+    };
+
+    TextContent text;
+    text.name = "Edge Text";
+    text.text = "Hello";
+    text.fontName = "Face This Computer Lacks";
+    text.fontSize = "13";
+    text.fadeEdge = 9;
+    text.direction = 9;
+    text.behaviour = 5;
+    text.left_px = 0;
+    text.top_px = 2500;
+    text.scrollSpeed = 0;
+    text.delay = 0;
+    text.duration_s = 12000;
+    ASSERT_TRUE(CDatabaseHelper().SaveTextContent(text));
+    TextContent textBefore, textAfter;
+    ASSERT_TRUE(CDatabaseHelper().LoadTextContent(text.name, textBefore));
+    okOn(ContentEditor::TextMessage, text.name, "1");
+    ASSERT_TRUE(CDatabaseHelper().LoadTextContent(text.name, textAfter));
+    EXPECT_EQ(textAfter, textBefore);
+
+    ClockContent clock;
+    clock.name = "Edge Clock";
+    clock.fontName = "Face This Computer Lacks";
+    clock.fontSize = "13";
+    clock.leftPercent = 0;
+    clock.topPercent = 150;
+    clock.duration_s = 0;
+    ASSERT_TRUE(CDatabaseHelper().SaveClockContent(clock));
+    ClockContent clockBefore, clockAfter;
+    ASSERT_TRUE(CDatabaseHelper().LoadClockContent(clock.name, clockBefore));
+    okOn(ContentEditor::DigitalClock, clock.name, "4");
+    ASSERT_TRUE(CDatabaseHelper().LoadClockContent(clock.name, clockAfter));
+    EXPECT_EQ(clockAfter, clockBefore);
+
+    RssTextContent feed;
+    feed.name = "Edge Feed";
+    feed.feedAddress = "http://127.0.0.1:9/feed.xml";
+    feed.itemCount = 500;
+    feed.fontName = "Face This Computer Lacks";
+    feed.fontSize = "13";
+    feed.fadeEdge = 9;
+    feed.direction = 9;
+    feed.left_px = 0;
+    feed.top_px = 0;
+    feed.scrollSpeed = 0;
+    feed.delay = 0;
+    ASSERT_TRUE(CDatabaseHelper().SaveRssTextContent(feed));
+    RssTextContent feedBefore, feedAfter;
+    ASSERT_TRUE(CDatabaseHelper().LoadRssTextContent(feed.name, feedBefore));
+    okOn(ContentEditor::RssText, feed.name, "9");
+    ASSERT_TRUE(CDatabaseHelper().LoadRssTextContent(feed.name, feedAfter));
+    EXPECT_EQ(feedAfter, feedBefore);
+}

@@ -437,27 +437,35 @@ TEST_F(MediaEditors, TvChannelsAreScannedRenamedStoredAndTunedAgain)
     EXPECT_EQ(CDatabaseHelper().LoadChannelList("Lobby TV")[0].name, "");
 }
 
-TEST_F(MediaEditors, AStoredChannelThatIsNotListedMarksTheFirstRow)
+// A stored channel, device and input that the lists lack mark and select nothing, and a save keeps them.
+TEST_F(MediaEditors, AStoredChannelThatIsNotListedIsKept)
 {
     TvCaptureContent item;
     item.name = "Old TV";
-    item.deviceSource = capture::kTestPatternName;
+    item.deviceSource = "Card In The Lobby";
     item.selectedChannel = "99";
-    item.videoInput = 1;
+    item.videoInput = 4;
     item.videoStandard = 7;
     item.channels = {{"4", "One"}, {"21", "Two"}};
     ASSERT_TRUE(CDatabaseHelper().SaveTvCaptureContent(item));
-    CDlgTvCapture dlg;
     TvCaptureContent loaded;
     ASSERT_TRUE(CDatabaseHelper().LoadTvCaptureContent("Old TV", loaded));
-    dlg.SetItem(loaded);
-    dlg.m_bNewContent = 0;
-    dlg.Initialise();
-    EXPECT_EQ(dlg.MarkedChannel(), "4");
-    EXPECT_EQ(C<QComboBox>(&dlg, "1032")->currentText(), "Video Composite");
-    ASSERT_NE(dlg.Preview()->Device(), nullptr);
-    EXPECT_EQ(dlg.Preview()->Device()->State().input, 1);
-    EXPECT_EQ(dlg.Preview()->Device()->State().standard, uint64_t(V4L2_STD_PAL_I));
+    {
+        CDlgTvCapture dlg;
+        dlg.SetItem(loaded);
+        dlg.m_bNewContent = 0;
+        dlg.Initialise();
+        EXPECT_EQ(dlg.ChannelList()->topLevelItemCount(), 2);
+        EXPECT_TRUE(dlg.ChannelList()->selectedItems().isEmpty());
+        prompt.Queue(PromptAnswer::Yes);
+        ASSERT_TRUE(dlg.SaveContent()) << prompt.LastText();
+    }
+    TvCaptureContent stored;
+    ASSERT_TRUE(CDatabaseHelper().LoadTvCaptureContent("Old TV", stored));
+    EXPECT_EQ(stored.selectedChannel, "99");
+    EXPECT_EQ(stored.deviceSource, "Card In The Lobby");
+    EXPECT_EQ(stored.videoInput, 4);
+    EXPECT_EQ(stored.videoStandard, 7);
 }
 
 // ---- The road from Add Content ----

@@ -49,7 +49,7 @@ CDlgSchedBanner::CDlgSchedBanner(QWidget* parent, const char* caption, const cha
     m_banner.back = m_bg.picker;
 
     m_banner.effect = MakeBannerEffect(this, 1, "Scrolls Speed");
-    m_banner.effect.delay->setMinimum(1);
+    m_banner.effect.delay->SetArrows(1, 999);
 
     m_banner.window = MakeBannerPreview(this);
 
@@ -110,7 +110,6 @@ void CDlgSchedBanner::Initialise()
     InitialiseKind();
 }
 
-
 void CDlgSchedBanner::OnColorChoice() { ShowColorChoice(m_bg, PickerFollows::No); }
 
 void CDlgSchedBanner::OnPictureChoice() { ShowPictureChoice(m_bg, PickerFollows::No); }
@@ -161,9 +160,9 @@ void CDlgSchedBanner::Finish()
     item.strFgColor = ToRgb(m_banner.font.fgPicker->Color());
     item.strFontName = m_banner.font.face->currentText().toStdString();
     item.strFontSize = m_banner.font.size->currentText().toStdString();
-    item.iLang = KeptListIndex(m_banner.effect.behaviour->currentIndex(), item.iLang);
-    item.iTextDirection = KeptListIndex(m_banner.effect.direction->currentIndex(), item.iTextDirection);
-    item.iTextBehavior = KeptListIndex(m_banner.effect.fade->currentIndex(), item.iTextBehavior);
+    item.iLang = editorrules::KeptListIndex(m_banner.effect.behaviour->currentIndex(), item.iLang);
+    item.iTextDirection = editorrules::KeptListIndex(m_banner.effect.direction->currentIndex(), item.iTextDirection);
+    item.iTextBehavior = editorrules::KeptListIndex(m_banner.effect.fade->currentIndex(), item.iTextBehavior);
     m_times.ReadStart(m_values);
     accept();
 }

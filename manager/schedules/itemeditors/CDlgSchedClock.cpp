@@ -69,7 +69,7 @@ void CDlgSchedClock::Initialise()
     (m_values.bgChoice == 0 ? m_bg.color : m_bg.picture)->setChecked(true);
     CDialogHelper().SetupColorPicker(m_bg.picker, ToQColor(item.strBgColor));
     CDialogHelper().SetupColorPicker(m_clock.fgPicker, ToQColor(item.strFgColor));
-    FillFontList(m_clock.face, std::string());
+    FillFontList(m_clock.face, item.strFontName);
     CDialogHelper().EnablePair(m_bg.browse, m_bg.picker, m_values.bgChoice != 0);
     SelectPrefix(m_clock.face, item.strFontName);
     m_times.Show(m_values);
@@ -79,7 +79,6 @@ void CDlgSchedClock::Initialise()
     if (m_values.newContent == 0)
         OnPreview();
 }
-
 
 void CDlgSchedClock::done(int result)
 {

@@ -3,6 +3,7 @@
 #include "CDialogHelper.h"
 #include "CInternetView.h"
 #include "ColorPickerButton.h"
+#include "ContentEditorRules.h"
 #include "DataContext.h"
 #include "EditorControls.h"
 #include "EditorFiles.h"
@@ -25,10 +26,6 @@
 
 #include <cstdlib>
 
-namespace {
-constexpr unsigned kIdsNoBgPicture = 61637; // "Please input background image file!"
-} // namespace
-
 using namespace editorcontrols;
 
 CDlgSchedImage::CDlgSchedImage(QWidget* parent) : ItemEditorDialog(parent)
@@ -36,7 +33,7 @@ CDlgSchedImage::CDlgSchedImage(QWidget* parent) : ItemEditorDialog(parent)
     SetupEditor(this, "Image", "CDlgSchedImage");
 
     auto* top = new QGridLayout(this);
-    m_spinDuration = DurationSpin(this, "1024", 1, 9999);
+    m_spinDuration = editorcontrols::Spin(this, "1024", 1, 9999);
     m_chkRepeat = new QCheckBox(QStringLiteral("Repeat"), this);
     m_chkRepeat->setObjectName(QStringLiteral("1025"));
     m_chkRepeat->hide();
@@ -95,10 +92,11 @@ void CDlgSchedImage::UpdateData(bool save)
     QComboBox* lists[3] = {m_effect.param[0], m_effect.param[1], m_effect.param[3]};
     if (save) {
         m_values.duration = m_spinDuration->value();
-        item.iImageEffect = m_effect.effect->currentIndex();
+        // A stored index that a list does not offer shows no selection and is kept.
+        item.iImageEffect = editorrules::KeptListIndex(m_effect.effect->currentIndex(), item.iImageEffect);
         m_values.bgChoice = m_bg.picture->isChecked() ? 0 : (m_bg.color->isChecked() ? 1 : -1);
         for (int i = 0; i < 3; ++i)
-            *params[i] = lists[i]->currentIndex();
+            *params[i] = editorrules::KeptListIndex(lists[i]->currentIndex(), *params[i]);
         return;
     }
     m_spinDuration->setValue(m_values.duration);
@@ -132,10 +130,13 @@ void CDlgSchedImage::Initialise()
     OnEffectChange();
     m_values.item = stored;
     UpdateData(false); // the stored parameters in the refilled lists
+    // The CheckerBoard's delay list shows the stored delay.
+    const int delay = m_effect.param[2]->findText(QString::number(item.iDelay));
+    if (delay >= 0)
+        m_effect.param[2]->setCurrentIndex(delay);
     WritePreviewPage();
     m_ready = true;
 }
-
 
 void CDlgSchedImage::done(int result)
 {
@@ -179,7 +180,7 @@ void CDlgSchedImage::OnOkButton()
 {
     UpdateData(true);
     if (m_values.bgChoice == 0 && m_bg.path->text().isEmpty()) {
-        Ask().Notice(Res(kIdsNoBgPicture));
+        Ask().Notice(Res(editorrules::kIdsNoBgPicture));
         return;
     }
     ScheduleEntry& item = m_values.item;

@@ -20,7 +20,7 @@ using namespace editorcontrols;
 CDlgSchedTvCapture::CDlgSchedTvCapture(QWidget* parent) : ItemEditorDialog(parent)
 {
     SetupEditor(this, "TV Capture", "CDlgSchedTvCapture");
-    m_spinDuration = DurationSpin(this, "1024", 1, 9999);
+    m_spinDuration = editorcontrols::Spin(this, "1024", 1, 9999);
     m_capture = new CaptureControls(this);
 
     auto* top = new QGridLayout(this);
@@ -78,12 +78,12 @@ void CDlgSchedTvCapture::Initialise()
     m_initialised = true;
     const ScheduleEntry& item = m_values.item;
     m_spinDuration->setValue(m_values.duration);
-    m_capture->Start({item.strDeviceSource, item.iVideoInput, item.iVideoStand, item.bMute != 0, item.bAspectRatio != 0});
+    m_capture->Start(
+        {item.strDeviceSource, item.iVideoInput, item.iVideoStand, item.bMute != 0, item.bAspectRatio != 0});
     m_times.Show(m_values);
     if (m_values.newContent == 0)
         m_capture->ListStoredChannels(item.strContentName, item.strSelectChannel);
 }
-
 
 void CDlgSchedTvCapture::done(int result)
 {
@@ -117,11 +117,11 @@ void CDlgSchedTvCapture::OnOkButton()
     // A list without a selection keeps what the item had: editing on a computer without the item's
     // capture device (or without the content's channels) must not lose its device, input, standard or
     // channel.
-    item.iVideoInput = KeptListIndex(c.inputs->currentIndex(), item.iVideoInput);
-    item.iVideoStand = KeptListIndex(c.standards->currentIndex(), item.iVideoStand);
-    if (c.sources->currentIndex() >= 0)
-        item.strDeviceSource = c.sources->currentText().toStdString();
-    if (c.HasMarkedChannel())
-        item.strSelectChannel = c.MarkedChannel();
+    const CaptureControls::Choice chosen =
+        c.Chosen({item.strDeviceSource, item.iVideoInput, item.iVideoStand, item.strSelectChannel});
+    item.strDeviceSource = chosen.deviceSource;
+    item.iVideoInput = chosen.videoInput;
+    item.iVideoStand = chosen.videoStandard;
+    item.strSelectChannel = chosen.channel;
     accept();
 }

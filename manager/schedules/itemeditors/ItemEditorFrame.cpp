@@ -1,5 +1,7 @@
 #include "ItemEditorFrame.h"
 
+#include "CDTPicker.h"
+
 #include <QDateTimeEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -7,8 +9,6 @@
 #include <QSpinBox>
 
 namespace {
-constexpr const char* kPickerFormat = "yyyy/MM/dd HH:mm:ss";
-
 QDateTime ToQDateTime(const DateTime& t)
 {
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
@@ -17,14 +17,10 @@ QDateTime ToQDateTime(const DateTime& t)
 
 ItemTimePickers::ItemTimePickers(QWidget* parent)
 {
-    m_start = new QDateTimeEdit(parent);
+    m_start = new CDTPicker(parent);
     m_start->setObjectName(QStringLiteral("1071"));
-    m_end = new QDateTimeEdit(parent);
+    m_end = new CDTPicker(parent);
     m_end->setObjectName(QStringLiteral("1072"));
-    for (QDateTimeEdit* p : {m_start, m_end}) {
-        p->setDisplayFormat(QString::fromLatin1(kPickerFormat));
-        p->setCalendarPopup(true);
-    }
     m_end->setEnabled(false); // the end is always start + duration
 }
 
@@ -40,14 +36,6 @@ void ItemTimePickers::ReadStart(ZoneItemEditorValues& v) const
     const QDate d = m_start->date();
     const QTime t = m_start->time();
     v.SetStart(DateTime::FromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()));
-}
-
-QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high)
-{
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(id));
-    s->setRange(low, high);
-    return s;
 }
 
 QGroupBox* ItemTimeGroup(QWidget* parent, const ItemTimePickers& times, QWidget* duration, const char* durationLabel)

@@ -1,6 +1,6 @@
 #pragma once
 // What every zone-item editor window shares: the item's start picker (1071, editable) and end picker
-// (1072, shown disabled), the duration with its up-down range, and the adapter that runs an editor window
+// (1072, shown disabled), the Time group with the duration, and the adapter that runs an editor window
 // as a ZoneItemEditor.
 #include "ZoneItemEditor.h"
 
@@ -25,9 +25,6 @@ private:
     QDateTimeEdit* m_start = nullptr;
     QDateTimeEdit* m_end = nullptr;
 };
-
-// The duration edit with its up-down control (1114).
-QSpinBox* DurationSpin(QWidget* parent, const char* id, int low, int high);
 
 // The "Time" group of an editor: Start Time and End Time (the pickers) and the duration edit with its
 // label, one under the other. The end picker follows the start and a duration spin as they change.

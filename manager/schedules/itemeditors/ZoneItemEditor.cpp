@@ -35,6 +35,7 @@ void CopyKindSettings(const std::string& code, const ScheduleEntry& from, Schedu
         to.iImageEffect2 = from.iImageEffect2;
         to.iImageEffect3 = from.iImageEffect3;
         to.strBgColor = from.strBgColor;
+        to.iDelay = from.iDelay; // the CheckerBoard's delay list shows it
     } else if (code == "2" || code == "3") {
         to.strVideoFile = from.strVideoFile;
         to.bAutoCycle = from.bAutoCycle;
@@ -192,7 +193,6 @@ void StoreZoneItemEditor(const std::string& code, const ZoneItemEditorValues& va
         entry.bSelectBgColor = values.bgChoice == 0 ? 1 : 0;
         entry.bSelectBgPic = values.bgChoice == 1 ? 1 : 0;
     } else if (code == "0") {
-        entry.iDelay = values.item.iDelay;
         entry.bSelectBgColor = values.bgChoice;
         entry.bSelectBgPic = values.bgChoice == 0 ? 1 : 0;
     }
@@ -233,5 +233,3 @@ bool CutItemText(std::string& text)
     text = CutAtCharBoundary(text, kItemTextBytes);
     return true;
 }
-
-int KeptListIndex(int selected, int loaded) { return selected >= 0 ? selected : loaded; }

@@ -88,6 +88,3 @@ unsigned CheckEditedRange(const DateTime& newStart, const DateTime& newEnd, cons
 // A Text item's text is stored in at most 255 bytes, cut at a character boundary; true when it was cut.
 inline constexpr size_t kItemTextBytes = 255;
 bool CutItemText(std::string& text);
-// A list's selection as it is stored back: the loaded index when no entry is selected (a stored value
-// that the list does not offer is kept rather than replaced by "none").
-int KeptListIndex(int selected, int loaded);

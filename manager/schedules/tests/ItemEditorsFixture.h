@@ -35,11 +35,11 @@ struct ItemEditors : ::testing::Test {
         DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
     }
 
-    // Saves the schedule "Items" of one slot 08:00 .. 09:00 with the items in zone 1, one after another.
-    void SaveSchedule(std::vector<ScheduleEntry> items)
+    // Saves the schedule "Items" of one slot 08:00 .. `slotEnd` with the items in zone 1, one after another.
+    void SaveSchedule(std::vector<ScheduleEntry> items, const DateTime& slotEnd = At(9))
     {
         auto slot = std::make_unique<ScheduleTimeSlot>();
-        slot->SetRange(At(8), At(9));
+        slot->SetRange(At(8), slotEnd);
         slot->iNoOfParition = 1;
         slot->strLayoutName = "Single";
         slot->SetZoneRect(1, {0, 0, 1024, 768});
@@ -55,7 +55,7 @@ struct ItemEditors : ::testing::Test {
         map[slot->Key()] = std::move(slot);
         ScheduleDialogDatabase db;
         db.WriteSchedule("Items", map, false);
-        db.WriteScheduleListRow("Items", "", At(8).ToDateText(), At(9).ToDateText(), false);
+        db.WriteScheduleListRow("Items", "", At(8).ToDateText(), slotEnd.ToDateText(), false);
     }
 
     // The schedule as the Edit command of the schedule tab opens it.

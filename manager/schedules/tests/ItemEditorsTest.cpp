@@ -12,6 +12,7 @@
 #include "CCapturePreviewWnd.h"
 #include "CMediaPreviewWnd.h"
 #include "CMediaSlider.h"
+#include "EditorControls.h"
 #include "EditorFiles.h"
 #include "MediaClips.h"
 #include "ScreenChecks.h"
@@ -258,7 +259,7 @@ TEST_F(ItemEditors, ClockItemIsEditedAndSaved)
     e.strContentName = "Clock";
     e.iDuration = 45;
     e.strFontName = "arial"; // a face the list has, in other letter case
-    e.strFontSize = "13";    // not in the list: the first size is shown
+    e.strFontSize = "13";    // not in the list: offered in its place and kept
     e.bSelectBgColor = 0;    // a picture background
     e.strBgPic = "/media/wall.png";
     e.bDigClockTime = 1;
@@ -273,8 +274,9 @@ TEST_F(ItemEditors, ClockItemIsEditedAndSaved)
         opened = true;
         EXPECT_EQ(editor->PageWrites(), 1); // previewed at once
         auto* sizes = modal::Child<QComboBox>(w, "1055");
-        EXPECT_EQ(sizes->count(), 49);
-        EXPECT_EQ(sizes->currentText(), "8");
+        EXPECT_EQ(sizes->count(), 50);
+        EXPECT_EQ(sizes->currentText(), "13");
+        EXPECT_EQ(sizes->itemText(sizes->currentIndex() + 1), "14");
         EXPECT_TRUE(modal::Child<QComboBox>(w, "1054")->currentText().startsWith("Arial", Qt::CaseInsensitive));
         EXPECT_TRUE(modal::Child<QRadioButton>(w, "1014")->isChecked());
         EXPECT_FALSE(modal::Child<ColorPickerButton>(w, "1019")->isEnabled());
@@ -295,7 +297,7 @@ TEST_F(ItemEditors, ClockItemIsEditedAndSaved)
     EXPECT_EQ(zone[0].bDigClockTime, 1);
     EXPECT_EQ(zone[0].bSelectBgColor, 1);
     EXPECT_EQ(zone[0].strBgPic, "");
-    EXPECT_EQ(zone[0].strFontSize, "8");
+    EXPECT_EQ(zone[0].strFontSize, "13");
     EXPECT_EQ(zone[0].iDigTopPos, 20);
 }
 
@@ -523,7 +525,7 @@ TEST_F(TvItemEditors, TvItemIsPreviewedTunedEditedAndSaved)
         EXPECT_EQ(modal::Child<QComboBox>(w, "1032")->currentText(), "Video Tuner");
         EXPECT_EQ(modal::Child<QComboBox>(w, "1033")->currentIndex(), 7);
         EXPECT_EQ(modal::Child<QSpinBox>(w, "1024")->value(), 40);
-        EXPECT_EQ(modal::Child<QSpinBox>(w, "1024")->minimum(), 1);
+        EXPECT_EQ(modal::Child<editorcontrols::UpDownEdit>(w, "1024")->Low(), 1);
         EXPECT_FALSE(modal::Child<QPushButton>(w, "1027")->isVisible());
         QTreeWidget* channels = editor->ChannelList();
         ASSERT_EQ(channels->topLevelItemCount(), 3);
@@ -608,9 +610,9 @@ TEST_F(TvItemEditors, ASourceChangeRescansWhenThePreviewReportsATuner)
     EXPECT_EQ(back.item.iVideoStand, 7);
 }
 
-// A stored channel that the content does not list: the first row is marked, tuned half a second after
-// opening, and stored by OK.
-TEST_F(TvItemEditors, AChannelThatIsNotListedTakesTheFirstRow)
+// A stored channel that the content does not list marks no row and is kept by OK; a row clicked then is
+// tuned and stored.
+TEST_F(TvItemEditors, AChannelThatIsNotListedIsKept)
 {
     ZoneItemEditorValues values;
     LoadZoneItemEditor("6", Tv(capture::kTestPatternName, "99"), values);
@@ -618,12 +620,24 @@ TEST_F(TvItemEditors, AChannelThatIsNotListedTakesTheFirstRow)
     editor.SetValues(values);
     editor.Initialise();
     ASSERT_EQ(editor.ChannelList()->topLevelItemCount(), 3);
-    EXPECT_TRUE(editor.ChannelList()->topLevelItem(0)->isSelected());
+    EXPECT_TRUE(editor.ChannelList()->selectedItems().isEmpty());
     ASSERT_TRUE(screentest::waitUntil([&] { return !editor.ChannelTimerRunning(); }, 5000));
-    ASSERT_NE(editor.Preview()->Device(), nullptr);
-    EXPECT_EQ(editor.Preview()->Device()->State().frequency_hz, 62'250'000u);
     editor.OnOkButton();
-    EXPECT_EQ(editor.Values().item.strSelectChannel, "4");
+    EXPECT_EQ(editor.Values().item.strSelectChannel, "99");
+
+    CDlgSchedTvCapture again;
+    again.SetValues(values);
+    again.Initialise();
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    ASSERT_TRUE(screentest::waitUntil([&] { return !again.ChannelTimerRunning(); }, 5000));
+    QTreeWidget* channels = again.ChannelList();
+    QTest::mouseClick(channels->viewport(), Qt::LeftButton, {},
+                      channels->visualItemRect(channels->topLevelItem(0)).center());
+    ASSERT_NE(again.Preview()->Device(), nullptr);
+    EXPECT_EQ(again.Preview()->Device()->State().frequency_hz, 62'250'000u);
+    again.OnOkButton();
+    EXPECT_EQ(again.Values().item.strSelectChannel, "4");
 }
 
 // ---- Flash and Power Point ----
@@ -730,7 +744,7 @@ TEST_F(FlashItems, FlashItemPlaysItsMovieAndIsEditedAndSaved)
         EXPECT_EQ(flash->ScaleMode(), 0);
         EXPECT_EQ(modal::Child<QLabel>(w, "1155")->text().toStdString(), stored);
         EXPECT_EQ(modal::Child<QSpinBox>(w, "1033")->value(), 120);
-        EXPECT_EQ(modal::Child<QSpinBox>(w, "1033")->maximum(), 9999);
+        EXPECT_EQ(modal::Child<editorcontrols::UpDownEdit>(w, "1033")->High(), 9999);
         EXPECT_FALSE(modal::Child<QDateTimeEdit>(w, "1072")->isEnabled());
         EXPECT_FALSE(modal::Child<QWidget>(w, "1027")->isVisible());
         // The stored movie plays about a second after the editor opens, once.
@@ -856,6 +870,112 @@ TEST_F(FlashItems, PowerPointItemPlaysItsPresentationAndIsEditedAndSaved)
     // What Power Point mode hides is kept as stored.
     EXPECT_EQ(zone[0].strBgColor, (Rgb{255, 255, 0}));
     EXPECT_EQ(zone[0].bAspectRatio, 1);
+}
+
+// ---- Every editor ----
+
+// Every editor opened on a stored item and closed with OK, nothing touched, stores the item exactly as it
+// was: positions of 0 and values beyond the arrows' ranges, list indexes the lists lack, a face this
+// computer lacks, a size the list lacks, a channel the content lacks, a duration above 9999 seconds.
+TEST_F(TvItemEditors, OkWithoutAChangeKeepsEveryStoredValue)
+{
+    const auto banner = [](const std::string& code) {
+        ScheduleEntry e;
+        e.strContentType = code;
+        e.strContentName = code == "1" ? "Text" : "Ticker";
+        e.iDuration = 20;
+        e.strText = code == "1" ? "Hello" : "";
+        e.strWebSite = code == "9" ? "http://127.0.0.1:9/feed.xml" : "";
+        e.strFontName = "Face This Computer Lacks";
+        e.strFontSize = "13";
+        e.bSelectBgColor = 1;
+        e.strBgColor = Rgb{1, 2, 3};
+        e.strFgColor = Rgb{250, 251, 252};
+        e.iQueX = 0;
+        e.iTextTopPos = code == "1" ? 0 : 2500;
+        e.iTextScrollPixel = 0;
+        e.iDelay = 0;
+        e.iLang = 5;
+        e.iTextDirection = 9;
+        e.iTextBehavior = 9;
+        e.iImageEffect = 500; // feed items
+        e.iQueY = 7;          // show mode
+        return e;
+    };
+    ScheduleEntry clock;
+    clock.strContentType = "4";
+    clock.strContentName = "Clock";
+    clock.iDuration = 0;
+    clock.strFontName = "Face This Computer Lacks";
+    clock.strFontSize = "13";
+    clock.bSelectBgColor = 1;
+    clock.iDigLeftPos = 0;
+    clock.iDigTopPos = 150;
+    clock.bDigClockTime = 1;
+    ScheduleEntry image;
+    image.strContentType = "0";
+    image.strContentName = "Poster";
+    image.iDuration = 0;
+    image.strFgPic = "/media/poster.png";
+    image.bSelectBgColor = 1;
+    image.iImageEffect = 3; // CheckerBoard, with its delay list
+    image.iImageEffect1 = 9;
+    image.iImageEffect2 = 1;
+    image.iImageEffect3 = 1;
+    image.iDelay = 3;
+    ScheduleEntry web;
+    web.strContentType = "5";
+    web.strContentName = "Site";
+    web.iDuration = 30;
+    web.iScrollType = 7;
+    web.iDelay = 5;
+    web.bAutoCycle = 1;
+    ScheduleEntry feeder;
+    feeder.strContentType = "8";
+    feeder.strContentName = "Feed";
+    feeder.iDuration = 30;
+    feeder.iImageEffect = 20000;
+    feeder.iScrollType = 2; // a button the editor hides
+    feeder.strFontName = "Face This Computer Lacks";
+    feeder.strFontSize = "13";
+    ScheduleEntry flash = FlashItem("7", "Intro", "/media/intro.swf");
+    flash.iDuration = 12000;
+    ScheduleEntry video;
+    video.strContentType = "2";
+    video.strContentName = "Film";
+    video.iDuration = 0;
+    video.strVideoFile = "/media/film.mp4";
+    video.bMute = 1;
+    video.bAutoCycle = 1;
+    ScheduleEntry tv = Tv(capture::kTestPatternName, "99");
+    tv.iVideoInput = 5;
+    tv.iVideoStand = 40;
+    tv.iDuration = 0;
+
+    const std::vector<ScheduleEntry> items = {banner("1"), banner("9"), clock, image, web, feeder, flash, video, tv};
+    SaveSchedule(items, At(13));
+    ScheduleSlotMap stored;
+    CDatabaseHelper().LoadSchedule("Items", stored);
+    ASSERT_EQ(stored.size(), 1u);
+    const SortedScheduleEntryArray before = stored.begin()->second->zoneItems[0];
+    ASSERT_EQ(before.GetSize(), static_cast<int>(items.size()));
+
+    auto dlg = OpenSchedule();
+    for (int row = 0; row < before.GetSize(); ++row) {
+        SCOPED_TRACE("type code " + before[row].strContentType);
+        bool opened = false;
+        modal::OnNext([&](QWidget* w) {
+            opened = true;
+            modal::Child<QPushButton>(w, before[row].strContentType == "8" ? "1" : "1112")->click();
+            EXPECT_FALSE(w->isVisible()) << prompt.LastText();
+        });
+        DoubleClickRow(dlg->ItemList(), row);
+        ASSERT_TRUE(opened);
+    }
+    const SortedScheduleEntryArray zone = SaveAndReload(*dlg);
+    ASSERT_EQ(zone.GetSize(), before.GetSize());
+    for (int i = 0; i < zone.GetSize(); ++i)
+        EXPECT_TRUE(zone[i].IsIdentical(before[i])) << "type code " << before[i].strContentType;
 }
 
 } // namespace

@@ -321,12 +321,12 @@ TEST_F(ScheduleDialogRules, ItemsCarryTheirContentAndZone)
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(list[i].iParitionID, 3);
         EXPECT_EQ(list[i].strKey, "2014/01/01 08:00:002014/01/01 09:00:00");
-        EXPECT_EQ(list[i].strContentDesc, ""); // entries keep no description
     }
-    // The description shows right after the Add, and no more once the zone is listed again.
+    // The description shows right after the Add and stays with the item when the zone is listed again.
+    EXPECT_EQ(list[3].strContentDesc, "Gone desc");
     EXPECT_EQ(m.ItemRows()[3].strDescText, "Gone desc");
     m.SelectZone("03");
-    EXPECT_EQ(m.ItemRows()[3].strDescText, "");
+    EXPECT_EQ(m.ItemRows()[3].strDescText, "Gone desc");
 }
 
 TEST_F(ScheduleDialogRules, PreviewMarkFollowsTheLastAddedOrSelectedItem)

@@ -366,6 +366,35 @@ TEST_F(ScheduleDialog, AChangedSlotTimeHidesEditWithoutMovingAddOrDelete)
     EXPECT_EQ(dlg.SlotList()->geometry(), slotsBefore);
 }
 
+// An item keeps the description it was added with when it is edited and when its zone is listed again.
+TEST_F(ScheduleDialog, AnEditedItemKeepsItsDescription)
+{
+    CDlgSchedule dlg;
+    BuildWeek(dlg);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    dlg.ZoneCombo()->setCurrentIndex(0);
+    emit dlg.ZoneCombo()->activated(0);
+    ASSERT_EQ(dlg.ItemList()->RowCount(), 1);
+    EXPECT_EQ(dlg.ItemList()->ItemText(0, 3), "Spring poster");
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        opened = true;
+        Click(w, "1112");
+    });
+    QTest::mouseClick(dlg.ItemList()->viewport(), Qt::LeftButton, {},
+                      dlg.ItemList()->visualItemRect(dlg.ItemList()->topLevelItem(0)).center());
+    Click(&dlg, "1079"); // Edit
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dlg.ItemList()->ItemText(0, 2), "Poster");
+    EXPECT_EQ(dlg.ItemList()->ItemText(0, 3), "Spring poster");
+    dlg.ZoneCombo()->setCurrentIndex(1);
+    emit dlg.ZoneCombo()->activated(1);
+    dlg.ZoneCombo()->setCurrentIndex(0);
+    emit dlg.ZoneCombo()->activated(0);
+    EXPECT_EQ(dlg.ItemList()->ItemText(0, 3), "Spring poster");
+}
+
 TEST_F(ScheduleDialog, PreviewSendsTheMarkedItemOfEveryZoneToThePlayer)
 {
     TestPlayer player;

@@ -423,11 +423,4 @@ TEST(ItemTextCut, AtMost255BytesAtACharacterBoundary)
     }
 }
 
-TEST(KeptListIndexTest, AStoredIndexTheListLacksIsKept)
-{
-    EXPECT_EQ(KeptListIndex(0, 1), 0);
-    EXPECT_EQ(KeptListIndex(-1, 1), 1); // behaviour "Stay" in a list that offers only "Scroll"
-    EXPECT_EQ(KeptListIndex(-1, -1), -1);
-}
-
 } // namespace

@@ -1,3 +1,4 @@
+#include "CDTPicker.h"
 #include "CDialogHelper.h"
 #include "CDlgConnectFailures.h"
 #include "CDlgSelectZoneSource.h"
@@ -10,11 +11,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTest>
 
 #include <filesystem>
 
@@ -298,4 +302,41 @@ TEST(PictureStatic, DropTargetAcceptsOnlyWhenEnabledAndTheValueIsKnown)
     QMimeData tiny;
     tiny.setData("application/x-signage-item", QByteArray("\x07", 1));
     EXPECT_EQ(target.OnDrop(&tiny, QPoint()), CPreviewDropTarget::DropEffectNone);
+}
+
+// ---- date and time picker ----
+
+// A click on a part of the date or time, then digits: they replace that part, as after the arrow keys.
+TEST(DateTimePicker, DigitsTypedAfterAClickGoIntoThePartClicked)
+{
+    const QDateTime stored(QDate(2026, 3, 2), QTime(8, 1, 7));
+    const struct {
+        int at; // a character inside the part
+        const char* typed;
+        QDateTime expected;
+    } cases[] = {
+        {2, "2031", QDateTime(QDate(2031, 3, 2), QTime(8, 1, 7))},
+        {6, "11", QDateTime(QDate(2026, 11, 2), QTime(8, 1, 7))},
+        {12, "17", QDateTime(QDate(2026, 3, 2), QTime(17, 1, 7))},
+        {15, "45", QDateTime(QDate(2026, 3, 2), QTime(8, 45, 7))},
+        {18, "30", QDateTime(QDate(2026, 3, 2), QTime(8, 1, 30))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget window;
+        auto* picker = new CDTPicker(&window);
+        picker->setDateTime(stored);
+        picker->resize(220, picker->sizeHint().height());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EQ(picker->text(), "2026/03/02 08:01:07");
+        // Where the character is on the screen; the cursor then goes back to the start.
+        QLineEdit* edit = picker->findChild<QLineEdit*>();
+        edit->setCursorPosition(c.at);
+        const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
+        edit->setCursorPosition(0);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+        EXPECT_EQ(picker->dateTime(), c.expected) << picker->text().toStdString();
+    }
 }

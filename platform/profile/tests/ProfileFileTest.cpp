@@ -84,3 +84,29 @@ TEST_F(Profile, EveryValueReadsBackAsWritten)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(p.GetString("S", "K"), "k=v");
 }
+
+// A section or key that would not read back under its own name is refused with a reason, and the file
+// stays as it was; names that do read back are taken.
+TEST_F(Profile, NamesThatCannotBeReadBackAreRefused)
+{
+    std::ofstream(path) << "[S]\r\nK=old\r\n";
+    const std::string before = Contents();
+    ProfileFile p(path);
+    const std::pair<std::string, std::string> refused[] = {
+        {" S", "K"},   {"S ", "K"},   {"a]b", "K"}, {std::string("S\0x", 3), "K"},
+        {"S\nT", "K"}, {"S", " K"},   {"S", "K "},  {"S", ";K"},
+        {"S", "a=b"},  {"S", "[T]x"}, {"S", "K\r"}, {"S", std::string("K\0x", 3)},
+    };
+    for (const auto& [section, key] : refused) {
+        std::string error;
+        EXPECT_FALSE(p.WriteString(section, key, "v", &error)) << "[" << section << "] " << key;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(Contents(), before);
+    }
+    const std::pair<std::string, std::string> taken[] = {{"", "K"}, {"a b", "x y"}, {"[T", "K;"}, {"S", "[T"}};
+    for (const auto& [section, key] : taken) {
+        ASSERT_TRUE(p.WriteString(section, key, "v")) << "[" << section << "] " << key;
+        EXPECT_EQ(p.GetString(section, key, "missing"), "v") << "[" << section << "] " << key;
+    }
+    EXPECT_EQ(p.GetString("S", "K"), "old");
+}
