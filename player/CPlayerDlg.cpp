@@ -137,7 +137,8 @@ bool CPlayerDlg::OpenEndpoint(std::string* error)
 
 void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
 {
-    qCDebug(code == CMD_STOP_ZONE ? lcPlayerStops() : lcPlayer()) << "command" << CommandName(code).c_str() << "zone" << record.PartitionId();
+    qCDebug(code == CMD_STOP_ZONE ? lcPlayerStops() : lcPlayer())
+        << "command" << CommandName(code).c_str() << "zone" << record.PartitionId();
     m_viewSpare->EndWarmUp();
     m_dispatcher->OnCopyData(code, record);
 }
@@ -196,13 +197,15 @@ std::string CPlayerDlg::BuildRssPage(const RssPageRequest& r, FeedReady ready)
         qCWarning(lcPlayer) << "feed page" << path.c_str() << "cannot be written";
     blank.close();
     const std::string url = r.feedUrl;
-    m_rssPages->BuildRssPage(r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace,
-                             r.fontSize, [this, url, ready = std::move(ready)](const std::string& page) {
-                                 if (page.empty())
-                                     qCWarning(lcPlayer) << "feed" << url.c_str()
-                                                         << "could not be read:" << m_rssPages->LastError().c_str();
-                                 Deliver(ready, page);
-                             });
+    m_rssPages->BuildRssPage(
+        r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace, r.fontSize,
+        [this, url, ready = std::move(ready)](const std::string& page, const std::string& error) {
+            if (page.empty())
+                qCWarning(lcPlayer) << "feed" << url.c_str() << "could not be read:" << error.c_str();
+            else if (!error.empty())
+                qCWarning(lcPlayer) << "the page of feed" << url.c_str() << "could not be written:" << error.c_str();
+            Deliver(ready, page);
+        });
     return path;
 }
 
@@ -210,10 +213,12 @@ void CPlayerDlg::BuildRssText(const RssTextRequest& r, FeedReady ready)
 {
     const std::string url = r.feedUrl;
     m_rssPages->BuildRssText(0, r.feedUrl, r.textMode, r.maxItems, r.titlePrefix, r.titleSuffix,
-                             [this, url, ready = std::move(ready)](const std::string& text) {
-                                 if (text.empty())
-                                     qCWarning(lcPlayer) << "feed" << url.c_str()
-                                                         << "could not be read:" << m_rssPages->LastError().c_str();
+                             [this, url, ready = std::move(ready)](const std::string& text, const std::string& error) {
+                                 if (!error.empty())
+                                     qCWarning(lcPlayer)
+                                         << "feed" << url.c_str() << "could not be read:" << error.c_str();
+                                 else if (text.empty())
+                                     qCInfo(lcPlayer) << "feed" << url.c_str() << "was read and gave no text";
                                  Deliver(ready, text);
                              });
 }

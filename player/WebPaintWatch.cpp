@@ -50,13 +50,17 @@ void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
 {
     if (m_painted)
         return;
+    const bool target =
+        !m_target.isEmpty() && info.url().matches(m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         // Loads that were under way before (the view leaving its old page) do not count.
-        if (m_target.isEmpty() || info.url().matches(m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments))
+        if (m_target.isEmpty() || target)
             m_started = true;
         return;
     }
-    if (!m_started)
+    // A navigation that starts while the view is still loading (a view just made, still on its blank
+    // page) is reported only by its end: the target's end counts all the same.
+    if (!m_started && !target)
         return;
     // Loaded, failed or stopped: what the page has is what it shows.
     qCDebug(lcPaintWatch) << "page" << info.url().toString() << "loaded" << m_since.elapsed()

@@ -83,13 +83,14 @@ QByteArray EmptyMovie()
     return swf;
 }
 
-QString PlayCall(const QString& movieAddress, const PageSettings& settings)
+QString PlayCall(const QString& movieAddress, const PageSettings& settings, bool emptyMovie)
 {
-    return QString("playMovie(\"%1\",\"%2\",\"%3\",\"%4\")")
-        .arg(movieAddress, CssColour(settings.backColor), ScaleName(settings.scale), QualityName(settings.quality));
+    return QString("playMovie(\"%1\",\"%2\",\"%3\",\"%4\",%5)")
+        .arg(movieAddress, CssColour(settings.backColor), ScaleName(settings.scale), QualityName(settings.quality),
+             emptyMovie ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings)
+QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings, bool emptyMovie)
 {
     const QString colour = CssColour(settings.backColor);
     QString page = QString("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
@@ -105,20 +106,32 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                     "forceScale:true,warnOnUnsupportedContent:false,showSwfDownload:false,openUrlMode:\"deny\","
                     "allowNetworking:\"none\",logLevel:\"error\"};</script>\n"
                     "<script src=\"%2ruffle.js\"></script></head>\n<body><script>\n"
-                    "const player=window.RufflePlayer.newest().createPlayer();document.body.appendChild(player);\n"
-                    // A movie that cannot be loaded or run leaves the page's colour, not the error panel.
-                    "const dropPlayer=()=>{if(player.isConnected)player.remove();};\n"
-                    "if(player.shadowRoot){const root=player.shadowRoot;new MutationObserver(()=>{"
-                    "if(root.querySelector(\"#panic\"))dropPlayer();}).observe(root,{childList:true,subtree:true});}\n"
-                    // The page's one movie, now or later (a page made ahead has its player ready for it).
-                    "player.addEventListener(\"loadeddata\",()=>{window.movieReady=true;});\n"
-                    "window.playMovie=(url,colour,scale,quality)=>{window.movieReady=false;"
+                    // The page's player; one that could not load or run its movie is dropped, so the page's
+                    // colour shows and never the error panel, and the next movie gets a new player (the
+                    // runtime's compiled code stays with the page).
+                    "let player=null;\n"
+                    "const dropPlayer=(p)=>{if(p.isConnected)p.remove();if(p===player)player=null;};\n"
+                    "const newPlayer=()=>{const p=window.RufflePlayer.newest().createPlayer();"
+                    "document.body.appendChild(p);\n"
+                    "if(p.shadowRoot){const root=p.shadowRoot;new MutationObserver(()=>{"
+                    "if(root.querySelector(\"#panic\"))dropPlayer(p);}).observe(root,{childList:true,subtree:true});}\n"
+                    // Once a movie plays: a player that draws on a plain canvas found no WebGL, and the
+                    // page's later movies draw there at once rather than asking the engine again.
+                    "p.addEventListener(\"loadeddata\",()=>{if(p!==player)return;if(!window.emptyMovie){"
+                    "const c=p.shadowRoot&&p.shadowRoot.querySelector(\"canvas\");"
+                    "if(c&&c.getContext(\"2d\"))window.plainCanvas=true;}window.movieReady=true});return p;};\n"
+                    // The page's movie, now or later (a page made ahead has its player ready for it).
+                    "window.playMovie=(url,colour,scale,quality,empty)=>{window.movieReady=false;"
+                    "window.emptyMovie=empty;"
                     "document.documentElement.style.background=colour;document.body.style.background=colour;"
-                    "Promise.resolve(player.load({url:url,backgroundColor:colour,quality:quality,scale:scale,"
-                    "forceScale:true,letterbox:\"off\"})).catch(dropPlayer);return true;};\n")
+                    "if(!player)player=newPlayer();const p=player;"
+                    "const o={url:url,backgroundColor:colour,quality:quality,scale:scale,forceScale:true,"
+                    "letterbox:\"off\"};if(empty||window.plainCanvas)o.preferredRenderer=\"canvas\";"
+                    "Promise.resolve(p.load(o)).catch(()=>dropPlayer(p));return true;};\n"
+                    "player=newPlayer();\n")
                 .arg(colour, base + "/ruffle/", scale, QualityName(settings.quality));
     if (!movieAddress.isEmpty())
-        page += PlayCall(movieAddress, settings) + ";\n";
+        page += PlayCall(movieAddress, settings, emptyMovie) + ";\n";
     page += "</script></body></html>\n";
     return page;
 }
@@ -228,7 +241,7 @@ int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteAr
 }
 
 void FlashContentServer::Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body,
-                                bool lasting)
+                               bool lasting)
 {
     const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
     const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + mime +

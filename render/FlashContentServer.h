@@ -47,9 +47,13 @@ struct PageSettings {
 // The page that plays a movie over its background colour. A movie that Ruffle cannot load or run
 // leaves the background colour on show: the emulator's error panel never appears. An empty movie address
 // makes the page with its player ready and no movie yet: PlayCall's script then plays one in it.
-QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings);
+// `emptyMovie`: the movie is the empty one (a page made ahead, or nothing to play); it draws on a plain
+// canvas, so a page that shows no movie never asks the engine for WebGL. A page whose first movie found
+// no WebGL draws every later one on a plain canvas too.
+QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings,
+                 bool emptyMovie = false);
 // The script that plays a movie, in its colour, scale and quality, in a page of PageHtml.
-QString PlayCall(const QString& movieAddress, const PageSettings& settings);
+QString PlayCall(const QString& movieAddress, const PageSettings& settings, bool emptyMovie = false);
 
 class FlashContentServer : public QObject {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 and a free port for the tests that fetch feeds: each path answers
-// with a status and a body (served as a feed), or never answers. Lives on the test's thread; needs its
-// event loop.
+// with a status and a body (served as a feed unless its answer names another type), or never answers;
+// it counts the requests for each path. Lives on the test's thread; needs its event loop.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -18,6 +18,7 @@ public:
         int status = 200;
         QByteArray body;
         bool never = false;
+        QByteArray type = "application/rss+xml";
     };
 
     FeedServer()
@@ -31,6 +32,11 @@ public:
     }
 
     void Set(const QString& path, Answer answer) { m_answers[path] = std::move(answer); }
+    int Requests(const QString& path) const
+    {
+        const auto found = m_asked.find(path);
+        return found != m_asked.end() ? found->second : 0;
+    }
     std::string Url(const QString& path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path).toStdString();
@@ -44,12 +50,13 @@ private:
         if (!request.contains("\r\n\r\n"))
             return;
         const QString path = QString::fromLatin1(request.split(' ').value(1));
+        ++m_asked[path];
         const auto found = m_answers.find(path);
         const Answer answer = found != m_answers.end() ? found->second : Answer{404, "not here"};
         if (answer.never)
             return;
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) +
-                      " X\r\nContent-Type: application/rss+xml\r\n"
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " + answer.type +
+                      "\r\n"
                       "Connection: close\r\nContent-Length: " +
                       QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
         socket->disconnectFromHost();
@@ -57,5 +64,6 @@ private:
 
     QTcpServer m_server;
     std::map<QString, Answer> m_answers;
+    std::map<QString, int> m_asked;
     std::map<QTcpSocket*, QByteArray> m_requests;
 };
