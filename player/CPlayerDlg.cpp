@@ -90,6 +90,7 @@ CPlayerDlg::~CPlayerDlg()
     delete m_rssPages;
     m_rssPages = nullptr;
     m_handover->Close();
+    m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();
     m_receiver->Close();
 }
@@ -240,6 +241,7 @@ void CPlayerDlg::OnHotKey()
         return;
     m_hotKeyRunning = true;
     m_handover->Close();
+    m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();
     // The scheduler that started the player ends with it, and the player waits until the scheduler has
     // handled WM_CLOSE. The scheduler may be waiting at this moment for this window to handle one of its
@@ -301,6 +303,7 @@ void CPlayerDlg::paintEvent(QPaintEvent*)
 void CPlayerDlg::closeEvent(QCloseEvent* event)
 {
     m_handover->Close();
+    m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();
     QWidget::closeEvent(event);
 }
