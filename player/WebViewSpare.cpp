@@ -94,16 +94,15 @@ void WebViewSpare::Make()
 CShockwaveFlash* WebViewSpare::NewFlashView()
 {
     auto* view = new CShockwaveFlash(m_player);
-    // Once its player is ready a waiting view is hidden and its page frozen: a shown page's player draws
-    // frames all the time and a running one keeps its timers and sound going, which would cost the
-    // display computer a good part of a processor while it waits. A view a zone has taken meanwhile
-    // plays on.
+    // It gets ready hidden (a shown page would have its frames composed all the while), and then waits
+    // shown off the screen with no player in its page: nothing to draw or run, and its first frames for
+    // a zone come as quickly as a shown view's do.
+    view->setGeometry(m_player->width() + 64, 0, 64, 64);
+    view->hide();
     connect(view, &CShockwaveFlash::Primed, this, [this, view] {
-        if (std::none_of(m_flashWaiting.begin(), m_flashWaiting.end(),
-                         [view](const QPointer<CShockwaveFlash>& v) { return v.data() == view; }))
-            return;
-        view->hide();
-        view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+        if (std::any_of(m_flashWaiting.begin(), m_flashWaiting.end(),
+                        [view](const QPointer<CShockwaveFlash>& v) { return v.data() == view; }))
+            Stage(view);
     });
     view->Prime();
     return view;
@@ -113,8 +112,8 @@ void WebViewSpare::Park(CShockwaveFlash* view)
 {
     PruneFlash();
     view->setParent(m_player);
-    view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
-    Stage(view);
+    if (view->IsPrimed())
+        Stage(view);
     m_flashWaiting.push_back(view);
 }
 
@@ -130,7 +129,7 @@ void WebViewSpare::MakeFlash()
 bool WebViewSpare::FlashReady() const
 {
     return std::any_of(m_flashWaiting.begin(), m_flashWaiting.end(),
-                       [](const QPointer<CShockwaveFlash>& v) { return v && v->IsPrimed() && !v->isVisible(); });
+                       [](const QPointer<CShockwaveFlash>& v) { return v && v->IsPrimed(); });
 }
 
 int WebViewSpare::FlashWaiting() const
@@ -173,7 +172,6 @@ CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
     if (m_flashWaiting.empty())
         QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
     view->setParent(parent);
-    view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
     return view;
 }
 
@@ -187,7 +185,7 @@ void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
         view->deleteLater();
         return;
     }
-    Park(view);
-    // The movie stops; the view is hidden and frozen again once its player is ready for the next one.
+    // The movie and its player go; the page and the runtime's compiled code stay for the next movie.
     view->Unload();
+    Park(view);
 }

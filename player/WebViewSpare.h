@@ -58,7 +58,7 @@ public:
     void EndWarmUp();
     // An item is on the screen: a further Flash view is made once the zones have been quiet a while.
     void ItemShown();
-    // A Flash view waits with its player ready, at rest (hidden, its page frozen).
+    // A Flash view waits with its runtime ready.
     bool FlashReady() const;
     // The Flash views waiting for a movie.
     int FlashWaiting() const;
@@ -72,7 +72,7 @@ private:
     void MakeFlashWhenQuiet();
     // A new Flash view of the player's, made ahead of its movie.
     CShockwaveFlash* NewFlashView();
-    // The Flash view waits off the screen; hidden and its page frozen once its player is ready.
+    // The Flash view waits for a movie: off the screen, shown once its runtime is ready.
     void Park(CShockwaveFlash* view);
     // Forgets Flash views that have gone.
     void PruneFlash();

@@ -35,7 +35,7 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent)
         if (m_primed != PrimeState::Loading)
             return;
         if (ok) {
-            AwaitPrimed(NextAwait());
+            AwaitPrimed();
             return;
         }
         // No page made ahead after all: a movie asked for meanwhile gets a page of its own.
@@ -49,35 +49,29 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent)
 
 CShockwaveFlash::~CShockwaveFlash() { FlashContentServer::Instance().Remove(m_token); }
 
-void CShockwaveFlash::AwaitPrimed(unsigned generation)
+void CShockwaveFlash::AwaitPrimed()
 {
     // Ready once the page's player has loaded the empty movie (its code is then compiled and running).
     QPointer<CShockwaveFlash> self(this);
-    page()->runJavaScript(QStringLiteral("window.movieReady===true"), [self, generation](const QVariant& ready) {
-        if (!self || generation != self->m_awaiting)
+    page()->runJavaScript(QStringLiteral("window.movieReady===true"), [self](const QVariant& ready) {
+        if (!self || self->m_primed != PrimeState::Loading)
             return;
         if (!ready.toBool()) {
-            QTimer::singleShot(kPrimePoll_ms, self, [self, generation] {
-                if (self && generation == self->m_awaiting)
-                    self->AwaitPrimed(generation);
+            QTimer::singleShot(kPrimePoll_ms, self, [self] {
+                if (self && self->m_primed == PrimeState::Loading)
+                    self->AwaitPrimed();
             });
             return;
         }
-        self->m_awaiting = 0;
-        if (self->m_primed == PrimeState::Loading)
-            qCDebug(lcShockwave) << "Flash player ready" << self->m_primeClock.elapsed() << "ms after it was made";
+        qCDebug(lcShockwave) << "Flash player ready" << self->m_primeClock.elapsed() << "ms after it was made";
         self->m_primed = PrimeState::Ready;
+        // A movie asked for meanwhile plays now; else the empty movie's player goes until one comes.
         if (std::exchange(self->m_pending, false))
             self->PlayInPage();
+        else
+            self->page()->runJavaScript(QString::fromLatin1(kParkCall));
         emit self->Primed();
     });
-}
-
-unsigned CShockwaveFlash::NextAwait()
-{
-    static unsigned serial = 0;
-    m_awaiting = ++serial;
-    return m_awaiting;
 }
 
 void CShockwaveFlash::Prime()
@@ -102,9 +96,9 @@ void CShockwaveFlash::Unload()
     m_pending = false;
     if (m_primed != PrimeState::Ready)
         return; // not made ahead, or still getting ready (Primed comes then)
-    // The player stays ready: a movie asked for meanwhile simply replaces the empty one.
-    PlayInPage();
-    AwaitPrimed(NextAwait());
+    // The movie's player goes; the page and the runtime's compiled code stay for the next movie.
+    page()->runJavaScript(QString::fromLatin1(kParkCall));
+    emit Primed();
 }
 
 void CShockwaveFlash::SetQuality(int quality)
@@ -153,10 +147,7 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
     switch (m_primed) {
     case PrimeState::No: ShowPage(); break;
     case PrimeState::Loading: m_pending = true; break; // never a new page: that would start the runtime anew
-    case PrimeState::Ready:
-        m_awaiting = 0; // a movie replaces the empty one being loaded, if it was
-        PlayInPage();
-        break;
+    case PrimeState::Ready: PlayInPage(); break;
     }
 }
 

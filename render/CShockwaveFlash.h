@@ -26,11 +26,13 @@ public:
     // A view made ahead (Prime) plays every movie in the page it has, without loading a page: at once
     // when its player is ready, else as soon as it is.
     void LoadMovie(int layer, const std::string& path);
-    // Made ahead of its movie: the view loads a page whose player is ready (Ruffle's code loaded and
-    // compiled, the player made), so a movie only has to be loaded into it.
+    // Made ahead of its movie: the view loads a page whose runtime is ready (Ruffle's code loaded and
+    // compiled: its player has played the empty movie and gone again), so a movie only has to be loaded
+    // into it. Works hidden as well as shown.
     void Prime();
-    // The view is done with its movie and waits for the next one: the page plays the empty movie again
-    // (no sound, no timers of the old movie), and Primed comes once it has. It stays ready for a movie.
+    // The view is done with its movie and waits for the next one: the page drops the movie's player (no
+    // drawing, no sound, no timers), keeps the runtime's compiled code and stays ready for a movie.
+    // Primed comes again.
     void Unload();
     // The last LoadMovie plays its movie in the page made ahead (no page was loaded for it).
     bool LoadedInPlace() const { return m_inPlace; }
@@ -56,10 +58,7 @@ private:
     void ShowPage();
     // Plays the movie (or, for none, the empty movie over the colour) in the page made ahead.
     void PlayInPage();
-    // Waits for the page's player to have loaded the empty movie (`generation`: this wait, while it is
-    // the view's latest).
-    void AwaitPrimed(unsigned generation);
-    unsigned NextAwait();
+    void AwaitPrimed();
     // The movie path, or empty when it cannot be played (warned about once per path).
     QString PlayableMovie() const;
     static constexpr int kPrimePoll_ms = 50;
@@ -73,6 +72,5 @@ private:
     // A movie asked for while the page made ahead was still getting ready.
     bool m_pending = false;
     bool m_inPlace = false;
-    unsigned m_awaiting = 0;
     QElapsedTimer m_primeClock;
 };

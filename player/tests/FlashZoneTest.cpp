@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace zonetest;
 
@@ -42,13 +43,11 @@ struct FlashZone : ::testing::Test {
         if (ahead) {
             MakeSpare();
             ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, 30000)) << "no Flash view made ahead";
-            // While they wait, the views made ahead draw nothing and run nothing: hidden, their pages frozen.
+            // While they wait, the views made ahead draw nothing and run nothing: no player in their pages.
             EXPECT_TRUE(waitUntil([&] { return AtRest(); }, 30000));
             dialog->SetViewSpare(spare.get());
         }
         item.InitInstance(dialog);
-        if (ahead)
-            EXPECT_EQ(dialog->View()->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
         EXPECT_EQ(dialog->View()->LoadedInPlace(), ahead);
     }
     void MakeSpare()
@@ -58,13 +57,23 @@ struct FlashZone : ::testing::Test {
         spare = std::make_unique<WebViewSpare>(&player);
         spare->Start();
     }
-    // Every Flash view waiting for a movie is hidden and its page frozen.
+    // Every Flash view waiting for a movie has its runtime ready and no player in its page.
     bool AtRest() const
     {
         const auto views = player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly);
-        return !views.empty() && std::all_of(views.begin(), views.end(), [](CShockwaveFlash* v) {
-            return !v->isVisible() && v->page()->lifecycleState() == QWebEnginePage::LifecycleState::Frozen;
-        });
+        if (views.empty())
+            return false;
+        for (CShockwaveFlash* view : views) {
+            if (!view->IsPrimed())
+                return false;
+            auto players = std::make_shared<int>(-1);
+            view->page()->runJavaScript(
+                QStringLiteral("document.querySelectorAll('ruffle-player,ruffle-object').length"),
+                [players](const QVariant& n) { *players = n.toInt(); });
+            if (!waitUntil([&] { return *players >= 0; }, 5000) || *players != 0)
+                return false;
+        }
+        return true;
     }
     bool Shows(QRgb colour)
     {
