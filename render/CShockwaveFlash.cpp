@@ -21,11 +21,30 @@ std::set<QString>& Reported()
     static std::set<QString> reported;
     return reported;
 }
+
+// The runtime's own console: it says the same things at every movie (an instance going while its sound
+// winds down, say), so its errors are logged once each and the rest only among the debug lines.
+class FlashPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override
+    {
+        static std::set<QString> said;
+        if (level == ErrorMessageLevel && said.insert(message).second)
+            qCWarning(lcShockwave) << "Flash page:" << message << "(" << source << line << ")";
+        else
+            qCDebug(lcShockwave) << "Flash page:" << message;
+    }
+};
 } // namespace
 
 CShockwaveFlash::CShockwaveFlash(QWidget* parent)
     : QWebEngineView(parent), m_token(QUuid::createUuid().toString(QUuid::Id128))
 {
+    setPage(new FlashPage(this));
     setContextMenuPolicy(Qt::NoContextMenu);
     page()->setBackgroundColor(Qt::black);
     // Nobody clicks a display: a movie's sound plays without a gesture (otherwise the runtime starts

@@ -84,6 +84,7 @@ constexpr int kZoneNumber = 1;
 constexpr int kGridStep = 12;
 constexpr int kSchedulerTick_ms = 100; // a stop, then the next item at the zone controller's next tick
 constexpr int kEmptyZone_ms = 1000;    // a stop, then a pause before an item into an empty zone
+constexpr int kRoundGap_ms = 2500;     // between rounds: the last item's still has gone (the player's grace)
 constexpr int kSettle_ms = 700;        // frames watched after the first correct one
 constexpr int kItemTimeout_ms = 12000; // an item not shown by then counts as never shown
 constexpr int kLimitRecordToScreen_ms = 300;
@@ -911,7 +912,7 @@ int main(int argc, char** argv)
             previous = step;
         }
         send(BuildStopZone(kZoneNumber));
-        SleepMs(kEmptyZone_ms);
+        SleepMs(kRoundGap_ms);
     }
 
     std::vector<double> after =
