@@ -38,7 +38,11 @@ bool CCapturePreviewWnd::StartCapture(const std::string& deviceName, const std::
     }
     if (!m_graph && com::FAILED(com::CreateInstance(CLSID_FilterGraph, m_graph)))
         return false;
-    HRESULT h = capture::CreateCaptureFilter(std::move(device), 640, 480, m_source.put());
+    // 640 x 480 on a card that scales to many sizes; else its first format at most 640 wide, so a wide
+    // card keeps its shape.
+    const capture::FrameSize size = capture::ChooseZoneCaptureSize(device->FrameSizes());
+    qCDebug(lcCaptureWnd) << "capture device" << deviceName.c_str() << "asked for" << size.width << "x" << size.height;
+    HRESULT h = capture::CreateCaptureFilter(std::move(device), size.width, size.height, m_source.put());
     if (com::FAILED(h)) {
         qCWarning(lcCaptureWnd) << "capture device" << deviceName.c_str() << "does not start";
         return false;

@@ -3,6 +3,8 @@
 #include "CShockwaveFlash.h"
 #include "WebPaintWatch.h"
 
+#include <utility>
+
 namespace {
 // The page's player has loaded its movie, or was dropped because it could not (the page then shows its
 // colour alone), or the page has none.
@@ -14,7 +16,14 @@ const QString kMovieLoaded =
 CFlashZoneDlg::CFlashZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow) : CZoneDlg(settings, playerWindow)
 {}
 
-CFlashZoneDlg::~CFlashZoneDlg() = default;
+CFlashZoneDlg::~CFlashZoneDlg()
+{
+    if (!m_view)
+        return;
+    delete m_watch;
+    CShockwaveFlash* view = std::exchange(m_view, nullptr);
+    ReturnFlashView(view);
+}
 
 bool CFlashZoneDlg::OnInitDialog()
 {
@@ -25,19 +34,31 @@ bool CFlashZoneDlg::OnInitDialog()
     m_view->SetScaleMode(m_settings.flashKeepAspect ? int(flashruntime::ScaleMode::ShowAll)
                                                     : int(flashruntime::ScaleMode::ExactFit));
     m_view->SetBackgroundColor(flashruntime::FlashColorOf(m_settings.flashBgColor));
-    m_view->LoadMovie(0, m_settings.flashPath);
     m_watch = new WebPaintWatch(m_view);
-    // A view made ahead plays the movie in the page it has; else the page of the movie is the view's
-    // last navigation.
-    if (m_view->LoadedInPlace())
-        m_watch->ExpectInPage(kMovieLoaded);
-    else
-        m_watch->Expect(m_view->url(), kMovieLoaded);
+    // The movie's first frame is watched for from the moment it starts loading (a view still getting
+    // ready starts it once its player is): a view made ahead plays it in the page it has, else the page
+    // of the movie is the view's last navigation.
+    connect(m_view, &CShockwaveFlash::MovieStarted, m_watch, [this](bool inPage) {
+        m_movieStarted.start();
+        if (inPage)
+            m_watch->ExpectInPage(kMovieLoaded);
+        else
+            m_watch->Expect(m_view->url(), kMovieLoaded);
+    });
+    m_view->LoadMovie(0, m_settings.flashPath);
     m_view->show();
     return true;
 }
 
 bool CFlashZoneDlg::ContentPainted() const { return !m_watch || m_watch->Painted(); }
+
+bool CFlashZoneDlg::HoldsBack() const
+{
+    if (!m_view || StagedFor_ms() >= kRuntimeWait_ms)
+        return false;
+    // The movie gets the usual time for its first frame from when it started loading.
+    return m_view->IsPriming() || (m_movieStarted.isValid() && m_movieStarted.elapsed() < kRevealLimit_ms);
+}
 
 void CFlashZoneDlg::resizeEvent(QResizeEvent*)
 {

@@ -40,7 +40,7 @@ void CPageZoneDlg::Navigate()
     const uint32_t c = PageColour();
     m_view->page()->setBackgroundColor(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
     const std::string path = m_pages.Current().toStdString();
-    m_watch->Expect(pageaddress::ToUrl(path));
+    m_watch->Expect(pageaddress::ToUrl(path), ReadyScript());
     m_view->SetUrl(path);
     m_view->SetScrollMode(kScrollNone);
     m_view->OnInitialUpdate();
@@ -71,6 +71,15 @@ void CPageZoneDlg::Refresh(const ZoneItemSettings& settings)
 bool CPageZoneDlg::ContentPainted() const { return !m_view || m_watch->Painted(); }
 
 void CPageZoneDlg::resizeEvent(QResizeEvent*) { PlaceView(); }
+
+QString CImageZoneDlg::ReadyScript() const
+{
+    // Once every picture has loaded or failed: a failed one goes, and so does the black of its layer.
+    return QStringLiteral("(function(){var p=document.images;for(var i=0;i<p.length;++i)if(!p[i].complete)"
+                          "return false;for(var i=0;i<p.length;++i)if(p[i].naturalWidth===0){"
+                          "p[i].style.visibility='hidden';if(p[i].parentNode)p[i].parentNode.style.background="
+                          "'transparent';}return true;})()");
+}
 
 bool CImageZoneDlg::BuildPage(const std::string& path)
 {

@@ -26,6 +26,9 @@ protected:
     virtual bool BuildPage(const std::string& path) = 0;
     // The colour the page is drawn on (its own background colour).
     virtual uint32_t PageColour() const = 0;
+    // A script asked in the loaded page until it answers true, before the page counts as drawn (none:
+    // drawn once loaded).
+    virtual QString ReadyScript() const { return {}; }
     bool ContentPainted() const override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -39,7 +42,8 @@ private:
     ZonePageFiles m_pages;
 };
 
-// The picture zone: a picture over a background picture or colour, switched in with its transition.
+// The picture zone: a picture over a background picture or colour, switched in with its transition. A
+// picture the engine cannot read is taken out of the page before it is shown, with the black under it.
 class CImageZoneDlg : public CPageZoneDlg {
     Q_OBJECT
 public:
@@ -50,6 +54,9 @@ public:
 protected:
     bool BuildPage(const std::string& path) override;
     uint32_t PageColour() const override { return m_settings.imageBgColor; }
+    // A picture that cannot be read leaves the zone in its background colour, not a broken picture on
+    // black.
+    QString ReadyScript() const override;
 };
 
 // The clock zone: date, time and weekday on a background picture or colour.

@@ -101,6 +101,7 @@ CPlayerDlg::~CPlayerDlg()
     delete m_rssPages;
     m_rssPages = nullptr;
     m_handover->Close();
+    m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();
     m_receiver->Close();
 }
@@ -216,13 +217,15 @@ std::string CPlayerDlg::BuildRssPage(const RssPageRequest& r, FeedReady ready)
         qCWarning(lcPlayer) << "feed page" << path.c_str() << "cannot be written";
     blank.close();
     const std::string url = r.feedUrl;
-    m_rssPages->BuildRssPage(r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace,
-                             r.fontSize, [this, url, ready = std::move(ready)](const std::string& page) {
-                                 if (page.empty())
-                                     qCWarning(lcPlayer) << "feed" << url.c_str()
-                                                         << "could not be read:" << m_rssPages->LastError().c_str();
-                                 Deliver(ready, page);
-                             });
+    m_rssPages->BuildRssPage(
+        r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace, r.fontSize,
+        [this, url, ready = std::move(ready)](const std::string& page, const std::string& error) {
+            if (page.empty())
+                qCWarning(lcPlayer) << "feed" << url.c_str() << "could not be read:" << error.c_str();
+            else if (!error.empty())
+                qCWarning(lcPlayer) << "the page of feed" << url.c_str() << "could not be written:" << error.c_str();
+            Deliver(ready, page);
+        });
     return path;
 }
 
@@ -230,10 +233,12 @@ void CPlayerDlg::BuildRssText(const RssTextRequest& r, FeedReady ready)
 {
     const std::string url = r.feedUrl;
     m_rssPages->BuildRssText(0, r.feedUrl, r.textMode, r.maxItems, r.titlePrefix, r.titleSuffix,
-                             [this, url, ready = std::move(ready)](const std::string& text) {
-                                 if (text.empty())
-                                     qCWarning(lcPlayer) << "feed" << url.c_str()
-                                                         << "could not be read:" << m_rssPages->LastError().c_str();
+                             [this, url, ready = std::move(ready)](const std::string& text, const std::string& error) {
+                                 if (!error.empty())
+                                     qCWarning(lcPlayer)
+                                         << "feed" << url.c_str() << "could not be read:" << error.c_str();
+                                 else if (text.empty())
+                                     qCInfo(lcPlayer) << "feed" << url.c_str() << "was read and gave no text";
                                  Deliver(ready, text);
                              });
 }
@@ -255,6 +260,7 @@ void CPlayerDlg::OnHotKey()
         return;
     m_hotKeyRunning = true;
     m_handover->Close();
+    m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();
     // The scheduler that started the player ends with it, and the player waits until the scheduler has
     // handled WM_CLOSE. The scheduler may be waiting at this moment for this window to handle one of its
@@ -316,6 +322,7 @@ void CPlayerDlg::paintEvent(QPaintEvent*)
 void CPlayerDlg::closeEvent(QCloseEvent* event)
 {
     m_handover->Close();
+    m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();
     QWidget::closeEvent(event);
 }

@@ -44,6 +44,8 @@ QRect CZoneDlg::PlacedGeometry() const
     return zone;
 }
 
+void CZoneDlg::SetViewSpare(WebViewSpare* spare) { m_viewSpare = spare; }
+
 CTestHtmlView* CZoneDlg::TakeWebView()
 {
     if (!m_viewSpare)
@@ -58,6 +60,16 @@ CShockwaveFlash* CZoneDlg::TakeFlashView()
         return new CShockwaveFlash(this);
     m_tookSpare = true;
     return m_viewSpare->TakeFlash(this);
+}
+
+void CZoneDlg::ReturnFlashView(CShockwaveFlash* view)
+{
+    if (!view)
+        return;
+    if (m_viewSpare)
+        m_viewSpare->ReturnFlash(view);
+    else
+        delete view;
 }
 
 void CZoneDlg::LeaveStill()

@@ -30,7 +30,7 @@ public:
     ~CZoneDlg() override;
 
     void SetHandover(ZoneHandover* handover) { m_handover = handover; }
-    void SetViewSpare(WebViewSpare* spare) { m_viewSpare = spare; }
+    void SetViewSpare(WebViewSpare* spare);
     // The window is in its zone (its content had its first frame, or it stopped waiting for one).
     bool IsRevealed() const { return m_revealed; }
     // It came in because its content had its first frame (not because it stopped waiting for one).
@@ -79,8 +79,10 @@ protected:
     qint64 StagedFor_ms() const { return m_staged.isValid() ? m_staged.elapsed() : 0; }
     // A web view for the window's content, made ahead of time when the player keeps one.
     CTestHtmlView* TakeWebView();
-    // A Flash view whose player is ready, made ahead of time when the player keeps one.
+    // A Flash view made ahead of time (its player ready, or getting ready) when the player keeps them.
     CShockwaveFlash* TakeFlashView();
+    // The window is done with its Flash view: it waits for the next Flash window (or goes).
+    void ReturnFlashView(CShockwaveFlash* view);
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -93,7 +95,8 @@ private:
     QRect PlacedGeometry() const;
 
     ZoneHandover* m_handover = nullptr;
-    WebViewSpare* m_viewSpare = nullptr;
+    // The player's spares go before the zone windows when the player closes.
+    QPointer<WebViewSpare> m_viewSpare;
     bool m_tookSpare = false;
     bool m_revealed = false;
     bool m_withFirstFrame = false;

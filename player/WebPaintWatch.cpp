@@ -9,6 +9,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <memory>
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcPaintWatch, "sorvik.paintwatch", QtInfoMsg)
 
 namespace {
@@ -29,6 +32,9 @@ WebPaintWatch::WebPaintWatch(QWebEngineView* view) : QObject(view), m_view(view)
 
 void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
 {
+    // What the view shows now, which its new page is to replace.
+    QQuickWidget* scene = Scene();
+    m_before = scene && m_view->isVisible() ? scene->grabFramebuffer() : QImage();
     m_target = target;
     m_readyScript = readyScript;
     m_started = false;
@@ -50,13 +56,17 @@ void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
 {
     if (m_painted)
         return;
+    const bool target =
+        !m_target.isEmpty() && info.url().matches(m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         // Loads that were under way before (the view leaving its old page) do not count.
-        if (m_target.isEmpty() || info.url().matches(m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments))
+        if (m_target.isEmpty() || target)
             m_started = true;
         return;
     }
-    if (!m_started)
+    // A navigation that starts while the view is still loading (a view just made, still on its blank
+    // page) is reported only by its end: the target's end counts all the same.
+    if (!m_started && !target)
         return;
     // Loaded, failed or stopped: what the page has is what it shows.
     qCDebug(lcPaintWatch) << "page" << info.url().toString() << "loaded" << m_since.elapsed()
@@ -114,28 +124,58 @@ void WebPaintWatch::AskUntil(unsigned generation, const QString& script, quint32
         });
 }
 
+QQuickWidget* WebPaintWatch::Scene() const
+{
+    auto* scene = m_view ? qobject_cast<QQuickWidget*>(m_view->focusProxy()) : nullptr;
+    return scene && scene->quickWindow() ? scene : nullptr;
+}
+
 void WebPaintWatch::AwaitRender(unsigned generation)
 {
     if (!m_view || generation != m_generation)
         return;
+    m_rendering.start();
+    NextRender(generation);
+}
+
+void WebPaintWatch::NextRender(unsigned generation)
+{
     // The engine's frame reaches the view's own scene, which renders it; the next rendering (or a short
     // wait, when it had already been rendered) puts the page into the view.
     QPointer<WebPaintWatch> self(this);
-    if (auto* scene = qobject_cast<QQuickWidget*>(m_view->focusProxy()); scene && scene->quickWindow()) {
+    auto once = std::make_shared<bool>(false);
+    auto rendered = [self, generation, once] {
+        if (!self || std::exchange(*once, true))
+            return;
+        self->Rendered(generation);
+    };
+    if (QQuickWidget* scene = Scene()) {
         auto connection = std::make_shared<QMetaObject::Connection>();
         *connection = connect(
             scene->quickWindow(), &QQuickWindow::afterRendering, this,
-            [self, generation, connection] {
+            [rendered, connection] {
                 QObject::disconnect(*connection);
-                if (self)
-                    self->Done(generation);
+                rendered();
             },
             Qt::QueuedConnection);
     }
-    QTimer::singleShot(kRenderWait_ms, this, [self, generation] {
-        if (self)
-            self->Done(generation);
-    });
+    QTimer::singleShot(kRenderWait_ms, this, rendered);
+}
+
+void WebPaintWatch::Rendered(unsigned generation)
+{
+    if (generation != m_generation || m_painted)
+        return;
+    // A view that still shows the very picture it showed before its new page (a busy engine's frame has
+    // not reached it yet) would bring that old picture, a blank page say, into the zone for a frame.
+    if (!m_before.isNull() && m_rendering.elapsed() < kFrameWait_ms) {
+        if (QQuickWidget* scene = Scene(); scene && scene->grabFramebuffer() == m_before) {
+            qCDebug(lcPaintWatch) << "the view still shows its previous picture";
+            NextRender(generation);
+            return;
+        }
+    }
+    Done(generation);
 }
 
 void WebPaintWatch::Done(unsigned generation)

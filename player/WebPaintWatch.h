@@ -1,8 +1,10 @@
 #pragma once
 // Tells when a web view has drawn the page it was sent to: the page has loaded (or failed), the engine
-// has made two animation frames since, and the view has rendered what it got. A zone window keeps its
-// view off the screen until then, so a page is never seen white or half-built.
+// has made two animation frames since, and the view has rendered what it got, no longer the picture it
+// showed before. A zone window keeps its view off the screen until then, so a page is never seen white
+// or half-built.
 #include <QElapsedTimer>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,7 +43,11 @@ private:
     void AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
                   const std::function<void(unsigned)>& then);
     void AwaitRender(unsigned generation);
+    void NextRender(unsigned generation);
+    void Rendered(unsigned generation);
     void Done(unsigned generation);
+    // The view's own scene, which renders the engine's frames (null before it has one).
+    class QQuickWidget* Scene() const;
 
     QPointer<QWebEngineView> m_view;
     QUrl m_target;
@@ -50,4 +56,7 @@ private:
     bool m_painted = false;
     unsigned m_generation = 0;
     QElapsedTimer m_since;
+    QElapsedTimer m_rendering;
+    // What the view showed when its new page was asked for (null: nothing yet).
+    QImage m_before;
 };

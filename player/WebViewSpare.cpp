@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <algorithm>
+
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
     : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this))
 {
@@ -16,18 +18,24 @@ WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
     connect(m_flashQuiet, &QTimer::timeout, this, &WebViewSpare::MakeFlashWhenQuiet);
     if (m_handover)
         connect(m_handover, &ZoneHandover::Quiet, this, [this] {
-            if (m_flashDue && !m_flashSpare)
+            PruneFlash();
+            if (m_flashDue && m_flashWaiting.empty())
                 m_flashQuiet->start();
         });
+}
+
+void WebViewSpare::PruneFlash()
+{
+    std::erase_if(m_flashWaiting, [](const QPointer<CShockwaveFlash>& v) { return v.isNull(); });
 }
 
 void WebViewSpare::Start()
 {
     Make();
-    QTimer::singleShot(kFlashStart_ms, this, [this] {
-        m_flashDue = true;
-        MakeFlashWhenQuiet();
-    });
+    // The Flash runtime is compiled before any Flash item needs it: a Flash item of a few seconds would
+    // otherwise be over before its movie could play.
+    m_flashDue = true;
+    MakeFlash();
     // The first spare waits inside the window, a small black square on the black window the player
     // starts with, until the first command (or kWarm_ms): the window's first composition of a web view's
     // picture is then done before any item needs it.
@@ -56,7 +64,7 @@ void WebViewSpare::Refill() { Make(); }
 void WebViewSpare::ItemShown()
 {
     m_flashDue = true;
-    if (!m_flashSpare)
+    if (m_flashWaiting.empty())
         m_flashQuiet->start();
 }
 
@@ -83,45 +91,101 @@ void WebViewSpare::Make()
     m_spare->NavigateUrl("about:blank");
 }
 
-void WebViewSpare::MakeFlash()
+CShockwaveFlash* WebViewSpare::NewFlashView()
 {
-    if (m_flashSpare || !flashruntime::RuffleInstalled())
-        return;
-    m_flashSpare = new CShockwaveFlash(m_player);
-    Stage(m_flashSpare);
-    // Once its player is ready the spare is hidden and its page frozen: a shown page's player draws frames
-    // all the time and a running one keeps its timers and sound going, which would cost the display
-    // computer a good part of a processor while it waits.
-    connect(m_flashSpare, &CShockwaveFlash::Primed, m_flashSpare, [view = m_flashSpare.data()] {
-        view->hide();
-        view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Frozen);
+    auto* view = new CShockwaveFlash(m_player);
+    // It gets ready hidden (a shown page would have its frames composed all the while), and then waits
+    // shown off the screen with no player in its page: nothing to draw or run, and its first frames for
+    // a zone come as quickly as a shown view's do.
+    view->setGeometry(m_player->width() + 64, 0, 64, 64);
+    view->hide();
+    connect(view, &CShockwaveFlash::Primed, this, [this, view] {
+        if (std::any_of(m_flashWaiting.begin(), m_flashWaiting.end(),
+                        [view](const QPointer<CShockwaveFlash>& v) { return v.data() == view; }))
+            Stage(view);
     });
-    m_flashSpare->Prime();
+    view->Prime();
+    return view;
 }
 
-bool WebViewSpare::FlashReady() const { return m_flashSpare && m_flashSpare->IsPrimed(); }
-
-template <class View>
-View* WebViewSpare::TakeSpare(QPointer<View>& spare, void (WebViewSpare::*remake)(), QWidget* parent)
+void WebViewSpare::Park(CShockwaveFlash* view)
 {
-    View* view = spare;
-    spare = nullptr;
-    QTimer::singleShot(kRemake_ms, this, remake);
-    if (!view)
-        return new View(parent);
-    view->setParent(parent);
-    return view;
+    PruneFlash();
+    view->setParent(m_player);
+    if (view->IsPrimed())
+        Stage(view);
+    m_flashWaiting.push_back(view);
+}
+
+void WebViewSpare::MakeFlash()
+{
+    PruneFlash();
+    if (m_closing || !m_flashWaiting.empty() || !flashruntime::RuffleInstalled())
+        return;
+    CShockwaveFlash* view = NewFlashView();
+    Park(view);
+}
+
+bool WebViewSpare::FlashReady() const
+{
+    return std::any_of(m_flashWaiting.begin(), m_flashWaiting.end(),
+                       [](const QPointer<CShockwaveFlash>& v) { return v && v->IsPrimed(); });
+}
+
+int WebViewSpare::FlashWaiting() const
+{
+    return int(std::count_if(m_flashWaiting.begin(), m_flashWaiting.end(),
+                             [](const QPointer<CShockwaveFlash>& v) { return !v.isNull(); }));
 }
 
 CTestHtmlView* WebViewSpare::Take(QWidget* parent)
 {
     EndWarmUp();
-    return TakeSpare(m_spare, &WebViewSpare::Make, parent);
+    CTestHtmlView* view = m_spare;
+    m_spare = nullptr;
+    QTimer::singleShot(kRemake_ms, this, &WebViewSpare::Make);
+    if (!view)
+        return new CTestHtmlView(parent);
+    view->setParent(parent);
+    return view;
 }
 
 CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
 {
-    CShockwaveFlash* view = TakeSpare(m_flashSpare, &WebViewSpare::MakeFlashWhenQuiet, parent);
-    view->page()->setLifecycleState(QWebEnginePage::LifecycleState::Active);
+    PruneFlash();
+    // A ready one first, the one given back last (its code the most used); else the one getting ready
+    // the longest.
+    auto ready = std::find_if(m_flashWaiting.rbegin(), m_flashWaiting.rend(),
+                              [](const QPointer<CShockwaveFlash>& v) { return v->IsPrimed(); });
+    auto chosen = ready != m_flashWaiting.rend()
+                      ? std::prev(ready.base())
+                      : std::find_if(m_flashWaiting.begin(), m_flashWaiting.end(),
+                                     [](const QPointer<CShockwaveFlash>& v) { return v->IsPriming(); });
+    CShockwaveFlash* view = nullptr;
+    if (chosen != m_flashWaiting.end()) {
+        view = *chosen;
+        m_flashWaiting.erase(chosen);
+    } else {
+        // None made ahead: a new one, whose movie plays once its player is ready.
+        view = NewFlashView();
+    }
+    if (m_flashWaiting.empty())
+        QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
+    view->setParent(parent);
     return view;
+}
+
+void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
+{
+    if (!view)
+        return;
+    PruneFlash();
+    if (m_closing || int(m_flashWaiting.size()) >= kFlashKept || !(view->IsPrimed() || view->IsPriming())) {
+        view->setParent(nullptr);
+        view->deleteLater();
+        return;
+    }
+    // The movie and its player go; the page and the runtime's compiled code stay for the next movie.
+    view->Unload();
+    Park(view);
 }

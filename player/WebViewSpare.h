@@ -4,14 +4,16 @@
 // longer: the view's rendering starts with it); a spare has done that already, off the screen, so a new
 // zone shows its page as fast as a reused one. Each spare taken is replaced a moment later.
 //
-// Likewise a Flash view for the next Flash zone window, whose page has its Flash player made and its code
-// compiled (it has played the empty movie): the zone's movie only has to be loaded into it. Compiling the
-// Flash player takes a few seconds of processor time, so the first Flash view is not made with the player
-// but once the first items are on the screen and no zone has prepared content for kFlashQuiet_ms (or
-// kFlashStart_ms after the start when no item comes): on a small display computer it would otherwise hold
-// up the first items of a slot.
+// Likewise Flash views for the next Flash zone windows, whose pages have their Flash player made and its
+// code compiled (they have played the empty movie): a zone's movie only has to be loaded into one. A Flash
+// zone that ends gives its view back, and the view waits for the next movie: the runtime is compiled
+// once per view, not once per movie. Compiling it takes a few seconds of processor time, so the first
+// view is made when the player starts, before any Flash item can need it; further views (for Flash items
+// in more zones at once) are made once no zone has prepared content for kFlashQuiet_ms.
 #include <QObject>
 #include <QPointer>
+
+#include <vector>
 
 class CShockwaveFlash;
 class CTestHtmlView;
@@ -29,10 +31,10 @@ public:
     static constexpr int kWarm_ms = 1500;
     static constexpr int kWarmSize = 64;
 
-    // How long no zone prepares its content before the first Flash view is made; when it is made at the
-    // latest (unless zones are preparing their content then).
+    // How long no zone prepares its content before a further Flash view is made.
     static constexpr int kFlashQuiet_ms = 2000;
-    static constexpr int kFlashStart_ms = 10000;
+    // How many Flash views wait for a movie at most (views given back beyond are let go).
+    static constexpr int kFlashKept = 2;
 
     // `handover` (optional) tells whether zones are preparing their content.
     explicit WebViewSpare(QWidget* playerWindow, ZoneHandover* handover = nullptr);
@@ -44,33 +46,44 @@ public:
 
     // The spare, now a child of `parent`, or a new view when none is ready.
     CTestHtmlView* Take(QWidget* parent);
-    // The Flash spare, now a child of `parent`, or a new view when none is ready.
+    // A Flash view for `parent`: one whose player is ready, else one getting ready (its movie then plays
+    // as soon as it is), else a new one made ahead now. Its movie always plays in its page.
     CShockwaveFlash* TakeFlash(QWidget* parent);
-    // Makes the web spare again when it was taken (a Flash spare taken comes back kRemake_ms after the
-    // take, or through ItemShown).
+    // A Flash zone is done with its view: it waits for the next movie (or goes, when enough wait).
+    void ReturnFlash(CShockwaveFlash* view);
+    // Makes the web spare again when it was taken (a further Flash view is made kRemake_ms after a
+    // take, or through ItemShown, when none waits).
     void Refill();
     // The first spare leaves the window (a command has come: a zone may be shown from now on).
     void EndWarmUp();
-    // An item is on the screen: the Flash view is made once the zones have been quiet a while.
+    // An item is on the screen: a further Flash view is made once the zones have been quiet a while.
     void ItemShown();
-    // A Flash spare is there with its player ready.
+    // A Flash view waits with its runtime ready.
     bool FlashReady() const;
+    // The Flash views waiting for a movie.
+    int FlashWaiting() const;
+    // The player is closing: views given back from now on go.
+    void Close() { m_closing = true; }
 
 private:
     void Make();
     void MakeFlash();
-    // Makes the Flash view when it is due and no zone is preparing its content.
+    // Makes a Flash view when one is due and no zone is preparing its content.
     void MakeFlashWhenQuiet();
+    // A new Flash view of the player's, made ahead of its movie.
+    CShockwaveFlash* NewFlashView();
+    // The Flash view waits for a movie: off the screen, shown once its runtime is ready.
+    void Park(CShockwaveFlash* view);
+    // Forgets Flash views that have gone.
+    void PruneFlash();
     void Stage(QWidget* view) const;
-    // The spare (remade a moment later), or a new view when none is ready.
-    template <class View>
-    View* TakeSpare(QPointer<View>& spare, void (WebViewSpare::*remake)(), QWidget* parent);
 
     QWidget* m_player;
     ZoneHandover* m_handover;
     bool m_flashDue = false;
+    bool m_closing = false;
     class QTimer* m_flashQuiet;
     QPointer<CTestHtmlView> m_spare;
-    QPointer<CShockwaveFlash> m_flashSpare;
+    std::vector<QPointer<CShockwaveFlash>> m_flashWaiting;
     QPointer<CTestHtmlView> m_warming;
 };

@@ -91,11 +91,13 @@ void ZoneHandover::Shown(int zone)
     std::erase_if(m_held, [](const Held& h) { return !h.still; });
 }
 
-bool ZoneHandover::Waiting(int zone) const
+bool ZoneHandover::Preparing(int zone) const
 {
-    for (const auto& [window, z] : m_preparing)
-        if (z == zone)
-            return true;
+    return std::any_of(m_preparing.begin(), m_preparing.end(), [zone](const auto& p) { return p.second == zone; });
+}
+
+bool ZoneHandover::Expected(int zone) const
+{
     const auto it = m_expected.find(zone);
     return it != m_expected.end() && it->second.elapsed() < kStillLimit_ms;
 }
@@ -105,8 +107,10 @@ void ZoneHandover::Check()
     for (Held& h : m_held) {
         if (!h.still)
             continue;
+        // A window of the zone preparing its content keeps the still however long that takes (each
+        // window's own limits bound its wait); an item only announced keeps it up to kStillLimit_ms.
         const qint64 age = h.age.elapsed();
-        if (age < kStopGrace_ms || (age < kStillLimit_ms && Waiting(h.still->Zone())))
+        if (age < kStopGrace_ms || Preparing(h.still->Zone()) || (age < kStillLimit_ms && Expected(h.still->Zone())))
             continue;
         qCDebug(lcHandover) << "zone" << h.still->Zone() << "cleared: nothing followed";
         h.still->hide();

@@ -39,7 +39,8 @@ class ZoneHandover : public QObject {
 public:
     // How long a still waits for a next item of its zone to come.
     static constexpr int kStopGrace_ms = 1500;
-    // The longest a still stays in any case.
+    // The longest a still waits for an item that was announced but has no window preparing its content
+    // (a window that prepares is bounded by its own limits).
     static constexpr int kStillLimit_ms = 6000;
     static constexpr int kCheck_ms = 50;
 
@@ -75,7 +76,8 @@ private:
         QElapsedTimer age;
     };
     void Check();
-    bool Waiting(int zone) const;
+    bool Preparing(int zone) const;
+    bool Expected(int zone) const;
 
     QWidget* m_player;
     std::vector<Held> m_held;

@@ -57,8 +57,7 @@ void CPlayerRssPages::BuildRssPage(int zone, const std::string& feedUrl, const s
     const std::string path = RssPagePath(m_tempFolder, zone);
     m_loader->Load(feedUrl, [this, writer, path, done = std::move(done)](const RssFeedLoader::Result& loaded) {
         if (!loaded.ok) {
-            m_lastError = loaded.error + " (" + loaded.detail + ")";
-            done({});
+            done({}, loaded.error + " (" + loaded.detail + ")");
             return;
         }
         OffThread(
@@ -69,15 +68,11 @@ void CPlayerRssPages::BuildRssPage(int zone, const std::string& feedUrl, const s
                     return writer->ErrorText() + ": " + path;
                 return std::string("written");
             },
-            [this, writer, path, done](const std::string& outcome) {
-                if (outcome.empty()) {
-                    m_lastError = writer->ErrorText();
-                    done({});
-                    return;
-                }
-                if (outcome != "written")
-                    m_lastError = outcome;
-                done(path);
+            [writer, path, done](const std::string& outcome) {
+                if (outcome.empty())
+                    done({}, writer->ErrorText());
+                else
+                    done(path, outcome == "written" ? std::string() : outcome);
             });
     });
 }
@@ -92,18 +87,15 @@ void CPlayerRssPages::BuildRssText(int /*zone*/, const std::string& feedUrl, int
     writer->m_showMode = textMode;
     m_loader->Load(feedUrl, [this, writer, done = std::move(done)](const RssFeedLoader::Result& loaded) {
         if (!loaded.ok) {
-            m_lastError = loaded.error + " (" + loaded.detail + ")";
-            done({});
+            done({}, loaded.error + " (" + loaded.detail + ")");
             return;
         }
         OffThread(
             [writer, document = loaded.document] {
                 return writer->BuildText(document) ? writer->GetText() : std::string();
             },
-            [this, writer, done](const std::string& text) {
-                if (text.empty() && !writer->ErrorText().empty())
-                    m_lastError = writer->ErrorText();
-                done(text);
+            [writer, done](const std::string& text) {
+                done(text, text.empty() ? writer->ErrorText() : std::string());
             });
     });
 }

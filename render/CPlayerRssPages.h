@@ -17,10 +17,12 @@ class RssFeedLoader;
 class CPlayerRssPages : public QObject {
     Q_OBJECT
 public:
-    // The page path, or empty when the feed could not be read.
-    using PageDone = std::function<void(const std::string& pagePath)>;
-    // The running text, or empty when the feed could not be read.
-    using TextDone = std::function<void(const std::string& text)>;
+    // What became of one feed: `error` is empty when it was read (and its page written), else it says why
+    // not, for that feed alone.
+    // The page path (empty when the feed could not be read).
+    using PageDone = std::function<void(const std::string& pagePath, const std::string& error)>;
+    // The running text (empty when the feed could not be read, or was read and gave no text).
+    using TextDone = std::function<void(const std::string& text, const std::string& error)>;
 
     explicit CPlayerRssPages(std::string tempFolder, QObject* parent = nullptr);
     ~CPlayerRssPages() override;
@@ -40,9 +42,6 @@ public:
     static std::string RssStyleBlock(const std::string& fontFace, int fontSize, uint32_t textColor, uint32_t linkColor);
     static std::string RssPagePath(const std::string& tempFolder, int zone);
 
-    // The error text of the last feed that failed (for the log).
-    const std::string& LastError() const { return m_lastError; }
-
     // Feeds being parsed on a pool thread.
     int Working() const { return m_working; }
 
@@ -52,5 +51,4 @@ private:
     std::string m_tempFolder;
     int m_working = 0;
     RssFeedLoader* m_loader;
-    std::string m_lastError;
 };

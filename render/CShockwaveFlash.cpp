@@ -7,13 +7,44 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
+#include <set>
+
 Q_LOGGING_CATEGORY(lcShockwave, "render.flash")
 
 using namespace flashruntime;
 
+namespace {
+// Movies already reported as unplayable: a schedule plays the same item again and again, and its log
+// says so once (GUI thread only).
+std::set<QString>& Reported()
+{
+    static std::set<QString> reported;
+    return reported;
+}
+
+// The runtime's own console: it says the same things at every movie (an instance going while its sound
+// winds down, say), so its errors are logged once each and the rest only among the debug lines.
+class FlashPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override
+    {
+        static std::set<QString> said;
+        if (level == ErrorMessageLevel && said.insert(message).second)
+            qCWarning(lcShockwave) << "Flash page:" << message << "(" << source << line << ")";
+        else
+            qCDebug(lcShockwave) << "Flash page:" << message;
+    }
+};
+} // namespace
+
 CShockwaveFlash::CShockwaveFlash(QWidget* parent)
     : QWebEngineView(parent), m_token(QUuid::createUuid().toString(QUuid::Id128))
 {
+    setPage(new FlashPage(this));
     setContextMenuPolicy(Qt::NoContextMenu);
     page()->setBackgroundColor(Qt::black);
     // Nobody clicks a display: a movie's sound plays without a gesture (otherwise the runtime starts
@@ -22,12 +53,20 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent)
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {
         if (m_primed != PrimeState::Loading)
             return;
-        if (ok)
+        if (ok) {
             AwaitPrimed();
-        else
-            m_primed = PrimeState::No;
+            return;
+        }
+        // No page made ahead after all: a movie asked for meanwhile gets a page of its own.
+        m_primed = PrimeState::No;
+        if (std::exchange(m_pending, false)) {
+            m_inPlace = false;
+            ShowPage();
+        }
     });
 }
+
+CShockwaveFlash::~CShockwaveFlash() { FlashContentServer::Instance().Remove(m_token); }
 
 void CShockwaveFlash::AwaitPrimed()
 {
@@ -36,40 +75,60 @@ void CShockwaveFlash::AwaitPrimed()
     page()->runJavaScript(QStringLiteral("window.movieReady===true"), [self](const QVariant& ready) {
         if (!self || self->m_primed != PrimeState::Loading)
             return;
-        if (ready.toBool()) {
-            self->m_primed = PrimeState::Ready;
-            emit self->Primed();
-        } else
+        if (!ready.toBool()) {
             QTimer::singleShot(kPrimePoll_ms, self, [self] {
                 if (self && self->m_primed == PrimeState::Loading)
                     self->AwaitPrimed();
             });
+            return;
+        }
+        qCDebug(lcShockwave) << "Flash player ready" << self->m_primeClock.elapsed() << "ms after it was made";
+        self->m_primed = PrimeState::Ready;
+        // A movie asked for meanwhile plays now; else the empty movie's player goes until one comes.
+        if (std::exchange(self->m_pending, false))
+            self->PlayInPage();
+        else
+            self->page()->runJavaScript(QString::fromLatin1(kParkCall));
+        emit self->Primed();
     });
 }
 
 void CShockwaveFlash::Prime()
 {
     FlashContentServer& server = FlashContentServer::Instance();
-    if (!RuffleInstalled() || !server.Listening())
+    if (m_primed != PrimeState::No || !RuffleInstalled() || !server.Listening())
         return;
     const QString base = server.Base();
     // The page plays the empty movie, so the player's code is loaded and compiled and the next movie
     // only replaces it.
-    m_page = PageHtml(base, base + "/movie/" + m_token + ".swf?primed", m_settings);
+    m_page = PageHtml(base, base + "/movie/" + m_token + ".swf?primed", m_settings, true);
     server.Add(m_token, {}, m_page.toUtf8());
     m_primed = PrimeState::Loading;
+    m_primeClock.start();
     setUrl(QUrl(base + "/page/" + m_token + ".html?primed"));
 }
 
-CShockwaveFlash::~CShockwaveFlash() { FlashContentServer::Instance().Remove(m_token); }
+void CShockwaveFlash::Unload()
+{
+    m_movie.clear();
+    m_inPlace = false;
+    m_pending = false;
+    if (m_primed != PrimeState::Ready)
+        return; // not made ahead, or still getting ready (Primed comes then)
+    // The movie's player goes; the page and the runtime's compiled code stay for the next movie.
+    page()->runJavaScript(QString::fromLatin1(kParkCall));
+    emit Primed();
+}
 
 void CShockwaveFlash::SetQuality(int quality)
 {
     if (m_settings.quality == quality)
         return;
     m_settings.quality = quality;
-    if (!m_movie.empty() && m_primed == PrimeState::No)
+    if (m_primed == PrimeState::No && !m_movie.empty())
         ShowPage();
+    else if (m_primed == PrimeState::Ready && m_inPlace)
+        PlayInPage();
 }
 
 void CShockwaveFlash::SetScaleMode(int mode)
@@ -78,8 +137,10 @@ void CShockwaveFlash::SetScaleMode(int mode)
     if (m_settings.scale == scale)
         return;
     m_settings.scale = scale;
-    if (!m_movie.empty() && m_primed == PrimeState::No)
+    if (m_primed == PrimeState::No && !m_movie.empty())
         ShowPage();
+    else if (m_primed == PrimeState::Ready && m_inPlace)
+        PlayInPage();
 }
 
 void CShockwaveFlash::SetBackgroundColor(uint32_t flashColor)
@@ -92,6 +153,8 @@ void CShockwaveFlash::SetBackgroundColor(uint32_t flashColor)
     m_settings.backColor = flashColor;
     if (m_primed == PrimeState::No)
         ShowPage();
+    else if (m_primed == PrimeState::Ready && m_inPlace)
+        PlayInPage();
 }
 
 void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
@@ -99,22 +162,45 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
     if (layer != 0)
         return;
     m_movie = path;
-    m_inPlace = false;
-    const bool primed = m_primed == PrimeState::Ready;
-    m_primed = PrimeState::No;
+    m_inPlace = m_primed != PrimeState::No;
+    switch (m_primed) {
+    case PrimeState::No: ShowPage(); break;
+    case PrimeState::Loading: m_pending = true; break; // never a new page: that would start the runtime anew
+    case PrimeState::Ready: PlayInPage(); break;
+    }
+}
+
+QString CShockwaveFlash::PlayableMovie() const
+{
     const QString movie = QString::fromStdString(m_movie);
+    if (movie.isEmpty())
+        return {};
+    if (IsFlashMovie(movie)) {
+        Reported().erase(movie);
+        return movie;
+    }
+    if (Reported().insert(movie).second)
+        qCWarning(lcShockwave) << "not a Flash movie that can be read:" << movie;
+    else
+        qCDebug(lcShockwave) << "not a Flash movie that can be read (again):" << movie;
+    return {};
+}
+
+void CShockwaveFlash::PlayInPage()
+{
     FlashContentServer& server = FlashContentServer::Instance();
-    if (primed && IsFlashMovie(movie) && server.Listening()) {
-        const QString base = server.Base();
-        // The page stays; the movie is served under the view's token and played by the page's player.
-        server.Add(m_token, movie, m_page.toUtf8());
-        static unsigned serial = 0;
-        const QString address = base + "/movie/" + m_token + ".swf?" + QString::number(++serial);
-        page()->runJavaScript(PlayCall(address, m_settings));
-        m_inPlace = true;
+    if (!server.Listening()) {
+        qCWarning(lcShockwave) << "the Flash player cannot serve its movie";
         return;
     }
-    ShowPage();
+    // The page stays; the movie (or, when there is none to play, the empty movie over the colour) is
+    // served under the view's token at a fresh address and played by the page's player.
+    const QString movie = PlayableMovie();
+    server.Add(m_token, movie, m_page.toUtf8());
+    static unsigned serial = 0;
+    const QString address = server.Base() + "/movie/" + m_token + ".swf?" + QString::number(++serial);
+    page()->runJavaScript(PlayCall(address, m_settings, movie.isEmpty()));
+    emit MovieStarted(true);
 }
 
 void CShockwaveFlash::ShowPage()
@@ -124,11 +210,9 @@ void CShockwaveFlash::ShowPage()
         qCWarning(lcShockwave) << "the Flash player cannot serve its page";
         return;
     }
-    const QString movie = QString::fromStdString(m_movie);
+    const QString movie = PlayableMovie();
     PageSettings settings = m_settings;
-    settings.playMovie = !m_movie.empty() && IsFlashMovie(movie);
-    if (!m_movie.empty() && !settings.playMovie)
-        qCWarning(lcShockwave) << "not a Flash movie that can be read:" << movie;
+    settings.playMovie = !movie.isEmpty();
     if (settings.playMovie && !RuffleInstalled())
         qCWarning(lcShockwave) << "the Flash player (ruffle.js) is missing from" << RuffleFolder();
     const QString base = server.Base();
@@ -137,4 +221,5 @@ void CShockwaveFlash::ShowPage()
     // A fresh address per page, so the engine never shows a cached one.
     static unsigned serial = 0;
     setUrl(QUrl(base + "/page/" + m_token + ".html?" + QString::number(++serial)));
+    emit MovieStarted(false);
 }

@@ -2,10 +2,13 @@
 // CShockwaveFlash: the Flash player control of the player's Flash zones and the manager's Flash editor,
 // a web view that plays one movie through the shared Flash runtime (FlashContentServer.h). It offers the
 // control's properties the programs use: quality, scale mode, background colour (0xRRGGBB) and loading
-// a movie into layer 0. A property changed while a movie plays shows at once (the page is built again).
-// Before any movie, and when a movie cannot be played, the view shows its background colour.
+// a movie into layer 0. A property changed while a movie plays shows at once (the movie is played again
+// with it). Before any movie, and when a movie cannot be played, the view shows its background colour.
+// A view made ahead (Prime) keeps its page, and with it the runtime's compiled code, for every movie
+// it plays afterwards: the player's Flash zones use such views again and again.
 #include "FlashContentServer.h"
 
+#include <QElapsedTimer>
 #include <QWebEngineView>
 
 #include <string>
@@ -20,16 +23,22 @@ public:
     void SetScaleMode(int mode);
     void SetBackgroundColor(uint32_t flashColor);
     // Loads the movie of a file path (only layer 0 is kept); an empty path shows the background only.
-    // A view made ahead (Prime) plays its first movie in the page it has, without loading a page.
+    // A view made ahead (Prime) plays every movie in the page it has, without loading a page: at once
+    // when its player is ready, else as soon as it is.
     void LoadMovie(int layer, const std::string& path);
-    // Made ahead of its movie: the view loads a page whose player is ready (Ruffle's code loaded and
-    // compiled, the player made), so the first movie only has to be loaded into it. Until then the
-    // property setters only keep their values for that movie.
+    // Made ahead of its movie: the view loads a page whose runtime is ready (Ruffle's code loaded and
+    // compiled: its player has played the empty movie and gone again), so a movie only has to be loaded
+    // into it. Works hidden as well as shown.
     void Prime();
-    // The last LoadMovie played its movie in the page made ahead (no page was loaded for it).
+    // The view is done with its movie and waits for the next one: the page drops the movie's player (no
+    // drawing, no sound, no timers), keeps the runtime's compiled code and stays ready for a movie.
+    // Primed comes again.
+    void Unload();
+    // The last LoadMovie plays its movie in the page made ahead (no page was loaded for it).
     bool LoadedInPlace() const { return m_inPlace; }
-    // Made ahead and ready for its movie.
+    // Made ahead, and its page's player ready for a movie; or still getting ready.
     bool IsPrimed() const { return m_primed == PrimeState::Ready; }
+    bool IsPriming() const { return m_primed == PrimeState::Loading; }
 
     int Quality() const { return m_settings.quality; }
     int ScaleMode() const { return int(m_settings.scale); }
@@ -41,10 +50,17 @@ public:
 signals:
     // Made ahead and now ready for its movie.
     void Primed();
+    // A movie (or the colour alone, for none) starts loading: in the page made ahead, or in a page of its
+    // own.
+    void MovieStarted(bool inPage);
 
 private:
     void ShowPage();
+    // Plays the movie (or, for none, the empty movie over the colour) in the page made ahead.
+    void PlayInPage();
     void AwaitPrimed();
+    // The movie path, or empty when it cannot be played (warned about once per path).
+    QString PlayableMovie() const;
     static constexpr int kPrimePoll_ms = 50;
     enum class PrimeState { No, Loading, Ready };
 
@@ -53,5 +69,8 @@ private:
     QString m_token;
     QString m_page;
     PrimeState m_primed = PrimeState::No;
+    // A movie asked for while the page made ahead was still getting ready.
+    bool m_pending = false;
     bool m_inPlace = false;
+    QElapsedTimer m_primeClock;
 };

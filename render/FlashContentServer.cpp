@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcFlashRuntime, "render.flash")
@@ -83,13 +85,14 @@ QByteArray EmptyMovie()
     return swf;
 }
 
-QString PlayCall(const QString& movieAddress, const PageSettings& settings)
+QString PlayCall(const QString& movieAddress, const PageSettings& settings, bool emptyMovie)
 {
-    return QString("playMovie(\"%1\",\"%2\",\"%3\",\"%4\")")
-        .arg(movieAddress, CssColour(settings.backColor), ScaleName(settings.scale), QualityName(settings.quality));
+    return QString("playMovie(\"%1\",\"%2\",\"%3\",\"%4\",%5)")
+        .arg(movieAddress, CssColour(settings.backColor), ScaleName(settings.scale), QualityName(settings.quality),
+             emptyMovie ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings)
+QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings, bool emptyMovie)
 {
     const QString colour = CssColour(settings.backColor);
     QString page = QString("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
@@ -105,23 +108,100 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                     "forceScale:true,warnOnUnsupportedContent:false,showSwfDownload:false,openUrlMode:\"deny\","
                     "allowNetworking:\"none\",logLevel:\"error\"};</script>\n"
                     "<script src=\"%2ruffle.js\"></script></head>\n<body><script>\n"
-                    "const player=window.RufflePlayer.newest().createPlayer();document.body.appendChild(player);\n"
-                    // A movie that cannot be loaded or run leaves the page's colour, not the error panel.
-                    "const dropPlayer=()=>{if(player.isConnected)player.remove();};\n"
-                    "if(player.shadowRoot){const root=player.shadowRoot;new MutationObserver(()=>{"
-                    "if(root.querySelector(\"#panic\"))dropPlayer();}).observe(root,{childList:true,subtree:true});}\n"
-                    // The page's one movie, now or later (a page made ahead has its player ready for it).
-                    "player.addEventListener(\"loadeddata\",()=>{window.movieReady=true;});\n"
-                    "window.playMovie=(url,colour,scale,quality)=>{window.movieReady=false;"
+                    // The page's player; one that could not load or run its movie is dropped, so the page's
+                    // colour shows and never the error panel, and the next movie gets a new player (the
+                    // runtime's compiled code stays with the page).
+                    "let player=null;\n"
+                    "const dropPlayer=(p)=>{if(p.isConnected)p.remove();if(p===player)player=null;};\n"
+                    "const newPlayer=()=>{const p=window.RufflePlayer.newest().createPlayer();"
+                    "document.body.appendChild(p);\n"
+                    "if(p.shadowRoot){const root=p.shadowRoot;new MutationObserver(()=>{"
+                    "if(root.querySelector(\"#panic\"))dropPlayer(p);}).observe(root,{childList:true,subtree:true});}\n"
+                    // Once a movie plays: a player that draws on a plain canvas found no WebGL, and the
+                    // page's later movies draw there at once rather than asking the engine again.
+                    "p.addEventListener(\"loadeddata\",()=>{if(p!==player)return;if(!window.emptyMovie){"
+                    "const c=p.shadowRoot&&p.shadowRoot.querySelector(\"canvas\");"
+                    "if(c&&c.getContext(\"2d\"))window.plainCanvas=true;}window.movieReady=true});return p;};\n"
+                    // The page's movie, now or later (a page made ahead has its player ready for it).
+                    "window.playMovie=(url,colour,scale,quality,empty)=>{window.movieReady=false;"
+                    "window.emptyMovie=empty;"
                     "document.documentElement.style.background=colour;document.body.style.background=colour;"
-                    "Promise.resolve(player.load({url:url,backgroundColor:colour,quality:quality,scale:scale,"
-                    "forceScale:true,letterbox:\"off\"})).catch(dropPlayer);return true;};\n")
+                    "if(!player)player=newPlayer();const p=player;"
+                    "const o={url:url,backgroundColor:colour,quality:quality,scale:scale,forceScale:true,"
+                    "letterbox:\"off\"};if(empty||window.plainCanvas)o.preferredRenderer=\"canvas\";"
+                    "Promise.resolve(p.load(o)).catch(()=>dropPlayer(p));return true;};\n"
+                    // A page waiting for its next movie keeps no player: nothing draws, runs or sounds,
+                    // while the runtime's compiled code stays with the page for the next one.
+                    "window.parkPlayer=()=>{if(player){const p=player;player=null;if(p.isConnected)p.remove();}"
+                    "return true;};\n"
+                    "player=newPlayer();\n")
                 .arg(colour, base + "/ruffle/", scale, QualityName(settings.quality));
     if (!movieAddress.isEmpty())
-        page += PlayCall(movieAddress, settings) + ";\n";
+        page += PlayCall(movieAddress, settings, emptyMovie) + ";\n";
     page += "</script></body></html>\n";
     return page;
 }
+
+// The listening socket and the connections, on the server's thread.
+class FlashContentServer::Connections : public QObject {
+public:
+    explicit Connections(FlashContentServer* owner) : m_owner(owner)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnRead(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                    m_pending.erase(socket);
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    quint16 Listen() { return m_server.listen(QHostAddress::LocalHost, 0) ? m_server.serverPort() : 0; }
+
+private:
+    void OnRead(QTcpSocket* socket)
+    {
+        QByteArray& request = m_pending[socket];
+        request += socket->readAll();
+        if (request.size() > 16384) {
+            m_pending.erase(socket);
+            Reply(socket, 400, "text/plain", "bad request");
+            return;
+        }
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
+        m_pending.erase(socket);
+        if (line.size() < 2 || line[0] != "GET") {
+            Reply(socket, 405, "text/plain", "method not allowed");
+            return;
+        }
+        QByteArray mime;
+        QByteArray body;
+        const QString target = QString::fromLatin1(line[1]);
+        const int status = m_owner->Resolve(target, &mime, &body);
+        // Ruffle's own files do not change while the server runs (its address changes with every start),
+        // so the engine may keep them: a movie's page then neither fetches nor compiles the player code
+        // again. Pages and movies are never kept.
+        const bool lasting = status == 200 && QUrl(target).path().startsWith(QStringLiteral("/ruffle/"));
+        Reply(socket, status, mime, body, lasting);
+    }
+    static void Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body,
+                      bool lasting = false)
+    {
+        const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + mime +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nCache-Control: " +
+                      (lasting ? "max-age=86400, immutable" : "no-store") + "\r\nConnection: close\r\n\r\n");
+        socket->write(body);
+        socket->disconnectFromHost();
+    }
+
+    FlashContentServer* m_owner;
+    QTcpServer m_server{this}; // a child, so it moves to the server's thread with its owner
+    std::map<QTcpSocket*, QByteArray> m_pending;
+};
 
 FlashContentServer& FlashContentServer::Instance()
 {
@@ -129,56 +209,47 @@ FlashContentServer& FlashContentServer::Instance()
     return *server;
 }
 
-FlashContentServer::FlashContentServer(QObject* parent) : QObject(parent)
+FlashContentServer::FlashContentServer(QObject* parent) : QObject(parent) {}
+
+FlashContentServer::~FlashContentServer()
 {
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnRead(socket); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                m_pending.erase(socket);
-                socket->deleteLater();
-            });
-        }
-    });
+    if (!m_thread)
+        return;
+    m_thread->quit();
+    m_thread->wait();
 }
 
-bool FlashContentServer::Listening() { return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, 0); }
+bool FlashContentServer::Listening()
+{
+    if (m_port)
+        return true;
+    if (!m_thread) {
+        m_thread = new QThread(this);
+        m_thread->setObjectName(QStringLiteral("Flash content"));
+        m_connections = new Connections(this);
+        m_connections->moveToThread(m_thread);
+        connect(m_thread, &QThread::finished, m_connections, &QObject::deleteLater);
+        m_thread->start();
+    }
+    quint16 port = 0;
+    QMetaObject::invokeMethod(
+        m_connections, [this, &port] { port = m_connections->Listen(); }, Qt::BlockingQueuedConnection);
+    m_port = port;
+    return port != 0;
+}
 
-QString FlashContentServer::Base() const { return QString("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+QString FlashContentServer::Base() const { return QString("http://127.0.0.1:%1").arg(m_port.load()); }
 
 void FlashContentServer::Add(const QString& token, const QString& moviePath, const QByteArray& page)
 {
+    std::lock_guard lock(m_mutex);
     m_movies[token] = Movie{moviePath, page};
 }
 
-void FlashContentServer::Remove(const QString& token) { m_movies.erase(token); }
-
-void FlashContentServer::OnRead(QTcpSocket* socket)
+void FlashContentServer::Remove(const QString& token)
 {
-    QByteArray& request = m_pending[socket];
-    request += socket->readAll();
-    if (request.size() > 16384) {
-        m_pending.erase(socket);
-        Reply(socket, 400, "text/plain", "bad request");
-        return;
-    }
-    if (!request.contains("\r\n\r\n"))
-        return;
-    const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
-    m_pending.erase(socket);
-    if (line.size() < 2 || line[0] != "GET") {
-        Reply(socket, 405, "text/plain", "method not allowed");
-        return;
-    }
-    QByteArray mime;
-    QByteArray body;
-    const QString target = QString::fromLatin1(line[1]);
-    const int status = Resolve(target, &mime, &body);
-    // Ruffle's own files do not change while the server runs (its address changes with every start), so
-    // the engine may keep them: a movie's page then neither fetches nor compiles the player code again.
-    // Pages and movies are never kept.
-    const bool lasting = status == 200 && QUrl(target).path().startsWith(QStringLiteral("/ruffle/"));
-    Reply(socket, status, mime, body, lasting);
+    std::lock_guard lock(m_mutex);
+    m_movies.erase(token);
 }
 
 int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteArray* body)
@@ -192,51 +263,49 @@ int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteAr
     if (kind == "ruffle") {
         if (name.contains('\\') || name.startsWith('.'))
             return 403;
-        QFile f(QDir(RuffleFolder()).filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            return 404;
-        *body = f.readAll();
+        std::lock_guard lock(m_mutex);
+        auto cached = m_ruffle.find(name);
+        if (cached == m_ruffle.end()) {
+            QFile f(QDir(RuffleFolder()).filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                return 404;
+            cached = m_ruffle.emplace(name, f.readAll()).first;
+        }
+        *body = cached->second;
         *mime = name.endsWith(".wasm") ? "application/wasm"
                 : name.endsWith(".js") ? "text/javascript"
                                        : "application/octet-stream";
         return 200;
     }
     const QString token = name.section('.', 0, 0);
-    const auto it = m_movies.find(token);
-    if (it == m_movies.end())
-        return 404;
+    Movie movie;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_movies.find(token);
+        if (it == m_movies.end())
+            return 404;
+        movie = it->second;
+    }
     if (kind == "page" && name.endsWith(".html")) {
-        *body = it->second.page;
+        *body = movie.page;
         *mime = "text/html; charset=utf-8";
         return 200;
     }
     if (kind == "movie" && name.endsWith(".swf")) {
         *mime = "application/x-shockwave-flash";
-        if (it->second.path.isEmpty()) {
+        if (movie.path.isEmpty()) {
             *body = EmptyMovie();
             return 200;
         }
-        QFile f(it->second.path);
+        QFile f(movie.path);
         if (!f.open(QIODevice::ReadOnly)) {
-            qCWarning(lcFlashRuntime) << "movie" << it->second.path << "cannot be read";
+            qCWarning(lcFlashRuntime) << "movie" << movie.path << "cannot be read";
             return 404;
         }
         *body = f.readAll();
         return 200;
     }
     return 404;
-}
-
-void FlashContentServer::Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body,
-                                bool lasting)
-{
-    const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
-    const QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + mime +
-                            "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                            "\r\nCache-Control: " + (lasting ? "max-age=86400, immutable" : "no-store") +
-                            "\r\nConnection: close\r\n\r\n";
-    socket->write(head + body);
-    socket->disconnectFromHost();
 }
 
 } // namespace flashruntime

@@ -6,12 +6,13 @@
 // names only), "/page/<token>.html" and "/movie/<token>.swf" for the movies registered under a random
 // token. GET only; nothing else of the file system is reachable.
 #include <QObject>
-#include <QTcpServer>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
-class QTcpSocket;
+class QThread;
 
 namespace flashruntime {
 
@@ -47,34 +48,48 @@ struct PageSettings {
 // The page that plays a movie over its background colour. A movie that Ruffle cannot load or run
 // leaves the background colour on show: the emulator's error panel never appears. An empty movie address
 // makes the page with its player ready and no movie yet: PlayCall's script then plays one in it.
-QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings);
+// `emptyMovie`: the movie is the empty one (a page made ahead, or nothing to play); it draws on a plain
+// canvas, so a page that shows no movie never asks the engine for WebGL. A page whose first movie found
+// no WebGL draws every later one on a plain canvas too.
+QString PageHtml(const QString& base, const QString& movieAddress, const PageSettings& settings,
+                 bool emptyMovie = false);
 // The script that plays a movie, in its colour, scale and quality, in a page of PageHtml.
-QString PlayCall(const QString& movieAddress, const PageSettings& settings);
+QString PlayCall(const QString& movieAddress, const PageSettings& settings, bool emptyMovie = false);
+// The script that lets a page of PageHtml wait for its next movie: its player goes (nothing draws or
+// runs), the runtime's compiled code stays.
+inline constexpr const char* kParkCall = "parkPlayer()";
 
+// The server answers on a thread of its own: serving Ruffle's code (some 14 MB) never holds up the
+// thread that shows the zones.
 class FlashContentServer : public QObject {
 public:
     // The process's one server (made on first use, listening from then on).
     static FlashContentServer& Instance();
+    ~FlashContentServer() override;
     bool Listening();
     // "http://127.0.0.1:<port>".
     QString Base() const;
     void Add(const QString& token, const QString& moviePath, const QByteArray& page);
     void Remove(const QString& token);
 
-private:
-    explicit FlashContentServer(QObject* parent);
-    void OnRead(QTcpSocket* socket);
-    int Resolve(const QString& target, QByteArray* mime, QByteArray* body);
-    static void Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body,
-                      bool lasting = false);
-
     struct Movie {
         QString path;
         QByteArray page;
     };
-    QTcpServer m_server;
+    // What the server answers for a request target: status, type and body (any thread).
+    int Resolve(const QString& target, QByteArray* mime, QByteArray* body);
+
+private:
+    explicit FlashContentServer(QObject* parent);
+
+    class Connections;
+    QThread* m_thread = nullptr;
+    Connections* m_connections = nullptr;
+    std::atomic<quint16> m_port{0};
+    std::mutex m_mutex;
     std::map<QString, Movie> m_movies;
-    std::map<QTcpSocket*, QByteArray> m_pending;
+    // Ruffle's files, read once (they do not change while the server runs).
+    std::map<QString, QByteArray> m_ruffle;
 };
 
 } // namespace flashruntime

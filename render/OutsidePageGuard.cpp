@@ -13,6 +13,9 @@ void OutsidePageGuard::Apply(QWebEnginePage* page, bool on)
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, !on);
     // File addresses are left to the guard: the engine's own switch would refuse the page's pictures too.
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    // The page is a file, and the pictures of its descriptions are on the web: without this the engine
+    // asks for none of them. The guard lets nothing else from the web through.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, on);
     page->setUrlRequestInterceptor(on ? this : nullptr);
 }
 
@@ -25,10 +28,11 @@ void OutsidePageGuard::SetPage(const QUrl& url)
 void OutsidePageGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
     const QUrl url = info.requestUrl();
-    if (!url.isLocalFile())
-        return;
     const auto type = info.resourceType();
     if (type == QWebEngineUrlRequestInfo::ResourceTypeImage || type == QWebEngineUrlRequestInfo::ResourceTypeMedia)
+        return;
+    // From the web: only pictures and media (and a followed link, which replaces the page).
+    if (!url.isLocalFile() && type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
         return;
     {
         std::lock_guard lock(m_mutex);

@@ -1,7 +1,8 @@
 #pragma once
 // The second wall of a page built from outside content (a feed page): the page's own script is off and it
 // reaches file addresses only for itself and the pictures and media it shows, no other file as a frame,
-// a style sheet, a script, a font or anything a script could read. The view's own probes run in an
+// a style sheet, a script, a font or anything a script could read; from the web it loads pictures and
+// media (http and https, which the page, a file itself, could not reach otherwise) and nothing else. The view's own probes run in an
 // isolated world and are not affected. Web pages shown as the sites are never get this.
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>

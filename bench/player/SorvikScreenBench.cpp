@@ -23,12 +23,17 @@
 //   blank, other      frames of those classes
 //   held              old frames after the new record, before anything else showed: the previous item kept
 //                     on screen while the new one gets ready (no fault by itself; it is inside the time)
-// The limits: at most 1 background frame, 0 stale, 0 blank, at most 300 ms from record to screen (an RSS
-// text item adds its specified pause of 1000 ms before it starts). References in the same run: the
-// sampler's frame interval, and the time a trivial Qt program (screen_reference) needs to put a plain
-// window of the zone's size and one colour on the same screen.
+// The limits: no background frame, 0 stale, 0 blank, at most 300 ms from record to screen (an RSS text
+// item adds its specified pause of 1000 ms before it starts). References in the same run: the sampler's
+// frame interval, and the time a trivial Qt program (screen_reference) needs to put a plain window of the
+// zone's size and one colour on the same screen.
 //
-//   sorvik_screen_bench [--rounds N] [--fps N] [--cases a->b,...] [--check] [--raw] [--timeline] [--list]
+// --load runs everything (references included) with a busy process on every processor this benchmark
+// may use: the same limits on frames, and a record to screen of at most 1500 ms (the figures are printed
+// beside the reference window's under the same load).
+//
+//   sorvik_screen_bench [--rounds N] [--fps N] [--cases a->b,...] [--load] [--check] [--raw] [--timeline]
+//                       [--list] [--log FILE]
 //
 // Exit status 0, except with --check when a limit is exceeded (1) or the run could not be made (2).
 #include "CommandCodes.h"
@@ -51,6 +56,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,15 +82,22 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 720;
 constexpr ZoneRect kZone{160, 90, 1120, 630};
 constexpr int kZoneNumber = 1;
 constexpr int kGridStep = 12;
-constexpr int kSchedulerTick_ms = 100;   // a stop, then the next item at the zone controller's next tick
-constexpr int kEmptyZone_ms = 1000;      // a stop, then a pause before an item into an empty zone
-constexpr int kSettle_ms = 700;          // frames watched after the first correct one
-constexpr int kItemTimeout_ms = 12000;   // an item not shown by then counts as never shown
+constexpr int kSchedulerTick_ms = 100; // a stop, then the next item at the zone controller's next tick
+constexpr int kEmptyZone_ms = 1000;    // a stop, then a pause before an item into an empty zone
+constexpr int kRoundGap_ms = 2500;     // between rounds: the last item's still has gone (the player's grace)
+constexpr int kSettle_ms = 700;        // frames watched after the first correct one
+constexpr int kItemTimeout_ms = 12000; // an item not shown by then counts as never shown
 constexpr int kLimitRecordToScreen_ms = 300;
+constexpr int kLoadedLimitRecordToScreen_ms = 1500;
+constexpr int kLimitBackground = 0;
 constexpr int kRssTextPause_ms = 1000;
 constexpr int kTolerance = 60;
 
-int64_t Now_ns() { return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+int64_t Now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The colours of the items: every pair differs by more than twice the tolerance in some channel, and none
@@ -258,6 +271,49 @@ private:
     std::vector<Frame> m_frames;
 };
 
+// A busy process on every processor this benchmark may run on (each held to its own), at the usual
+// priority: what a display computer shows while something else takes all of its processors.
+class Load {
+public:
+    ~Load() { Stop(); }
+    // The number of processes started.
+    int Start()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed))
+                continue;
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                ::sched_setaffinity(0, sizeof one, &one);
+                volatile uint64_t spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+        return int(m_pids.size());
+    }
+    void Stop()
+    {
+        for (pid_t pid : m_pids)
+            ::kill(pid, SIGKILL);
+        for (pid_t pid : m_pids)
+            ::waitpid(pid, nullptr, 0);
+        m_pids.clear();
+    }
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
 enum class Look { New, Old, Earlier, Blank, Background, Other };
 
 Look Classify(const Frame& f, int newColour, int oldColour)
@@ -290,8 +346,7 @@ char Letter(Look l)
 }
 
 // Waits until a frame at or after `from_ns` shows the colour; its time, or nothing after `timeout_ms`.
-std::optional<int64_t> WaitForColour(const Sampler& sampler, int64_t from_ns, int colour, int oldColour,
-                                     int timeout_ms)
+std::optional<int64_t> WaitForColour(const Sampler& sampler, int64_t from_ns, int colour, int oldColour, int timeout_ms)
 {
     const int64_t deadline = from_ns + int64_t(timeout_ms) * 1000000;
     int64_t seen = from_ns;
@@ -335,8 +390,8 @@ const char* KindName(Kind k)
 
 std::optional<Kind> KindFromName(const std::string& name)
 {
-    for (Kind k : {Kind::Picture, Kind::Text, Kind::RssText, Kind::Clock, Kind::Video, Kind::Web, Kind::Flash,
-                   Kind::Feed})
+    for (Kind k :
+         {Kind::Picture, Kind::Text, Kind::RssText, Kind::Clock, Kind::Video, Kind::Web, Kind::Flash, Kind::Feed})
         if (name == KindName(k))
             return k;
     return std::nullopt;
@@ -437,8 +492,8 @@ public:
         }
         case Kind::Flash: {
             const QString path = m_dir.filePath(stem + ".swf");
-            if (!QFileInfo::exists(path) && !swffile::WriteColourMovie(path, 480, 270, uint8_t(c.r), uint8_t(c.g),
-                                                                        uint8_t(c.b)))
+            if (!QFileInfo::exists(path) &&
+                !swffile::WriteColourMovie(path, 480, 270, uint8_t(c.r), uint8_t(c.g), uint8_t(c.b)))
                 return std::nullopt;
             f.strContentType = "7";
             f.strWebSite = path.toStdString();
@@ -475,7 +530,7 @@ private:
 
 struct Step {
     Kind kind;
-    int gap_ms;        // from the stop of the previous item to this record
+    int gap_ms; // from the stop of the previous item to this record
     bool measured;
     int colour = 0;
 };
@@ -492,9 +547,9 @@ std::string CaseName(const std::optional<Kind>& from, Kind to, int gap_ms)
 std::vector<Step> FullRound(bool flash)
 {
     using K = Kind;
-    std::vector<K> chain = {K::Picture, K::Picture, K::Text,  K::Clock, K::Video,   K::Picture, K::Web,
-                            K::Picture, K::Clock,   K::Clock, K::Web,   K::Web,     K::Video,   K::Video,
-                            K::Text,    K::Text,    K::RssText, K::Feed, K::Picture};
+    std::vector<K> chain = {K::Picture, K::Picture, K::Text,    K::Clock, K::Video,  K::Picture, K::Web,
+                            K::Picture, K::Clock,   K::Clock,   K::Web,   K::Web,    K::Video,   K::Video,
+                            K::Text,    K::Text,    K::RssText, K::Feed,  K::Picture};
     if (flash)
         chain.insert(chain.end(), {K::Flash, K::Picture});
     std::vector<Step> steps;
@@ -553,7 +608,8 @@ Result Analyse(const std::vector<Frame>& frames, int64_t t_stop, int64_t t_recor
     Result r;
     if (t_first)
         r.recordToScreen_ms = (*t_first - t_record) / 1e6;
-    const int64_t end = t_first ? *t_first + int64_t(kSettle_ms) * 1000000 : t_record + int64_t(kItemTimeout_ms) * 1000000;
+    const int64_t end =
+        t_first ? *t_first + int64_t(kSettle_ms) * 1000000 : t_record + int64_t(kItemTimeout_ms) * 1000000;
     bool oldLeft = false, marked = false;
     for (const Frame& f : frames) {
         if (f.t_ns < t_stop || f.t_ns > end)
@@ -666,7 +722,7 @@ struct Options {
     int fps = 30;
     std::string cases;
     QString log; // where the player's own output is kept (empty: nowhere)
-    bool check = false, raw = false, timeline = false, list = false;
+    bool check = false, raw = false, timeline = false, list = false, load = false;
 };
 
 std::optional<Options> ParseOptions(const QStringList& args)
@@ -698,6 +754,8 @@ std::optional<Options> ParseOptions(const QStringList& args)
             o.log = *v;
         } else if (a == "--check") {
             o.check = true;
+        } else if (a == "--load") {
+            o.load = true;
         } else if (a == "--raw") {
             o.raw = true;
         } else if (a == "--timeline") {
@@ -718,8 +776,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
     if (!parsed) {
-        std::fprintf(stderr, "usage: %s [--rounds N] [--fps N] [--cases from->to,...] [--check] [--raw] "
-                             "[--timeline] [--list] [--log FILE]\n",
+        std::fprintf(stderr,
+                     "usage: %s [--rounds N] [--fps N] [--cases from->to,...] [--load] [--check] [--raw] "
+                     "[--timeline] [--list] [--log FILE]\n",
                      argv[0]);
         return 2;
     }
@@ -730,8 +789,9 @@ int main(int argc, char** argv)
     if (!opt.cases.empty()) {
         const std::optional<std::vector<Step>> chosen = ChosenCases(opt.cases);
         if (!chosen) {
-            std::fprintf(stderr, "unknown case in \"%s\" (kinds: picture text rsstext clock video web flash feed; "
-                                 "from a kind or \"empty\")\n",
+            std::fprintf(stderr,
+                         "unknown case in \"%s\" (kinds: picture text rsstext clock video web flash feed; "
+                         "from a kind or \"empty\")\n",
                          opt.cases.c_str());
             return 2;
         }
@@ -759,8 +819,8 @@ int main(int argc, char** argv)
         return fail("no temporary folder");
     for (const char* dir : {"ipc", "tmp", "home", "config", "data", "cache", "runtime", "media"}) {
         QDir().mkpath(work.filePath(dir));
-        QFile::setPermissions(work.filePath(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                      QFileDevice::ExeOwner);
+        QFile::setPermissions(work.filePath(dir),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     qputenv(ipc::kRuntimeFolderVariable, work.filePath("ipc").toUtf8());
 
@@ -771,6 +831,11 @@ int main(int argc, char** argv)
     Sampler sampler;
     if (!sampler.Start(bin.filePath("screen_sampler"), screen.Display(), opt.fps))
         return fail("screen_sampler could not be started");
+    // The load comes before anything is measured: the references bear it as the player does.
+    Load load;
+    const int busy = opt.load ? load.Start() : 0;
+    if (opt.load && busy == 0)
+        return fail("no busy processes could be started");
     WaitForFramesUntil(sampler, Now_ns());
     if (sampler.Count() == 0)
         return fail("screen_sampler takes no frames");
@@ -822,8 +887,8 @@ int main(int argc, char** argv)
             if (step.measured) {
                 const bool empty = !previous || step.gap_ms >= kEmptyZone_ms;
                 const Result r = Analyse(sampler.Since(t_stop), t_stop, t_record, first, step.colour, oldColour, empty);
-                const std::string name = CaseName(previous ? std::optional<Kind>(previous->kind) : std::nullopt,
-                                                  step.kind, step.gap_ms);
+                const std::string name =
+                    CaseName(previous ? std::optional<Kind>(previous->kind) : std::nullopt, step.kind, step.gap_ms);
                 if (!figures.count(name))
                     order.push_back(name);
                 CaseFigures& c = figures[name];
@@ -847,10 +912,11 @@ int main(int argc, char** argv)
             previous = step;
         }
         send(BuildStopZone(kZoneNumber));
-        SleepMs(kEmptyZone_ms);
+        SleepMs(kRoundGap_ms);
     }
 
-    std::vector<double> after = MeasureReference(bin.filePath("screen_reference"), env, sampler, referenceRounds, &error);
+    std::vector<double> after =
+        MeasureReference(bin.filePath("screen_reference"), env, sampler, referenceRounds, &error);
     reference.insert(reference.end(), after.begin(), after.end());
     ipc::SendClose(kPlayerWindowClass);
     if (!player.waitForFinished(15000)) {
@@ -864,6 +930,7 @@ int main(int argc, char** argv)
     }
     const auto [interval_ms, missed] = sampler.Interval();
     const size_t frames = sampler.Count();
+    load.Stop();
     sampler.Stop();
     screen.Stop();
 
@@ -873,15 +940,18 @@ int main(int argc, char** argv)
     std::printf("Sorvik on Xvfb %dx%d, zone %dx%d at %d,%d; %d round(s)%s\n", kScreenWidth, kScreenHeight,
                 kZone.right - kZone.left, kZone.bottom - kZone.top, kZone.left, kZone.top, opt.rounds,
                 flash ? "" : "; no Flash runtime beside the programs, Flash cases left out");
+    if (opt.load)
+        std::printf("load: %d busy processes, one on each processor of the run\n", busy);
     std::printf("sampler: %d fps asked, median frame interval %.1f ms, %zu frames, %llu ticks missed\n", opt.fps,
                 interval_ms, frames, static_cast<unsigned long long>(missed));
     std::printf("reference: a plain Qt window of the zone's size on screen in %.1f ms median (%.1f frames; %zu "
                 "runs, min %.1f, max %.1f)\n",
                 ref_ms, ref_ms / frame_ms, reference.size(), *std::min_element(reference.begin(), reference.end()),
                 *std::max_element(reference.begin(), reference.end()));
-    std::printf("limits: background <= 1 frame (%.0f ms), stale 0, blank 0, record to screen <= %d ms (%.1f frames; "
-                "an RSS text + %d ms)\n\n",
-                frame_ms, kLimitRecordToScreen_ms, kLimitRecordToScreen_ms / frame_ms, kRssTextPause_ms);
+    const int latency_ms = opt.load ? kLoadedLimitRecordToScreen_ms : kLimitRecordToScreen_ms;
+    std::printf("limits: background %d, stale 0, blank 0, record to screen <= %d ms (%.1f frames; an RSS text + %d "
+                "ms)\n\n",
+                kLimitBackground, latency_ms, latency_ms / frame_ms, kRssTextPause_ms);
     if (opt.raw)
         std::printf("rawref\t%.1f\t%.1f\t%zu\n", ref_ms, interval_ms, frames);
     std::printf("%-18s %22s %7s %6s  %-8s %-8s %-8s %-8s %-8s %s\n", "case", "record->screen ms", "frames", "x ref",
@@ -902,11 +972,11 @@ int main(int argc, char** argv)
             if (c.never)
                 ms += " +" + std::to_string(c.never) + " never";
         }
-        const double limit = kLimitRecordToScreen_ms + (c.rssText ? kRssTextPause_ms : 0);
+        const double limit = latency_ms + (c.rssText ? kRssTextPause_ms : 0);
         std::string why;
         if (c.never || (!c.ms.empty() && *std::max_element(c.ms.begin(), c.ms.end()) > limit))
             why += " late";
-        if (Max(c.background) > 1)
+        if (Max(c.background) > kLimitBackground)
             why += " background";
         if (Max(c.stale) > 0)
             why += " stale";

@@ -16,6 +16,7 @@ extern "C" {
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -48,6 +49,58 @@ std::string CardName(int fd)
         return {};
     return std::string(reinterpret_cast<const char*>(cap.card),
                        strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
+}
+
+// The pixel formats this layer converts, as the device names them.
+bool Convertible(uint32_t pixelFormat)
+{
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_YUYV:
+    case V4L2_PIX_FMT_UYVY:
+    case V4L2_PIX_FMT_RGB24:
+    case V4L2_PIX_FMT_BGR24:
+    case V4L2_PIX_FMT_YUV420: return true;
+    default: return false;
+    }
+}
+
+// The convertible pixel formats of the device, in its own order.
+std::vector<uint32_t> PixelFormats(int fd)
+{
+    std::vector<uint32_t> formats;
+    for (uint32_t i = 0; i < 64; ++i) {
+        v4l2_fmtdesc d{};
+        d.index = i;
+        d.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        if (Ioctl(fd, VIDIOC_ENUM_FMT, &d) != 0)
+            break;
+        if (Convertible(d.pixelformat))
+            formats.push_back(d.pixelformat);
+    }
+    return formats;
+}
+
+std::vector<FrameSizeRange> SizesOf(int fd, uint32_t pixelFormat)
+{
+    std::vector<FrameSizeRange> sizes;
+    for (uint32_t i = 0; i < 256; ++i) {
+        v4l2_frmsizeenum e{};
+        e.index = i;
+        e.pixel_format = pixelFormat;
+        if (Ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &e) != 0)
+            break;
+        if (e.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+            const int w = int(e.discrete.width), h = int(e.discrete.height);
+            sizes.push_back({w, h, w, h, 0, 0});
+            continue;
+        }
+        const v4l2_frmsize_stepwise& r = e.stepwise;
+        const bool continuous = e.type == V4L2_FRMSIZE_TYPE_CONTINUOUS;
+        sizes.push_back({int(r.min_width), int(r.min_height), int(r.max_width), int(r.max_height),
+                         continuous ? 1 : int(r.step_width), continuous ? 1 : int(r.step_height)});
+        break; // a range is the only entry
+    }
+    return sizes;
 }
 
 std::vector<std::pair<std::string, QString>> V4l2Devices()
@@ -160,14 +213,31 @@ public:
             Remember([&](DeviceState& s) { s.frequency_hz = hz; });
         return ok;
     }
+    std::vector<FrameSizeRange> FrameSizes() const override
+    {
+        std::vector<FrameSizeRange> sizes;
+        for (uint32_t format : PixelFormats(m_fd))
+            for (const FrameSizeRange& r : SizesOf(m_fd, format))
+                sizes.push_back(r);
+        return sizes;
+    }
     bool Start(int width, int height, FrameSink sink) override
     {
         Stop();
         v4l2_format fmt{};
         fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        fmt.fmt.pix.width = uint32_t(width > 0 ? width : 640);
-        fmt.fmt.pix.height = uint32_t(height > 0 ? height : 480);
-        fmt.fmt.pix.pixelformat = V4L2_PIX_FMT_YUYV;
+        if (width <= 0 || height <= 0) {
+            // The device's own format, in a pixel format this layer converts.
+            if (Ioctl(m_fd, VIDIOC_G_FMT, &fmt) != 0) {
+                qCWarning(lcCapture) << m_name.c_str() << "does not tell its capture format";
+                return false;
+            }
+            width = int(fmt.fmt.pix.width);
+            height = int(fmt.fmt.pix.height);
+        }
+        fmt.fmt.pix.width = uint32_t(width);
+        fmt.fmt.pix.height = uint32_t(height);
+        fmt.fmt.pix.pixelformat = PixelFormatFor(width, height);
         fmt.fmt.pix.field = V4L2_FIELD_ANY;
         if (Ioctl(m_fd, VIDIOC_S_FMT, &fmt) != 0) {
             qCWarning(lcCapture) << m_name.c_str() << "refuses its capture format";
@@ -231,6 +301,21 @@ public:
     }
 
 private:
+    // The first convertible pixel format that offers the size (YUYV when none says so).
+    uint32_t PixelFormatFor(int width, int height) const
+    {
+        for (uint32_t format : PixelFormats(m_fd))
+            for (const FrameSizeRange& r : SizesOf(m_fd, format)) {
+                const bool inWidth = width >= r.minWidth && width <= r.maxWidth &&
+                                     (r.stepWidth <= 0 ? width == r.maxWidth : (width - r.minWidth) % r.stepWidth == 0);
+                const bool inHeight =
+                    height >= r.minHeight && height <= r.maxHeight &&
+                    (r.stepHeight <= 0 ? height == r.maxHeight : (height - r.minHeight) % r.stepHeight == 0);
+                if (inWidth && inHeight)
+                    return format;
+            }
+        return V4L2_PIX_FMT_YUYV;
+    }
     template <class F>
     void Remember(F f)
     {
@@ -319,6 +404,29 @@ std::unique_ptr<Device> OpenDevice(const std::string& friendlyName)
     if (friendlyName == kTestPatternName)
         return std::make_unique<TestPatternDevice>();
     return nullptr;
+}
+
+FrameSize ChooseZoneCaptureSize(const std::vector<FrameSizeRange>& sizes)
+{
+    constexpr int64_t kMaxSteps = 1 << 16; // a driver's range of every width is looked at so far
+    int candidates = 0;
+    for (const FrameSizeRange& r : sizes) {
+        if (r.stepWidth <= 0 || r.minWidth <= 0 || r.minHeight <= 0)
+            continue; // a fixed size: nothing to scale to
+        const double shape = double(r.minHeight) / double(r.minWidth);
+        const int stepHeight = std::max(1, r.stepHeight);
+        for (int64_t k = 0; r.minWidth + k * r.stepWidth < r.maxWidth && k < kMaxSteps; ++k) {
+            const int64_t w = 2 * int64_t(r.minWidth) + k * r.stepWidth;
+            const auto h = int64_t(double(w) * shape);
+            if (w <= r.maxWidth && h <= r.maxHeight && h % stepHeight == 0 && w % r.stepWidth == 0 &&
+                ++candidates > kManyCaptureSizes)
+                return {640, 480};
+        }
+    }
+    for (const FrameSizeRange& r : sizes)
+        if (r.maxWidth == 640)
+            return {r.maxWidth, r.maxHeight};
+    return {};
 }
 
 uint64_t V4l2StandardFor(uint32_t value)

@@ -41,6 +41,20 @@ struct DeviceState {
 
 using FrameSink = std::function<void(const QImage& frame)>; // top-down RGB32, on the device's thread
 
+// Frame sizes a device offers: from the minimum to the maximum in steps (a fixed size has its minimum
+// equal to its maximum and no step).
+struct FrameSizeRange {
+    int minWidth = 0, minHeight = 0;
+    int maxWidth = 0, maxHeight = 0;
+    int stepWidth = 0, stepHeight = 0; // 0: no sizes in between
+};
+
+// A frame size to ask a device for; 0 x 0 keeps the format the device has.
+struct FrameSize {
+    int width = 0, height = 0;
+    bool operator==(const FrameSize&) const = default;
+};
+
 class Device {
 public:
     virtual ~Device() = default;
@@ -53,13 +67,23 @@ public:
     virtual bool SetFrequency(uint32_t hz) = 0;
     // Whether the tuner receives a station at the frequency set last (false without a tuner).
     virtual bool SignalPresent() const = 0;
-    // The frame size the device delivers after Start (it may differ from the one asked for).
+    // The frame sizes it offers, in the device's own order (empty when it does not say).
+    virtual std::vector<FrameSizeRange> FrameSizes() const = 0;
+    // Starts the frames at the size asked for (0 x 0: the device's current format). The frame size the
+    // device delivers after Start may differ from the one asked for.
     virtual bool Start(int width, int height, FrameSink sink) = 0;
     virtual void Stop() = 0;
     virtual int FrameWidth() const = 0;
     virtual int FrameHeight() const = 0;
     virtual DeviceState State() const = 0;
 };
+
+// The size a TV zone captures at: 640 x 480 on a device that offers many scalable sizes (more than 8
+// candidate sizes over its ranges: widths from twice the minimum up in the range's steps, each with the
+// minimum size's shape and within the range); otherwise the first range whose largest width is 640, at
+// its largest size (a wide card keeps its shape); otherwise the device's own format.
+inline constexpr int kManyCaptureSizes = 8;
+FrameSize ChooseZoneCaptureSize(const std::vector<FrameSizeRange>& sizes);
 
 // The friendly names of the machine's video capture devices, the test-pattern device last.
 std::vector<std::string> ListVideoDevices();

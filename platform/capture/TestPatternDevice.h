@@ -27,6 +27,8 @@ public:
     bool SetFrequency(uint32_t hz) override;
     bool SignalPresent() const override;
     static bool IsStation(uint32_t hz);
+    // Any size from 32 x 24 to 1920 x 1080 in steps of 8 x 6.
+    std::vector<FrameSizeRange> FrameSizes() const override { return {{32, 24, 1920, 1080, 8, 6}}; }
     bool Start(int width, int height, FrameSink sink) override;
     void Stop() override;
     int FrameWidth() const override { return m_width; }

@@ -16,6 +16,9 @@
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using namespace zonetest;
 
 namespace {
@@ -38,25 +41,44 @@ struct FlashZone : ::testing::Test {
     {
         auto* dialog = new CFlashZoneDlg(s, &player);
         if (ahead) {
-            if (!spare) {
-                spare = std::make_unique<WebViewSpare>(&player);
-                spare->Start();
-                // As once the player's first item is on the screen.
-                spare->ItemShown();
-            }
+            MakeSpare();
             ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, 30000)) << "no Flash view made ahead";
-            // While it waits, the view made ahead draws nothing and runs nothing: hidden, its page frozen.
-            const auto views = player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly);
-            ASSERT_EQ(views.size(), 1);
-            EXPECT_FALSE(views[0]->isVisible());
-            EXPECT_EQ(views[0]->page()->lifecycleState(), QWebEnginePage::LifecycleState::Frozen);
+            // While they wait, the views made ahead draw nothing and run nothing: no player in their pages.
+            EXPECT_TRUE(waitUntil([&] { return AtRest(); }, 30000));
             dialog->SetViewSpare(spare.get());
         }
         item.InitInstance(dialog);
-        if (ahead)
-            EXPECT_EQ(dialog->View()->page()->lifecycleState(), QWebEnginePage::LifecycleState::Active);
-        EXPECT_EQ(dialog->View()->LoadedInPlace(),
-                  ahead && flashruntime::IsFlashMovie(QString::fromStdString(s.flashPath)));
+        EXPECT_EQ(dialog->View()->LoadedInPlace(), ahead);
+    }
+    void MakeSpare()
+    {
+        if (spare)
+            return;
+        spare = std::make_unique<WebViewSpare>(&player);
+        spare->Start();
+    }
+    // Every Flash view waiting for a movie has its runtime ready and no player in its page.
+    bool AtRest() const
+    {
+        const auto views = player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly);
+        if (views.empty())
+            return false;
+        for (CShockwaveFlash* view : views) {
+            if (!view->IsPrimed())
+                return false;
+            auto players = std::make_shared<int>(-1);
+            view->page()->runJavaScript(
+                QStringLiteral("document.querySelectorAll('ruffle-player,ruffle-object').length"),
+                [players](const QVariant& n) { *players = n.toInt(); });
+            if (!waitUntil([&] { return *players >= 0; }, 5000) || *players != 0)
+                return false;
+        }
+        return true;
+    }
+    bool Shows(QRgb colour)
+    {
+        return waitUntil([&] { return IsColour(Grab().pixel(150, 150), qRed(colour), qGreen(colour), qBlue(colour)); },
+                         30000);
     }
     std::unique_ptr<WebViewSpare> spare;
     QImage Grab() { return player.screen()->grabWindow(player.winId(), 0, 0, 640, 480).toImage(); }
@@ -83,26 +105,26 @@ TEST_F(FlashZone, MovieIsFittedOrStretchedIntoItsZone)
         bool topIsGreen;
     };
     for (const bool ahead : {false, true})
-    for (const Case c : {Case{1, false}, Case{0, true}}) {
-        SCOPED_TRACE(testing::Message() << "keep aspect " << c.keepAspect << (ahead ? ", made ahead" : ""));
-        const ZoneItemSettings s = Settings(movie, c.keepAspect);
-        CDlgThread item(s);
-        Open(item, s, ahead);
-        // The movie in the middle, and above it the movie again (stretched) or the zone's colour (fitted).
-        const QRgb top = c.topIsGreen ? qRgb(0, 255, 0) : qRgb(0, 0, 255);
-        const bool shown = waitUntil(
-            [&] {
-                const QImage shot = Grab();
-                return IsColour(shot.pixel(150, 150), 0, 255, 0) &&
-                       IsColour(shot.pixel(150, 20), qRed(top), qGreen(top), qBlue(top));
-            },
-            30000);
-        const QImage shot = Grab();
-        EXPECT_TRUE(shown) << std::hex << shot.pixel(150, 150) << " " << shot.pixel(150, 20);
-        shot.save(QDir::temp().filePath(QString("flash_zone_%1.png").arg(c.keepAspect)));
-        item.Quit();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+        for (const Case c : {Case{1, false}, Case{0, true}}) {
+            SCOPED_TRACE(testing::Message() << "keep aspect " << c.keepAspect << (ahead ? ", made ahead" : ""));
+            const ZoneItemSettings s = Settings(movie, c.keepAspect);
+            CDlgThread item(s);
+            Open(item, s, ahead);
+            // The movie in the middle, and above it the movie again (stretched) or the zone's colour (fitted).
+            const QRgb top = c.topIsGreen ? qRgb(0, 255, 0) : qRgb(0, 0, 255);
+            const bool shown = waitUntil(
+                [&] {
+                    const QImage shot = Grab();
+                    return IsColour(shot.pixel(150, 150), 0, 255, 0) &&
+                           IsColour(shot.pixel(150, 20), qRed(top), qGreen(top), qBlue(top));
+                },
+                30000);
+            const QImage shot = Grab();
+            EXPECT_TRUE(shown) << std::hex << shot.pixel(150, 150) << " " << shot.pixel(150, 20);
+            shot.save(QDir::temp().filePath(QString("flash_zone_%1.png").arg(c.keepAspect)));
+            item.Quit();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
 }
 
 // A missing file, a file that is no movie, a movie the runtime rejects, and a movie that cannot be
@@ -127,32 +149,112 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
     const QString gone = dir.filePath("gone.swf");
     ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
     for (const bool ahead : {false, true})
-    for (const QString& movie : {dir.filePath("missing.swf"), notMovie, broken, gone}) {
-        SCOPED_TRACE(movie.toStdString() + (ahead ? ", made ahead" : ""));
-        if (movie == gone)
-            ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
-        const ZoneItemSettings s = Settings(movie, 1);
-        CDlgThread item(s);
-        Open(item, s, ahead);
-        if (movie == gone)
-            QFile::remove(gone); // before the event loop lets the page fetch it
-        // The zone comes onto the screen once the movie shows or is given up.
-        ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
-        auto allBlue = [&] {
+        for (const QString& movie : {dir.filePath("missing.swf"), notMovie, broken, gone}) {
+            SCOPED_TRACE(movie.toStdString() + (ahead ? ", made ahead" : ""));
+            if (movie == gone)
+                ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
+            const ZoneItemSettings s = Settings(movie, 1);
+            CDlgThread item(s);
+            Open(item, s, ahead);
+            if (movie == gone)
+                QFile::remove(gone); // before the event loop lets the page fetch it
+            // The zone comes onto the screen once the movie shows or is given up.
+            ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
+            auto allBlue = [&] {
+                const QImage shot = Grab();
+                for (const QPoint p :
+                     {QPoint(150, 150), QPoint(20, 20), QPoint(280, 280), QPoint(150, 40), QPoint(150, 260)})
+                    if (!IsColour(shot.pixel(p), 0, 0, 255, 20))
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(waitUntil(allBlue, 30000));
+            // Long enough for the runtime to have given up on the movie and shown its panel.
+            turn(3000);
             const QImage shot = Grab();
-            for (const QPoint p :
-                 {QPoint(150, 150), QPoint(20, 20), QPoint(280, 280), QPoint(150, 40), QPoint(150, 260)})
-                if (!IsColour(shot.pixel(p), 0, 0, 255, 20))
-                    return false;
-            return true;
-        };
-        EXPECT_TRUE(waitUntil(allBlue, 30000));
-        // Long enough for the runtime to have given up on the movie and shown its panel.
-        turn(3000);
-        const QImage shot = Grab();
-        shot.save(QDir::temp().filePath("flash_zone_" + QFileInfo(movie).baseName() + ".png"));
-        EXPECT_TRUE(allBlue()) << std::hex << shot.pixel(150, 150);
+            shot.save(QDir::temp().filePath("flash_zone_" + QFileInfo(movie).baseName() + ".png"));
+            EXPECT_TRUE(allBlue()) << std::hex << shot.pixel(150, 150);
+            item.Quit();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+}
+
+// A Flash zone that ends gives its view back, and the next Flash zone plays its movie in that view's
+// page: no page is loaded, so the runtime is not fetched and compiled again for every movie.
+TEST_F(FlashZone, TheNextMovieTakesTheViewTheLastOneGaveBack)
+{
+    const QString green = dir.filePath("green.swf");
+    const QString red = dir.filePath("red.swf");
+    ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
+    ASSERT_TRUE(WriteColourMovie(red, 200, 100, 255, 0, 0));
+    CShockwaveFlash* used = nullptr;
+    QUrl page;
+    for (const auto& [movie, colour] :
+         {std::pair(green, qRgb(0, 255, 0)), std::pair(red, qRgb(255, 0, 0)), std::pair(green, qRgb(0, 255, 0))}) {
+        SCOPED_TRACE(movie.toStdString());
+        const ZoneItemSettings s = Settings(movie, 0);
+        CDlgThread item(s);
+        Open(item, s, true);
+        auto* view = static_cast<CFlashZoneDlg*>(item.Dialog())->View();
+        if (used) {
+            EXPECT_EQ(view, used) << "a view of its own";
+            EXPECT_EQ(view->url(), page) << "a page loaded for the movie";
+        }
+        used = view;
+        page = view->url();
+        EXPECT_TRUE(Shows(colour));
+        ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
+        EXPECT_TRUE(item.Dialog()->CameInWithFirstFrame());
+        item.Quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(used->parentWidget(), &player) << "not given back";
+    }
+}
+
+// A Flash zone that comes while the runtime is still being compiled takes the view getting ready and
+// plays its movie as soon as it is: the page is never replaced (that would start the runtime anew and
+// cancel its loading), and the zone comes in with the movie, not its colour.
+TEST_F(FlashZone, AMovieWaitsForTheViewGettingReady)
+{
+    const QString movie = dir.filePath("green.swf");
+    ASSERT_TRUE(WriteColourMovie(movie, 200, 100, 0, 255, 0));
+    MakeSpare();
+    ASSERT_FALSE(spare->FlashReady()) << "ready at once: nothing to wait for";
+    const ZoneItemSettings s = Settings(movie, 0);
+    CDlgThread item(s);
+    auto* dialog = new CFlashZoneDlg(s, &player);
+    dialog->SetViewSpare(spare.get());
+    item.InitInstance(dialog);
+    CShockwaveFlash* view = dialog->View();
+    EXPECT_TRUE(view->IsPriming());
+    const QUrl page = view->url();
+    ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, CFlashZoneDlg::kRuntimeWait_ms + 5000));
+    EXPECT_TRUE(dialog->CameInWithFirstFrame()) << "came in before its movie";
+    EXPECT_TRUE(Shows(qRgb(0, 255, 0)));
+    EXPECT_EQ(view->url(), page) << "the page getting ready was replaced";
+    item.Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A file that is no movie is reported once, however often its item plays.
+TEST_F(FlashZone, AnUnplayableMovieIsReportedOnce)
+{
+    static int reports = 0;
+    reports = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
+            if (type == QtWarningMsg && m.contains("not a Flash movie that can be read"))
+                ++reports;
+        });
+    const QString missing = dir.filePath("missing-again.swf");
+    for (int play = 0; play < 3; ++play) {
+        const ZoneItemSettings s = Settings(missing, 1);
+        CDlgThread item(s);
+        Open(item, s, play > 0);
+        ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
         item.Quit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(reports, 1);
 }

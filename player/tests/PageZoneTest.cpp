@@ -84,6 +84,47 @@ TEST_F(PageZoneTest, ImageZoneShowsThePictureOverItsBackgroundAndReusesItsPageFi
     EXPECT_TRUE(Pages().isEmpty()) << Pages().join(" ").toStdString();
 }
 
+// A picture that cannot be read (missing, or no picture at all) leaves the zone in the item's
+// background colour when it comes in: no broken picture, no black.
+TEST_F(PageZoneTest, APictureThatCannotBeReadLeavesTheBackgroundColour)
+{
+    const QString notAPicture = temp.filePath("notes.png");
+    {
+        QFile f(notAPicture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("these are no picture's bytes");
+    }
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Image;
+    s.zone = 2;
+    s.rect = {40, 40, 360, 280};
+    s.picturePath = Picture("red.png", Qt::red).toStdString();
+    s.imageBgColor = kGreen;
+    CDlgThread item(s);
+    item.InitInstance(new CImageZoneDlg(s, &player, temp.path()));
+    ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(200, 160), 255, 0, 0); }, 20000)) << "no picture";
+    for (const QString& path : {temp.filePath("missing.png"), notAPicture}) {
+        SCOPED_TRACE(path.toStdString());
+        ZoneItemSettings next = s;
+        next.picturePath = path.toStdString();
+        auto* dialog = static_cast<CZoneDlg*>(item.Dialog());
+        item.Update(next);
+        ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 20000));
+        EXPECT_TRUE(dialog->CameInWithFirstFrame());
+        EXPECT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(200, 160), 0, 255, 0); }, 20000));
+        const QImage zone = Grab().copy(40, 40, 320, 240);
+        zone.save(QDir::temp().filePath("player_unreadable_picture.png"));
+        int green = 0;
+        for (int y = 0; y < zone.height(); y += 4)
+            for (int x = 0; x < zone.width(); x += 4)
+                green += IsColour(zone.pixel(x, y), 0, 255, 0) ? 1 : 0;
+        EXPECT_EQ(green, (zone.width() / 4) * (zone.height() / 4)) << "the zone is not all its background colour";
+        // The next readable picture shows again in the same window.
+        item.Update(s);
+        ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(200, 160), 255, 0, 0); }, 20000));
+    }
+}
+
 TEST_F(PageZoneTest, ClockZoneShowsItsBackgroundColourAndText)
 {
     ZoneItemSettings s;

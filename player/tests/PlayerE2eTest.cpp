@@ -24,6 +24,7 @@
 
 #include <iostream>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -883,6 +884,79 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
     while (!looks.empty() && IsColour(looks.back(), qRgb(0, 0, 0), 30))
         looks.pop_back();
     ASSERT_GT(looks.size(), steps.size() * 10) << "too few looks at the screen to see the switches";
+    const SwitchReport report = CheckSwitches(looks, items);
+    for (const std::string& fault : report.faults)
+        ADD_FAILURE() << fault;
+}
+
+// Flash items of a few seconds one after the other, as a schedule plays them into a player that has just
+// started (its first item a picture): every movie shows, and the zone never shows the Flash zone's own
+// colour, the background or a blank page between two items; what it showed stays until the next movie
+// has its first frame.
+TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
+{
+    if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    auto picture = [&](const char* name, QColor colour) {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString path = work.filePath(name);
+        EXPECT_TRUE(img.save(path));
+        ZoneItemFields pic = Item("0");
+        pic.strFgPic = path.toStdString();
+        pic.strBgColor = {uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue())};
+        return pic;
+    };
+    struct Step {
+        std::string name;
+        ZoneItemFields item;
+        QRgb colour;
+        int shown_ms; // how long the schedule gives the item
+    };
+    std::vector<Step> steps = {{"first picture", picture("first.png", Qt::red), qRgb(255, 0, 0), 3000}};
+    const std::vector<std::pair<const char*, QRgb>> movies = {
+        {"green", qRgb(0, 255, 0)},     {"blue", qRgb(0, 0, 255)},   {"yellow", qRgb(255, 255, 0)},
+        {"magenta", qRgb(255, 0, 255)}, {"cyan", qRgb(0, 255, 255)}, {"orange", qRgb(255, 128, 0)}};
+    for (const auto& [name, colour] : movies) {
+        const QString movie = work.filePath(QString(name) + ".swf");
+        ASSERT_TRUE(
+            WriteColourMovie(movie, 160, 120, uint8_t(qRed(colour)), uint8_t(qGreen(colour)), uint8_t(qBlue(colour))));
+        ZoneItemFields flash = Item("7");
+        flash.strWebSite = movie.toStdString();
+        flash.bAspectRatio = 0;
+        flash.strBgColor = {128, 128, 128}; // the zone's own colour: never to be seen here
+        steps.push_back({std::string(name) + " movie", flash, colour, 2500});
+    }
+    steps.push_back({"last picture", picture("last.png", QColor(128, 0, 255)), qRgb(128, 0, 255), 0});
+
+    const ZoneRect zone{200, 150, 600, 450};
+    const QPoint centre(400, 300);
+    ScreenSampler sampler(screen.Display(), {centre});
+    sampler.Start();
+    std::vector<std::pair<std::string, QRgb>> items;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (i > 0) {
+            // The item's time is over: the scheduler's stop, and its next item a tick later.
+            turn(steps[i - 1].shown_ms);
+            Stop(4);
+            turn(100);
+        }
+        Send(steps[i].item, zone, 4);
+        items.emplace_back(steps[i].name, steps[i].colour);
+        if (i == 0)
+            Expect("62-first-picture", {{"first picture", centre.x(), centre.y(), steps[0].colour}});
+    }
+    Expect("62-last-picture", {{"last picture", centre.x(), centre.y(), steps.back().colour}});
+    sampler.Stop();
+
+    std::vector<QRgb> looks;
+    for (const auto& row : sampler.Rows())
+        looks.push_back(row[0]);
+    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
+        looks.erase(looks.begin());
+    for (const auto& [name, colour] : items)
+        EXPECT_TRUE(std::any_of(looks.begin(), looks.end(), [c = colour](QRgb l) { return IsColour(l, c, 40); }))
+            << name << " never showed";
     const SwitchReport report = CheckSwitches(looks, items);
     for (const std::string& fault : report.faults)
         ADD_FAILURE() << fault;

@@ -153,26 +153,30 @@ TEST_F(ZoneHandoverTest, AReusedWindowKeepsItsOldContentUntilTheNewOneIsReady)
 // Compiling the Flash player takes seconds of processor time: the Flash view made ahead waits until the
 // player's first items are on the screen and the zones have been quiet a moment, so it does not hold them
 // up on a small display computer.
-TEST_F(ZoneHandoverTest, TheFlashViewMadeAheadWaitsUntilTheFirstItemsAreOnTheScreen)
+// The first Flash view is made with the player, before any Flash item can need it; a further one (for
+// Flash items in more zones at once) only once no zone prepares its content, not on top of a switch; and
+// a view a Flash zone gives back waits for the next one.
+TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadAndComeBack)
 {
     if (!flashruntime::RuffleInstalled())
         GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
     WebViewSpare spare(&player, &handover);
     spare.Start();
-    auto flashViews = [&] { return player.findChildren<CShockwaveFlash*>().size(); };
+    EXPECT_EQ(spare.FlashWaiting(), 1) << "not made with the player";
+    QWidget flashZone(&player);
+    CShockwaveFlash* taken = spare.TakeFlash(&flashZone);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->parentWidget(), &flashZone);
+    EXPECT_EQ(spare.FlashWaiting(), 0);
     ColourZone* red = nullptr;
-    ColourZone* blue = nullptr;
     auto first = Start(Zone(1, {0, 0, 320, 240}), Qt::red, &red, &spare);
-    auto second = Start(Zone(2, {320, 0, 640, 240}), Qt::blue, &blue, &spare);
-    turn(300);
-    EXPECT_EQ(flashViews(), 0) << "made while the first items prepare";
+    turn(WebViewSpare::kRemake_ms + 300);
+    EXPECT_EQ(spare.FlashWaiting(), 0) << "made while a zone prepares its content";
     red->ready = true;
     ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
-    turn(300);
-    EXPECT_EQ(flashViews(), 0) << "made while zone 2 still prepares";
-    blue->ready = true;
-    ASSERT_TRUE(waitUntil([&] { return blue->IsRevealed(); }, 5000));
-    // A moment after the last one, not on top of the next switch.
-    EXPECT_EQ(flashViews(), 0) << "made at once";
-    EXPECT_TRUE(waitUntil([&] { return flashViews() == 1; }, WebViewSpare::kFlashQuiet_ms + 2000));
+    EXPECT_EQ(spare.FlashWaiting(), 0) << "made at once, on top of the next switch";
+    EXPECT_TRUE(waitUntil([&] { return spare.FlashWaiting() == 1; }, WebViewSpare::kFlashQuiet_ms + 2000));
+    spare.ReturnFlash(taken);
+    EXPECT_EQ(spare.FlashWaiting(), 2);
+    EXPECT_EQ(taken->parentWidget(), &player);
 }

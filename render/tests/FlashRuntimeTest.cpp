@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -107,4 +109,57 @@ TEST(FlashRuntime, ControlPlaysTheMovieAndTakesNewPropertiesAtOnce)
         },
         10000))
         << "audio is " << state->toStdString();
+}
+
+// A control made ahead asks the engine for no WebGL while it waits (its empty movie draws on a plain
+// canvas); the first movie it plays may ask, and once that found none the later movies of its page do
+// not ask again (each request the engine refuses is a line in the log).
+TEST(FlashRuntime, OnlyAPlayedMovieAsksForWebGlAndOnlyOnce)
+{
+    if (!RuffleInstalled())
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTemporaryDir dir;
+    QWidget host;
+    host.setGeometry(0, 0, 300, 300);
+    auto* flash = new CShockwaveFlash(&host);
+    flash->setGeometry(0, 0, 300, 300);
+    // Every request of a WebGL context the page makes is counted (the engine here has none to give).
+    QWebEngineScript counter;
+    counter.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    counter.setWorldId(QWebEngineScript::MainWorld);
+    counter.setSourceCode(QStringLiteral(
+        "window.webglAsked=0;const original=HTMLCanvasElement.prototype.getContext;"
+        "HTMLCanvasElement.prototype.getContext=function(type,...rest){if(String(type).includes('webgl'))"
+        "++window.webglAsked;return original.call(this,type,...rest);};"));
+    flash->page()->scripts().insert(counter);
+    host.show();
+    auto asked = [&] {
+        auto answer = std::make_shared<int>(-1);
+        flash->page()->runJavaScript(QStringLiteral("window.webglAsked"),
+                                     [answer](const QVariant& v) { *answer = v.isValid() ? v.toInt() : -1; });
+        screentest::waitUntil([&] { return *answer >= 0; }, 10000);
+        return *answer;
+    };
+    flash->Prime();
+    ASSERT_TRUE(screentest::waitUntil([&] { return flash->IsPrimed(); }, 60000));
+    EXPECT_EQ(asked(), 0) << "the control made ahead asked for WebGL";
+    auto play = [&](const QString& name, int r, int g, int b) {
+        const QString movie = dir.filePath(name);
+        EXPECT_TRUE(swffile::WriteColourMovie(movie, 200, 100, uint8_t(r), uint8_t(g), uint8_t(b)));
+        flash->LoadMovie(0, movie.toStdString());
+        EXPECT_TRUE(screentest::waitUntil(
+            [&] {
+                const QImage shot = host.screen()->grabWindow(host.winId(), 0, 0, 300, 300).toImage();
+                return screentest::IsColour(shot.pixel(150, 150), qRgb(r, g, b));
+            },
+            30000))
+            << name.toStdString();
+    };
+    play("green.swf", 0, 255, 0);
+    const int first = asked();
+    EXPECT_GT(first, 0) << "the movie never tried WebGL: nothing to learn here";
+    play("red.swf", 255, 0, 0);
+    play("blue.swf", 0, 0, 255);
+    EXPECT_EQ(asked(), first) << "later movies asked for WebGL again";
 }

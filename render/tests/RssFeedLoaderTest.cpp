@@ -46,14 +46,27 @@ protected:
         m_server.Set("/slow.xml", {200, {}, true});
     }
 
-    std::optional<std::string> Page(const std::string& url, int zone = 4)
+    std::optional<std::string> Page(const std::string& url, int zone = 4, std::string* error = nullptr)
     {
         std::optional<std::string> result;
         m_pages.BuildRssPage(zone, url, "<div class=\"ChannelHeader\">Head</div>", 0x0000FF, 0xFF0000, 10, "Arial", 12,
-                             [&](const std::string& path) { result = path; });
+                             [&](const std::string& path, const std::string& why) {
+                                 result = path;
+                                 if (error)
+                                     *error = why;
+                             });
         EXPECT_FALSE(result.has_value()) << "the page must not be built inside the call";
         WaitFor([&] { return result.has_value(); });
         return result;
+    }
+    // The running text of the feed and what became of it.
+    std::pair<std::string, std::string> Text(const std::string& url)
+    {
+        std::optional<std::pair<std::string, std::string>> result;
+        m_pages.BuildRssText(3, url, 1, 100, "[", "] ",
+                             [&](const std::string& text, const std::string& error) { result.emplace(text, error); });
+        EXPECT_TRUE(WaitFor([&] { return result.has_value(); }));
+        return result.value_or(std::pair<std::string, std::string>{});
     }
 
     FeedServer m_server;
@@ -100,17 +113,46 @@ TEST_F(FeedPages, FeedsThatCannotBeReadGiveNoPage)
         EXPECT_EQ(*page, "") << path;
     }
     EXPECT_FALSE(QFile::exists(m_temp.filePath("7.htm")));
-    EXPECT_EQ(m_pages.LastError().rfind("Could not load RSS feed. Connectivity or URL problem.", 0), 0u);
+    std::string error;
+    Page(m_server.Url("/missing.xml"), 7, &error);
+    EXPECT_EQ(error.rfind("Could not load RSS feed. Connectivity or URL problem.", 0), 0u) << error;
     EXPECT_EQ(Page("ftp://127.0.0.1/feed.xml", 7), std::optional<std::string>(""));
     EXPECT_EQ(Page("", 7), std::optional<std::string>(""));
 }
 
 TEST_F(FeedPages, RunningTextFromTheServer)
 {
-    std::optional<std::string> text;
-    m_pages.BuildRssText(3, m_server.Url("/feed.xml"), 1, 100, "[", "] ", [&](const std::string& t) { text = t; });
-    ASSERT_TRUE(WaitFor([&] { return text.has_value(); }));
-    EXPECT_EQ(*text, "[First & best] [Second] ");
+    EXPECT_EQ(Text(m_server.Url("/feed.xml")), std::make_pair(std::string("[First & best] [Second] "), std::string()));
+}
+
+// Each feed's answer says what became of that feed, whatever the feeds before it did: a feed read
+// without items has no error, though one that could not be read came just before it.
+TEST_F(FeedPages, EachFeedTellsItsOwnOutcome)
+{
+    m_server.Set("/quiet.xml", {200, "<?xml version=\"1.0\"?><rss><channel><title>Quiet</title></channel></rss>"});
+    struct Case {
+        const char* path;
+        std::string text;
+        std::string errorStart; // empty: read
+    };
+    const std::vector<Case> cases = {
+        {"/missing.xml", "", "Could not load RSS feed. Connectivity or URL problem."},
+        {"/quiet.xml", "", ""},
+        {"/broken.xml", "", "Could not"},
+        {"/quiet.xml", "", ""},
+        {"/feed.xml", "[First & best] [Second] ", ""},
+    };
+    for (const Case& c : cases) {
+        const auto [text, error] = Text(m_server.Url(c.path));
+        EXPECT_EQ(text, c.text) << c.path;
+        if (c.errorStart.empty())
+            EXPECT_EQ(error, "") << c.path;
+        else
+            EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << c.path << ": " << error;
+    }
+    std::string error = "unset";
+    EXPECT_EQ(Page(m_server.Url("/quiet.xml"), 5, &error), m_temp.filePath("5.htm").toStdString());
+    EXPECT_EQ(error, "");
 }
 
 TEST_F(FeedPages, AFeedFromAFile)
@@ -121,7 +163,8 @@ TEST_F(FeedPages, AFeedFromAFile)
     out.write(kFeed);
     out.close();
     std::optional<std::string> text;
-    m_pages.BuildRssText(3, file.toStdString(), 2, 100, "", "", [&](const std::string& t) { text = t; });
+    m_pages.BuildRssText(3, file.toStdString(), 2, 100, "", "",
+                         [&](const std::string& t, const std::string&) { text = t; });
     ASSERT_TRUE(WaitFor([&] { return text.has_value(); }));
     EXPECT_EQ(*text, "<p onclick=\"x()\">Body</p>");
 }

@@ -6,6 +6,7 @@
 #include "CInternetView.h"
 #include "CRssHtmlWriter.h"
 #include "CTestHtmlView.h"
+#include "FeedServer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QBuffer>
 #include <QWidget>
 
 #include <functional>
@@ -250,6 +252,48 @@ TEST_F(WebViews, FeedPageShowsItsItemsWithoutScripts)
         return Share(shown, Qt::yellow) > 0.5;
     }));
     SaveForALook(shown, "feed");
+}
+
+// The pictures a feed's descriptions show from the web load on its page, over http like https (the page
+// itself is a file); nothing else from the web does (a style sheet written in without the filter).
+TEST_F(WebViews, FeedPagePicturesComeFromTheWeb)
+{
+    FeedServer web;
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    web.Set("/red.png", {200, png, false, "image/png"});
+    web.Set("/blue.css", {200, "body{background:#0000FF !important}", false, "text/css"});
+    const QString address = QString::fromStdString(web.Url("/red.png"));
+    CRssHtmlWriter writer;
+    writer.SetStyleBlock("<style>body{margin:0;background:#FFFF00}</style>");
+    writer.SetBodyHeader("<link rel=stylesheet href='" + web.Url("/blue.css") + "'>");
+    writer.SetUrl(web.Url("/feed.xml"));
+    ASSERT_TRUE(
+        writer.BuildHtml(("<rss><item><title>Picture</title><description><![CDATA[<img src=\"" + address.toStdString() +
+                          "\" width=\"400\" height=\"300\">]]></description></item></rss>")
+                             .c_str()));
+    ASSERT_TRUE(writer.WriteFile(Path("pictures.htm")));
+    ASSERT_TRUE(writer.Result().contains(address)) << "the filter dropped the picture";
+
+    CTestHtmlView view(&m_window);
+    view.setGeometry(0, 0, 400, 300);
+    view.show();
+    view.SetOutsideContent(true);
+    view.SetUrl(Path("pictures.htm"));
+    ASSERT_TRUE(Load(&view, [&] { view.OnInitialUpdate(); }));
+    QImage shown;
+    const bool pictured = WaitFor([&] {
+        shown = Grab(&view);
+        return Share(shown, Qt::red) > 0.3;
+    });
+    SaveForALook(shown, "feed-web-picture");
+    EXPECT_TRUE(pictured) << web.Requests("/red.png") << " requests for the picture";
+    EXPECT_EQ(web.Requests("/blue.css"), 0) << "a style sheet from the web was fetched";
+    EXPECT_LT(Share(shown, Qt::blue), 0.01);
 }
 
 // The second wall behind the feed filter: a page of outside content that still carried script (written

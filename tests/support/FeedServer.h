@@ -1,7 +1,7 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 and a free port for the tests that fetch feeds and pages: each path
-// answers with a status and a body (served as a feed unless told otherwise), or never answers; it counts
-
+// answers with a status and a body (served as a feed unless its answer names another type), or never
+// answers; it counts the requests for each path. Lives on the test's thread; needs its event loop.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>

@@ -58,6 +58,35 @@ TEST(CaptureDevices, TestPatternDeliversColourBarsAndKeepsItsSettings)
     EXPECT_EQ(last.pixel(315, 10), qRgb(0, 0, 255));   // blue bar
 }
 
+// The TV zone's capture size: 640 x 480 only for a card that scales to many sizes; otherwise its first
+// format at most 640 wide, at that format's size, so a wide card keeps its shape.
+TEST(CaptureSizes, ManyScalableSizesGet640x480AndFewKeepTheCardsShape)
+{
+    struct Case {
+        const char* card;
+        std::vector<FrameSizeRange> sizes;
+        FrameSize chosen;
+    };
+    const std::vector<Case> cases = {
+        {"scales in steps of 8 x 6", {{32, 24, 1920, 1080, 8, 6}}, {640, 480}},
+        {"scales in steps of one pixel", {{16, 12, 1280, 960, 1, 1}}, {640, 480}},
+        {"wide fixed sizes",
+         {{1280, 720, 1280, 720, 0, 0}, {640, 360, 640, 360, 0, 0}, {320, 180, 320, 180, 0, 0}},
+         {640, 360}},
+        {"a narrow range up to 640 wide", {{320, 180, 640, 360, 320, 180}}, {640, 360}},
+        {"PAL fixed", {{720, 576, 720, 576, 0, 0}}, {}},
+        {"says nothing", {}, {}},
+        {"a range without steps", {{640, 480, 640, 480, 0, 0}}, {640, 480}},
+        {"no minimum", {{0, 0, 1920, 1080, 1, 1}, {640, 360, 640, 360, 0, 0}}, {640, 360}},
+    };
+    for (const Case& c : cases) {
+        const FrameSize got = ChooseZoneCaptureSize(c.sizes);
+        EXPECT_EQ(got, c.chosen) << c.card << ": " << got.width << "x" << got.height;
+    }
+    // The built-in device scales, so the zone asks it for 640 x 480.
+    EXPECT_EQ(ChooseZoneCaptureSize(OpenDevice(kTestPatternName)->FrameSizes()), (FrameSize{640, 480}));
+}
+
 TEST(CaptureTables, AnalogStandardsMapToV4l2)
 {
     struct Case {
