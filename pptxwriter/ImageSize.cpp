@@ -4,45 +4,57 @@
 #include "PresentationState.h"
 
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
 
-#include <jpeglib.h>
 #include <tiffio.h>
 
 namespace {
 
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void JpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-void JpegSilent(j_common_ptr) {}
-
+// The size in the frame header: the markers are walked from the start of the image, each segment
+// skipped by its length, to the first start of frame (any SOF but DHT, JPG and DAC); no picture data
+// is read. False when the data or the end comes first, or the file is not a JPEG.
 bool ReadJpegSize(const std::string& path, long long& width, long long& height)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return false;
-    jpeg_decompress_struct info{};
-    JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = JpegErrorExit;
-    error.manager.output_message = JpegSilent;
+    const auto byte = [file] { return std::fgetc(file); };
+    const auto word = [&byte] {
+        const int high = byte();
+        const int low = byte();
+        return high < 0 || low < 0 ? -1 : (high << 8) | low;
+    };
     bool ok = false;
-    if (setjmp(error.jump) == 0) {
-        jpeg_create_decompress(&info);
-        jpeg_stdio_src(&info, file);
-        if (jpeg_read_header(&info, TRUE) == JPEG_HEADER_OK) {
-            width = info.image_width;
-            height = info.image_height;
-            ok = true;
+    if (byte() == 0xFF && byte() == 0xD8) {
+        for (;;) {
+            int marker = byte();
+            if (marker != 0xFF)
+                break;
+            while (marker == 0xFF) // fill bytes
+                marker = byte();
+            if (marker < 0 || marker == 0xD9 || marker == 0xDA) // the end, or the data before any frame
+                break;
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) // markers without a segment
+                continue;
+            const int length = word();
+            if (length < 2)
+                break;
+            const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+            if (frame) {
+                const int precision = byte();
+                const int rows = word();
+                const int columns = word();
+                ok = precision >= 0 && rows >= 0 && columns >= 0;
+                height = rows;
+                width = columns;
+                break;
+            }
+            if (std::fseek(file, length - 2, SEEK_CUR) != 0)
+                break;
         }
     }
-    jpeg_destroy_decompress(&info);
     std::fclose(file);
     return ok;
 }

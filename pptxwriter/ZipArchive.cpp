@@ -40,9 +40,25 @@ mode_t CurrentUmask()
 }
 
 // ---- minizip streams over a FILE* and over a memory buffer ---------------------------------
-// The "file name" that minizip hands to the open callback is the stream object itself.
 
+// minizip's stream functions: the "file name" given to the open function is the stream object itself,
+// and the owner closes the stream.
 voidpf ZCALLBACK OpenPassThrough(voidpf, const void* stream, int) { return const_cast<void*>(stream); }
+int ZCALLBACK CloseNothing(voidpf, voidpf) { return 0; }
+
+zlib_filefunc64_def Functions(read_file_func read, write_file_func write, tell64_file_func tell, seek64_file_func seek,
+                              testerror_file_func error)
+{
+    zlib_filefunc64_def f{};
+    f.zopen64_file = OpenPassThrough;
+    f.zread_file = read;
+    f.zwrite_file = write;
+    f.ztell64_file = tell;
+    f.zseek64_file = seek;
+    f.zclose_file = CloseNothing;
+    f.zerror_file = error;
+    return f;
+}
 
 uLong ZCALLBACK FileRead(voidpf, voidpf stream, void* buf, uLong size)
 {
@@ -66,21 +82,9 @@ long ZCALLBACK FileSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
         whence = SEEK_END;
     return ::fseeko(static_cast<FILE*>(stream), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
 }
-int ZCALLBACK CloseNothing(voidpf, voidpf) { return 0; } // the owner closes the stream
 int ZCALLBACK FileError(voidpf, voidpf stream) { return std::ferror(static_cast<FILE*>(stream)); }
 
-zlib_filefunc64_def FileFunctions()
-{
-    zlib_filefunc64_def f{};
-    f.zopen64_file = OpenPassThrough;
-    f.zread_file = FileRead;
-    f.zwrite_file = FileWrite;
-    f.ztell64_file = FileTell;
-    f.zseek64_file = FileSeek;
-    f.zclose_file = CloseNothing;
-    f.zerror_file = FileError;
-    return f;
-}
+zlib_filefunc64_def FileFunctions() { return Functions(FileRead, FileWrite, FileTell, FileSeek, FileError); }
 
 struct MemoryStream {
     const unsigned char* data;
@@ -117,15 +121,7 @@ int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
 
 zlib_filefunc64_def MemoryFunctions()
 {
-    zlib_filefunc64_def f{};
-    f.zopen64_file = OpenPassThrough;
-    f.zread_file = MemoryRead;
-    f.zwrite_file = MemoryWrite;
-    f.ztell64_file = MemoryTell;
-    f.zseek64_file = MemorySeek;
-    f.zclose_file = CloseNothing;
-    f.zerror_file = MemoryError;
-    return f;
+    return Functions(MemoryRead, MemoryWrite, MemoryTell, MemorySeek, MemoryError);
 }
 
 // ---- the archive being written ----------------------------------------------------------------
@@ -228,15 +224,7 @@ int ZCALLBACK StreamError(voidpf, voidpf stream) { return static_cast<ArchiveStr
 
 zlib_filefunc64_def StreamFunctions()
 {
-    zlib_filefunc64_def f{};
-    f.zopen64_file = OpenPassThrough;
-    f.zread_file = StreamRead;
-    f.zwrite_file = StreamWrite;
-    f.ztell64_file = StreamTell;
-    f.zseek64_file = StreamSeek;
-    f.zclose_file = CloseNothing;
-    f.zerror_file = StreamError;
-    return f;
+    return Functions(StreamRead, StreamWrite, StreamTell, StreamSeek, StreamError);
 }
 
 // ---- extraction ---------------------------------------------------------------------------

@@ -244,6 +244,41 @@ TEST(ImageSize, UnreadableOrEmptySizesKeepTheDefault)
     }
 }
 
+// The frame header is found past other segments and fill bytes, in any kind of frame; a file whose data
+// or end comes before any frame, or whose segment runs past its end, has no size.
+TEST(ImageSize, JpegFrameHeadersAreFoundByTheirMarkers)
+{
+    TempDir dir;
+    const auto bytes = [](std::initializer_list<int> values) {
+        std::string s;
+        for (int v : values)
+            s += static_cast<char>(v);
+        return s;
+    };
+    const std::string frame = bytes({0x00, 0x11, 0x08, 0x02, 0x58, 0x03, 0x20, 0x03}); // 800 x 600
+    const struct {
+        const char* name;
+        std::string data;
+        bool read;
+    } cases[] = {
+        {"exif.jpg", bytes({0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x06}) + "Exif" + bytes({0xFF, 0xFF, 0xC0}) + frame, true},
+        {"progressive.jpg", bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x02, 0xFF, 0xC2}) + frame, true},
+        {"tables-only.jpg", bytes({0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x02, 0xFF, 0xD9}), false},
+        {"data-first.jpg", bytes({0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02}) + frame, false},
+        {"cut.jpg", bytes({0xFF, 0xD8, 0xFF, 0xE0, 0x40, 0x00, 0x4A, 0x46}), false},
+        {"cut-frame.jpg", bytes({0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x02}), false},
+    };
+    for (const auto& c : cases) {
+        testfiles::WriteBytes(dir / c.name, c.data);
+        const ImageSize size = ReadImageFileSize(dir / c.name);
+        EXPECT_EQ(size.read, c.read) << c.name;
+        if (c.read) {
+            EXPECT_EQ(size.width, 800) << c.name;
+            EXPECT_EQ(size.height, 600) << c.name;
+        }
+    }
+}
+
 // ---- text files ---------------------------------------------------------------------------
 
 TEST(LoadTextFile, TellsUtf16FromUtf8AndAppends)
