@@ -371,12 +371,15 @@ int WindowBitsFor(unsigned long long size)
 int MemLevelFor(int windowBits) { return std::clamp(windowBits - 7, 1, DEF_MEM_LEVEL); }
 
 // Starts an entry of `size` bytes.
-bool OpenEntry(zipFile archive, const std::string& entryName, unsigned long long size, const tm_zip& date)
+enum class Method { Store, Deflate };
+
+bool OpenEntry(zipFile archive, const std::string& entryName, unsigned long long size, const tm_zip& date,
+               Method method)
 {
     zip_fileinfo info{};
     info.tmz_date = date;
     info.external_fa = static_cast<uLong>(0100644) << 16; // a regular file, rw-r--r--
-    const bool store = StoredUncompressed(entryName);
+    const bool store = method == Method::Store;
     const int zip64 = size >= 0xFFFFFFFFull ? 1 : 0;
     // A file smaller than the 32 KB window compresses just as well with a window and hash of its own size.
     const int windowBits = WindowBitsFor(size);
@@ -401,7 +404,9 @@ public:
 
     void Add(zipFile archive, const std::string& bytes, const std::string& entryName, const tm_zip& date)
     {
-        if (StoredUncompressed(entryName) || bytes.empty() || bytes.size() >= 0xFFFFFFFFu) {
+        // A part of a few hundred bytes (a slide's relationships) is stored: compressing it would cost more
+        // than the bytes it saves.
+        if (StoredUncompressed(entryName) || bytes.size() < kSmallPart || bytes.size() >= 0xFFFFFFFFu) {
             AddStored(archive, bytes, entryName, date);
             return;
         }
@@ -426,13 +431,14 @@ public:
 private:
     static void AddStored(zipFile archive, const std::string& bytes, const std::string& entryName, const tm_zip& date)
     {
-        if (!OpenEntry(archive, entryName, bytes.size(), date))
+        if (!OpenEntry(archive, entryName, bytes.size(), date, Method::Store))
             throw std::runtime_error("cannot add " + entryName + " to the archive");
         const bool ok = zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
         if (zipCloseFileInZip(archive) != ZIP_OK || !ok)
             throw std::runtime_error("cannot write " + entryName + " to the archive");
     }
 
+    static constexpr size_t kSmallPart = 1024;
     libdeflate_compressor* m_compressor;
     std::vector<char> m_out;
 };
@@ -442,28 +448,31 @@ private:
 void AddFile(zipFile archive, const std::string& sourcePath, const std::string& entryName, const tm_zip& date,
              std::vector<char>& buffer)
 {
-    FILE* in = std::fopen(sourcePath.c_str(), "rb");
-    if (!in)
+    const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
         throw std::runtime_error("cannot read " + sourcePath);
     struct stat st {};
-    ::fstat(::fileno(in), &st);
-    if (!OpenEntry(archive, entryName, static_cast<unsigned long long>(st.st_size), date)) {
-        std::fclose(in);
+    const Method method = StoredUncompressed(entryName) ? Method::Store : Method::Deflate;
+    if (::fstat(in, &st) != 0 ||
+        !OpenEntry(archive, entryName, static_cast<unsigned long long>(st.st_size), date, method)) {
+        ::close(in);
         throw std::runtime_error("cannot add " + entryName + " to the archive");
     }
     bool ok = true;
     for (;;) {
-        const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (n > 0 && zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
             ok = false;
             break;
         }
-        if (n < buffer.size()) {
-            ok = ok && !std::ferror(in);
-            break;
-        }
     }
-    std::fclose(in);
+    ::close(in);
     ok = (zipCloseFileInZip(archive) == ZIP_OK) && ok;
     if (!ok)
         throw std::runtime_error("cannot write " + entryName + " to the archive");
