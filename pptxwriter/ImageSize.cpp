@@ -3,6 +3,7 @@
 #include "FolderUtils.h"
 #include "PresentationState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,23 @@
 #include <tiffio.h>
 
 namespace {
+
+// Passes over `count` bytes: read through the stream's buffer when few (a seek would be a system call
+// for every segment), sought past when many.
+bool Skip(FILE* file, long count)
+{
+    constexpr long kReadUpTo = 1 << 16;
+    if (count > kReadUpTo)
+        return std::fseek(file, count, SEEK_CUR) == 0;
+    char scratch[4096];
+    while (count > 0) {
+        const size_t n = std::fread(scratch, 1, static_cast<size_t>(std::min<long>(count, sizeof scratch)), file);
+        if (n == 0)
+            return false;
+        count -= static_cast<long>(n);
+    }
+    return true;
+}
 
 // The size in the frame header: the markers are walked from the start of the image, each segment
 // skipped by its length, to the first start of frame (any SOF but DHT, JPG and DAC); no picture data
@@ -51,7 +69,7 @@ bool ReadJpegSize(const std::string& path, long long& width, long long& height)
                 width = columns;
                 break;
             }
-            if (std::fseek(file, length - 2, SEEK_CUR) != 0)
+            if (!Skip(file, length - 2))
                 break;
         }
     }

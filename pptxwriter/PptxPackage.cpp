@@ -2,10 +2,8 @@
 
 #include "TemplatePackage.h"
 
-#include <fcntl.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 PptxPackage::PptxPackage() : PptxPackage(pelodex_resources::kTemplatePackage, pelodex_resources::kTemplatePackageSize)
 {}
@@ -33,13 +31,8 @@ void PptxPackage::Keep(XmlDocument& doc) { m_parts[doc.location] = XmlDomHelper:
 
 bool PptxPackage::AddFile(const std::string& name, const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular)
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     m_parts.erase(name);
     m_files[name] = path;

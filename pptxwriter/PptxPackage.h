@@ -24,7 +24,7 @@ public:
     // Keeps the document as the part its location names (replacing one of that name).
     void Keep(XmlDocument& doc);
     // A part taken from a file when the package is zipped (a picture): false, and nothing added, when
-    // the file cannot be read now.
+    // there is no such file (or it is no plain file).
     bool AddFile(const std::string& name, const std::string& path);
 
     // Zips the parts into the destination, replacing it as a whole. Throws on failure and leaves the

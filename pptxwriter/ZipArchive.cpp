@@ -2,6 +2,7 @@
 
 #include "AtomicFile.h"
 
+#include <libdeflate.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
@@ -299,7 +300,9 @@ enum class EntryName { Safe, Unsafe, Unreadable };
 EntryName ReadEntryName(unzFile archive, std::string& entryName, std::string& relative)
 {
     unz_file_info64 info{};
-    std::vector<char> name(65536);
+    if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return EntryName::Unreadable;
+    std::vector<char> name(static_cast<size_t>(info.size_filename) + 1);
     if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
         UNZ_OK)
         return EntryName::Unreadable;
@@ -356,61 +359,120 @@ bool StoredUncompressed(const std::string& name)
     return std::any_of(std::begin(kCompressed), std::end(kCompressed), [&](const char* e) { return ext == e; });
 }
 
+// The deflate window for a part of `size` bytes: its own size, from 512 bytes to the usual 32 KB; and the
+// hash that goes with it.
+int WindowBitsFor(unsigned long long size)
+{
+    int bits = 9;
+    while (bits < MAX_WBITS && (1ULL << bits) < size)
+        ++bits;
+    return bits;
+}
+int MemLevelFor(int windowBits) { return std::clamp(windowBits - 7, 1, DEF_MEM_LEVEL); }
+
 // Starts an entry of `size` bytes.
-bool OpenEntry(zipFile archive, const std::string& entryName, unsigned long long size, const tm_zip& date)
+enum class Method { Store, Deflate };
+
+bool OpenEntry(zipFile archive, const std::string& entryName, unsigned long long size, const tm_zip& date,
+               Method method)
 {
     zip_fileinfo info{};
     info.tmz_date = date;
     info.external_fa = static_cast<uLong>(0100644) << 16; // a regular file, rw-r--r--
-    const bool store = StoredUncompressed(entryName);
+    const bool store = method == Method::Store;
     const int zip64 = size >= 0xFFFFFFFFull ? 1 : 0;
-    // A part smaller than the 32 KB window compresses just as well with a window and hash of its own
-    // size, and spares the allocation and zeroing of the full ones for each of the package's many parts.
-    int windowBits = 9;
-    while (windowBits < MAX_WBITS && (1ULL << windowBits) < size)
-        ++windowBits;
-    const int memLevel = std::clamp(windowBits - 7, 1, DEF_MEM_LEVEL);
+    // A file smaller than the 32 KB window compresses just as well with a window and hash of its own size.
+    const int windowBits = WindowBitsFor(size);
+    const int memLevel = MemLevelFor(windowBits);
     return zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
                                    store ? 0 : Z_DEFLATED, store ? 0 : Z_DEFAULT_COMPRESSION, 0, -windowBits, memLevel,
                                    Z_DEFAULT_STRATEGY, nullptr, 0, zip64) == ZIP_OK;
 }
 
-void AddBytes(zipFile archive, const std::string& bytes, const std::string& entryName, const tm_zip& date)
-{
-    if (!OpenEntry(archive, entryName, bytes.size(), date))
-        throw std::runtime_error("cannot add " + entryName + " to the archive");
-    const bool ok = zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
-    if (zipCloseFileInZip(archive) != ZIP_OK || !ok)
-        throw std::runtime_error("cannot write " + entryName + " to the archive");
-}
+// A part held in memory, compressed whole by libdeflate (on a package's many small parts several times
+// faster than zlib, for about the same size) and handed to minizip as raw data with its checksum and size.
+class PartCompressor {
+public:
+    PartCompressor() : m_compressor(libdeflate_alloc_compressor(1))
+    {
+        if (!m_compressor)
+            throw std::runtime_error("no memory for the compressor");
+    }
+    ~PartCompressor() { libdeflate_free_compressor(m_compressor); }
+    PartCompressor(const PartCompressor&) = delete;
+    PartCompressor& operator=(const PartCompressor&) = delete;
+
+    void Add(zipFile archive, const std::string& bytes, const std::string& entryName, const tm_zip& date)
+    {
+        // A part of a few hundred bytes (a slide's relationships) is stored: compressing it would cost more
+        // than the bytes it saves.
+        if (StoredUncompressed(entryName) || bytes.size() < kSmallPart || bytes.size() >= 0xFFFFFFFFu) {
+            AddStored(archive, bytes, entryName, date);
+            return;
+        }
+        m_out.resize(libdeflate_deflate_compress_bound(m_compressor, bytes.size()));
+        const size_t compressed =
+            libdeflate_deflate_compress(m_compressor, bytes.data(), bytes.size(), m_out.data(), m_out.size());
+        if (compressed == 0)
+            throw std::runtime_error("cannot compress " + entryName);
+        const uLong crc = libdeflate_crc32(0, bytes.data(), bytes.size());
+        zip_fileinfo info{};
+        info.tmz_date = date;
+        info.external_fa = static_cast<uLong>(0100644) << 16; // a regular file, rw-r--r--
+        if (zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_BEST_SPEED, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                    0) != ZIP_OK)
+            throw std::runtime_error("cannot add " + entryName + " to the archive");
+        const bool ok = zipWriteInFileInZip(archive, m_out.data(), static_cast<unsigned>(compressed)) == ZIP_OK;
+        if (zipCloseFileInZipRaw64(archive, bytes.size(), crc) != ZIP_OK || !ok)
+            throw std::runtime_error("cannot write " + entryName + " to the archive");
+    }
+
+private:
+    static void AddStored(zipFile archive, const std::string& bytes, const std::string& entryName, const tm_zip& date)
+    {
+        if (!OpenEntry(archive, entryName, bytes.size(), date, Method::Store))
+            throw std::runtime_error("cannot add " + entryName + " to the archive");
+        const bool ok = zipWriteInFileInZip(archive, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
+        if (zipCloseFileInZip(archive) != ZIP_OK || !ok)
+            throw std::runtime_error("cannot write " + entryName + " to the archive");
+    }
+
+    static constexpr size_t kSmallPart = 1024;
+    libdeflate_compressor* m_compressor;
+    std::vector<char> m_out;
+};
 
 // Copies the file into the archive through `buffer` (one for the whole archive: a fresh buffer per file
 // costs more than the copy of a small file).
 void AddFile(zipFile archive, const std::string& sourcePath, const std::string& entryName, const tm_zip& date,
              std::vector<char>& buffer)
 {
-    FILE* in = std::fopen(sourcePath.c_str(), "rb");
-    if (!in)
+    const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
         throw std::runtime_error("cannot read " + sourcePath);
     struct stat st {};
-    ::fstat(::fileno(in), &st);
-    if (!OpenEntry(archive, entryName, static_cast<unsigned long long>(st.st_size), date)) {
-        std::fclose(in);
+    const Method method = StoredUncompressed(entryName) ? Method::Store : Method::Deflate;
+    if (::fstat(in, &st) != 0 ||
+        !OpenEntry(archive, entryName, static_cast<unsigned long long>(st.st_size), date, method)) {
+        ::close(in);
         throw std::runtime_error("cannot add " + entryName + " to the archive");
     }
     bool ok = true;
     for (;;) {
-        const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (n > 0 && zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
             ok = false;
             break;
         }
-        if (n < buffer.size()) {
-            ok = ok && !std::ferror(in);
-            break;
-        }
     }
-    std::fclose(in);
+    ::close(in);
     ok = (zipCloseFileInZip(archive) == ZIP_OK) && ok;
     if (!ok)
         throw std::runtime_error("cannot write " + entryName + " to the archive");
@@ -610,10 +672,11 @@ void WriteArchive(const std::string& archivePath, const MemoryParts& memory, con
         if (!archive)
             throw std::runtime_error("cannot start the archive " + archivePath);
         std::vector<char> buffer(1 << 18);
+        PartCompressor compressor;
         for (const std::string& name : names) {
             const auto part = memory.find(name);
             if (part != memory.end())
-                AddBytes(archive, part->second, name, date);
+                compressor.Add(archive, part->second, name, date);
             else
                 AddFile(archive, files.at(name), name, date, buffer);
         }
