@@ -23,6 +23,10 @@ const QString kCountFrames = QStringLiteral("window.__zoneFrames=0;requestAnimat
 const QString kFramesDone = QStringLiteral("window.__zoneFrames===2");
 // How long a rendered frame of the view is waited for once the page has drawn its frames.
 constexpr int kRenderWait_ms = 50;
+// Where the page is and how far it has loaded (asked in the view's own world).
+const QString kWhere = QStringLiteral("location.href+'\\n'+document.readyState");
+// How long the page is asked whether it has loaded.
+constexpr qint64 kLoadedWait_ms = 60000;
 } // namespace
 
 WebPaintWatch::WebPaintWatch(QWebEngineView* view) : QObject(view), m_view(view)
@@ -40,7 +44,9 @@ void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
     m_started = false;
     m_painted = false;
     m_since.start();
-    ++m_generation;
+    const unsigned generation = ++m_generation;
+    if (!m_target.isEmpty())
+        AskLoaded(generation);
 }
 
 void WebPaintWatch::ExpectInPage(const QString& readyScript)
@@ -69,8 +75,37 @@ void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
     if (!m_started && !target)
         return;
     // Loaded, failed or stopped: what the page has is what it shows.
-    qCDebug(lcPaintWatch) << "page" << info.url().toString() << "loaded" << m_since.elapsed()
-                          << "ms after it was asked for";
+    Loaded(info.url());
+}
+
+void WebPaintWatch::AskLoaded(unsigned generation)
+{
+    // The engine does not always report a navigation that starts while another one is under way (a
+    // page asked for while the view still leaves its last one for a blank page) by its start or its
+    // end: the page itself tells when it is the target and has loaded.
+    if (!m_view || generation != m_generation || m_painted || m_since.elapsed() > kLoadedWait_ms)
+        return;
+    QPointer<WebPaintWatch> self(this);
+    m_view->page()->runJavaScript(
+        kWhere, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& where) {
+            if (!self || generation != self->m_generation)
+                return;
+            const QStringList parts = where.toString().split('\n');
+            if (parts.size() == 2 && parts[1] == QLatin1String("complete") &&
+                QUrl(parts[0]).matches(self->m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)) {
+                self->Loaded(self->m_target);
+                return;
+            }
+            QTimer::singleShot(kPoll_ms, self, [self, generation] {
+                if (self)
+                    self->AskLoaded(generation);
+            });
+        });
+}
+
+void WebPaintWatch::Loaded(const QUrl& url)
+{
+    qCDebug(lcPaintWatch) << "page" << url.toString() << "loaded" << m_since.elapsed() << "ms after it was asked for";
     const unsigned generation = ++m_generation;
     if (m_readyScript.isEmpty())
         CountFrames(generation);

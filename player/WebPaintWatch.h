@@ -36,6 +36,10 @@ public:
 
 private:
     void OnLoading(const QWebEngineLoadingInfo& info);
+    // Asks the page every few milliseconds whether it is the target and has loaded.
+    void AskLoaded(unsigned generation);
+    // The target has loaded (or failed, or stopped): its first frame is watched for from now on.
+    void Loaded(const QUrl& url);
     void AskReady(unsigned generation);
     void CountFrames(unsigned generation);
     // Asks the script in the world every few milliseconds until it answers true or the limit has passed,
