@@ -9,6 +9,9 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -23,6 +26,23 @@ const QString kCountFrames = QStringLiteral("window.__zoneFrames=0;requestAnimat
 const QString kFramesDone = QStringLiteral("window.__zoneFrames===2");
 // How long a rendered frame of the view is waited for once the page has drawn its frames.
 constexpr int kRenderWait_ms = 50;
+// The mark of the page's corner: of a few colours no page is likely to have there, the one farthest
+// from what the view shows there when the mark is set.
+const QColor kMarks[] = {QColor(37, 201, 119), QColor(201, 37, 163), QColor(119, 83, 227)};
+const QString kMarkOn = QStringLiteral(
+    "(function(){var m=document.createElement('div');m.id='__zoneMark';m.style.cssText='position:fixed;right:0;"
+    "bottom:0;width:2px;height:2px;z-index:2147483647;pointer-events:none;background:%1';"
+    "(document.body||document.documentElement).appendChild(m);return true;})()");
+const QString kMarkOff =
+    QStringLiteral("(function(){var m=document.getElementById('__zoneMark');if(m)m.remove();return true;})()");
+int Distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+// Where the page is and how far it has loaded (asked in the view's own world).
+const QString kWhere = QStringLiteral("location.href+'\\n'+document.readyState");
+// How long the page is asked whether it has loaded.
+constexpr qint64 kLoadedWait_ms = 60000;
 } // namespace
 
 WebPaintWatch::WebPaintWatch(QWebEngineView* view) : QObject(view), m_view(view)
@@ -32,15 +52,14 @@ WebPaintWatch::WebPaintWatch(QWebEngineView* view) : QObject(view), m_view(view)
 
 void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
 {
-    // What the view shows now, which its new page is to replace.
-    QQuickWidget* scene = Scene();
-    m_before = scene && m_view->isVisible() ? scene->grabFramebuffer() : QImage();
     m_target = target;
     m_readyScript = readyScript;
     m_started = false;
     m_painted = false;
     m_since.start();
-    ++m_generation;
+    const unsigned generation = ++m_generation;
+    if (!m_target.isEmpty())
+        AskLoaded(generation);
 }
 
 void WebPaintWatch::ExpectInPage(const QString& readyScript)
@@ -69,8 +88,37 @@ void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
     if (!m_started && !target)
         return;
     // Loaded, failed or stopped: what the page has is what it shows.
-    qCDebug(lcPaintWatch) << "page" << info.url().toString() << "loaded" << m_since.elapsed()
-                          << "ms after it was asked for";
+    Loaded(info.url());
+}
+
+void WebPaintWatch::AskLoaded(unsigned generation)
+{
+    // The engine does not always report a navigation that starts while another one is under way (a
+    // page asked for while the view still leaves its last one for a blank page) by its start or its
+    // end: the page itself tells when it is the target and has loaded.
+    if (!m_view || generation != m_generation || m_painted || m_since.elapsed() > kLoadedWait_ms)
+        return;
+    QPointer<WebPaintWatch> self(this);
+    m_view->page()->runJavaScript(
+        kWhere, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& where) {
+            if (!self || generation != self->m_generation)
+                return;
+            const QStringList parts = where.toString().split('\n');
+            if (parts.size() == 2 && parts[1] == QLatin1String("complete") &&
+                QUrl(parts[0]).matches(self->m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)) {
+                self->Loaded(self->m_target);
+                return;
+            }
+            QTimer::singleShot(kPoll_ms, self, [self, generation] {
+                if (self)
+                    self->AskLoaded(generation);
+            });
+        });
+}
+
+void WebPaintWatch::Loaded(const QUrl& url)
+{
+    qCDebug(lcPaintWatch) << "page" << url.toString() << "loaded" << m_since.elapsed() << "ms after it was asked for";
     const unsigned generation = ++m_generation;
     if (m_readyScript.isEmpty())
         CountFrames(generation);
@@ -135,7 +183,22 @@ void WebPaintWatch::AwaitRender(unsigned generation)
     if (!m_view || generation != m_generation)
         return;
     m_rendering.start();
-    NextRender(generation);
+    qCDebug(lcPaintWatch) << "frames drawn" << m_since.elapsed() << "ms after the page was asked for";
+    // A mark in the page's corner, which the view must show, and then no longer show, before the page
+    // counts as drawn: the picture the view has then is a frame of this page, not one from before it (a
+    // busy engine's frame may not have reached the view yet when the page has drawn its own frames).
+    const QColor now = Corner();
+    m_markColour = *std::max_element(std::begin(kMarks), std::end(kMarks), [&](const QColor& a, const QColor& b) {
+        return Distance(a, now) < Distance(b, now);
+    });
+    QPointer<WebPaintWatch> self(this);
+    m_view->page()->runJavaScript(
+        kMarkOn.arg(m_markColour.name()), QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& on) {
+            if (!self || generation != self->m_generation)
+                return;
+            self->m_mark = on.toBool() ? Mark::Shown : Mark::None; // no script runs here: no mark to see
+            self->NextRender(generation);
+        });
 }
 
 void WebPaintWatch::NextRender(unsigned generation)
@@ -162,20 +225,35 @@ void WebPaintWatch::NextRender(unsigned generation)
     QTimer::singleShot(kRenderWait_ms, this, rendered);
 }
 
+QColor WebPaintWatch::Corner() const
+{
+    QQuickWidget* scene = Scene();
+    const QImage picture = scene ? scene->grabFramebuffer() : QImage();
+    return picture.isNull() ? QColor() : picture.pixelColor(picture.width() - 1, picture.height() - 1);
+}
+
+bool WebPaintWatch::ShowsMark() const { return Distance(Corner(), m_markColour) <= 6; }
+
 void WebPaintWatch::Rendered(unsigned generation)
 {
-    if (generation != m_generation || m_painted)
+    if (!m_view || generation != m_generation || m_painted)
         return;
-    // A view that still shows the very picture it showed before its new page (a busy engine's frame has
-    // not reached it yet) would bring that old picture, a blank page say, into the zone for a frame.
-    if (!m_before.isNull() && m_rendering.elapsed() < kFrameWait_ms) {
-        if (QQuickWidget* scene = Scene(); scene && scene->grabFramebuffer() == m_before) {
-            qCDebug(lcPaintWatch) << "the view still shows its previous picture";
-            NextRender(generation);
-            return;
-        }
+    if (m_mark == Mark::None) {
+        Done(generation);
+        return;
     }
-    Done(generation);
+    const bool late = m_rendering.elapsed() >= kFrameWait_ms;
+    if (m_mark == Mark::Shown && (ShowsMark() || late)) {
+        qCDebug(lcPaintWatch) << "mark seen" << m_since.elapsed() << "ms after the page was asked for";
+        m_view->page()->runJavaScript(kMarkOff, QWebEngineScript::ApplicationWorld);
+        m_mark = Mark::Gone;
+    } else if (m_mark == Mark::Gone && (!ShowsMark() || late)) {
+        Done(generation);
+        return;
+    }
+    if (late)
+        qCDebug(lcPaintWatch) << "the view is slow to show its page's frames";
+    NextRender(generation);
 }
 
 void WebPaintWatch::Done(unsigned generation)

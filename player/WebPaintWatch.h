@@ -1,10 +1,10 @@
 #pragma once
 // Tells when a web view has drawn the page it was sent to: the page has loaded (or failed), the engine
-// has made two animation frames since, and the view has rendered what it got, no longer the picture it
-// showed before. A zone window keeps its view off the screen until then, so a page is never seen white
-// or half-built.
+// has made two animation frames since, and the view shows a frame of that page (a mark put in the
+// page's corner has been seen in the view and has gone again). A zone window keeps its view off the
+// screen until then, so a page is never seen white, half-built or as the page before it.
+#include <QColor>
 #include <QElapsedTimer>
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -36,6 +36,10 @@ public:
 
 private:
     void OnLoading(const QWebEngineLoadingInfo& info);
+    // Asks the page every few milliseconds whether it is the target and has loaded.
+    void AskLoaded(unsigned generation);
+    // The target has loaded (or failed, or stopped): its first frame is watched for from now on.
+    void Loaded(const QUrl& url);
     void AskReady(unsigned generation);
     void CountFrames(unsigned generation);
     // Asks the script in the world every few milliseconds until it answers true or the limit has passed,
@@ -48,6 +52,9 @@ private:
     void Done(unsigned generation);
     // The view's own scene, which renders the engine's frames (null before it has one).
     class QQuickWidget* Scene() const;
+    // What the view shows in its corner; whether that is the mark.
+    QColor Corner() const;
+    bool ShowsMark() const;
 
     QPointer<QWebEngineView> m_view;
     QUrl m_target;
@@ -57,6 +64,9 @@ private:
     unsigned m_generation = 0;
     QElapsedTimer m_since;
     QElapsedTimer m_rendering;
-    // What the view showed when its new page was asked for (null: nothing yet).
-    QImage m_before;
+    // The mark in the page's corner: not set (no script runs in the page), set and waited for on the
+    // screen, or taken away again and waited for to go.
+    enum class Mark { None, Shown, Gone };
+    Mark m_mark = Mark::None;
+    QColor m_markColour;
 };

@@ -84,6 +84,7 @@ constexpr int kZoneNumber = 1;
 constexpr int kGridStep = 12;
 constexpr int kSchedulerTick_ms = 100; // a stop, then the next item at the zone controller's next tick
 constexpr int kEmptyZone_ms = 1000;    // a stop, then a pause before an item into an empty zone
+constexpr int kPlayerStart_ms = 5000;  // from the player's window to the first record
 constexpr int kRoundGap_ms = 2500;     // between rounds: the last item's still has gone (the player's grace)
 constexpr int kSettle_ms = 700;        // frames watched after the first correct one
 constexpr int kItemTimeout_ms = 12000; // an item not shown by then counts as never shown
@@ -858,8 +859,9 @@ int main(int argc, char** argv)
     if (!player.waitForStarted(5000) ||
         !screentest::waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 30000))
         return fail("the player's window did not appear");
-    // The player's own start (its web engine warming up) is not a zone's business.
-    SleepMs(2000);
+    // The player's own start (its web engine warming up, the Flash runtime compiled) is not a zone's
+    // business.
+    SleepMs(kPlayerStart_ms);
     auto send = [](const CommandRecord& r) { return SendPlayerCommand(r).Delivered(); };
 
     std::map<std::string, CaseFigures> figures;

@@ -126,6 +126,9 @@ protected:
         screen.ExpectColours(QDir(shots).filePath(name + ".png"), probes, timeoutMs);
     }
 
+    // A picture item of one colour (made in the work folder), over a background of that colour.
+    ZoneItemFields Picture(const char* name, QColor colour);
+
     QTemporaryDir work;
     QString shots, ipcDir;
     VirtualScreen screen{kWidth, kHeight};
@@ -137,6 +140,18 @@ ZoneItemFields Item(const char* typeCode)
     ZoneItemFields f;
     f.strContentType = typeCode;
     return f;
+}
+
+ZoneItemFields PlayerE2e::Picture(const char* name, QColor colour)
+{
+    QImage img(64, 48, QImage::Format_RGB32);
+    img.fill(colour);
+    const QString path = work.filePath(name);
+    EXPECT_TRUE(img.save(path));
+    ZoneItemFields pic = Item("0");
+    pic.strFgPic = path.toStdString();
+    pic.strBgColor = {uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue())};
+    return pic;
 }
 
 } // namespace
@@ -752,16 +767,6 @@ SwitchReport CheckSwitches(const std::vector<QRgb>& looks, const std::vector<std
 // gap: the zone never shows an earlier item again, never a blank page, and no background between them.
 TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
 {
-    auto picture = [&](const char* name, QColor colour) {
-        QImage img(64, 48, QImage::Format_RGB32);
-        img.fill(colour);
-        const QString path = work.filePath(name);
-        EXPECT_TRUE(img.save(path));
-        ZoneItemFields pic = Item("0");
-        pic.strFgPic = path.toStdString();
-        pic.strBgColor = {uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue())};
-        return pic;
-    };
     auto page = [&](const char* name, const char* colour) {
         const QString path = work.filePath(name);
         QFile f(path);
@@ -817,15 +822,15 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
     // Pictures after pictures (one reused window), and every kind after every other.
     const std::vector<Step> steps = {
         {"web page", page("magenta.html", "#ff00ff"), qRgb(255, 0, 255)},
-        {"red picture", picture("red.png", Qt::red), qRgb(255, 0, 0)},
-        {"yellow picture", picture("yellow.png", Qt::yellow), qRgb(255, 255, 0)},
+        {"red picture", Picture("red.png", Qt::red), qRgb(255, 0, 0)},
+        {"yellow picture", Picture("yellow.png", Qt::yellow), qRgb(255, 255, 0)},
         {"text", text, qRgb(0, 255, 255)},
         {"feed text", feedText, qRgb(128, 0, 128)},
         {"clock", clock, qRgb(0, 128, 0)},
         {"video", video, qRgb(0, 0, 255)},
         {"Flash movie", flash, qRgb(0, 128, 128)},
         {"orange page", page("orange.html", "#ff8000"), qRgb(255, 128, 0)},
-        {"grey picture", picture("grey.png", QColor(128, 128, 128)), qRgb(128, 128, 128)},
+        {"grey picture", Picture("grey.png", QColor(128, 128, 128)), qRgb(128, 128, 128)},
     };
     const ZoneRect zone{200, 150, 600, 450};
     const QPoint centre(400, 300);
@@ -897,23 +902,13 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
 {
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
-    auto picture = [&](const char* name, QColor colour) {
-        QImage img(64, 48, QImage::Format_RGB32);
-        img.fill(colour);
-        const QString path = work.filePath(name);
-        EXPECT_TRUE(img.save(path));
-        ZoneItemFields pic = Item("0");
-        pic.strFgPic = path.toStdString();
-        pic.strBgColor = {uint8_t(colour.red()), uint8_t(colour.green()), uint8_t(colour.blue())};
-        return pic;
-    };
     struct Step {
         std::string name;
         ZoneItemFields item;
         QRgb colour;
         int shown_ms; // how long the schedule gives the item
     };
-    std::vector<Step> steps = {{"first picture", picture("first.png", Qt::red), qRgb(255, 0, 0), 3000}};
+    std::vector<Step> steps = {{"first picture", Picture("first.png", Qt::red), qRgb(255, 0, 0), 3000}};
     const std::vector<std::pair<const char*, QRgb>> movies = {
         {"green", qRgb(0, 255, 0)},     {"blue", qRgb(0, 0, 255)},   {"yellow", qRgb(255, 255, 0)},
         {"magenta", qRgb(255, 0, 255)}, {"cyan", qRgb(0, 255, 255)}, {"orange", qRgb(255, 128, 0)}};
@@ -927,7 +922,7 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
         flash.strBgColor = {128, 128, 128}; // the zone's own colour: never to be seen here
         steps.push_back({std::string(name) + " movie", flash, colour, 2500});
     }
-    steps.push_back({"last picture", picture("last.png", QColor(128, 0, 255)), qRgb(128, 0, 255), 0});
+    steps.push_back({"last picture", Picture("last.png", QColor(128, 0, 255)), qRgb(128, 0, 255), 0});
 
     const ZoneRect zone{200, 150, 600, 450};
     const QPoint centre(400, 300);
