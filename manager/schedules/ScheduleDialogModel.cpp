@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -54,6 +56,7 @@ int ScheduleDialogModel::InsertSlotRow(const SlotListRow& row)
 
 bool ScheduleDialogModel::LoadSlots(ScheduleSlotMap slotMap)
 {
+    DescribeLoadedItems(slotMap);
     bool everyday = false;
     for (auto& [key, slot] : slotMap) {
         if (!slot)
@@ -70,6 +73,28 @@ bool ScheduleDialogModel::LoadSlots(ScheduleSlotMap slotMap)
             SetItemSelection({0}, 0);
     }
     return everyday;
+}
+
+// No column of a schedule file holds an item's description, so an item read back has none: it takes its
+// content's description from the library, as the row of an Add shows it, once per content.
+void ScheduleDialogModel::DescribeLoadedItems(ScheduleSlotMap& slotMap)
+{
+    std::map<std::pair<std::string, std::string>, std::string> descriptions;
+    for (auto& [key, slot] : slotMap) {
+        if (!slot)
+            continue;
+        for (SortedScheduleEntryArray& list : slot->zoneItems)
+            for (int i = 0; i < list.GetSize(); ++i) {
+                ScheduleEntry& e = list.ElementAt(i);
+                if (!e.strContentDesc.empty())
+                    continue;
+                auto [it, fresh] = descriptions.try_emplace({e.strContentName, e.strContentType});
+                ContentRecord content;
+                if (fresh && m_data.LoadContentForDialog(e.strContentName, e.strContentType, content))
+                    it->second = content.strDesc;
+                e.strContentDesc = it->second;
+            }
+    }
 }
 
 bool ScheduleDialogModel::IsSlotRangeValid(const DateTime& start, const DateTime& end)

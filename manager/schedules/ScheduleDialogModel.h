@@ -91,8 +91,8 @@ public:
     ScheduleTimeSlot* SlotOfRow(int row);
     const ScheduleTimeSlot* SlotOfRow(int row) const;
 
-    // A schedule opened for editing: takes its slots and lists them; returns the daily flag of the slot
-    // listed last (false for none).
+    // A schedule opened for editing: takes its slots and lists them, each item without a description
+    // taking its content's from the library; returns the daily flag of the slot listed last (false for none).
     bool LoadSlots(ScheduleSlotMap slotMap);
 
     // Invalid when the hour, minute and second of both ends are all zero, or the start is after the end.
@@ -184,6 +184,7 @@ private:
     int InsertSlotRow(const SlotListRow& row);
     void FillZoneCombo(const ScheduleTimeSlot& slot);
     void ClearItemRows();
+    void DescribeLoadedItems(ScheduleSlotMap& slotMap);
     void ShowZoneItems(SortedScheduleEntryArray& list, ScheduleTimeSlot* slot);
     int InsertItemRow(int index, const ZoneItemRowData& row);
     void AddItemToSlot(const DateTime& start, const DateTime& end, int duration_s, const std::string& typeCode,

@@ -441,6 +441,54 @@ TEST_F(ScheduleDialogRules, LoadingASavedScheduleListsItsSlotsAndShowsTheFirst)
     EXPECT_EQ(m.NextItemStart(), Jan1(8, 1, 1));
 }
 
+// A schedule read back from its file has no descriptions: each item shows its content's from the library,
+// keeps one it already has, and shows none when its content is gone.
+TEST_F(ScheduleDialogRules, LoadedItemsShowTheirContentsDescriptions)
+{
+    ContentRecord poster;
+    poster.strDesc = "Spring poster";
+    data.contents["Poster|0"] = poster;
+    ContentRecord text;
+    text.strDesc = "Welcome text";
+    data.contents["Poster|1"] = text; // the same name as another kind
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Poster", "0", "", "Spring poster"}, {"Poster", "1", "", "Welcome text"},
+        {"Poster", "0", "", "Spring poster"}, // the same content again
+        {"Poster", "0", "Kept", "Kept"},      {"Gone", "0", "", ""},
+    };
+    auto s = std::make_unique<ScheduleTimeSlot>();
+    s->SetRange(Jan1(8, 0, 0), Jan1(9, 0, 0));
+    s->strLayoutName = "Split";
+    s->iNoOfParition = 2;
+    int minute = 0;
+    for (const Case& c : cases) {
+        ScheduleEntry e;
+        e.SetRange(Jan1(8, minute, 0), Jan1(8, minute + 1, 0));
+        minute += 2;
+        e.strContentName = c.name;
+        e.strContentType = c.type;
+        e.strContentDesc = c.stored;
+        e.strKey = s->Key();
+        s->zoneItems[0].Add(e);
+    }
+    ScheduleSlotMap slots;
+    slots[s->Key()] = std::move(s);
+    m.LoadSlots(std::move(slots));
+    ASSERT_EQ(m.ItemRows().size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(m.ItemRows()[i].strDescText, cases[i].shown) << "item " << i;
+    // The descriptions stay with the items when the zone is listed again.
+    m.SelectZone("02");
+    m.SelectZone("01");
+    EXPECT_EQ(m.ItemRows()[0].strDescText, "Spring poster");
+}
+
 TEST_F(ScheduleDialogRules, SavingChecksAndNamesTable)
 {
     struct Case {

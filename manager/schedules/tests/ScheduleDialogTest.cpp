@@ -270,6 +270,7 @@ TEST_F(ScheduleDialog, ApplyAndOkWriteAScheduleTheReaderLoadsBackEqual)
     EXPECT_EQ(again.ZoneCombo()->count(), 2);
     ASSERT_EQ(again.ItemList()->RowCount(), 1);
     EXPECT_EQ(again.ItemList()->ItemText(0, 2), "Poster");
+    EXPECT_EQ(again.ItemList()->ItemText(0, 3), "Spring poster"); // from the library: the file holds none
 }
 
 TEST_F(ScheduleDialog, TheRulesAnswerWithTheirMessages)
