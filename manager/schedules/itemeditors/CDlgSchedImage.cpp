@@ -186,8 +186,9 @@ void CDlgSchedImage::OnOkButton()
     ScheduleEntry& item = m_values.item;
     const QColor c = m_bg.picker->Color();
     item.strBgColor = Rgb{c.red(), c.green(), c.blue()};
-    item.iDelay =
-        m_effect.param[2]->isVisibleTo(this) ? std::atoi(m_effect.param[2]->currentText().toStdString().c_str()) : 0;
+    // The delay list shows only with the CheckerBoard; any other effect keeps the stored delay.
+    if (m_effect.param[2]->isVisibleTo(this))
+        item.iDelay = std::atoi(m_effect.param[2]->currentText().toStdString().c_str());
     item.strBgPic = m_bg.path->text().toStdString();
     item.strFgPic = m_fg.path->text().toStdString();
     m_times.ReadStart(m_values);

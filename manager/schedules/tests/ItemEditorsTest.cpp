@@ -923,6 +923,10 @@ TEST_F(TvItemEditors, OkWithoutAChangeKeepsEveryStoredValue)
     image.iImageEffect2 = 1;
     image.iImageEffect3 = 1;
     image.iDelay = 3;
+    ScheduleEntry plainImage = image; // an effect without the delay list: the stored delay stays
+    plainImage.strContentName = "Plain poster";
+    plainImage.iImageEffect = 0;
+    plainImage.iDelay = -1;
     ScheduleEntry web;
     web.strContentType = "5";
     web.strContentName = "Site";
@@ -952,7 +956,8 @@ TEST_F(TvItemEditors, OkWithoutAChangeKeepsEveryStoredValue)
     tv.iVideoStand = 40;
     tv.iDuration = 0;
 
-    const std::vector<ScheduleEntry> items = {banner("1"), banner("9"), clock, image, web, feeder, flash, video, tv};
+    const std::vector<ScheduleEntry> items = {banner("1"), banner("9"), clock, image, plainImage,
+                                              web,         feeder,      flash, video, tv};
     SaveSchedule(items, At(13));
     ScheduleSlotMap stored;
     CDatabaseHelper().LoadSchedule("Items", stored);
