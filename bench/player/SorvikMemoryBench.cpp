@@ -66,12 +66,9 @@ Tree MeasureTree()
             for (const QByteArray& line : status.readAll().split('\n'))
                 if (line.startsWith("VmRSS:"))
                     t.rss_kB += line.mid(6).trimmed().split(' ').first().toLongLong();
-        // A page process is a web-engine process that the engine's zygote forked.
-        auto engine = [](qint64 p) {
-            QFile cmdline(QString("/proc/%1/cmdline").arg(p));
-            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("QtWebEngineProcess");
-        };
-        if (engine(pid) && engine(ParentOf(pid)))
+        // A page process is one the engine started as a renderer.
+        if (QFile cmdline(QString("/proc/%1/cmdline").arg(pid));
+            cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=renderer"))
             ++t.renderers;
     }
     return t;

@@ -304,8 +304,8 @@ private:
     Display* m_display;
 };
 
-// The web engine's page processes below a process: those its zygote forked (a web-engine process whose
-// parent is a web-engine process too).
+// The web engine's page processes below a process: those it started as renderers (with its sandbox on, the
+// zygote forks a second zygote first, which is no page process).
 int RendererProcessesOf(qint64 root)
 {
     auto parentOf = [](qint64 pid) -> qint64 {
@@ -323,11 +323,8 @@ int RendererProcessesOf(qint64 root)
         const qint64 pid = entry.toLongLong(&number);
         if (!number)
             continue;
-        auto engine = [](qint64 p) {
-            QFile cmdline(QString("/proc/%1/cmdline").arg(p));
-            return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("QtWebEngineProcess");
-        };
-        if (!engine(pid) || !engine(parentOf(pid)))
+        QFile cmdline(QString("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains("--type=renderer"))
             continue;
         for (qint64 p = parentOf(pid); p > 1; p = parentOf(p))
             if (p == root) {
