@@ -57,6 +57,30 @@ std::string SchemeOf(const std::string& text)
     return {};
 }
 
+// The quoted text that starts at `at` ('…' or "…"), or nothing.
+std::optional<std::string> Quoted(const std::string& text, size_t at)
+{
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
+        return std::nullopt;
+    const size_t close = text.find(text[at], at + 1);
+    if (close == std::string::npos)
+        return std::nullopt;
+    return text.substr(at + 1, close - at - 1);
+}
+
+// What url(…) names, `at` just after its "url(": quoted or not, blanks around it aside.
+std::optional<std::string> UrlArgument(const std::string& text, size_t at)
+{
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    if (auto q = Quoted(text, at))
+        return q;
+    const size_t close = text.find(')', at);
+    if (close == std::string::npos)
+        return std::nullopt;
+    return Trimmed(text.substr(at, close - at));
+}
+
 // What a style sheet names: url(…) anywhere and @import "…", comments aside.
 void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& out)
 {
@@ -73,47 +97,19 @@ void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& o
         text += css[i];
     }
     const std::string lower = Lower(text);
-    auto quoted = [&](size_t at, size_t* end) -> std::optional<std::string> {
-        if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
-            return std::nullopt;
-        const size_t close = text.find(text[at], at + 1);
-        if (close == std::string::npos)
-            return std::nullopt;
-        *end = close + 1;
-        return text.substr(at + 1, close - at - 1);
-    };
-    for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4)) {
-        size_t i = at + 4;
-        while (i < text.size() && IsBlank(text[i]))
-            ++i;
-        size_t end = 0;
-        if (auto q = quoted(i, &end)) {
-            out.push_back({*q, urlKind});
-        } else {
-            const size_t close = text.find(')', i);
-            if (close != std::string::npos)
-                out.push_back({Trimmed(text.substr(i, close - i)), urlKind});
-        }
-    }
+    for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4))
+        if (auto u = UrlArgument(text, at + 4))
+            out.push_back({*u, urlKind});
     // @import url(…) is found above, and taken as a style sheet here.
     for (size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 7)) {
         size_t i = at + 7;
         while (i < text.size() && IsBlank(text[i]))
             ++i;
-        size_t end = 0;
-        if (auto q = quoted(i, &end)) {
+        if (auto q = Quoted(text, i)) {
             out.push_back({*q, Kind::StyleSheet});
         } else if (lower.compare(i, 4, "url(") == 0) {
-            i += 4;
-            while (i < text.size() && IsBlank(text[i]))
-                ++i;
-            if (auto q2 = quoted(i, &end)) {
-                out.push_back({*q2, Kind::StyleSheet});
-            } else {
-                const size_t close = text.find(')', i);
-                if (close != std::string::npos)
-                    out.push_back({Trimmed(text.substr(i, close - i)), Kind::StyleSheet});
-            }
+            if (auto u = UrlArgument(text, i + 4))
+                out.push_back({*u, Kind::StyleSheet});
         }
     }
 }
