@@ -51,16 +51,16 @@ std::string CardName(int fd)
                        strnlen(reinterpret_cast<const char*>(cap.card), sizeof cap.card));
 }
 
-// The pixel formats this layer converts, as the device names them.
-bool Convertible(uint32_t pixelFormat)
+// The pixel format this layer converts a device's format from, or AV_PIX_FMT_NONE for one it does not.
+AVPixelFormat ConvertedFrom(uint32_t pixelFormat)
 {
     switch (pixelFormat) {
-    case V4L2_PIX_FMT_YUYV:
-    case V4L2_PIX_FMT_UYVY:
-    case V4L2_PIX_FMT_RGB24:
-    case V4L2_PIX_FMT_BGR24:
-    case V4L2_PIX_FMT_YUV420: return true;
-    default: return false;
+    case V4L2_PIX_FMT_YUYV: return AV_PIX_FMT_YUYV422;
+    case V4L2_PIX_FMT_UYVY: return AV_PIX_FMT_UYVY422;
+    case V4L2_PIX_FMT_RGB24: return AV_PIX_FMT_RGB24;
+    case V4L2_PIX_FMT_BGR24: return AV_PIX_FMT_BGR24;
+    case V4L2_PIX_FMT_YUV420: return AV_PIX_FMT_YUV420P;
+    default: return AV_PIX_FMT_NONE;
     }
 }
 
@@ -74,7 +74,7 @@ std::vector<uint32_t> PixelFormats(int fd)
         d.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         if (Ioctl(fd, VIDIOC_ENUM_FMT, &d) != 0)
             break;
-        if (Convertible(d.pixelformat))
+        if (ConvertedFrom(d.pixelformat) != AV_PIX_FMT_NONE)
             formats.push_back(d.pixelformat);
     }
     return formats;
@@ -246,13 +246,10 @@ public:
         m_width = int(fmt.fmt.pix.width);
         m_height = int(fmt.fmt.pix.height);
         m_stride = int(fmt.fmt.pix.bytesperline);
-        switch (fmt.fmt.pix.pixelformat) {
-        case V4L2_PIX_FMT_YUYV: m_pixel = AV_PIX_FMT_YUYV422; break;
-        case V4L2_PIX_FMT_UYVY: m_pixel = AV_PIX_FMT_UYVY422; break;
-        case V4L2_PIX_FMT_RGB24: m_pixel = AV_PIX_FMT_RGB24; break;
-        case V4L2_PIX_FMT_BGR24: m_pixel = AV_PIX_FMT_BGR24; break;
-        case V4L2_PIX_FMT_YUV420: m_pixel = AV_PIX_FMT_YUV420P; break;
-        default: qCWarning(lcCapture) << m_name.c_str() << "offers no pixel format this layer converts"; return false;
+        m_pixel = ConvertedFrom(fmt.fmt.pix.pixelformat);
+        if (m_pixel == AV_PIX_FMT_NONE) {
+            qCWarning(lcCapture) << m_name.c_str() << "offers no pixel format this layer converts";
+            return false;
         }
         v4l2_requestbuffers req{};
         req.count = 4;
