@@ -46,7 +46,6 @@ public:
     // the one place where the records' paths become the files and addresses the zones open: a refused
     // one is logged and becomes the empty text, so its item shows its background and nothing else.
     void SetFileGate(LocalFileGate gate) { m_files = std::move(gate); }
-    const LocalFileGate& FileGate() const { return m_files; }
 
 private:
     // Returns false when the command is dropped (the final step is then skipped too).

@@ -72,15 +72,15 @@ public:
     void Add(const QString& token, const QString& moviePath, const QByteArray& page);
     void Remove(const QString& token);
 
+private:
+    explicit FlashContentServer(QObject* parent);
+    // What the server answers for a request target: status, type and body (any thread).
+    int Resolve(const QString& target, QByteArray* mime, QByteArray* body);
+
     struct Movie {
         QString path;
         QByteArray page;
     };
-    // What the server answers for a request target: status, type and body (any thread).
-    int Resolve(const QString& target, QByteArray* mime, QByteArray* body);
-
-private:
-    explicit FlashContentServer(QObject* parent);
 
     class Connections;
     QThread* m_thread = nullptr;

@@ -17,7 +17,6 @@ public:
     explicit LocalFileGate(const std::vector<std::string>& roots);
 
     bool IsOpen() const { return m_open; }
-    const std::vector<std::string>& Roots() const { return m_roots; }
 
     // Whether a local file lies inside a root, links resolved (always, when open). A relative path is
     // taken from the working folder.
