@@ -116,7 +116,6 @@ CSchedulerDlg::StartResult CSchedulerDlg::Startup()
     if (!m_receiver.Open(&error))
         qCWarning(lcSchedulerDlg) << "no" << kSchedulerWindowClass << "endpoint:" << error.c_str();
     // The manager's commands come from the start: the set-up's answer too.
-    m_session->ReadNetworkSettings();
     m_listener.Start(m_session->Network());
 
     const bool configured = m_session->ReadConfig();

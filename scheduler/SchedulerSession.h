@@ -44,9 +44,6 @@ public:
     SchedulerSession& operator=(const SchedulerSession&) = delete;
 
     // ---- Start-up ----
-    // Where the unit listens for the manager and the manager's port, from the settings file (also read
-    // when the session is made).
-    void ReadNetworkSettings();
     // True when the unit is configured; fills the manager address and the unit name.
     bool ReadConfig();
     // Stores the set-up dialog's entries with the flag "Y" and takes them for this run. False (with the
@@ -103,6 +100,8 @@ public:
     bool UnitAccepted() const { return m_unitAccepted; }
     // The registration answers that came so far (WM_UNIT_ACCEPTED and WM_UNIT_NAME_EXISTS).
     int RegistrationAnswers() const { return m_registrationAnswers; }
+    // Where the unit listens for the manager and the manager's port: the settings file as the session
+    // was made.
     const UnitNetworkSettings& Network() const { return m_network; }
     const std::string& TempFolder() const { return m_tempFolder; }
     const SchedulerLog* Log() const { return m_log.get(); }
@@ -110,6 +109,7 @@ public:
     SchedulePlayback& Playback() { return m_playback; }
 
 private:
+    void ReadNetworkSettings();
     void WriteSettings();
     void Relay(uint32_t code, const CommandRecord& record);
 

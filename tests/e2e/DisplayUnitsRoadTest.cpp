@@ -556,12 +556,7 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     const fs::path dataB = b.Path() / "Data";
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        uint64_t partial = 0;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(dataB, ec))
-            if (IsFtpTemporaryOf(e.path().filename().string(), "blue_day.bmp"))
-                partial += fs::file_size(e.path(), ec);
-        if (partial >= 256 * 1024) {
+        if (FtpTestServer::TemporaryBytes(dataB, "blue_day.bmp") >= 256 * 1024) {
             killer.stop();
             b.ftp->Kill();
         }

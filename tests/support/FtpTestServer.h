@@ -6,6 +6,8 @@
 // (valid for 127.0.0.1 to 127.0.0.9) that the client trusts through CaFile(). It can also be a plain
 // FTP server that knows no TLS, and it can stall an upload after a number of bytes (the bytes flushed
 // to the file) so that a test can kill it in the middle of a file.
+#include "FtpUpload.h"
+
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -124,6 +126,23 @@ s.serve_forever(timeout=0.2)
     uint16_t Port() const { return m_port; }
     // Ends the server at once, as a unit that loses its power.
     void Kill() { Stop(SIGKILL); }
+
+    // The bytes of the temporary files of uploads of `name` in `folder` (and, with `count`, how many
+    // there are): what an upload cut short has left on the server so far.
+    static uint64_t TemporaryBytes(const std::filesystem::path& folder, const std::string& name, int* count = nullptr)
+    {
+        uint64_t bytes = 0;
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+            if (IsFtpTemporaryOf(e.path().filename().string(), name)) {
+                ++n;
+                bytes += std::filesystem::file_size(e.path(), ec);
+            }
+        if (count)
+            *count = n;
+        return bytes;
+    }
 
     // The certificate of every TLS test server of this process, to trust as the certificate authority
     // (self-signed, for 127.0.0.1 to 127.0.0.9); made with openssl on first use, removed at exit. Empty

@@ -48,22 +48,6 @@ std::vector<std::string> Names(const fs::path& folder)
     return names;
 }
 
-// The temporary files of uploads of `name` in `folder`, with their sizes.
-uint64_t TemporaryBytes(const fs::path& folder, const std::string& name, int* count = nullptr)
-{
-    uint64_t bytes = 0;
-    int n = 0;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-        if (IsFtpTemporaryOf(e.path().filename().string(), name)) {
-            ++n;
-            bytes += fs::file_size(e.path(), ec);
-        }
-    if (count)
-        *count = n;
-    return bytes;
-}
-
 const std::string kUser = "quillot";
 const std::string kPassword = "s3cret-pass";
 
@@ -237,7 +221,8 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
         auto upload = std::async(std::launch::async, [&] {
             return Upload(Target(server), "data//clip.avi", local.path / "clip.avi", events);
         });
-        ASSERT_TRUE(waitUntil([&] { return TemporaryBytes(data, "clip.avi") >= kStall; }, 30000)) << kill;
+        ASSERT_TRUE(waitUntil([&] { return FtpTestServer::TemporaryBytes(data, "clip.avi") >= kStall; }, 30000))
+            << kill;
         if (kill)
             server.Kill();
         else
@@ -245,7 +230,7 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
         const FtpUploadResult r = upload.get();
         EXPECT_EQ(FileText(data / "clip.avi"), good) << kill;
         int left = 0;
-        TemporaryBytes(data, "clip.avi", &left);
+        FtpTestServer::TemporaryBytes(data, "clip.avi", &left);
         if (kill) {
             EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
             EXPECT_NE(r.error.find("could not be removed"), std::string::npos) << r.error;

@@ -409,12 +409,7 @@ TEST_F(Upload, UploadNowToTwoUnitsAndAServerThatDiesHalfWay)
     const fs::path data2 = unit2.Path() / "Data";
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        uint64_t partial = 0;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(data2, ec))
-            if (IsFtpTemporaryOf(e.path().filename().string(), "my_clip.avi"))
-                partial += fs::file_size(e.path(), ec);
-        if (partial >= 256 * 1024) {
+        if (FtpTestServer::TemporaryBytes(data2, "my_clip.avi") >= 256 * 1024) {
             killer.stop();
             ftp2->Kill();
         }
