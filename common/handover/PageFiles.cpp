@@ -97,10 +97,7 @@ void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& o
         text += css[i];
     }
     const std::string lower = Lower(text);
-    for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4))
-        if (auto u = UrlArgument(text, at + 4))
-            out.push_back({*u, urlKind});
-    // @import url(…) is found above, and taken as a style sheet here.
+    // Imports first: an @import url(…) is a style sheet to read, and the url(…) below names it again.
     for (size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 7)) {
         size_t i = at + 7;
         while (i < text.size() && IsBlank(text[i]))
@@ -112,6 +109,9 @@ void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& o
                 out.push_back({*u, Kind::StyleSheet});
         }
     }
+    for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4))
+        if (auto u = UrlArgument(text, at + 4))
+            out.push_back({*u, urlKind});
 }
 
 const char* Attribute(const GumboElement& element, const char* name)

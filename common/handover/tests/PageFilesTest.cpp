@@ -97,13 +97,14 @@ TEST_F(LocalPageTest, APageTakesItsPicturesStyleSheetsAndFramesAndNothingOutside
 <a href="img/linked.png">not carried: a link</a>
 <img src="img/escape.png">
 </body></html>)html");
-    Write("css/site.css", "/* url(img/commented.png) */ @import 'more.css';\n"
+    Write("css/site.css", "/* url(img/commented.png) */ @import 'more.css'; @import url(last.css);\n"
                           "body { background: url(\"../img/bg.png\") }");
     Write("css/more.css", "p { background: url(../img/more.png) }");
+    Write("css/last.css", "h2 { background: url(../img/last.png) }");
     Write("frames/inner.html", "<img src='pic.png'><img src='../img/logo.png'>");
-    for (const char* f :
-         {"js/run.js", "img/head.png", "img/body.jpg", "img/logo.png", "img/logo2x.png", "my pics/a b.png",
-          "img/div.png", "img/bg.png", "img/more.png", "frames/pic.png", "img/linked.png", "img/commented.png"})
+    for (const char* f : {"js/run.js", "img/head.png", "img/body.jpg", "img/logo.png", "img/logo2x.png",
+                          "my pics/a b.png", "img/div.png", "img/bg.png", "img/more.png", "img/last.png",
+                          "frames/pic.png", "img/linked.png", "img/commented.png"})
         Write(f, std::string("data of ") + f);
     Write("outside.png", "outside", Root());
     Write("secret.png", "secret", Root());
@@ -113,7 +114,7 @@ TEST_F(LocalPageTest, APageTakesItsPicturesStyleSheetsAndFramesAndNothingOutside
     const std::vector<std::string> want = {"css/site.css",      "img/head.png",   "js/run.js",       "img/body.jpg",
                                            "img/logo.png",      "img/logo2x.png", "my pics/a b.png", "img/div.png",
                                            "frames/inner.html", "css/more.css",   "img/bg.png",      "frames/pic.png",
-                                           "img/more.png"};
+                                           "img/more.png",      "css/last.css",   "img/last.png"};
     std::vector<std::string> got = Relatives(files);
     std::vector<std::string> sortedWant = want;
     std::sort(got.begin(), got.end());
