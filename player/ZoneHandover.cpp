@@ -67,7 +67,17 @@ void ZoneHandover::Preparing(int zone, const CZoneDlg* window)
 
 void ZoneHandover::Prepared(const CZoneDlg* window)
 {
-    if (m_preparing.erase(window) && m_preparing.empty())
+    const auto it = m_preparing.find(window);
+    if (it == m_preparing.end())
+        return;
+    const int zone = it->second;
+    m_preparing.erase(it);
+    // A window that goes without having shown anything (its item's time was over first) is a stop like
+    // any other: the zone's picture waits for a next item from now, not from when it was taken.
+    for (Held& h : m_held)
+        if (h.still && h.still->Zone() == zone)
+            h.age.restart();
+    if (m_preparing.empty())
         emit Quiet();
 }
 

@@ -105,6 +105,28 @@ TEST_F(ZoneHandoverTest, TheZoneKeepsTheOldPictureUntilTheNextItemHasItsFirstFra
     EXPECT_TRUE(IsColour(At({200, 200}), 0, 0, 255));
 }
 
+// An item whose content never had its first frame (a movie still loading when its time was over) goes
+// without being seen: the zone's old picture stays for the next item as after any stop.
+TEST_F(ZoneHandoverTest, AnItemThatNeverShowedKeepsTheOldPictureForTheNextOne)
+{
+    ColourZone* red = nullptr;
+    auto first = Start(Zone(2, {100, 100, 300, 300}), Qt::red, &red);
+    red->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
+    first->Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ColourZone* late = nullptr;
+    auto second = Start(Zone(2, {100, 100, 300, 300}), Qt::blue, &late);
+    turn(ZoneHandover::kStopGrace_ms + 300);
+    second->Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next item's record comes a scheduler tick or two later.
+    turn(4 * ZoneHandover::kCheck_ms);
+    ASSERT_EQ(handover.Stills().size(), 1u) << "the zone lost its picture when an unseen item went";
+    EXPECT_TRUE(IsColour(At({200, 200}), 255, 0, 0));
+}
+
 TEST_F(ZoneHandoverTest, AStopWithNothingAfterItClearsTheZone)
 {
     ColourZone* red = nullptr;
