@@ -19,7 +19,6 @@
 #include "VirtualScreen.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,7 +30,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -255,18 +253,9 @@ TEST_F(PreviewsOnScreen, TheFirstSchedulePreviewShowsAWebZone)
 int main(int argc, char** argv)
 {
     screentest::VirtualScreen screen(1280, 900);
-    std::string error;
-    {
-        QCoreApplication starter(argc, argv); // the screen's process needs an application object
-        if (!screen.Start(&error)) {
-            std::fprintf(stderr, "no virtual screen: %s\n", error.c_str());
-            return 1;
-        }
-    }
+    if (!screentest::StartForThisProcess(screen, argc, argv))
+        return 1;
     g_screen = &screen;
-    qputenv("DISPLAY", screen.Display().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // As the manager runs: the web engine draws as it does there (no switch the program does not set).
     qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     QApplication app(argc, argv);
