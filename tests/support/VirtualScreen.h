@@ -174,7 +174,8 @@ public:
         }
     }
 
-    // Grabs until `accept(picture)` holds or `timeoutMs` has passed; the last grab stays at `pngPath`.
+    // Grabs until `accept(picture)` holds or `timeoutMs` has passed; the last grab stays at `pngPath` (when
+    // one is given).
     template <class Accept>
     bool WaitForGrab(const QString& pngPath, Accept accept, int timeoutMs) const
     {
@@ -184,7 +185,7 @@ public:
             const QImage shot = Grab();
             const bool accepted = !shot.isNull() && accept(shot);
             if (accepted || timer.elapsed() > timeoutMs) {
-                if (!shot.isNull())
+                if (!shot.isNull() && !pngPath.isEmpty())
                     shot.save(pngPath);
                 return accepted;
             }
