@@ -31,8 +31,6 @@ public:
     // destination as it was.
     void ZipTo(const std::string& destinationPath) const;
 
-    const MemoryParts& Parts() const { return m_parts; }
-
 private:
     const unsigned char* m_templateBytes;
     std::size_t m_templateSize;

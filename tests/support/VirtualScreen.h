@@ -5,6 +5,7 @@
 // DISPLAY = Display() and QT_QPA_PLATFORM = xcb. Needs Xvfb; link `suite_virtual_screen` (xcb).
 #include "ScreenChecks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -15,6 +16,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -172,7 +174,8 @@ public:
         }
     }
 
-    // Grabs until `accept(picture)` holds or `timeoutMs` has passed; the last grab stays at `pngPath`.
+    // Grabs until `accept(picture)` holds or `timeoutMs` has passed; the last grab stays at `pngPath` (when
+    // one is given).
     template <class Accept>
     bool WaitForGrab(const QString& pngPath, Accept accept, int timeoutMs) const
     {
@@ -182,7 +185,7 @@ public:
             const QImage shot = Grab();
             const bool accepted = !shot.isNull() && accept(shot);
             if (accepted || timer.elapsed() > timeoutMs) {
-                if (!shot.isNull())
+                if (!shot.isNull() && !pngPath.isEmpty())
                     shot.save(pngPath);
                 return accepted;
             }
@@ -218,5 +221,24 @@ private:
     QProcess m_xvfb;
     mutable xcb_connection_t* m_x = nullptr; // the grabs' connection, made at the first grab
 };
+
+// For a test program whose own windows show on the screen: starts it (an application object lives
+// only while it starts, before the program makes its own) and points this process's Qt at it (xcb, the
+// web engine's sandbox off). False, with the reason on stderr, when the screen did not come up.
+inline bool StartForThisProcess(VirtualScreen& screen, int& argc, char** argv)
+{
+    std::string error;
+    {
+        QCoreApplication starter(argc, argv); // the screen's process needs an application object
+        if (!screen.Start(&error)) {
+            std::fprintf(stderr, "no virtual screen: %s\n", error.c_str());
+            return false;
+        }
+    }
+    qputenv("DISPLAY", screen.Display().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}
 
 } // namespace screentest

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 
 namespace {
 
@@ -633,6 +634,15 @@ TEST_F(ContentDialogs, OkWithoutAChangeKeepsEveryStoredValue)
         });
         EXPECT_EQ(runners.contentEditors.at(editor)(name, code), DialogResult::Ok) << name << ": " << prompt.LastText();
     };
+    // The item stored, opened and closed with OK: it reads back as it did before.
+    const auto okKeeps = [&](const auto& item, auto save, auto load, ContentEditor editor, const char* code) {
+        std::decay_t<decltype(item)> before, after;
+        ASSERT_TRUE((CDatabaseHelper().*save)(item));
+        ASSERT_TRUE((CDatabaseHelper().*load)(item.name, before));
+        okOn(editor, item.name, code);
+        ASSERT_TRUE((CDatabaseHelper().*load)(item.name, after));
+        EXPECT_EQ(after, before);
+    };
 
     TextContent text;
     text.name = "Edge Text";
@@ -647,12 +657,8 @@ TEST_F(ContentDialogs, OkWithoutAChangeKeepsEveryStoredValue)
     text.scrollSpeed = 0;
     text.delay = 0;
     text.duration_s = 12000;
-    ASSERT_TRUE(CDatabaseHelper().SaveTextContent(text));
-    TextContent textBefore, textAfter;
-    ASSERT_TRUE(CDatabaseHelper().LoadTextContent(text.name, textBefore));
-    okOn(ContentEditor::TextMessage, text.name, "1");
-    ASSERT_TRUE(CDatabaseHelper().LoadTextContent(text.name, textAfter));
-    EXPECT_EQ(textAfter, textBefore);
+    okKeeps(text, &CDatabaseHelper::SaveTextContent, &CDatabaseHelper::LoadTextContent, ContentEditor::TextMessage,
+            "1");
 
     ClockContent clock;
     clock.name = "Edge Clock";
@@ -661,12 +667,8 @@ TEST_F(ContentDialogs, OkWithoutAChangeKeepsEveryStoredValue)
     clock.leftPercent = 0;
     clock.topPercent = 150;
     clock.duration_s = 0;
-    ASSERT_TRUE(CDatabaseHelper().SaveClockContent(clock));
-    ClockContent clockBefore, clockAfter;
-    ASSERT_TRUE(CDatabaseHelper().LoadClockContent(clock.name, clockBefore));
-    okOn(ContentEditor::DigitalClock, clock.name, "4");
-    ASSERT_TRUE(CDatabaseHelper().LoadClockContent(clock.name, clockAfter));
-    EXPECT_EQ(clockAfter, clockBefore);
+    okKeeps(clock, &CDatabaseHelper::SaveClockContent, &CDatabaseHelper::LoadClockContent, ContentEditor::DigitalClock,
+            "4");
 
     RssTextContent feed;
     feed.name = "Edge Feed";
@@ -680,10 +682,6 @@ TEST_F(ContentDialogs, OkWithoutAChangeKeepsEveryStoredValue)
     feed.top_px = 0;
     feed.scrollSpeed = 0;
     feed.delay = 0;
-    ASSERT_TRUE(CDatabaseHelper().SaveRssTextContent(feed));
-    RssTextContent feedBefore, feedAfter;
-    ASSERT_TRUE(CDatabaseHelper().LoadRssTextContent(feed.name, feedBefore));
-    okOn(ContentEditor::RssText, feed.name, "9");
-    ASSERT_TRUE(CDatabaseHelper().LoadRssTextContent(feed.name, feedAfter));
-    EXPECT_EQ(feedAfter, feedBefore);
+    okKeeps(feed, &CDatabaseHelper::SaveRssTextContent, &CDatabaseHelper::LoadRssTextContent, ContentEditor::RssText,
+            "9");
 }

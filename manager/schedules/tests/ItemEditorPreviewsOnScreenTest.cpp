@@ -19,10 +19,8 @@
 #include "VirtualScreen.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QFrame>
@@ -31,7 +29,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -43,24 +40,24 @@ screentest::VirtualScreen* g_screen = nullptr;
 // The widget's rectangle on the screen.
 QRect OnScreen(QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
+// Where a grab named `grabName` is kept: in SUITE_GRAB_DIR when it is set, else nowhere (empty).
+QString GrabPath(const std::string& grabName)
+{
+    const QByteArray dir = qgetenv("SUITE_GRAB_DIR");
+    return dir.isEmpty() ? QString() : QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(grabName) + ".png";
+}
+
 // Waits until most of the widget's middle shows the colour on the screen (false: not within the time);
 // the last grab is kept as `grabName` when SUITE_GRAB_DIR is set.
 bool ShowsColour(QWidget* w, QRgb colour, int timeout_ms, const std::string& grabName)
 {
-    QElapsedTimer clock;
-    clock.start();
-    bool shown = false;
-    QImage last;
-    while (!shown && clock.elapsed() < timeout_ms) {
-        screentest::waitForEvents(50);
-        last = g_screen->Grab();
-        const QRect area = OnScreen(w).adjusted(w->width() / 4, w->height() / 4, -w->width() / 4, -w->height() / 4);
-        shown = screentest::CountColour(last, area, colour) > area.width() * area.height() / 2;
-    }
-    const QByteArray dir = qgetenv("SUITE_GRAB_DIR");
-    if (!dir.isEmpty() && !last.isNull())
-        last.save(QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(grabName) + ".png");
-    return shown;
+    return g_screen->WaitForGrab(
+        GrabPath(grabName),
+        [&](const QImage& shot) {
+            const QRect area = OnScreen(w).adjusted(w->width() / 4, w->height() / 4, -w->width() / 4, -w->height() / 4);
+            return screentest::CountColour(shot, area, colour) > area.width() * area.height() / 2;
+        },
+        timeout_ms);
 }
 
 struct PreviewsOnScreen : ItemEditors {
@@ -233,18 +230,11 @@ TEST_F(PreviewsOnScreen, TheFirstSchedulePreviewShowsAWebZone)
     modal::Child<QPushButton>(dlg.get(), "1051")->click();
     ASSERT_NE(launcher.started, 0);
     // The zone is the slot's 1024 x 768 at the screen's corner, scaled to the screen.
-    QImage shot;
-    const bool shown = screentest::waitUntil(
-        [&] {
-            shot = g_screen->Grab();
-            return screentest::IsColour(shot.pixel(400, 300), 0, 255, 0);
-        },
-        15000);
+    const bool shown = g_screen->WaitForGrab(
+        GrabPath("preview_schedule_web"),
+        [](const QImage& shot) { return screentest::IsColour(shot.pixel(400, 300), 0, 255, 0); }, 15000);
     EXPECT_GT(server.Requests("/page.html"), 0);
     EXPECT_TRUE(shown);
-    const QByteArray dir = qgetenv("SUITE_GRAB_DIR");
-    if (!dir.isEmpty())
-        shot.save(QString::fromLocal8Bit(dir) + "/preview_schedule_web.png");
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(screentest::waitUntil([&] { return ::kill(launcher.started, 0) != 0; }, 10000));
     ::unsetenv(ipc::kRuntimeFolderVariable);
@@ -255,18 +245,9 @@ TEST_F(PreviewsOnScreen, TheFirstSchedulePreviewShowsAWebZone)
 int main(int argc, char** argv)
 {
     screentest::VirtualScreen screen(1280, 900);
-    std::string error;
-    {
-        QCoreApplication starter(argc, argv); // the screen's process needs an application object
-        if (!screen.Start(&error)) {
-            std::fprintf(stderr, "no virtual screen: %s\n", error.c_str());
-            return 1;
-        }
-    }
+    if (!screentest::StartForThisProcess(screen, argc, argv))
+        return 1;
     g_screen = &screen;
-    qputenv("DISPLAY", screen.Display().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     // As the manager runs: the web engine draws as it does there (no switch the program does not set).
     qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     QApplication app(argc, argv);

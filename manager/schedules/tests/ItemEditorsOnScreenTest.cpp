@@ -5,13 +5,11 @@
 #include "VirtualScreen.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTest>
 
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -86,17 +84,8 @@ TEST_F(ItemEditors, EditorsOpenedFromTheModalScheduleDialogTakeClicks)
 int main(int argc, char** argv)
 {
     screentest::VirtualScreen screen(1280, 800);
-    std::string error;
-    {
-        QCoreApplication starter(argc, argv); // the screen's process needs an application object
-        if (!screen.Start(&error)) {
-            std::fprintf(stderr, "no virtual screen: %s\n", error.c_str());
-            return 1;
-        }
-    }
-    qputenv("DISPLAY", screen.Display().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!screentest::StartForThisProcess(screen, argc, argv))
+        return 1;
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
