@@ -921,6 +921,15 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     }
     steps.push_back({"last picture", Picture("last.png", QColor(128, 0, 255)), qRgb(128, 0, 255), 0});
 
+    // A fresh player of the test's own, whose log says when its Flash runtime is ready.
+    QProcess fresh;
+    StartOwnPlayer(fresh, player.processEnvironment(), {"MyChildProcess"});
+    QByteArray output;
+    auto runtimeReady = [&] {
+        output += fresh.readAll();
+        return output.contains("Flash player ready");
+    };
+
     const ZoneRect zone{200, 150, 600, 450};
     const QPoint centre(400, 300);
     ScreenSampler sampler(screen.Display(), {centre});
@@ -935,8 +944,15 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
         }
         Send(steps[i].item, zone, 4);
         items.emplace_back(steps[i].name, steps[i].colour);
-        if (i == 0)
+        if (i == 0) {
             Expect("62-first-picture", {{"first picture", centre.x(), centre.y(), steps[0].colour}});
+            // The runtime is made with the player, before any Flash item. How long it takes to get ready
+            // depends on the machine's load (well over the first picture's time on a busy one), so the
+            // movies start once it is: what is checked is that every short movie then shows, gap-free.
+            ASSERT_TRUE(waitUntil(runtimeReady, 90000))
+                << "the Flash runtime never got ready in a player that was given no Flash item\n"
+                << output.toStdString();
+        }
     }
     Expect("62-last-picture", {{"last picture", centre.x(), centre.y(), steps.back().colour}});
     sampler.Stop();
@@ -952,4 +968,6 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     const SwitchReport report = CheckSwitches(looks, items);
     for (const std::string& fault : report.faults)
         ADD_FAILURE() << fault;
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(fresh.waitForFinished(15000));
 }
