@@ -41,9 +41,9 @@ bool CFlashZoneDlg::OnInitDialog()
     connect(m_view, &CShockwaveFlash::MovieStarted, m_watch, [this](bool inPage) {
         m_movieStarted.start();
         if (inPage)
-            m_watch->ExpectInPage(kMovieLoaded);
+            m_watch->ExpectInPage(kMovieLoaded, kRuntimeWait_ms);
         else
-            m_watch->Expect(m_view->url(), kMovieLoaded);
+            m_watch->Expect(m_view->url(), kMovieLoaded, kRuntimeWait_ms);
     });
     m_view->LoadMovie(0, m_settings.flashPath);
     m_view->show();
@@ -56,8 +56,7 @@ bool CFlashZoneDlg::HoldsBack() const
 {
     if (!m_view || StagedFor_ms() >= kRuntimeWait_ms)
         return false;
-    // The movie gets the usual time for its first frame from when it started loading.
-    return m_view->IsPriming() || (m_movieStarted.isValid() && m_movieStarted.elapsed() < kRevealLimit_ms);
+    return m_view->IsPriming() || m_movieStarted.isValid();
 }
 
 void CFlashZoneDlg::resizeEvent(QResizeEvent*)

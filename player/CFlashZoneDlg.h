@@ -19,15 +19,17 @@ public:
     bool OnInitDialog() override;
     CShockwaveFlash* View() const { return m_view; }
 
-    // How long a window waits for a Flash player that is still getting ready (the runtime being compiled)
-    // before it shows the zone's colour.
+    // How long a window waits for its movie's first frame (the player still getting ready, the runtime
+    // being compiled, included) before it shows the zone's colour: a movie that cannot play says so at
+    // once, so only a runtime that hangs or a machine far too busy reaches it.
     static constexpr int kRuntimeWait_ms = 20000;
 
 protected:
     // The movie has its first picture (or cannot be played and the zone shows its colour).
     bool ContentPainted() const override;
-    // The view's player is still getting ready, or the movie it then started is still within its time
-    // for a first frame: the zone keeps what it shows meanwhile.
+    // The view's player is still getting ready, or the movie it then started has no first frame yet: the
+    // zone keeps what it shows meanwhile (up to kRuntimeWait_ms). A late movie never shows the zone's
+    // colour before its first picture.
     bool HoldsBack() const override;
     void resizeEvent(QResizeEvent* event) override;
 

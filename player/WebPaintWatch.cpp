@@ -50,10 +50,11 @@ WebPaintWatch::WebPaintWatch(QWebEngineView* view) : QObject(view), m_view(view)
     connect(view->page(), &QWebEnginePage::loadingChanged, this, &WebPaintWatch::OnLoading);
 }
 
-void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
+void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript, int readyLimit_ms)
 {
     m_target = target;
     m_readyScript = readyScript;
+    m_readyLimit_ms = readyLimit_ms;
     m_started = false;
     m_painted = false;
     m_since.start();
@@ -62,9 +63,9 @@ void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript)
         AskLoaded(generation);
 }
 
-void WebPaintWatch::ExpectInPage(const QString& readyScript)
+void WebPaintWatch::ExpectInPage(const QString& readyScript, int readyLimit_ms)
 {
-    Expect({}, readyScript);
+    Expect({}, readyScript, readyLimit_ms);
     m_started = true;
     const unsigned generation = ++m_generation;
     // After the script that changes the page: the engine runs the view's scripts in the order they came.
@@ -128,7 +129,7 @@ void WebPaintWatch::Loaded(const QUrl& url)
 
 void WebPaintWatch::AskReady(unsigned generation)
 {
-    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, 4 * kFrameWait_ms, [this](unsigned g) {
+    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, m_readyLimit_ms, [this](unsigned g) {
         qCDebug(lcPaintWatch) << "page ready" << m_since.elapsed() << "ms after it was asked for";
         CountFrames(g);
     });

@@ -21,17 +21,19 @@ public:
     // How long the engine may take to report its frames before the page counts as drawn anyway.
     static constexpr int kFrameWait_ms = 1000;
     static constexpr int kPoll_ms = 15;
+    // How long a ready script is asked, unless the caller says otherwise.
+    static constexpr int kReadyWait_ms = 4 * kFrameWait_ms;
 
     explicit WebPaintWatch(QWebEngineView* view);
 
     // A navigation to `target` starts now (an empty address: whatever the view loads next). Painted()
     // turns true once that page has been drawn. `readyScript`, when given, is asked in the page's own
     // world first and must answer true before the frames are counted (a player inside the page that has
-    // its first picture).
-    void Expect(const QUrl& target = {}, const QString& readyScript = {});
+    // its first picture), for up to `readyLimit_ms`.
+    void Expect(const QUrl& target = {}, const QString& readyScript = {}, int readyLimit_ms = kReadyWait_ms);
     // The view's page is loaded already and changes its content itself (a movie loaded into a page made
     // ahead): `readyScript` is asked from now on, then the frames are counted.
-    void ExpectInPage(const QString& readyScript);
+    void ExpectInPage(const QString& readyScript, int readyLimit_ms = kReadyWait_ms);
     bool Painted() const { return m_painted; }
 
 private:
@@ -59,6 +61,7 @@ private:
     QPointer<QWebEngineView> m_view;
     QUrl m_target;
     QString m_readyScript;
+    int m_readyLimit_ms = kReadyWait_ms;
     bool m_started = false;
     bool m_painted = false;
     unsigned m_generation = 0;

@@ -4,6 +4,7 @@
 #include "CDlgThread.h"
 #include "CFlashZoneDlg.h"
 #include "FlashContentServer.h"
+#include "WebPaintWatch.h"
 #include "CShockwaveFlash.h"
 #include "SwfWriter.h"
 #include "WebViewSpare.h"
@@ -151,8 +152,9 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
     for (const bool ahead : {false, true})
         for (const QString& movie : {dir.filePath("missing.swf"), notMovie, broken, gone}) {
             SCOPED_TRACE(movie.toStdString() + (ahead ? ", made ahead" : ""));
-            if (movie == gone)
+            if (movie == gone) {
                 ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
+            }
             const ZoneItemSettings s = Settings(movie, 1);
             CDlgThread item(s);
             Open(item, s, ahead);
@@ -232,6 +234,38 @@ TEST_F(FlashZone, AMovieWaitsForTheViewGettingReady)
     EXPECT_TRUE(dialog->CameInWithFirstFrame()) << "came in before its movie";
     EXPECT_TRUE(Shows(qRgb(0, 255, 0)));
     EXPECT_EQ(view->url(), page) << "the page getting ready was replaced";
+    item.Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A movie whose first frame is late (a busy machine) keeps the zone waiting past the time other kinds get:
+// the zone keeps what it showed rather than showing its colour, and the window comes in with the movie.
+TEST_F(FlashZone, ALateMovieKeepsTheZoneWaitingForItsFirstFrame)
+{
+    const QString movie = dir.filePath("green.swf");
+    ASSERT_TRUE(WriteColourMovie(movie, 200, 100, 0, 255, 0));
+    MakeSpare();
+    ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, 30000)) << "no Flash view made ahead";
+    // The views' pages take the movie but their player never says it has loaded it, until told below.
+    for (CShockwaveFlash* view : player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly)) {
+        auto done = std::make_shared<bool>(false);
+        view->page()->runJavaScript(
+            QStringLiteral("window.playMovie=function(){window.movieReady=false;"
+                           "document.body.appendChild(document.createElement('ruffle-player'));return true;};true"),
+            [done](const QVariant&) { *done = true; });
+        ASSERT_TRUE(waitUntil([&] { return *done; }, 5000));
+    }
+    const ZoneItemSettings s = Settings(movie, 0);
+    CDlgThread item(s);
+    auto* dialog = new CFlashZoneDlg(s, &player);
+    dialog->SetViewSpare(spare.get());
+    item.InitInstance(dialog);
+    ASSERT_TRUE(dialog->View()->LoadedInPlace());
+    turn(std::max(CZoneDlg::kRevealLimit_ms, WebPaintWatch::kReadyWait_ms) + 1000);
+    EXPECT_FALSE(dialog->IsRevealed()) << "came in with the zone's colour before its movie";
+    dialog->View()->page()->runJavaScript(QStringLiteral("window.movieReady=true"));
+    ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 10000));
+    EXPECT_TRUE(dialog->CameInWithFirstFrame());
     item.Quit();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

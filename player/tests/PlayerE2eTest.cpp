@@ -230,7 +230,8 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
     };
     if (QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         probes.push_back({"Flash", 515, 385, qRgb(255, 255, 0)});
-    Expect("01-all-zones", probes);
+    // The Flash runtime is compiled as the player starts: on a busy machine that takes tens of seconds.
+    Expect("01-all-zones", probes, 90000);
 
     // A stop hides the picture and ends the video; the other zones stay.
     Stop(0);
@@ -970,4 +971,7 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
         ADD_FAILURE() << fault;
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(fresh.waitForFinished(15000));
+    output += fresh.readAll();
+    if (HasFailure())
+        std::cout << "the player's log:\n" << output.toStdString();
 }
