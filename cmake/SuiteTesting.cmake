@@ -1,9 +1,9 @@
-# suite_add_test(NAME <target> LABEL <unit|gui|web|media|e2e> SOURCES ... LIBS ... [QT])
+# suite_add_test(NAME <target> LABEL <unit|gui|web|media|e2e> SOURCES ... LIBS ... [QT] [SERIAL <gtest filter>...])
 # Builds a GoogleTest executable and registers each of its tests with CTest under the label.
 # With QT the test's main() creates a QApplication first (GUI, web and media tests);
 # every test runs headless on the offscreen platform.
 function(suite_add_test)
-  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV;SERIAL" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -40,8 +40,22 @@ function(suite_add_test)
   # gtest_discover_tests splits a list-valued ENVIRONMENT property into separate properties, so
   # only its first entry would arrive; the tests run (and are listed) through env(1) instead.
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${env}")
+  # SERIAL: the tests (gtest filter patterns) that run with no other test beside them, because what they
+  # check depends on time as a display computer has it (a few-second item on a screen), not on how many
+  # other tests load the machine.
+  set(filter "")
+  if(T_SERIAL)
+    list(JOIN T_SERIAL ":" serial)
+    set(filter "-${serial}")
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE PRE_TEST
+      TEST_FILTER "${serial}"
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
+    TEST_FILTER "${filter}"
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
 endfunction()
