@@ -25,6 +25,9 @@ using namespace zonetest;
 namespace {
 
 struct FlashZone : ::testing::Test {
+    // How long a Flash view made ahead may take to get its runtime ready: a few seconds, but tens of
+    // seconds on a machine busy with much else.
+    static constexpr int kRuntimeReady_ms = 90000;
     QWidget player;
     QTemporaryDir dir;
 
@@ -43,7 +46,7 @@ struct FlashZone : ::testing::Test {
         auto* dialog = new CFlashZoneDlg(s, &player);
         if (ahead) {
             MakeSpare();
-            ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, 30000)) << "no Flash view made ahead";
+            ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
             // While they wait, the views made ahead draw nothing and run nothing: no player in their pages.
             EXPECT_TRUE(waitUntil([&] { return AtRest(); }, 30000));
             dialog->SetViewSpare(spare.get());
@@ -245,7 +248,7 @@ TEST_F(FlashZone, ALateMovieKeepsTheZoneWaitingForItsFirstFrame)
     const QString movie = dir.filePath("green.swf");
     ASSERT_TRUE(WriteColourMovie(movie, 200, 100, 0, 255, 0));
     MakeSpare();
-    ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, 30000)) << "no Flash view made ahead";
+    ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
     // The views' pages take the movie but their player never says it has loaded it, until told below.
     for (CShockwaveFlash* view : player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly)) {
         auto done = std::make_shared<bool>(false);

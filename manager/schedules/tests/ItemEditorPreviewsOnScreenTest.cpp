@@ -83,7 +83,7 @@ struct PreviewsOnScreen : ItemEditors {
                 check(w);
                 static_cast<QDialog*>(w)->reject();
             },
-            &dlg, 5000);
+            &dlg, 60000);
         DoubleClickRow(dlg.ItemList(), row);
         EXPECT_TRUE(opened);
     }

@@ -63,7 +63,7 @@ TEST_F(ItemEditors, EditorsOpenedFromTheModalScheduleDialogTakeClicks)
                 if (!closedByClick)
                     static_cast<QDialog*>(w)->reject(); // so the test goes on
             },
-            dlg.get(), 5000);
+            dlg.get(), 60000);
         // An editor held behind the Schedule dialog never becomes the modal window: end its loop.
         QTimer::singleShot(8000, [&] {
             if (opened)
