@@ -64,8 +64,11 @@ TEST_F(ItemEditors, EditorsOpenedFromTheModalScheduleDialogTakeClicks)
                     static_cast<QDialog*>(w)->reject(); // so the test goes on
             },
             dlg.get(), 60000);
-        // An editor held behind the Schedule dialog never becomes the modal window: end its loop.
-        QTimer::singleShot(8000, [&] {
+        // An editor held behind the Schedule dialog never becomes the modal window: end its loop (after
+        // as long as a busy machine may take to show an editor; the timer goes with this row).
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
             if (opened)
                 return;
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -73,6 +76,7 @@ TEST_F(ItemEditors, EditorsOpenedFromTheModalScheduleDialogTakeClicks)
                     if (auto* d = qobject_cast<QDialog*>(top))
                         d->reject();
         });
+        rescue.start(30000);
         DoubleClickRow(dlg->ItemList(), row);
         EXPECT_TRUE(opened);
         EXPECT_TRUE(closedByClick);
