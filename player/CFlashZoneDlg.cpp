@@ -39,7 +39,7 @@ bool CFlashZoneDlg::OnInitDialog()
     // ready starts it once its player is): a view made ahead plays it in the page it has, else the page
     // of the movie is the view's last navigation.
     connect(m_view, &CShockwaveFlash::MovieStarted, m_watch, [this](bool inPage) {
-        m_movieStarted.start();
+        m_movieStarted = true;
         if (inPage)
             m_watch->ExpectInPage(kMovieLoaded, kRuntimeWait_ms);
         else
@@ -56,7 +56,7 @@ bool CFlashZoneDlg::HoldsBack() const
 {
     if (!m_view || StagedFor_ms() >= kRuntimeWait_ms)
         return false;
-    return m_view->IsPriming() || m_movieStarted.isValid();
+    return m_view->IsPriming() || m_movieStarted;
 }
 
 void CFlashZoneDlg::resizeEvent(QResizeEvent*)

@@ -5,8 +5,6 @@
 // the window goes the view goes back to the player for the next Flash window.
 #include "CZoneDlg.h"
 
-#include <QElapsedTimer>
-
 class CShockwaveFlash;
 class WebPaintWatch;
 
@@ -36,5 +34,5 @@ protected:
 private:
     CShockwaveFlash* m_view = nullptr;
     WebPaintWatch* m_watch = nullptr;
-    QElapsedTimer m_movieStarted;
+    bool m_movieStarted = false;
 };

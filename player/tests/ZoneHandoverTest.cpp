@@ -55,6 +55,20 @@ protected:
         item->InitInstance(*window);
         return item;
     }
+    // Starts an item whose content is ready at once and waits until it is in its zone.
+    std::unique_ptr<CDlgThread> Show(const ZoneItemSettings& s, QColor colour, ColourZone** window)
+    {
+        auto item = Start(s, colour, window);
+        (*window)->ready = true;
+        EXPECT_TRUE(waitUntil([&] { return (*window)->IsRevealed(); }, 5000));
+        return item;
+    }
+    // The scheduler's stop: the item ends and its window goes.
+    static void End(CDlgThread& item)
+    {
+        item.Quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // The colour the player shows at a point, zone windows and stills included.
     QRgb At(QPoint p) { return player.grab().toImage().pixel(p); }
 
@@ -80,13 +94,11 @@ TEST_F(ZoneHandoverTest, AWindowComesIntoItsZoneOnlyWithItsFirstFrame)
 TEST_F(ZoneHandoverTest, TheZoneKeepsTheOldPictureUntilTheNextItemHasItsFirstFrame)
 {
     ColourZone* red = nullptr;
-    auto first = Start(Zone(2, {100, 100, 300, 300}), Qt::red, &red);
-    red->ready = true;
-    ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
+    auto first = Show(Zone(2, {100, 100, 300, 300}), Qt::red, &red);
+    ASSERT_TRUE(red->IsRevealed());
 
     // The stop ends the item: its picture stays where it was.
-    first->Quit();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    End(*first);
     ASSERT_EQ(handover.Stills().size(), 1u);
     EXPECT_TRUE(IsColour(At({200, 200}), 255, 0, 0)) << "the zone lost its picture at the stop";
 
@@ -110,17 +122,14 @@ TEST_F(ZoneHandoverTest, TheZoneKeepsTheOldPictureUntilTheNextItemHasItsFirstFra
 TEST_F(ZoneHandoverTest, AnItemThatNeverShowedKeepsTheOldPictureForTheNextOne)
 {
     ColourZone* red = nullptr;
-    auto first = Start(Zone(2, {100, 100, 300, 300}), Qt::red, &red);
-    red->ready = true;
-    ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
-    first->Quit();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto first = Show(Zone(2, {100, 100, 300, 300}), Qt::red, &red);
+    ASSERT_TRUE(red->IsRevealed());
+    End(*first);
 
     ColourZone* late = nullptr;
     auto second = Start(Zone(2, {100, 100, 300, 300}), Qt::blue, &late);
     turn(ZoneHandover::kStopGrace_ms + 300);
-    second->Quit();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    End(*second);
     // The next item's record comes a scheduler tick or two later.
     turn(4 * ZoneHandover::kCheck_ms);
     ASSERT_EQ(handover.Stills().size(), 1u) << "the zone lost its picture when an unseen item went";
@@ -130,14 +139,12 @@ TEST_F(ZoneHandoverTest, AnItemThatNeverShowedKeepsTheOldPictureForTheNextOne)
 TEST_F(ZoneHandoverTest, AStopWithNothingAfterItClearsTheZone)
 {
     ColourZone* red = nullptr;
-    auto item = Start(Zone(5, {0, 0, 200, 200}), Qt::red, &red);
-    red->ready = true;
-    ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
+    auto item = Show(Zone(5, {0, 0, 200, 200}), Qt::red, &red);
+    ASSERT_TRUE(red->IsRevealed());
     // A reused item is hidden by the stop; another zone's item goes on.
     ColourZone* green = nullptr;
-    auto other = Start(Zone(6, {300, 0, 500, 200}), Qt::green, &green);
-    green->ready = true;
-    ASSERT_TRUE(waitUntil([&] { return green->IsRevealed(); }, 5000));
+    auto other = Show(Zone(6, {300, 0, 500, 200}), Qt::green, &green);
+    ASSERT_TRUE(green->IsRevealed());
     item->Hide();
     EXPECT_EQ(handover.Stills().size(), 1u);
     ASSERT_TRUE(waitUntil([&] { return handover.Stills().empty(); }, 10000)) << "the stopped zone never cleared";
