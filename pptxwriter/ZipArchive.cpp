@@ -370,15 +370,22 @@ int WindowBitsFor(unsigned long long size)
 }
 int MemLevelFor(int windowBits) { return std::clamp(windowBits - 7, 1, DEF_MEM_LEVEL); }
 
+// An entry's file information: its date, and a regular file, rw-r--r--.
+zip_fileinfo EntryInfo(const tm_zip& date)
+{
+    zip_fileinfo info{};
+    info.tmz_date = date;
+    info.external_fa = static_cast<uLong>(0100644) << 16;
+    return info;
+}
+
 // Starts an entry of `size` bytes.
 enum class Method { Store, Deflate };
 
 bool OpenEntry(zipFile archive, const std::string& entryName, unsigned long long size, const tm_zip& date,
                Method method)
 {
-    zip_fileinfo info{};
-    info.tmz_date = date;
-    info.external_fa = static_cast<uLong>(0100644) << 16; // a regular file, rw-r--r--
+    const zip_fileinfo info = EntryInfo(date);
     const bool store = method == Method::Store;
     const int zip64 = size >= 0xFFFFFFFFull ? 1 : 0;
     // A file smaller than the 32 KB window compresses just as well with a window and hash of its own size.
@@ -416,9 +423,7 @@ public:
         if (compressed == 0)
             throw std::runtime_error("cannot compress " + entryName);
         const uLong crc = libdeflate_crc32(0, bytes.data(), bytes.size());
-        zip_fileinfo info{};
-        info.tmz_date = date;
-        info.external_fa = static_cast<uLong>(0100644) << 16; // a regular file, rw-r--r--
+        const zip_fileinfo info = EntryInfo(date);
         if (zipOpenNewFileInZip3_64(archive, entryName.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                     Z_BEST_SPEED, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                                     0) != ZIP_OK)

@@ -89,8 +89,8 @@ void ScheduleDialogModel::DescribeLoadedItems(ScheduleSlotMap& slotMap)
                 if (!e.strContentDesc.empty())
                     continue;
                 auto [it, fresh] = descriptions.try_emplace({e.strContentName, e.strContentType});
-                ContentRecord content;
-                if (fresh && m_data.LoadContentForDialog(e.strContentName, e.strContentType, content))
+                if (ContentRecord content;
+                    fresh && m_data.LoadContentForDialog(e.strContentName, e.strContentType, content))
                     it->second = content.strDesc;
                 e.strContentDesc = it->second;
             }
