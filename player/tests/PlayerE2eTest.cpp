@@ -114,6 +114,12 @@ protected:
         ASSERT_TRUE(own.waitForStarted(5000));
         ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
     }
+    // Whether an own player's log has said `text` so far (what it said is gathered in `output`).
+    static bool Logged(QProcess& own, QByteArray& output, const char* text)
+    {
+        output += own.readAll();
+        return output.contains(text);
+    }
     void Stop(int zone)
     {
         CommandRecord r(CMD_STOP_ZONE);
@@ -603,10 +609,7 @@ TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
     QProcess unit;
     StartOwnPlayer(unit, player.processEnvironment(), {"MyChildProcess", QStringLiteral("--data-folder=") + data});
     QByteArray output;
-    auto logged = [&](const char* text) {
-        output += unit.readAll();
-        return output.contains(text);
-    };
+    auto logged = [&](const char* text) { return Logged(unit, output, text); };
 
     ZoneItemFields outside = Item("5");
     outside.strWebSite = QUrl::fromLocalFile(secretPage).toString().toStdString();
@@ -926,10 +929,7 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     QProcess fresh;
     StartOwnPlayer(fresh, player.processEnvironment(), {"MyChildProcess"});
     QByteArray output;
-    auto runtimeReady = [&] {
-        output += fresh.readAll();
-        return output.contains("Flash player ready");
-    };
+    auto runtimeReady = [&] { return Logged(fresh, output, "Flash player ready"); };
 
     const ZoneRect zone{200, 150, 600, 450};
     const QPoint centre(400, 300);
