@@ -183,7 +183,18 @@ void CMainFrame::showEvent(QShowEvent* event)
     if (!event->spontaneous() && !m_fitted) {
         m_fitted = true;
         QTimer::singleShot(0, this, &CMainFrame::FitToScreen);
+        AwaitFrame(0);
     }
+}
+
+void CMainFrame::AwaitFrame(int checks)
+{
+    QTimer::singleShot(kFrameCheck_ms, this, [this, checks] {
+        if (frameGeometry().size() != geometry().size())
+            FitToScreen();
+        else if (checks + 1 < kFrameChecks)
+            AwaitFrame(checks + 1);
+    });
 }
 
 CMainFrame::~CMainFrame()

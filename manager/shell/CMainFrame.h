@@ -49,6 +49,9 @@ public:
 
     // Sizes the whole window, frame included, to the screen's free area (panels left uncovered).
     void FitToScreen();
+    // How often, and how long, a shown window looks for the frame a window manager adds to it.
+    static constexpr int kFrameCheck_ms = 100;
+    static constexpr int kFrameChecks = 50;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,6 +64,9 @@ private:
     void SetButtonText(int commandId, unsigned stringId);
     void SetButtonText(int commandId, const QString& text);
     void OnTabChanged(int index);
+    // A window manager frames the window a moment after it shows (no frame comes on a bare X session):
+    // once it has, the window is fitted again, so the frame and the status bar are on the screen too.
+    void AwaitFrame(int checks);
 
     CHarbeckApp& m_app;
     CHarbeckView* m_view = nullptr;

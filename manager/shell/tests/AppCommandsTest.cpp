@@ -199,8 +199,9 @@ TEST_F(Commands, APasswordKeptInTheConfigurationRowMovesToTheSettingsFile)
     for (const bool alreadyMoved : {false, true}) {
         SCOPED_TRACE(alreadyMoved);
         std::filesystem::remove(unittransfer::SettingsPath(base.Str()));
-        if (alreadyMoved)
+        if (alreadyMoved) {
             ASSERT_TRUE(unittransfer::Save(base.Str(), {"quillot", "newer", false, ""}));
+        }
         {
             ado::Connection c(base.Database("sysconfig.dcm").string());
             c.Execute("UPDATE config SET strpassword = 'old-secret'");

@@ -162,8 +162,9 @@ TEST(ScheduleStatus, FollowsTheTimeOfDayAsATable)
         const bool changed = RefreshScheduleStatus(e, c.now);
         EXPECT_EQ(e.strStatus, c.shown) << c.found << " at " << c.now.ToDateText();
         EXPECT_EQ(changed, std::string(c.found) != c.shown);
-        if (c.everyday)
+        if (c.everyday) {
             EXPECT_EQ(e.dtMasterStart.day, c.now.day);
+        }
     }
     EXPECT_EQ(ScheduleStatusWord("P"), "Displaying");
     EXPECT_EQ(ScheduleStatusWord("Z"), "");
