@@ -290,8 +290,12 @@ QString CDialogHelper::ControlText(const QWidget* control)
         return t->toPlainText();
     if (const auto* t = qobject_cast<const QPlainTextEdit*>(control))
         return t->toPlainText();
-    if (const auto* c = qobject_cast<const QComboBox*>(control))
+    if (const auto* c = qobject_cast<const QComboBox*>(control)) {
+        // A list showing a kept value it does not offer (as its placeholder) reads as that value.
+        if (c->currentIndex() < 0 && !c->isEditable())
+            return c->placeholderText();
         return c->currentText();
+    }
     if (const auto* l = qobject_cast<const QLabel*>(control))
         return l->text();
     if (const auto* b = qobject_cast<const QAbstractButton*>(control))
