@@ -84,12 +84,12 @@ public:
     int SortColumnIndex() const { return m_sortColumn; }
     bool SortAscending() const { return m_ascending; }
 
+    // Whether the column shows this text whole.
+    bool Fits(int column, const QString& text) const;
+
 signals:
     // A double click on a row.
     void RowDoubleClicked(int row);
-
-    // Whether the column shows this text whole.
-    bool Fits(int column, const QString& text) const;
 
 protected:
     // Makes an empty row of the list's kind.

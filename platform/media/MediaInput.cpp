@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/dict.h>
 #include <libavutil/mem.h>
 }
 
@@ -23,10 +24,15 @@ std::shared_ptr<const LocalFileRule> CurrentRule()
     return g_rule;
 }
 
-// Demuxers that open further files with contexts of their own, past io_open.
-constexpr const char* kOpenOthersUnasked[] = {"concat", "vobsub"};
+// Demuxers that open further files past io_open (contexts or protocol openings of their own): refused for
+// local files under a rule.
+constexpr const char* kOpensPastTheRule[] = {"concat", "dash", "vobsub"};
 
-// Every demuxer but those, as a format whitelist (FFmpeg hands it on to the contexts a demuxer makes).
+// A protocol list that names no protocol: whatever a demuxer opens past io_open finds every protocol
+// refused (FFmpeg hands the list on to the contexts a demuxer makes).
+constexpr const char* kNoProtocol = "none";
+
+// Every demuxer but those, as a format whitelist (handed on like the protocol list).
 const std::string& LocalFormats()
 {
     static const std::string list = [] {
@@ -34,7 +40,7 @@ const std::string& LocalFormats()
         void* state = nullptr;
         while (const AVInputFormat* f = av_demuxer_iterate(&state)) {
             bool refused = false;
-            for (const char* name : kOpenOthersUnasked)
+            for (const char* name : kOpensPastTheRule)
                 refused = refused || std::string(f->name) == name;
             if (refused)
                 continue;
@@ -75,9 +81,14 @@ int AskedOpen(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, 
         qWarning("media: %s not opened, the rule for local files refuses it", url);
         return AVERROR(EACCES);
     }
-    // A local file opens as a file, whatever FFmpeg would read into its name.
+    // A local file opens as a file, whatever FFmpeg would read into its name; what the rule admits opens
+    // whatever protocol list the context has (a local file's names none).
     const std::string open = !admitted->empty() && admitted->front() == '/' ? "file:" + *admitted : *admitted;
-    return DefaultOpen()(s, pb, open.c_str(), flags, options);
+    if (options) {
+        av_dict_set(options, "protocol_whitelist", nullptr, 0);
+        av_dict_set(options, "protocol_blacklist", nullptr, 0);
+    }
+    return avio_open2(pb, open.c_str(), flags, &s->interrupt_callback, options);
 }
 
 } // namespace
@@ -101,7 +112,8 @@ int OpenInput(AVFormatContext** context, const std::string& url)
     s->io_open = AskedOpen;
     if (HasLocalFileRule() && !IsAddress(url)) {
         s->format_whitelist = av_strdup(LocalFormats().c_str());
-        if (!s->format_whitelist) {
+        s->protocol_whitelist = av_strdup(kNoProtocol);
+        if (!s->format_whitelist || !s->protocol_whitelist) {
             avformat_free_context(s);
             return AVERROR(ENOMEM);
         }

@@ -1,12 +1,14 @@
 #pragma once
 // How the media layer opens a file or an address with FFmpeg, and which further files it may open then.
 //
-// A demuxer may open files of its own while it reads one: an HLS or DASH playlist its segments, a
-// QuickTime file its references, an IMF composition its tracks, a concat list its entries. Once a
-// process sets a rule for local files (the player limited to its folders), every such open asks the
-// rule, the same one that admitted the item's own file, and opens only the file it admits; the demuxers
-// that open files past that question (concat lists, VobSub pairs) are refused for local files. Without a
-// rule (the manager's previews) files open as FFmpeg opens them.
+// A demuxer may open files of its own while it reads one: an HLS playlist its segments, a QuickTime
+// file its references, an IMF composition its tracks, a DASH manifest its segments, a concat list its
+// entries. Once a process sets a rule for local files (the player limited to its folders), every open of
+// a local file's demuxer asks the rule, the same one that admitted the item's own file, and opens only
+// the file it admits; the demuxers that open files past that question (DASH manifests, concat lists,
+// VobSub pairs) are refused for local files, and whatever else would open a file past it finds no
+// protocol allowed. Addresses (http, rtsp, ...) open as FFmpeg opens them, their nested opens asking the
+// rule too. Without a rule (the manager's previews) files open as FFmpeg opens them.
 #include <functional>
 #include <optional>
 #include <string>

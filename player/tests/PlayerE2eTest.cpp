@@ -638,7 +638,8 @@ TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
 }
 
 // A video item whose file is an HLS playlist or a DASH manifest in Data shows nothing of the segments
-// they name outside it; a red clip in Data shows.
+// they name outside it (the playlist's are refused one by one, the manifest as a whole); a red clip in
+// Data shows.
 TEST_F(PlayerE2e, APlaylistInDataShowsNoSegmentOutsideIt)
 {
     const QString data = work.filePath("unit/Data");
@@ -686,7 +687,8 @@ TEST_F(PlayerE2e, APlaylistInDataShowsNoSegmentOutsideIt)
     video(inside, {690, 0, 1024, 250}, 3);
 
     EXPECT_TRUE(waitUntil([&] { return Logged(unit, output, "red0.ts not opened"); })) << output.toStdString();
-    EXPECT_TRUE(waitUntil([&] { return Logged(unit, output, "init-stream0.m4s not opened"); })) << output.toStdString();
+    const QByteArray manifestRefused = "cannot play " + (data + "/red.mpd").toUtf8();
+    EXPECT_TRUE(waitUntil([&] { return Logged(unit, output, manifestRefused.constData()); })) << output.toStdString();
     Expect("75-clip-in-data", {{"the clip in Data", 850, 125, qRgb(255, 0, 0)}});
     const QImage shot = screen.Grab(QDir(shots).filePath("76-no-segment-outside.png"));
     ASSERT_FALSE(shot.isNull());

@@ -133,9 +133,9 @@ void CDlgSchedImage::Initialise()
     // The CheckerBoard's delay list shows the stored delay; one the list lacks shows as it is, with no
     // entry chosen, and is kept unless an entry is chosen.
     QComboBox* delays = m_effect.param[2];
-    const QString stored = QString::number(item.iDelay);
-    const int delay = delays->findText(stored);
-    delays->setPlaceholderText(delay >= 0 ? QString() : stored);
+    const QString storedDelay = QString::number(item.iDelay);
+    const int delay = delays->findText(storedDelay);
+    delays->setPlaceholderText(delay >= 0 ? QString() : storedDelay);
     if (delays->count() > 0)
         delays->setCurrentIndex(delay);
     WritePreviewPage();

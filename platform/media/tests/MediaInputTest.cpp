@@ -1,6 +1,7 @@
-// What a playlist or manifest opens in turn passes the process's rule for local files: HLS and DASH
-// inside a folder the rule admits, naming segments outside it, give nothing of those segments; the same
-// made inside the folder plays; a concat list is refused outright.
+// What a playlist opens in turn passes the process's rule for local files: an HLS playlist inside a
+// folder the rule admits, naming segments outside it, gives nothing of those segments, and the same made
+// inside the folder plays; a DASH manifest and a concat list, whose entries FFmpeg opens past the rule,
+// are refused for local files under a rule.
 #include "MediaInput.h"
 
 extern "C" {
@@ -100,7 +101,7 @@ TEST_F(MediaInputTest, AnHlsPlaylistOpensOnlySegmentsTheRuleAdmits)
     EXPECT_GT(VideoPackets(Data() + "/inside.m3u8"), 0);
 }
 
-TEST_F(MediaInputTest, ADashManifestOpensOnlySegmentsTheRuleAdmits)
+TEST_F(MediaInputTest, ADashManifestIsRefusedUnderTheRuleAndOpensWithout)
 {
     ASSERT_TRUE(Make(Outside(), "red.mpd", "dash"));
     ASSERT_TRUE(CopyNaming(Outside() + "/red.mpd", Data() + "/outside.mpd", "=\"init-", "=\"" + Outside() + "/init-"));
@@ -111,10 +112,11 @@ TEST_F(MediaInputTest, ADashManifestOpensOnlySegmentsTheRuleAdmits)
     manifest.resize(0);
     manifest.write(text.toUtf8());
     manifest.close();
-    EXPECT_LE(VideoPackets(Data() + "/outside.mpd"), 0);
-
+    EXPECT_EQ(VideoPackets(Data() + "/outside.mpd"), -1);
     ASSERT_TRUE(Make(Data(), "inside.mpd", "dash"));
-    EXPECT_GT(VideoPackets(Data() + "/inside.mpd"), 0);
+    EXPECT_EQ(VideoPackets(Data() + "/inside.mpd"), -1);
+    media::SetLocalFileRule({});
+    EXPECT_GT(VideoPackets(Data() + "/inside.mpd"), 0); // no rule: FFmpeg's own behaviour
 }
 
 TEST_F(MediaInputTest, AConcatListIsRefusedUnderTheRuleAndOpensWithout)
