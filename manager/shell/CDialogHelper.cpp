@@ -369,6 +369,8 @@ void CDialogHelper::WriteImagePreviewPage(const std::string& path, QWidget* pict
 {
     CHtmlPageBuilder page;
     page.OpenPage(path, "iso-8859-1");
+    // The preview shows the transition into the picture and then the picture, never a long background.
+    page.SetTransitionIntoFirstImage(true);
     std::string a = ControlText(pictureA).toStdString();
     std::string b = ControlText(pictureB).toStdString();
     std::replace(a.begin(), a.end(), '\\', '/');

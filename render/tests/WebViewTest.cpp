@@ -200,6 +200,44 @@ TEST_F(WebViews, PicturePageTransitionsToItsSecondPicture)
     SaveForALook(shown, "transition_done");
 }
 
+// An editor's preview page starts on its background, plays the transition into the picture and stays
+// there: no timer turns it back to the background.
+TEST_F(WebViews, PreviewPageTransitionsIntoItsPictureAndStays)
+{
+    const std::string page = Path("preview.htm");
+    {
+        CHtmlPageBuilder b;
+        ASSERT_EQ(b.OpenPage(page, "iso-8859-1"), 1);
+        b.SetImagePageBackColor(Rgb(0, 255, 0));
+        b.SetFirstImage(SolidPicture("picture.png", Qt::red));
+        b.SetCheckerboard(0, 0, 3, 3); // 2 by 2 squares, to the right, 3 seconds
+        b.SetTransitionIntoFirstImage(true);
+        b.WriteImagePage();
+    }
+    CTestHtmlView view(&m_window);
+    view.setGeometry(0, 0, 400, 300);
+    view.show();
+    view.SetUrl(page);
+    view.SetScrollMode(999);
+    view.OnInitialUpdate();
+
+    QImage shown;
+    ASSERT_TRUE(WaitFor([&] {
+        shown = Grab(&view);
+        return Share(shown, Qt::red) > 0.1 && Share(shown, Qt::green) > 0.1;
+    })) << "no background giving way to the picture: red "
+        << Share(shown, Qt::red) << " green " << Share(shown, Qt::green);
+    SaveForALook(shown, "preview_half_way");
+    ASSERT_TRUE(WaitFor([&] {
+        shown = Grab(&view);
+        return Share(shown, Qt::red) > 0.98;
+    })) << "the picture never showed whole: red "
+        << Share(shown, Qt::red);
+    SaveForALook(shown, "preview_done");
+    EXPECT_EQ(Eval(view.page(), "window.__legacyPage.transitions", QWebEngineScript::MainWorld).toInt(), 1);
+    EXPECT_EQ(Eval(view.page(), "typeof mytimeout", QWebEngineScript::MainWorld).toString(), "undefined");
+}
+
 TEST_F(WebViews, TextPageInItsCharsetWithEscapedText)
 {
     const std::string page = Path("text.htm");
