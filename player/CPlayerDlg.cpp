@@ -10,6 +10,7 @@
 #include "CommandCodes.h"
 #include "Leftovers.h"
 #include "LocalFileInterceptor.h"
+#include "MediaInput.h"
 #include "MessageSender.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
@@ -143,6 +144,8 @@ void CPlayerDlg::LimitLocalFiles(const std::string& dataFolder)
     const LocalFileGate gate({dataFolder, TempFolder().toStdString()});
     m_dispatcher->SetFileGate(gate);
     (new LocalFileInterceptor(gate, this))->Install();
+    // What a media file opens in turn (a playlist's segments) passes the same gate.
+    media::SetLocalFileRule([gate](const std::string& url) { return gate.File(url); });
     qCInfo(lcPlayer) << "local files only from" << dataFolder.c_str() << "and" << TempFolder();
 }
 

@@ -209,8 +209,10 @@ void CHtmlPageBuilder::WriteTextPage()
 void CHtmlPageBuilder::WriteImagePage()
 {
     const bool transition = !m_transition.empty();
+    // Into the first picture: the layers start the other way round and the transition plays once.
+    const bool into = transition && m_intoFirstImage;
     WriteLine("<SCRIPT>");
-    WriteLine("var bTranState = 0;");
+    WriteLine(into ? "var bTranState = 1;" : "var bTranState = 0;");
     WriteLine("function playHelp()");
     WriteLine("{");
     WriteLine("oTransContainer.filters[0].Apply();");
@@ -225,7 +227,7 @@ void CHtmlPageBuilder::WriteImagePage()
     WriteLine("\toDIV1.style.visibility='visible';");
     WriteLine("}");
     WriteLine("\toTransContainer.filters[0].Play();");
-    if (transition)
+    if (transition && !into)
         WriteLine("mytimeout = setTimeout('playHelp()',10000)");
     WriteLine("}");
     WriteLine("</script></HEAD>");
@@ -237,15 +239,25 @@ void CHtmlPageBuilder::WriteImagePage()
         WriteLine(body + onload + ">");
     WriteLine("<DIV ID=oTransContainer STYLE='position:absolute;top: 0; left: 0; width: 100%; height:100%;");
     WriteLine("filter:progid:DXImageTransform.Microsoft." + EscapeAttribute(m_transition) + "'>");
-    WriteLine("<DIV ID='oDIV1' STYLE='position:absolute; top:0; left:0; width:100%; height:100%;");
+    WriteLine(std::string("<DIV ID='oDIV1' STYLE='") + (into ? "visibility:hidden; " : "") +
+              "position:absolute; top:0; left:0; width:100%; height:100%;");
     if (!m_firstImage.empty())
         WriteLine("background:black'><img id='im' STYLE='width:100%; height:100%;' src='" +
                   EscapePathAttribute(m_firstImage) + "'");
     WriteLine("</DIV>");
-    WriteLine("<DIV ID='oDIV2' STYLE='visibility:hidden; position:absolute; top:0; left:0;width:100%; height:100%;' ");
-    if (m_secondImage.empty())
-        WriteLine("background:" + m_layerColor + ";' >");
-    else
+    if (into && m_secondImage.empty()) {
+        // The colour layer is what the transition starts from: it carries the colour itself.
+        WriteLine("<DIV ID='oDIV2' STYLE='visibility:visible; position:absolute; top:0; left:0;width:100%; "
+                  "height:100%; background-color:#" +
+                  m_layerColor + ";'>");
+    } else {
+        WriteLine(std::string("<DIV ID='oDIV2' STYLE='visibility:") + (into ? "visible" : "hidden") +
+                  "; position:absolute; top:0; left:0;width:100%; height:100%;' ");
+    }
+    if (m_secondImage.empty()) {
+        if (!into)
+            WriteLine("background:" + m_layerColor + ";' >");
+    } else
         WriteLine("background:red'><img id='im' STYLE='width:100%; height:100%;' src='" +
                   EscapePathAttribute(m_secondImage) + "'");
     WriteLine("</DIV></DIV>");

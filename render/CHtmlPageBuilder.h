@@ -64,6 +64,10 @@ public:
     void SetBarn(int orientation, int motion);
     void SetStrips(int duration, int motion);
     void SetRandomBars(int orientation);
+    // An editor's preview: with a transition, the page starts on the second layer and plays the transition
+    // once, into the first picture, which then stays (the played page turns from the picture to the second
+    // layer at once and back every ten seconds).
+    void SetTransitionIntoFirstImage(bool on) { m_intoFirstImage = on; }
 
     // Clock page.
     void SetClockColor(uint32_t colorRef);
@@ -111,6 +115,7 @@ private:
     std::string m_secondImage;
     std::string m_firstImage;
     std::string m_layerColor = "000000";
+    bool m_intoFirstImage = false;
 
     std::string m_clockBackColor;
     std::string m_clockBackPicture;

@@ -81,8 +81,11 @@ std::optional<std::string> UrlArgument(const std::string& text, size_t at)
     return Trimmed(text.substr(at, close - at));
 }
 
-// What a style sheet names: url(…) anywhere and @import "…", comments aside.
-void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& out)
+// Lists of references stop one past their cap, so that the reader knows there were more.
+bool Full(const std::vector<Found>& out, size_t cap) { return out.size() > cap; }
+
+// What a style sheet names: url(…) anywhere and @import "…", comments aside; at most `cap` (and one).
+void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& out, size_t cap)
 {
     std::string text;
     text.reserve(css.size());
@@ -98,7 +101,8 @@ void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& o
     }
     const std::string lower = Lower(text);
     // Imports first: an @import url(…) is a style sheet to read, and the url(…) below names it again.
-    for (size_t at = lower.find("@import"); at != std::string::npos; at = lower.find("@import", at + 7)) {
+    for (size_t at = lower.find("@import"); at != std::string::npos && !Full(out, cap);
+         at = lower.find("@import", at + 7)) {
         size_t i = at + 7;
         while (i < text.size() && IsBlank(text[i]))
             ++i;
@@ -109,7 +113,7 @@ void StyleReferences(const std::string& css, Kind urlKind, std::vector<Found>& o
                 out.push_back({*u, Kind::StyleSheet});
         }
     }
-    for (size_t at = lower.find("url("); at != std::string::npos; at = lower.find("url(", at + 4))
+    for (size_t at = lower.find("url("); at != std::string::npos && !Full(out, cap); at = lower.find("url(", at + 4))
         if (auto u = UrlArgument(text, at + 4))
             out.push_back({*u, urlKind});
 }
@@ -151,15 +155,15 @@ std::string TextOf(const GumboNode& node)
     return text;
 }
 
-// What one page names, in document order.
-std::vector<Found> PageReferences(const std::string& html)
+// What one page names, in document order; at most `cap` (and one).
+std::vector<Found> PageReferences(const std::string& html, size_t cap)
 {
     std::vector<Found> out;
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
     if (!output)
         return out;
     std::vector<const GumboNode*> stack = {output->root};
-    while (!stack.empty()) {
+    while (!stack.empty() && !Full(out, cap)) {
         const GumboNode* node = stack.back();
         stack.pop_back();
         if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE)
@@ -172,7 +176,7 @@ std::vector<Found> PageReferences(const std::string& html)
         // Old pages give tables and bodies a background picture.
         take("background");
         if (const char* style = Attribute(e, "style"))
-            StyleReferences(style, Kind::Plain, out);
+            StyleReferences(style, Kind::Plain, out, cap);
         switch (e.tag) {
         case GUMBO_TAG_IMG:
             take("src");
@@ -208,7 +212,7 @@ std::vector<Found> PageReferences(const std::string& html)
                 take("href");
             break;
         }
-        case GUMBO_TAG_STYLE: StyleReferences(TextOf(*node), Kind::Plain, out); break;
+        case GUMBO_TAG_STYLE: StyleReferences(TextOf(*node), Kind::Plain, out, cap); break;
         default: break;
         }
         // Children in document order: pushed last first.
@@ -298,6 +302,15 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
         return !in.bad();
     };
 
+    const auto note = [&](std::string text) {
+        if (result.notes.size() < limits.maxNotes)
+            result.notes.push_back(std::move(text));
+        else
+            ++result.notesLeftOut;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const auto outOfTime = [&] { return std::chrono::steady_clock::now() - started > limits.maxTime; };
+
     struct Pending {
         std::string relative; // "" for the page itself
         Kind kind;
@@ -305,31 +318,54 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
     std::deque<Pending> pending = {{std::string(), Kind::Page}};
     std::set<std::string> seen;
     uint64_t bytes = 0;
-    while (!pending.empty()) {
+    size_t references = 0;
+    while (!pending.empty() && result.stopped.empty()) {
         const Pending current = pending.front();
         pending.pop_front();
         if (current.kind == Kind::Plain)
             continue;
+        const std::string name = current.relative.empty() ? pagePath : current.relative;
+        if (outOfTime()) {
+            result.stopped = name + " and what follows not read: the page's files took longer than " +
+                             std::to_string(limits.maxTime.count()) + " ms";
+            break;
+        }
         const fs::path file = current.relative.empty() ? page : realFolder / current.relative;
         std::string text;
         if (!read(file, &text)) {
-            result.notes.push_back((current.relative.empty() ? pagePath : current.relative) +
-                                   ": not read for the files it references (larger than " +
-                                   std::to_string(limits.maxReadBytes) + " bytes, or unreadable)");
+            note(name + ": not read for the files it references (larger than " + std::to_string(limits.maxReadBytes) +
+                 " bytes, or unreadable)");
             continue;
         }
         std::vector<Found> found;
         if (current.kind == Kind::Page)
-            found = PageReferences(text);
+            found = PageReferences(text, limits.maxReferencesPerFile);
         else
-            StyleReferences(text, Kind::Plain, found);
+            StyleReferences(text, Kind::Plain, found, limits.maxReferencesPerFile);
+        text = std::string(); // only one file's text at a time
+        if (found.size() > limits.maxReferencesPerFile) {
+            found.resize(limits.maxReferencesPerFile);
+            note(name + ": only its first " + std::to_string(limits.maxReferencesPerFile) + " references looked at");
+        }
         const std::string from = Folder(current.relative);
         for (const Found& f : found) {
+            if (references++ >= limits.maxReferences) {
+                result.stopped = "references from " + f.reference +
+                                 " on not looked at: the page's files name more than " +
+                                 std::to_string(limits.maxReferences);
+                break;
+            }
+            if (references % 256 == 0 && outOfTime()) {
+                result.stopped = "references from " + f.reference +
+                                 " on not looked at: the page's files took longer than " +
+                                 std::to_string(limits.maxTime.count()) + " ms";
+                break;
+            }
             std::string why;
             const std::optional<std::string> relative = Resolve(f.reference, from, &why);
             if (!relative) {
                 if (!why.empty())
-                    result.notes.push_back(f.reference + ": " + why);
+                    note(f.reference + ": " + why);
                 continue;
             }
             if (!seen.insert(*relative).second)
@@ -338,22 +374,22 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
             // What the page names must be a file inside its folder, links resolved.
             const fs::path real = fs::canonical(source, ec);
             if (ec || !fs::is_regular_file(real, ec)) {
-                result.notes.push_back(f.reference + ": no such file");
+                note(f.reference + ": no such file");
                 continue;
             }
             if (!Inside(real, realFolder)) {
-                result.notes.push_back(f.reference + ": outside the page's folder");
+                note(f.reference + ": outside the page's folder");
                 continue;
             }
             if (result.files.size() >= limits.maxFiles) {
-                result.notes.push_back(f.reference + ": left out, the page references more than " +
-                                       std::to_string(limits.maxFiles) + " files");
+                note(f.reference + ": left out, the page references more than " + std::to_string(limits.maxFiles) +
+                     " files");
                 continue;
             }
             const uint64_t size = fs::file_size(real, ec);
             if (ec || bytes + size > limits.maxBytes) {
-                result.notes.push_back(f.reference + ": left out, the page's files would exceed " +
-                                       std::to_string(limits.maxBytes) + " bytes");
+                note(f.reference + ": left out, the page's files would exceed " + std::to_string(limits.maxBytes) +
+                     " bytes");
                 continue;
             }
             bytes += size;
@@ -363,6 +399,23 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
         }
     }
     return result;
+}
+
+std::string Summary(const Files& files)
+{
+    const size_t total = files.notes.size() + files.notesLeftOut;
+    if (total == 0 && files.stopped.empty())
+        return {};
+    std::string text =
+        std::to_string(files.files.size()) + (files.files.size() == 1 ? " file carried" : " files carried");
+    if (total > 0) {
+        text += ", " + std::to_string(total) + (total == 1 ? " note" : " notes");
+        if (!files.notes.empty())
+            text += " (" + files.notes.front() + (total > 1 ? ", …)" : ")");
+    }
+    if (!files.stopped.empty())
+        text += "; " + files.stopped;
+    return text;
 }
 
 } // namespace pagefiles

@@ -8,7 +8,9 @@
 // leading '/' or '\'), its query and fragment are dropped, it is percent-decoded and resolved against
 // the folder of the file it is written in; one that would leave the page's folder ("../x" from the page,
 // a link that points out of it) is left out, and so is a missing file. Web addresses are no files and
-// stay as they are. The number and the total size of the files are bounded.
+// stay as they are. The number and the total size of the files are bounded, and so is the work: the
+// references looked at in one file and in all, and the time the reading takes.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,10 @@ struct Limits {
     size_t maxFiles = 256;                     // referenced files, the page itself not counted
     uint64_t maxBytes = uint64_t(256) << 20;   // their total size
     uint64_t maxReadBytes = uint64_t(4) << 20; // a page or style sheet larger than this is carried unread
+    size_t maxReferencesPerFile = 4096;        // references looked at in one page or style sheet
+    size_t maxReferences = 16384;              // references looked at in all
+    std::chrono::milliseconds maxTime{5000};   // then what was found so far is the answer
+    size_t maxNotes = 20;                      // notes kept word for word; the rest are only counted
 };
 
 struct Reference {
@@ -29,8 +35,14 @@ struct Reference {
 
 struct Files {
     std::vector<Reference> files;   // in the order first met
-    std::vector<std::string> notes; // "<reference>: <why>" for every reference not carried or not read
+    std::vector<std::string> notes; // "<reference>: <why>" for the first references not carried or not read
+    size_t notesLeftOut = 0;        // further notes, counted only
+    std::string stopped;            // why the reading ended before every reference was looked at, or ""
 };
+
+// One line that sums up what was left behind and why ("" when nothing was): the number of notes, the
+// first of them, and why the reading stopped early.
+std::string Summary(const Files& files);
 
 // The files the page `pagePath` references (never the page itself).
 Files ReferencedFiles(const std::string& pagePath, const Limits& limits = {});

@@ -1,5 +1,6 @@
 #include "DecoderFile.h"
 
+#include "MediaInput.h"
 #include "MediaTime.h"
 #include "OutputFormats.h"
 
@@ -69,7 +70,7 @@ Result DecoderFile::open(const DecoderVariant& variant, const std::string& path)
 {
     auto fail = [&](DecoderError e) { return code(variant.errorCode(e)); };
 
-    if (avformat_open_input(&m_container, path.c_str(), nullptr, nullptr) < 0)
+    if (media::OpenInput(&m_container, path) < 0)
         return fail(DecoderError::OpenFailed);
     const char* shortName = m_container->iformat && m_container->iformat->name ? m_container->iformat->name : "";
     if (containerNameFails(variant, shortName))

@@ -350,8 +350,10 @@ bool CDatabaseHelper::LoadRssTextContent(const std::string& name, RssTextContent
     return LoadContentRow(name, [&](const ado::Recordset& rs) {
         item.name = name;
         rs.ReadText("strWebSite", item.feedAddress);
-        rs.ReadText("strCounterText", item.titlePrefix);
-        rs.ReadText("strtickettext", item.titleSuffix);
+        // An empty prefix or suffix is stored as NULL: a stored row's NULL is that empty text, not the
+        // editor's brackets, so opening and saving the item keeps it empty.
+        item.titlePrefix = rs.GetText("strCounterText");
+        item.titleSuffix = rs.GetText("strtickettext");
         ReadInt16(rs, "iQueY", item.showMode);
         ReadInt16(rs, "iImageEffect", item.itemCount);
         ReadBannerColumns(rs, item);

@@ -55,8 +55,9 @@ void CDatabaseHelper::CollectFilesOf(const std::string& databasePath, MediaFileM
         const pagefiles::Files referenced = pagefiles::ReferencedFiles(page);
         for (const pagefiles::Reference& r : referenced.files)
             Enter(map, r.source, folder + "/" + r.relative);
-        for (const std::string& note : referenced.notes)
-            qCInfo(lcScheduleFiles) << "page" << page.c_str() << "-" << note.c_str();
+        const std::string summary = pagefiles::Summary(referenced);
+        if (!summary.empty())
+            qCInfo(lcScheduleFiles) << "page" << page.c_str() << "-" << summary.c_str();
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Plain field records of the content items, one per content type: what a save writes and what a load
 // fills. The defaults are the values each editor starts a new item with, so a load that finds no row,
-// or a NULL column, leaves the editor's defaults in place.
+// or a NULL column, leaves the editor's defaults in place (except where a field says otherwise).
 //
 // Colours are Rgb values; list choices are the index of the chosen entry (-1 for none); font sizes are
 // the size list's text. A load never sets the type code: the edit dispatch sets it from the list row.
@@ -102,8 +102,8 @@ struct RssTextContent {
     std::string desc;
     std::string typeCode{ContentTypeCode::RssText};
     std::string feedAddress;        // strWebSite
-    std::string titlePrefix = "[";  // strCounterText, stored cut to 9
-    std::string titleSuffix = "] "; // strtickettext, stored cut to 9
+    std::string titlePrefix = "[";  // strCounterText, stored cut to 9; a stored NULL loads as empty
+    std::string titleSuffix = "] "; // strtickettext, stored cut to 9; a stored NULL loads as empty
     int itemCount = 5;              // iImageEffect
     int showMode = 0;               // RssShowMode (iQueY): 0 title and description, 1 title only, 2 description only
     std::string fontName = "Arial";

@@ -290,8 +290,12 @@ QString CDialogHelper::ControlText(const QWidget* control)
         return t->toPlainText();
     if (const auto* t = qobject_cast<const QPlainTextEdit*>(control))
         return t->toPlainText();
-    if (const auto* c = qobject_cast<const QComboBox*>(control))
+    if (const auto* c = qobject_cast<const QComboBox*>(control)) {
+        // A list showing a kept value it does not offer (as its placeholder) reads as that value.
+        if (c->currentIndex() < 0 && !c->isEditable())
+            return c->placeholderText();
         return c->currentText();
+    }
     if (const auto* l = qobject_cast<const QLabel*>(control))
         return l->text();
     if (const auto* b = qobject_cast<const QAbstractButton*>(control))
@@ -365,6 +369,8 @@ void CDialogHelper::WriteImagePreviewPage(const std::string& path, QWidget* pict
 {
     CHtmlPageBuilder page;
     page.OpenPage(path, "iso-8859-1");
+    // The preview shows the transition into the picture and then the picture, never a long background.
+    page.SetTransitionIntoFirstImage(true);
     std::string a = ControlText(pictureA).toStdString();
     std::string b = ControlText(pictureB).toStdString();
     std::replace(a.begin(), a.end(), '\\', '/');

@@ -28,6 +28,10 @@ struct CommandInfo {
     QStyle::StandardPixmap icon;
 };
 
+// Items that show only their check mark: no picture of the style's (whose title-bar menu button is the
+// toolkit's logo).
+constexpr QStyle::StandardPixmap kNoIcon = QStyle::SP_CustomBase;
+
 // Every command of the menus and toolbars with the text its menu item or tooltip shows.
 const CommandInfo kCommands[] = {
     {ID_CONTENT_NEW, "New Content", QStyle::SP_FileIcon},
@@ -82,8 +86,8 @@ const CommandInfo kCommands[] = {
     {ID_REUPLOAD, "Upload Again", QStyle::SP_BrowserReload},
     {ID_APP_ABOUT, "About Brivane", QStyle::SP_MessageBoxQuestion},
     {ID_APP_EXIT, "Exit", QStyle::SP_DialogCloseButton},
-    {ID_VIEW_TOOLBAR, "Toolbar", QStyle::SP_TitleBarMenuButton},
-    {ID_VIEW_STATUS_BAR, "Status Bar", QStyle::SP_TitleBarMenuButton},
+    {ID_VIEW_TOOLBAR, "Toolbar", kNoIcon},
+    {ID_VIEW_STATUS_BAR, "Status Bar", kNoIcon},
 };
 
 // The menu bar: menus and their items (0 is a separator).
@@ -238,7 +242,8 @@ void CMainFrame::CreateActions()
 {
     const QStyle* style = QApplication::style();
     for (const auto& c : kCommands) {
-        auto* a = new QAction(style->standardIcon(c.icon), QString::fromUtf8(c.text), this);
+        auto* a =
+            new QAction(c.icon == kNoIcon ? QIcon() : style->standardIcon(c.icon), QString::fromUtf8(c.text), this);
         a->setData(c.id);
         a->setToolTip(QString::fromUtf8(c.text));
         connect(a, &QAction::triggered, this, [this, id = c.id] { RouteCommand(id); });

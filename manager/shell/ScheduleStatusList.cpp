@@ -85,6 +85,7 @@ int ScheduleStatusList::AddEntry(std::unique_ptr<ScheduleListEntry> entry)
     row->setData(0, Qt::UserRole, 0);
     row->setIcon(0, Image(0));
     addTopLevelItem(row);
+    FitColumns(row);
     return RowCount() - 1;
 }
 

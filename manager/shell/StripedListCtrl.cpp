@@ -2,6 +2,7 @@
 
 #include "CHarbeckApp.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
@@ -49,6 +50,11 @@ QVariant ListRow::data(int column, int role) const
         if (const auto* list = qobject_cast<const StripedListCtrl*>(treeWidget()))
             return QVariant::fromValue(list->ColumnAlignment(column) | Qt::AlignVCenter);
     }
+    if (role == Qt::ToolTipRole) {
+        const QString text = data(column, Qt::DisplayRole).toString();
+        const auto* list = qobject_cast<const StripedListCtrl*>(treeWidget());
+        return list && !text.isEmpty() && !list->Fits(column, text) ? QVariant(text) : QVariant();
+    }
     return QTreeWidgetItem::data(column, role);
 }
 
@@ -94,6 +100,49 @@ void StripedListCtrl::SetColumns(const std::vector<Column>& columns)
         setColumnHidden(c, columns[i].width == 0);
     }
     setHeaderHidden(columns.empty());
+    FitColumns();
+}
+
+namespace {
+
+// Room beside a cell's text: the grid line and a little air.
+constexpr int kCellAir = 6;
+
+} // namespace
+
+bool StripedListCtrl::Fits(int column, const QString& text) const
+{
+    return fontMetrics().horizontalAdvance(text) + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + kCellAir <=
+           columnWidth(column);
+}
+
+void StripedListCtrl::FitColumns(const QTreeWidgetItem* row)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        int wanted = 0;
+        if (row) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            const QModelIndex index = indexFromItem(row, c);
+            wanted = itemDelegateForIndex(index)->sizeHint(option, index).width() + kCellAir;
+        } else if (!isHeaderHidden()) {
+            wanted = header()->sectionSizeHint(c);
+        }
+        if (wanted > columnWidth(c))
+            setColumnWidth(c, wanted);
+    }
+}
+
+void StripedListCtrl::changeEvent(QEvent* event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange)
+        return;
+    FitColumns();
+    for (int r = 0; r < RowCount(); ++r)
+        FitColumns(topLevelItem(r));
 }
 
 Qt::Alignment StripedListCtrl::ColumnAlignment(int column) const
@@ -120,9 +169,11 @@ int StripedListCtrl::InsertRow(int at, const std::vector<std::string>& texts, in
         row->setIcon(0, Image(image));
     if (at < 0 || at >= RowCount()) {
         addTopLevelItem(row);
+        FitColumns(row);
         return RowCount() - 1;
     }
     insertTopLevelItem(at, row);
+    FitColumns(row);
     return at;
 }
 
@@ -134,8 +185,10 @@ std::string StripedListCtrl::ItemText(int row, int column) const
 
 void StripedListCtrl::SetItemText(int row, int column, const std::string& text)
 {
-    if (QTreeWidgetItem* item = topLevelItem(row))
+    if (QTreeWidgetItem* item = topLevelItem(row)) {
         item->setText(column, QString::fromStdString(text));
+        FitColumns(item);
+    }
 }
 
 int StripedListCtrl::RowImage(int row) const

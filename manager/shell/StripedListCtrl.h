@@ -4,7 +4,9 @@
 // right-aligned columns, zero-width (hidden) columns, one row image from an image list, several
 // selected rows, a selection mark, and sorting by a column's text without regard to case (a header
 // click sorts ascending, a second click on the same column reverses; the header's menu offers
-// "Sort Ascending" and "Sort Descending").
+// "Sort Ascending" and "Sort Descending"). A column is at least as wide as its title and the texts of
+// its rows (a column's width is where it starts; a hidden column stays hidden); a text that is cut all the
+// same (a row whose text changes while it is shown) shows whole as the cell's tooltip.
 #include <QColor>
 #include <QIcon>
 #include <QTreeWidget>
@@ -43,7 +45,8 @@ public:
 
     explicit StripedListCtrl(QWidget* parent = nullptr);
 
-    // Replaces the columns; a column of width 0 is hidden. The first column is always left-aligned.
+    // Replaces the columns; a column of width 0 is hidden, any other grows to its title and its texts. The
+    // first column is always left-aligned.
     void SetColumns(const std::vector<Column>& columns);
     Qt::Alignment ColumnAlignment(int column) const;
     // The small-image list: a row's image is an index into it.
@@ -81,6 +84,9 @@ public:
     int SortColumnIndex() const { return m_sortColumn; }
     bool SortAscending() const { return m_ascending; }
 
+    // Whether the column shows this text whole.
+    bool Fits(int column, const QString& text) const;
+
 signals:
     // A double click on a row.
     void RowDoubleClicked(int row);
@@ -88,6 +94,9 @@ signals:
 protected:
     // Makes an empty row of the list's kind.
     virtual ListRow* MakeRow() const { return new ListRow; }
+    // Widens the shown columns that the row's texts (or the titles, without a row) do not fit.
+    void FitColumns(const QTreeWidgetItem* row = nullptr);
+    void changeEvent(QEvent* event) override;
 
 private:
     void ShowHeaderMenu(const QPoint& pos);

@@ -45,7 +45,9 @@ UploadResultList::UploadResultList(QWidget* parent) : StripedListCtrl(parent) {}
 
 int UploadResultList::AddRecord(std::unique_ptr<UploadHistoryRecord> record)
 {
-    addTopLevelItem(new UploadRow(std::move(record)));
+    auto* row = new UploadRow(std::move(record));
+    addTopLevelItem(row);
+    FitColumns(row);
     return RowCount() - 1;
 }
 

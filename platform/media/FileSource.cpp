@@ -1,5 +1,7 @@
 #include "FileSource.h"
 
+#include "MediaInput.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavfilter/buffersink.h>
@@ -121,7 +123,7 @@ public:
 
     HRESULT open(const std::string& path)
     {
-        if (avformat_open_input(&m_format, path.c_str(), nullptr, nullptr) < 0)
+        if (OpenInput(&m_format, path) < 0)
             return VFW_E_UNKNOWN_FILE_TYPE;
         if (avformat_find_stream_info(m_format, nullptr) < 0)
             return hr(0x8004022F); // VFW_E_INVALID_FILE_FORMAT

@@ -637,6 +637,69 @@ TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
     EXPECT_TRUE(unit.waitForFinished(15000));
 }
 
+// A video item whose file is an HLS playlist or a DASH manifest in Data shows nothing of the segments
+// they name outside it (the playlist's are refused one by one, the manifest as a whole); a red clip in
+// Data shows.
+TEST_F(PlayerE2e, APlaylistInDataShowsNoSegmentOutsideIt)
+{
+    const QString data = work.filePath("unit/Data");
+    const QString outside = work.filePath("outside");
+    ASSERT_TRUE(QDir().mkpath(data) && QDir().mkpath(outside));
+    // Red segments outside, with their playlist and manifest, each copied into Data naming them there.
+    const auto cut = [&](const char* name, const char* muxer) {
+        const QString cmd = QString("cd '%1' && ffmpeg -loglevel error -y -f lavfi "
+                                    "-i color=c=red:size=160x120:rate=25:duration=2 -c:v libx264 -preset ultrafast "
+                                    "-pix_fmt yuv420p -g 25 -f %2 '%3'")
+                                .arg(outside, muxer, name);
+        return std::system(cmd.toUtf8().constData()) == 0;
+    };
+    // `before` + a segment's name becomes `before` + its path outside.
+    const auto copyNaming = [&](const char* name, const QStringList& befores, const QStringList& segments) {
+        QFile in(outside + "/" + name), out(data + "/" + name);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+            return false;
+        QString text = QString::fromUtf8(in.readAll());
+        for (const QString& before : befores)
+            for (const QString& segment : segments)
+                text.replace(before + segment, before + outside + "/" + segment);
+        return out.write(text.toUtf8()) > 0;
+    };
+    ASSERT_TRUE(cut("red.m3u8", "hls"));
+    ASSERT_TRUE(cut("red.mpd", "dash"));
+    ASSERT_TRUE(copyNaming("red.m3u8", {"\n"}, {"red"}));
+    ASSERT_TRUE(copyNaming("red.mpd", {"=\""}, {"init-", "chunk-"}));
+    const QString inside = MakeColourClip(work, "unit/Data/red.mkv", "red", 160, 120, 5.0);
+    ASSERT_FALSE(inside.isEmpty());
+
+    QProcess unit;
+    StartOwnPlayer(unit, player.processEnvironment(), {"MyChildProcess", QStringLiteral("--data-folder=") + data});
+    QByteArray output;
+    const auto video = [&](const QString& file, ZoneRect rect, int zone) {
+        ZoneItemFields v = Item("2");
+        v.strVideoFile = file.toStdString();
+        v.bAutoCycle = 1;
+        v.bMute = 1;
+        Send(v, rect, zone);
+    };
+    const ZoneRect hlsZone{0, 0, 340, 250}, dashZone{350, 0, 680, 250};
+    video(data + "/red.m3u8", hlsZone, 1);
+    video(data + "/red.mpd", dashZone, 2);
+    video(inside, {690, 0, 1024, 250}, 3);
+
+    EXPECT_TRUE(waitUntil([&] { return Logged(unit, output, "red0.ts not opened"); })) << output.toStdString();
+    const QByteArray manifestRefused = "cannot play " + (data + "/red.mpd").toUtf8();
+    EXPECT_TRUE(waitUntil([&] { return Logged(unit, output, manifestRefused.constData()); })) << output.toStdString();
+    Expect("75-clip-in-data", {{"the clip in Data", 850, 125, qRgb(255, 0, 0)}});
+    const QImage shot = screen.Grab(QDir(shots).filePath("76-no-segment-outside.png"));
+    ASSERT_FALSE(shot.isNull());
+    for (const ZoneRect& z : {hlsZone, dashZone})
+        EXPECT_EQ(
+            screentest::CountColour(shot, QRect(z.left, z.top, z.right - z.left, z.bottom - z.top), qRgb(255, 0, 0)), 0)
+            << "segments outside Data in the zone at " << z.left;
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(unit.waitForFinished(15000));
+}
+
 namespace {
 
 // Samples points of the screen as fast as the X server answers, on a thread and a connection of its own,

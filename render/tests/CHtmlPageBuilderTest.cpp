@@ -122,6 +122,36 @@ TEST_F(PageFolder, PicturePageWithSecondPictureWithoutTransition)
     EXPECT_EQ(page.find("onload"), std::string::npos);
 }
 
+// An editor's preview starts on the second layer and plays its transition once, into the picture; without
+// a transition it is the plain page.
+TEST_F(PageFolder, PreviewPicturePageTransitionsOnceIntoThePicture)
+{
+    const std::string page = Build("iso-8859-1", [](CHtmlPageBuilder& b) {
+        b.SetImagePageBackColor(Rgb(0, 128, 0));
+        b.SetFirstImage("/media/first.png");
+        b.SetCheckerboard(0, 0, 1, 3);
+        b.SetTransitionIntoFirstImage(true);
+        b.WriteImagePage();
+    });
+    EXPECT_NE(page.find("var bTranState = 1;\r\n"), std::string::npos);
+    EXPECT_EQ(page.find("setTimeout"), std::string::npos);
+    EXPECT_NE(page.find("<DIV ID='oDIV1' STYLE='visibility:hidden; position:absolute;"), std::string::npos);
+    EXPECT_NE(page.find("<DIV ID='oDIV2' STYLE='visibility:visible; position:absolute; top:0; left:0;width:100%; "
+                        "height:100%; background-color:#008000;'>"),
+              std::string::npos);
+    EXPECT_NE(page.find("onload='playHelp()'"), std::string::npos);
+
+    const std::string plain = Build("iso-8859-1", [](CHtmlPageBuilder& b) {
+        b.SetSecondImage("/media/second.png");
+        b.SetImagePageBackColor(Rgb(0, 128, 0));
+        b.SetFirstImage("/media/first.png");
+        b.SetTransition("");
+        b.SetTransitionIntoFirstImage(true);
+        b.WriteImagePage();
+    });
+    EXPECT_EQ(CompareWithGolden("image_colour_plain.htm", plain), "");
+}
+
 TEST_F(PageFolder, PicturePageWithTheDefaultTransition)
 {
     const std::string page = Build("iso-8859-1", [](CHtmlPageBuilder& b) {

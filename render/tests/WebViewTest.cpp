@@ -123,6 +123,30 @@ protected:
         return Path(name);
     }
 
+    // Shows the picture page and waits for its transition from one colour to the other: half way (both
+    // seen) and done (the second whole). The grabs are kept as "<name>_half_way" and "<name>_done".
+    void WatchTransition(CTestHtmlView& view, const std::string& page, QColor from, QColor to, const QString& name)
+    {
+        view.setGeometry(0, 0, 400, 300);
+        view.show();
+        view.SetUrl(page);
+        view.SetScrollMode(999);
+        view.OnInitialUpdate();
+        QImage shown;
+        ASSERT_TRUE(WaitFor([&] {
+            shown = Grab(&view);
+            return Share(shown, from) > 0.1 && Share(shown, to) > 0.1;
+        })) << "nothing half way: "
+            << Share(shown, from) << " of the first colour, " << Share(shown, to) << " of the second";
+        SaveForALook(shown, name + "_half_way");
+        ASSERT_TRUE(WaitFor([&] {
+            shown = Grab(&view);
+            return Share(shown, to) > 0.98;
+        })) << "the second colour never showed whole: "
+            << Share(shown, to);
+        SaveForALook(shown, name + "_done");
+    }
+
     QTemporaryDir m_dir;
     QWidget m_window;
 };
@@ -178,26 +202,28 @@ TEST_F(WebViews, PicturePageTransitionsToItsSecondPicture)
         b.WriteImagePage();
     }
     CTestHtmlView view(&m_window);
-    view.setGeometry(0, 0, 400, 300);
-    view.show();
-    view.SetUrl(page);
-    view.SetScrollMode(999);
-    view.OnInitialUpdate();
-
-    QImage shown;
-    ASSERT_TRUE(WaitFor([&] {
-        shown = Grab(&view);
-        return Share(shown, Qt::red) > 0.1 && Share(shown, Qt::green) > 0.1;
-    })) << "no picture half way: red "
-        << Share(shown, Qt::red) << " green " << Share(shown, Qt::green);
-    SaveForALook(shown, "transition_half_way");
+    ASSERT_NO_FATAL_FAILURE(WatchTransition(view, page, Qt::red, Qt::green, "transition"));
     EXPECT_GE(Eval(view.page(), "window.__legacyPage.transitions", QWebEngineScript::MainWorld).toInt(), 1);
-    ASSERT_TRUE(WaitFor([&] {
-        shown = Grab(&view);
-        return Share(shown, Qt::green) > 0.98;
-    })) << "the second picture never showed whole: green "
-        << Share(shown, Qt::green);
-    SaveForALook(shown, "transition_done");
+}
+
+// An editor's preview page starts on its background, plays the transition into the picture and stays
+// there: no timer turns it back to the background.
+TEST_F(WebViews, PreviewPageTransitionsIntoItsPictureAndStays)
+{
+    const std::string page = Path("preview.htm");
+    {
+        CHtmlPageBuilder b;
+        ASSERT_EQ(b.OpenPage(page, "iso-8859-1"), 1);
+        b.SetImagePageBackColor(Rgb(0, 255, 0));
+        b.SetFirstImage(SolidPicture("picture.png", Qt::red));
+        b.SetCheckerboard(0, 0, 3, 3); // 2 by 2 squares, to the right, 3 seconds
+        b.SetTransitionIntoFirstImage(true);
+        b.WriteImagePage();
+    }
+    CTestHtmlView view(&m_window);
+    ASSERT_NO_FATAL_FAILURE(WatchTransition(view, page, Qt::green, Qt::red, "preview"));
+    EXPECT_EQ(Eval(view.page(), "window.__legacyPage.transitions", QWebEngineScript::MainWorld).toInt(), 1);
+    EXPECT_EQ(Eval(view.page(), "typeof mytimeout", QWebEngineScript::MainWorld).toString(), "undefined");
 }
 
 TEST_F(WebViews, TextPageInItsCharsetWithEscapedText)

@@ -4,7 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -159,4 +162,55 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInCountAndSize)
     EXPECT_TRUE(Noted(files, "not read"));
     // A missing page references nothing.
     EXPECT_TRUE(pagefiles::ReferencedFiles((Site() / "none.htm").string()).files.empty());
+}
+
+// 64 style sheets of 4 MB, each naming a hundred thousand missing pictures: the reading stops at its
+// bounds, soon, with little memory and a handful of notes, and what came before is still carried.
+TEST_F(LocalPageTest, ThePageFilesAreBoundedInWork)
+{
+    constexpr int kSheets = 64;
+    const size_t sheetBytes = (size_t(4) << 20) - 1024;
+    std::string html = "<img src='first.png'>";
+    Write("first.png", "picture");
+    for (int s = 0; s < kSheets; ++s) {
+        const std::string name = "s" + std::to_string(s) + ".css";
+        html += "<link rel='stylesheet' href='" + name + "'>";
+        std::string css;
+        css.reserve(sheetBytes + 64);
+        for (int n = 0; css.size() < sheetBytes; ++n)
+            css += "a{background:url(m" + std::to_string(s) + "_" + std::to_string(n) + ".png)}";
+        Write(name, css);
+    }
+    Write("page.htm", html);
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto started = std::chrono::steady_clock::now();
+    const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string());
+    const auto took = std::chrono::steady_clock::now() - started;
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+
+    const pagefiles::Limits limits;
+    EXPECT_LT(took, limits.maxTime + std::chrono::seconds(20));
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
+    EXPECT_LE(files.notes.size(), limits.maxNotes);
+    EXPECT_GT(files.notesLeftOut, 0u);
+    EXPECT_FALSE(files.stopped.empty());
+    ASSERT_FALSE(files.files.empty());
+    EXPECT_EQ(files.files.front().relative, "first.png");
+    const std::string summary = pagefiles::Summary(files);
+    EXPECT_NE(summary.find(files.stopped), std::string::npos) << summary;
+    EXPECT_EQ(summary.find('\n'), std::string::npos) << summary;
+    EXPECT_LT(summary.size(), 1000u);
+}
+
+TEST(PageFilesTest, TheSummaryIsOneLineAndEmptyWhenNothingWasLeft)
+{
+    pagefiles::Files files;
+    files.files.push_back({"/site/a.png", "a.png"});
+    EXPECT_EQ(pagefiles::Summary(files), "");
+    files.notes = {"b.png: no such file", "../c.png: outside the page's folder"};
+    files.notesLeftOut = 3;
+    EXPECT_EQ(pagefiles::Summary(files), "1 file carried, 5 notes (b.png: no such file, …)");
 }

@@ -684,4 +684,17 @@ TEST_F(ContentDialogs, OkWithoutAChangeKeepsEveryStoredValue)
     feed.delay = 0;
     okKeeps(feed, &CDatabaseHelper::SaveRssTextContent, &CDatabaseHelper::LoadRssTextContent, ContentEditor::RssText,
             "9");
+
+    // Emptied title affixes stay empty (stored as NULL), however often the item is opened and saved.
+    RssTextContent bare = feed;
+    bare.name = "Bare Feed";
+    bare.titlePrefix.clear();
+    bare.titleSuffix.clear();
+    okKeeps(bare, &CDatabaseHelper::SaveRssTextContent, &CDatabaseHelper::LoadRssTextContent, ContentEditor::RssText,
+            "9");
+    okOn(ContentEditor::RssText, bare.name, "9");
+    RssTextContent stored;
+    ASSERT_TRUE(CDatabaseHelper().LoadRssTextContent(bare.name, stored));
+    EXPECT_EQ(stored.titlePrefix, "");
+    EXPECT_EQ(stored.titleSuffix, "");
 }

@@ -598,6 +598,33 @@ TEST_F(ContentData, NullColumnsKeepTheEditorsValues)
     EXPECT_THROW(h.LoadTvCaptureContent("Bare", tv), ado::Error);
 }
 
+// An RSS text's emptied title prefix and suffix are stored as NULL and load back empty, so a save of
+// what was loaded keeps them NULL; a record that was never stored still starts with the brackets.
+TEST_F(ContentData, EmptiedRssTitleAffixesStayEmpty)
+{
+    RssTextContent fresh;
+    EXPECT_EQ(fresh.titlePrefix, "[");
+    EXPECT_EQ(fresh.titleSuffix, "] ");
+    RssTextContent item;
+    item.name = "Plain ticker";
+    item.feedAddress = "http://127.0.0.1:9/feed.xml";
+    item.titlePrefix.clear();
+    item.titleSuffix.clear();
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0)
+            prompt.Queue(PromptAnswer::Yes); // saved over
+        ASSERT_TRUE(h.SaveRssTextContent(item));
+        EXPECT_TRUE(Column(item.name, "strCounterText").IsNull()) << round;
+        EXPECT_TRUE(Column(item.name, "strTicketText").IsNull()) << round;
+        RssTextContent loaded; // the editor's defaults, as an editor opening the row has them
+        ASSERT_TRUE(h.LoadRssTextContent(item.name, loaded));
+        EXPECT_EQ(loaded.titlePrefix, "") << round;
+        EXPECT_EQ(loaded.titleSuffix, "") << round;
+        item = loaded;
+    }
+    EXPECT_EQ(Count("Plain ticker"), 1);
+}
+
 TEST_F(ContentData, LoadsReadColoursAndSixteenBitIntegersAsStored)
 {
     TextContent text;

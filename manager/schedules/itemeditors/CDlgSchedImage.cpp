@@ -130,10 +130,14 @@ void CDlgSchedImage::Initialise()
     OnEffectChange();
     m_values.item = stored;
     UpdateData(false); // the stored parameters in the refilled lists
-    // The CheckerBoard's delay list shows the stored delay.
-    const int delay = m_effect.param[2]->findText(QString::number(item.iDelay));
-    if (delay >= 0)
-        m_effect.param[2]->setCurrentIndex(delay);
+    // The CheckerBoard's delay list shows the stored delay; one the list lacks shows as it is, with no
+    // entry chosen, and is kept unless an entry is chosen.
+    QComboBox* delays = m_effect.param[2];
+    const QString storedDelay = QString::number(item.iDelay);
+    const int delay = delays->findText(storedDelay);
+    delays->setPlaceholderText(delay >= 0 ? QString() : storedDelay);
+    if (delays->count() > 0)
+        delays->setCurrentIndex(delay);
     WritePreviewPage();
     m_ready = true;
 }
@@ -187,7 +191,7 @@ void CDlgSchedImage::OnOkButton()
     const QColor c = m_bg.picker->Color();
     item.strBgColor = Rgb{c.red(), c.green(), c.blue()};
     // The delay list shows only with the CheckerBoard; any other effect keeps the stored delay.
-    if (m_effect.param[2]->isVisibleTo(this))
+    if (m_effect.param[2]->isVisibleTo(this) && m_effect.param[2]->currentIndex() >= 0)
         item.iDelay = std::atoi(m_effect.param[2]->currentText().toStdString().c_str());
     item.strBgPic = m_bg.path->text().toStdString();
     item.strFgPic = m_fg.path->text().toStdString();

@@ -85,14 +85,17 @@ struct ItemEditors : ::testing::Test {
     }
 
     // A person's double click on the row: it becomes the marked row, then its editor opens.
+    // As a person does: the row scrolled into sight first.
     static void DoubleClickRow(StripedListCtrl* list, int row)
     {
+        list->scrollToItem(list->topLevelItem(row));
         const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }
     static void ClickRow(StripedListCtrl* list, int row)
     {
+        list->scrollToItem(list->topLevelItem(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
     }
 };

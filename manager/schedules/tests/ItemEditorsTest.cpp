@@ -923,6 +923,13 @@ TEST_F(TvItemEditors, OkWithoutAChangeKeepsEveryStoredValue)
     image.iImageEffect2 = 1;
     image.iImageEffect3 = 1;
     image.iDelay = 3;
+    // CheckerBoard delays the list (1 to 4) lacks: shown as they are, kept through OK.
+    ScheduleEntry longDelay = image;
+    longDelay.strContentName = "Slow poster";
+    longDelay.iDelay = 5;
+    ScheduleEntry noDelay = image;
+    noDelay.strContentName = "Quick poster";
+    noDelay.iDelay = 0;
     ScheduleEntry plainImage = image; // an effect without the delay list: the stored delay stays
     plainImage.strContentName = "Plain poster";
     plainImage.iImageEffect = 0;
@@ -956,8 +963,8 @@ TEST_F(TvItemEditors, OkWithoutAChangeKeepsEveryStoredValue)
     tv.iVideoStand = 40;
     tv.iDuration = 0;
 
-    const std::vector<ScheduleEntry> items = {banner("1"), banner("9"), clock, image, plainImage,
-                                              web,         feeder,      flash, video, tv};
+    const std::vector<ScheduleEntry> items = {banner("1"), banner("9"), clock,  image, longDelay, noDelay,
+                                              plainImage,  web,         feeder, flash, video,     tv};
     SaveSchedule(items, At(13));
     ScheduleSlotMap stored;
     CDatabaseHelper().LoadSchedule("Items", stored);
@@ -971,6 +978,11 @@ TEST_F(TvItemEditors, OkWithoutAChangeKeepsEveryStoredValue)
         bool opened = false;
         modal::OnNext([&](QWidget* w) {
             opened = true;
+            if (before[row].strContentType == "0" && before[row].iImageEffect == 3) {
+                auto* delays = modal::Child<QComboBox>(w, "1033");
+                const QString shown = delays->currentIndex() >= 0 ? delays->currentText() : delays->placeholderText();
+                EXPECT_EQ(shown.toStdString(), std::to_string(before[row].iDelay));
+            }
             modal::Child<QPushButton>(w, before[row].strContentType == "8" ? "1" : "1112")->click();
             EXPECT_FALSE(w->isVisible()) << prompt.LastText();
         });

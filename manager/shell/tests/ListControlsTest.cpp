@@ -114,6 +114,35 @@ TEST(StripedList, RowsTakeTheApplicationColoursWhenPainted)
     EXPECT_EQ(colourAt(1), QColor(10, 200, 30));
 }
 
+// Titles and texts show whole: a column grows to them (never shrinks, a hidden one stays hidden), and a
+// text cut all the same shows whole as its cell's tooltip.
+TEST(StripedList, ColumnsGrowToTheirTitlesAndTexts)
+{
+    QWidget host;
+    auto* list = new StripedListCtrl(&host);
+    list->SetColumns({{"A title far wider than its column", 20}, {"Start Time", 30}, {"Wide", 300}, {"", 0}});
+    const auto shows = [&](int column, const QString& text) {
+        return list->fontMetrics().horizontalAdvance(text) < list->columnWidth(column);
+    };
+    EXPECT_TRUE(shows(0, "A title far wider than its column"));
+    EXPECT_TRUE(shows(1, "Start Time"));
+    EXPECT_EQ(list->columnWidth(2), 300);
+    EXPECT_EQ(list->columnWidth(3), 0);
+
+    list->InsertRow(-1, {"x", "2027/03/01 08:00:00", "short", "hidden text that stays hidden"});
+    EXPECT_TRUE(shows(1, "2027/03/01 08:00:00"));
+    EXPECT_TRUE(list->Fits(1, "2027/03/01 08:00:00"));
+    EXPECT_EQ(list->columnWidth(2), 300);
+    EXPECT_EQ(list->columnWidth(3), 0);
+    list->SetItemText(0, 2, std::string(80, 'w'));
+    EXPECT_TRUE(shows(2, QString(80, 'w')));
+    EXPECT_FALSE(list->topLevelItem(0)->data(1, Qt::ToolTipRole).isValid());
+
+    // Narrowed by hand: the cut text is the tooltip.
+    list->setColumnWidth(1, 20);
+    EXPECT_EQ(list->topLevelItem(0)->data(1, Qt::ToolTipRole).toString(), "2027/03/01 08:00:00");
+}
+
 TEST(UploadList, ShowsFieldsInItsOrderAndResultWords)
 {
     QWidget host;

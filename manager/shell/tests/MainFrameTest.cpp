@@ -68,6 +68,11 @@ TEST_F(Manager, StartsWithTheListTabsMenusAndTheContentToolbar)
     EXPECT_EQ(view->tabText(4), "Display Unit");
     EXPECT_EQ(MenuTitles(frame->menuBar()),
               (QStringList{"List", "Maintenance", "Daily Operation", "Display Unit", "View", "Help"}));
+    // The View menu's items show their check marks and no picture of the toolkit's.
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        EXPECT_TRUE(frame->Action(id)->isChecked()) << id;
+        EXPECT_TRUE(frame->Action(id)->icon().isNull()) << id;
+    }
 
     EXPECT_EQ(frame->ToolbarCommands().size(), 16u);
     EXPECT_EQ(frame->ButtonText(ID_CONTENT_NEW), "New Content");

@@ -113,7 +113,8 @@ TEST(PreviewHelper, ImagePageGetsForwardSlashesAndTheTransition)
     EXPECT_NE(page.find("irisStyle=STAR"), std::string::npos);
 }
 
-// Strips: the preview shows the strip duration the player's page will have for the stored selection.
+// Strips: the preview shows the strip duration the player's page will have for the stored selection (the
+// preview plays its transition into the picture).
 TEST(PreviewHelper, ImagePageStripsAsThePlayerWritesThem)
 {
     ImagePreview preview("second.bmp", "first.bmp");
@@ -125,6 +126,7 @@ TEST(PreviewHelper, ImagePageStripsAsThePlayerWritesThem)
     page.SetFirstImage("first.bmp");
     page.SetSecondImage("second.bmp");
     page.SetStrips(2, 1);
+    page.SetTransitionIntoFirstImage(true);
     page.WriteImagePage();
     page.ClosePage();
     EXPECT_EQ(shown, ReadFile(player));
