@@ -52,10 +52,12 @@ bool ProcessPlayerLauncher::Start(const std::string& program, const std::vector<
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     sessionbus::LeaveOwnBus(environment);
     process.setProcessEnvironment(environment);
-    if (!process.startDetached()) {
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
         if (error)
             *error = path.toStdString() + " could not be started";
         return false;
     }
+    m_lastStarted = pid;
     return true;
 }

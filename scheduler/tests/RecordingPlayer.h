@@ -31,6 +31,13 @@ public:
         return items;
     }
     bool Ready() const override { return readyAfter == 0 || ++readyChecks > readyAfter; }
+    bool Running() const override { return running; }
+    bool Close() override
+    {
+        ++closes;
+        running = false;
+        return true;
+    }
     size_t Stops() const { return sent.size() - Items().size(); }
     void Clear() { sent.clear(); }
 
@@ -38,6 +45,9 @@ public:
     // Ready() answers false this many times first (a player still starting).
     int readyAfter = 0;
     mutable int readyChecks = 0;
+    // A player left running before the scheduler started, and how often one was asked to close.
+    bool running = false;
+    int closes = 0;
 
 private:
     const Clock& m_clock;

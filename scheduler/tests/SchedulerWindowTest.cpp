@@ -1,6 +1,7 @@
 // The main window and the set-up dialog, headless: start-up paths, the endpoint's messages, close.
 #include "CSchedulerDlg.h"
 #include "CSetupDlg.h"
+#include "PlayerRestarts.h"
 #include "LastScheduleIni.h"
 #include "MessageSender.h"
 #include "RecordingPlayer.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -149,7 +151,7 @@ TEST(SetupDialogTest, OkWaitsForTheManagersAnswerAndOnlyAcceptedEndsIt)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
-    // The manager says the name is taken (the main window shows why): the dialog is open for another.
+    // The manager says the name is taken: the dialog says so and is open for another.
     Fill(dialog, "192.168.1.2", " Hall ");
     dialog.OkButton()->click();
     EXPECT_TRUE(dialog.IsWaiting());
@@ -161,7 +163,8 @@ TEST(SetupDialogTest, OkWaitsForTheManagersAnswerAndOnlyAcceptedEndsIt)
     ASSERT_TRUE(screentest::waitUntil([&] { return !dialog.IsWaiting(); }));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.OkButton()->isEnabled());
-    EXPECT_TRUE(prompt.AskedList().empty()) << "the dialog adds no message of its own";
+    ASSERT_EQ(prompt.AskedList().size(), 1u);
+    EXPECT_EQ(prompt.LastText(), SchedulerSession::kUnitNameExistsText);
 
     // Accepted: the dialog ends with OK and the entries as they were sent.
     Fill(dialog, "192.168.1.2", "Lobby");
@@ -230,10 +233,13 @@ protected:
         return e;
     }
     void Configure() { SchedulerDatabase(ScheduleHandover(start.Str())).PutSchedulerConfig("127.0.0.1", "Y", "Unit"); }
-    void AddSchedule(const std::string& name)
+    void AddSchedule(const std::string& name, const std::string& item = {})
     {
+        const DateTime from = DateTime::FromParts(2009, 3, 5, 8, 0, 0), to = DateTime::FromParts(2009, 3, 5, 12, 0, 0);
         ScheduleFileWriter w(ScheduleHandover(start.Str()).ScheduleDatabase(name));
-        w.AddSlot(DateTime::FromParts(2009, 3, 5, 8, 0, 0), DateTime::FromParts(2009, 3, 5, 12, 0, 0), false);
+        w.AddSlot(from, to, false);
+        if (!item.empty())
+            w.AddItem(from, to, 2, from, to, "5", item, {{"strWebSite", "https://example.org/" + item}});
     }
 
     QTemporaryDir m_ipc;
@@ -400,6 +406,11 @@ TEST_F(SchedulerWindowTest, SetUpRegistersFromTheListenAddressAndClosesOnTheMana
         if (!screentest::waitUntil([&] { return !dialog->IsWaiting(); }))
             return;
         tookAnotherName = prompt.LastText() == SchedulerSession::kUnitNameExistsText && dialog->isVisible();
+        // The play log's switch, named by the scheduler folder's own name.
+        EXPECT_EQ(dialog->LogBox()->text().toStdString(),
+                  "Output Log file (" + start.Path().filename().string() + "/log folder)");
+        EXPECT_FALSE(dialog->LogBox()->isChecked());
+        dialog->LogBox()->setChecked(true);
         Fill(*dialog, "127.0.0.1", "Lobby");
         dialog->OkButton()->click();
     });
@@ -418,4 +429,108 @@ TEST_F(SchedulerWindowTest, SetUpRegistersFromTheListenAddressAndClosesOnTheMana
     EXPECT_EQ(address, "127.0.0.1");
     EXPECT_EQ(name, "Lobby");
     EXPECT_EQ(window.Listener().ManagerAddress(), "127.0.0.1");
+    EXPECT_TRUE(LastScheduleIni((start.Path() / "Tomlire.avf").string()).ReadLogSwitch());
+    EXPECT_TRUE(window.Session().LogEnabled());
+}
+
+// A unit started before its first schedule says so, and the message goes by itself once a schedule
+// plays: one announced by the manager, or one handed over into the folder.
+TEST_F(SchedulerWindowTest, TheStartUpMessageClosesItselfOnceASchedulePlays)
+{
+    Configure();
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "upload notice" : "hand-over");
+        prompt.Clear();
+        player.Clear();
+        fs::remove_all(start.Path() / "Schedule");
+        fs::create_directories(start.Path() / "Schedule");
+        LastScheduleIni settings((start.Path() / "Tomlire.avf").string());
+        ASSERT_TRUE(settings.WriteName(""));
+        CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+        ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Idle);
+        EXPECT_TRUE(prompt.NoticeOpen());
+        EXPECT_EQ(prompt.LastText(), SchedulerSession::kScheduleUnreadable);
+
+        AddSchedule("Lobby", "Welcome");
+        if (announced) {
+            const CommandRecord uploaded = BuildScheduleUploaded("Lobby", clock.Now());
+            SendServed([&] {
+                return ipc::SendUserMessage(kSchedulerWindowClass, kRelayScheduleUploaded, uploaded.Data(),
+                                            uploaded.Size());
+            });
+        } else {
+            ASSERT_TRUE(settings.WriteName("Lobby"));
+        }
+        EXPECT_TRUE(screentest::waitUntil([&] { return !prompt.NoticeOpen(); }, 5000));
+        EXPECT_TRUE(screentest::waitUntil([&] { return !player.Items().empty(); }, 5000));
+        EXPECT_EQ(window.Session().ScheduleName(), "Lobby");
+        EXPECT_EQ(prompt.AskedList().size(), 1u) << prompt.LastText();
+        window.OnClose();
+    }
+}
+
+// The manager's registration answers outside a set-up wait for nobody: they are logged and dropped, and
+// the next command is handled at once.
+TEST_F(SchedulerWindowTest, ARegistrationAnswerOutsideASetUpIsDroppedAndTheNextCommandIsHandledAtOnce)
+{
+    Configure();
+    AddSchedule("Lobby");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
+    const uint16_t port = window.Listener().Records().Port();
+    size_t texts = 0;
+    for (const uint32_t answer : {CMD_UNIT_KNOWN, CMD_UNIT_ADDED}) {
+        ASSERT_TRUE(SendFrom("", port, BuildUnitAnswer(answer)));
+        AdHocTextFields text;
+        text.zone = 13;
+        text.text = "Doors close at six";
+        ASSERT_TRUE(SendFrom("", port, BuildAdHocShowText(text)));
+        ++texts;
+        EXPECT_TRUE(screentest::waitUntil([&] { return CountSent(player, CMD_SHOW_TEXT) == texts; }, 1000))
+            << "the text after answer " << std::hex << answer << " was not handled within a second";
+    }
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+    EXPECT_FALSE(window.Session().UnitAccepted());
+    EXPECT_EQ(window.Session().RegistrationAnswers(), 0);
+    window.OnClose();
+}
+
+// A player that ends without Escape is started again and gets the zones' current items; one that ends
+// at once every time is started no more than the minute allows, then waits. The close ends it all.
+TEST_F(SchedulerWindowTest, APlayerThatEndsIsStartedAgainAndOneThatKeepsEndingBacksOff)
+{
+    Configure();
+    AddSchedule("Lobby", "Welcome");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    const fs::path starts = start.Path() / "starts.txt";
+    std::ofstream(start.Path() / "Sorvik") << "#!/bin/sh\necho started >> '" << starts.string() << "'\n";
+    fs::permissions(start.Path() / "Sorvik", fs::perms::owner_all);
+    const auto startCount = [&] {
+        std::ifstream in(starts);
+        std::string line;
+        size_t n = 0;
+        while (std::getline(in, line))
+            ++n;
+        return n;
+    };
+
+    ProcessPlayerLauncher processes;
+    SchedulerEnvironment environment = Environment();
+    environment.launcher = &processes;
+    CSchedulerDlg window(environment, CSchedulerDlg::Tray::None);
+    window.SetPlayerRestarts(PlayerRestarts({}, 100, 3));
+    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
+    // Three starts in the minute, each new player given the zone's item; then the next start waits
+    // until the first start is a minute old.
+    EXPECT_TRUE(screentest::waitUntil(
+        [&] { return startCount() == 3 && player.Items().size() == 3 && window.PlayerRestartIn_ms() > 30000; },
+        10000))
+        << startCount() << " start(s), " << player.Items().size() << " item(s), next start in "
+        << window.PlayerRestartIn_ms() << " ms";
+    for (const SentRecord& item : player.Items())
+        EXPECT_EQ(item.View().Text(field::WebSite), "https://example.org/Welcome");
+    window.OnClose();
+    EXPECT_EQ(window.PlayerRestartIn_ms(), -1);
+    EXPECT_EQ(startCount(), 3u);
 }

@@ -23,7 +23,9 @@
 #include "RuntimeFolder.h"
 #include "ScheduleHandoverCommand.h"
 #include "SuitePaths.h"
+#include "ShortRecords.h"
 #include "TempBaseFolder.h"
+#include "UnitCommandClient.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
 #include "ProgramProcesses.h"
@@ -671,4 +673,77 @@ TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
     EXPECT_TRUE(waitUntil(
         [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, 10000))
         << "a message bus outlived the programs";
+}
+
+// A player killed under a running scheduler (or crashed) does not leave the display dark: the scheduler
+// starts it again within seconds and gives it what the schedule says now.
+TEST_F(SchedulerPlayerE2e, AKilledPlayerIsStartedAgainAndTheScheduleIsBackOnTheScreen)
+{
+    const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
+    HandOverRedScreen("Kill Show", t0_ms, 300);
+    if (HasFatalFailure())
+        return;
+    StartScheduler(t0_ms + 20000);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 30000));
+
+    const pid_t killed = sorvik;
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    ASSERT_TRUE(WaitForChild(killed, 10000)) << "the player did not end";
+    sorvik = 0;
+    const QString dark = QDir(shots).filePath(TestName() + "-2-killed.png");
+    EXPECT_TRUE(screen.WaitForGrab(dark, [](const QImage& shot) { return CountColour(shot, QRect(500, 370, 24, 24), kRed, 10) == 0; }, 10000))
+        << "the killed player's picture stayed on the screen: " << dark.toStdString();
+
+    const std::string ipcEntry = std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sorvik = FindProcess(sched.Path() / "Sorvik", ipcEntry);
+            return sorvik > 0 && sorvik != killed && ipc::FindWindow(kPlayerWindowClass);
+        },
+        30000))
+        << "the scheduler did not start the player again";
+    EXPECT_TRUE(Expect("3-back", {{"picture", 512, 384, kRed}}, NowMs() + 30000));
+    EXPECT_EQ(quillot.state(), QProcess::Running);
+}
+
+// A unit started before its first schedule shows its message above the player; once the manager has
+// handed a schedule over and announced it, the message is gone and the schedule plays.
+TEST_F(SchedulerPlayerE2e, TheStartUpMessageGoesWhenAScheduleIsUploaded)
+{
+    // The unit listens on loopback, on a port of its own.
+    uint16_t port = 0;
+    {
+        LoopbackListener probe(LoopbackListener::Mode::Read, 16, "127.0.0.1");
+        ASSERT_TRUE(probe.Bound());
+        port = probe.Port();
+    }
+    {
+        std::ofstream settings(sched.Path() / "Tomlire.avf");
+        settings << "[LAST SCHEDULE]\nLog=Y\n[NETWORK]\nListenAddress=127.0.0.1\nListenPort=" << port << "\n";
+    }
+    StartScheduler(NowMs() + 20000);
+    if (HasFatalFailure())
+        return;
+    const QRect middle(kWidth / 2 - 100, kHeight / 2 - 40, 200, 80);
+    const auto boxShown = [&](const QImage& shot) {
+        return CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
+    };
+    const QString shown = QDir(shots).filePath(TestName() + "-1-message.png");
+    ASSERT_TRUE(screen.WaitForGrab(shown, boxShown, 30000)) << "no message: " << shown.toStdString();
+
+    const int64_t t0_ms = (NowMs() / 1000 + 2) * 1000;
+    HandOverRedScreen("Uploaded Show", t0_ms, 300);
+    if (HasFatalFailure())
+        return;
+    UnitCommandClient manager;
+    ASSERT_TRUE(manager.Connect("127.0.0.1", port));
+    ASSERT_TRUE(manager.SendShortRecord(BuildScheduleUploaded("Uploaded Show", DateTime::FromParts(2009, 3, 5, 9, 0, 0))));
+
+    const QString playing = QDir(shots).filePath(TestName() + "-2-playing.png");
+    EXPECT_TRUE(screen.WaitForGrab(
+        playing, [&](const QImage& shot) { return !boxShown(shot) && CountColour(shot, QRect(0, 0, 100, 100), kRed, 10) == 100 * 100;
+        }, 30000))
+        << "the message stayed over the schedule: " << playing.toStdString();
 }
