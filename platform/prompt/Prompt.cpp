@@ -143,6 +143,14 @@ void Dress(QMessageBox& box, const std::string& title, const std::string& text, 
 
 } // namespace
 
+struct QtPrompt::Notice {
+    QPointer<QMessageBox> box;
+};
+
+QtPrompt::QtPrompt(QWidget* parent, std::string defaultCaption)
+    : m_parent(parent), m_caption(std::move(defaultCaption))
+{}
+
 QtPrompt::~QtPrompt() { WithdrawNotice(); }
 
 std::string QtPrompt::Title(const std::string& caption) const
@@ -171,18 +179,18 @@ void QtPrompt::OpenNotice(const std::string& text, PromptIcon icon)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     Dress(*box, Title({}), text, PromptButtons::Ok, icon);
-    m_notice = box;
+    m_notice = std::make_unique<Notice>(Notice{box});
     box->show();
 }
 
 void QtPrompt::WithdrawNotice()
 {
-    if (m_notice)
-        m_notice->close(); // deletes it
-    m_notice = nullptr;
+    if (m_notice && m_notice->box)
+        m_notice->box->close(); // deletes it
+    m_notice.reset();
 }
 
-bool QtPrompt::NoticeOpen() const { return m_notice && m_notice->isVisible(); }
+bool QtPrompt::NoticeOpen() const { return m_notice && m_notice->box && m_notice->box->isVisible(); }
 
 PromptAnswer ScriptedPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon, const std::string&)
 {

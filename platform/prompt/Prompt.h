@@ -1,11 +1,11 @@
 #pragma once
 // Every message box of the suite goes through a Prompt, so that tests can answer it.
-#include <QPointer>
-#include <QWidget>
-
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class PromptIcon { None, Information, Question, Warning, Error };
@@ -40,9 +40,7 @@ public:
 // the other windows of the screen.
 class QtPrompt : public Prompt {
 public:
-    explicit QtPrompt(QWidget* parent = nullptr, std::string defaultCaption = {})
-        : m_parent(parent), m_caption(std::move(defaultCaption))
-    {}
+    explicit QtPrompt(QWidget* parent = nullptr, std::string defaultCaption = {});
     ~QtPrompt() override;
     PromptAnswer Show(const std::string& text, PromptButtons buttons, PromptIcon icon,
                       const std::string& caption) override;
@@ -55,7 +53,8 @@ private:
 
     QWidget* m_parent;
     std::string m_caption;
-    QPointer<QWidget> m_notice; // the open notice; it deletes itself when it is closed
+    struct Notice;
+    std::unique_ptr<Notice> m_notice; // the open notice's box, which deletes itself when it is closed
 };
 
 // Answers from a queue and records every question; an empty queue answers with the default.

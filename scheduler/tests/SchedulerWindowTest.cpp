@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -496,41 +497,74 @@ TEST_F(SchedulerWindowTest, ARegistrationAnswerOutsideASetUpIsDroppedAndTheNextC
     window.OnClose();
 }
 
-// A player that ends without Escape is started again and gets the zones' current items; one that ends
-// at once every time is started no more than the minute allows, then waits. The close ends it all.
-TEST_F(SchedulerWindowTest, APlayerThatEndsIsStartedAgainAndOneThatKeepsEndingBacksOff)
+// A stand-in for the player in the start folder: it notes its process id in `starts` on each start, then
+// ends at once or stays (a player that never opens a window).
+void StandInPlayer(const fs::path& startFolder, const fs::path& starts, bool stays)
+{
+    std::ofstream(startFolder / "Sorvik") << "#!/bin/sh\necho $$ >> '" << starts.string() << "'\n"
+                                          << (stays ? "exec sleep 60\n" : "");
+    fs::permissions(startFolder / "Sorvik", fs::perms::owner_all);
+}
+
+std::vector<pid_t> Starts(const fs::path& starts)
+{
+    std::ifstream in(starts);
+    std::vector<pid_t> pids;
+    for (long pid = 0; in >> pid;)
+        pids.push_back(static_cast<pid_t>(pid));
+    return pids;
+}
+
+// A player that ends without Escape (killed) is started again, and the new one gets the item its zone is
+// in; the close starts nothing again.
+TEST_F(SchedulerWindowTest, AKilledPlayerIsStartedAgainAndGetsTheZonesCurrentItems)
 {
     Configure();
     AddSchedule("Lobby", "Welcome");
     LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
     const fs::path starts = start.Path() / "starts.txt";
-    std::ofstream(start.Path() / "Sorvik") << "#!/bin/sh\necho started >> '" << starts.string() << "'\n";
-    fs::permissions(start.Path() / "Sorvik", fs::perms::owner_all);
-    const auto startCount = [&] {
-        std::ifstream in(starts);
-        std::string line;
-        size_t n = 0;
-        while (std::getline(in, line))
-            ++n;
-        return n;
-    };
-
+    StandInPlayer(start.Path(), starts, true);
     ProcessPlayerLauncher processes;
     SchedulerEnvironment environment = Environment();
     environment.launcher = &processes;
     CSchedulerDlg window(environment, CSchedulerDlg::Tray::None);
     window.SetPlayerRestarts(PlayerRestarts({}, 100, 3));
     ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
-    // Three starts in the minute, each new player given the zone's item; then the next start waits
-    // until the first start is a minute old.
-    EXPECT_TRUE(screentest::waitUntil(
-        [&] { return startCount() == 3 && player.Items().size() == 3 && window.PlayerRestartIn_ms() > 30000; },
-        10000))
-        << startCount() << " start(s), " << player.Items().size() << " item(s), next start in "
-        << window.PlayerRestartIn_ms() << " ms";
+    ASSERT_TRUE(screentest::waitUntil([&] { return Starts(starts).size() == 1 && player.Items().size() == 1; }));
+
+    ::kill(Starts(starts)[0], SIGKILL);
+    EXPECT_TRUE(screentest::waitUntil([&] { return Starts(starts).size() == 2 && player.Items().size() == 2; }))
+        << Starts(starts).size() << " start(s), " << player.Items().size() << " item(s)";
     for (const SentRecord& item : player.Items())
         EXPECT_EQ(item.View().Text(field::WebSite), "https://example.org/Welcome");
+
+    // The close watches the player no longer: its end starts nothing.
     window.OnClose();
     EXPECT_EQ(window.PlayerRestartIn_ms(), -1);
-    EXPECT_EQ(startCount(), 3u);
+    for (const pid_t pid : Starts(starts))
+        ::kill(pid, SIGKILL);
+    EXPECT_EQ(Starts(starts).size(), 2u);
+}
+
+// A player that ends at once every time is started no more often than the minute allows, then the next
+// start waits.
+TEST_F(SchedulerWindowTest, APlayerThatKeepsEndingIsStartedABoundedNumberOfTimes)
+{
+    Configure();
+    AddSchedule("Lobby", "Welcome");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    const fs::path starts = start.Path() / "starts.txt";
+    StandInPlayer(start.Path(), starts, false);
+    ProcessPlayerLauncher processes;
+    SchedulerEnvironment environment = Environment();
+    environment.launcher = &processes;
+    CSchedulerDlg window(environment, CSchedulerDlg::Tray::None);
+    window.SetPlayerRestarts(PlayerRestarts({}, 100, 3));
+    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
+    EXPECT_TRUE(screentest::waitUntil(
+        [&] { return Starts(starts).size() == 3 && window.PlayerRestartIn_ms() > 30000; }, 10000))
+        << Starts(starts).size() << " start(s), next start in " << window.PlayerRestartIn_ms() << " ms";
+    window.OnClose();
+    EXPECT_EQ(window.PlayerRestartIn_ms(), -1);
+    EXPECT_EQ(Starts(starts).size(), 3u);
 }

@@ -16,7 +16,7 @@ for folder in '$HOME/Lobby "A"' 'C:\Signage' 'back`tick`' $'two\nlines' ''; do
     echo "FAIL [$folder]: the install went through"; failures=$((failures + 1))
   elif [ -e "$prefix" ]; then
     echo "FAIL [$folder]: the install stopped after it had begun:"; find "$prefix" | head; failures=$((failures + 1))
-  elif ! grep -q "Nothing was installed" "$work/out"; then
+  elif ! tr -s " \n" "  " < "$work/out" | grep -q "Nothing was installed"; then
     echo "FAIL [$folder]: no reason given:"; cat "$work/out"; failures=$((failures + 1))
   else
     echo "ok   [$folder]"
