@@ -18,7 +18,7 @@ void WindowPlayerLink::Send(uint32_t code, const CommandRecord& record)
     const ipc::SendResult r = SendPlayerCommand(code, record);
     const QLoggingCategory& lines = code == CMD_STOP_ZONE ? lcPlayerStops() : lcPlayerLink();
     qCDebug(lines) << CommandName(code).c_str() << "zone" << record.View().PartitionId()
-                   << (r.status == ipc::SendStatus::Delivered ? "handled"
+                   << (r.status == ipc::SendStatus::Delivered  ? "handled"
                        : r.status == ipc::SendStatus::NoWindow ? "sent to no player"
                                                                : "failed");
     if (r.status == ipc::SendStatus::Failed)

@@ -88,10 +88,7 @@ bool SchedulerSession::StoreSetup(const std::string& managerAddress, const std::
     return true;
 }
 
-bool SchedulerSession::StoreLogSwitch(bool on, std::string* error)
-{
-    return m_settings.WriteLogSwitch(on, error);
-}
+bool SchedulerSession::StoreLogSwitch(bool on, std::string* error) { return m_settings.WriteLogSwitch(on, error); }
 
 bool SchedulerSession::StartPlayer()
 {

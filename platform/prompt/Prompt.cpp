@@ -111,8 +111,7 @@ namespace {
 // The title, text, icon and buttons of a box; a box without an owner window is a window of its own: it
 // stays above other programs' windows (a full-screen player would otherwise cover it), also where no
 // window manager keeps it there, and it has the keyboard until it is closed.
-void Dress(QMessageBox& box, const std::string& title, const std::string& text, PromptButtons buttons,
-           PromptIcon icon)
+void Dress(QMessageBox& box, const std::string& title, const std::string& text, PromptButtons buttons, PromptIcon icon)
 {
     box.setWindowTitle(QString::fromStdString(title));
     box.setText(QString::fromStdString(text));
@@ -147,17 +146,14 @@ struct QtPrompt::Notice {
     QPointer<QMessageBox> box;
 };
 
-QtPrompt::QtPrompt(QWidget* parent, std::string defaultCaption)
-    : m_parent(parent), m_caption(std::move(defaultCaption))
+QtPrompt::QtPrompt(QWidget* parent, std::string defaultCaption) : m_parent(parent), m_caption(std::move(defaultCaption))
 {}
 
 QtPrompt::~QtPrompt() { WithdrawNotice(); }
 
 std::string QtPrompt::Title(const std::string& caption) const
 {
-    return !caption.empty()     ? caption
-           : !m_caption.empty() ? m_caption
-                                : QApplication::applicationName().toStdString();
+    return !caption.empty() ? caption : !m_caption.empty() ? m_caption : QApplication::applicationName().toStdString();
 }
 
 PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon, const std::string& caption)

@@ -14,13 +14,12 @@ TEST(PlayerRestarts, AFewSecondsAfterAnEndAndNoMoreThanTheMinutesStarts)
         bool start;
         int64_t delay_ms;
     } steps[] = {
-        {0, true, 2000},      // the first start: a later end waits the usual two seconds
-        {3000, true, 2000},   // second start of the minute
-        {3000, true, 54000},  // third: the minute is full until the first start is a minute old
-        {20000, false, 34000},
-        {31000, false, 3000},
-        {3000, false, 2000},  // the first start is a minute old now: the usual delay, never less
-        {0, true, 3000},      // full again until the second start is a minute old
+        {0, true, 2000},     // the first start: a later end waits the usual two seconds
+        {3000, true, 2000},  // second start of the minute
+        {3000, true, 54000}, // third: the minute is full until the first start is a minute old
+        {20000, false, 34000}, {31000, false, 3000},
+        {3000, false, 2000}, // the first start is a minute old now: the usual delay, never less
+        {0, true, 3000},     // full again until the second start is a minute old
     };
     int i = 0;
     for (const Step& s : steps) {

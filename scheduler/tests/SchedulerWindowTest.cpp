@@ -497,74 +497,70 @@ TEST_F(SchedulerWindowTest, ARegistrationAnswerOutsideASetUpIsDroppedAndTheNextC
     window.OnClose();
 }
 
-// A stand-in for the player in the start folder: it notes its process id in `starts` on each start, then
-// ends at once or stays (a player that never opens a window).
-void StandInPlayer(const fs::path& startFolder, const fs::path& starts, bool stays)
-{
-    std::ofstream(startFolder / "Sorvik") << "#!/bin/sh\necho $$ >> '" << starts.string() << "'\n"
-                                          << (stays ? "exec sleep 60\n" : "");
-    fs::permissions(startFolder / "Sorvik", fs::perms::owner_all);
-}
+// The schedule "Lobby" (one item, under way) played by the real window, whose player is a stand-in in the
+// start folder: it notes its process id on each start, then ends at once or stays (a player that never
+// opens a window). Three starts a minute at most, each 100 ms after an end.
+class StandInPlayerTest : public SchedulerWindowTest {
+protected:
+    std::unique_ptr<CSchedulerDlg> Start(bool stays)
+    {
+        Configure();
+        AddSchedule("Lobby", "Welcome");
+        LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+        std::ofstream(start.Path() / "Sorvik") << "#!/bin/sh\necho $$ >> '" << Notes().string() << "'\n"
+                                               << (stays ? "exec sleep 60\n" : "");
+        fs::permissions(start.Path() / "Sorvik", fs::perms::owner_all);
+        SchedulerEnvironment environment = Environment();
+        environment.launcher = &processes;
+        auto window = std::make_unique<CSchedulerDlg>(environment, CSchedulerDlg::Tray::None);
+        window->SetPlayerRestarts(PlayerRestarts({}, 100, 3));
+        EXPECT_EQ(window->Startup(), CSchedulerDlg::StartResult::Running);
+        return window;
+    }
+    fs::path Notes() const { return start.Path() / "starts.txt"; }
+    // The stand-in's starts, by process id.
+    std::vector<pid_t> Starts() const
+    {
+        std::ifstream in(Notes());
+        std::vector<pid_t> pids;
+        for (long pid = 0; in >> pid;)
+            pids.push_back(static_cast<pid_t>(pid));
+        return pids;
+    }
 
-std::vector<pid_t> Starts(const fs::path& starts)
-{
-    std::ifstream in(starts);
-    std::vector<pid_t> pids;
-    for (long pid = 0; in >> pid;)
-        pids.push_back(static_cast<pid_t>(pid));
-    return pids;
-}
+    ProcessPlayerLauncher processes;
+};
 
 // A player that ends without Escape (killed) is started again, and the new one gets the item its zone is
 // in; the close starts nothing again.
-TEST_F(SchedulerWindowTest, AKilledPlayerIsStartedAgainAndGetsTheZonesCurrentItems)
+TEST_F(StandInPlayerTest, AKilledPlayerIsStartedAgainAndGetsTheZonesCurrentItems)
 {
-    Configure();
-    AddSchedule("Lobby", "Welcome");
-    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
-    const fs::path starts = start.Path() / "starts.txt";
-    StandInPlayer(start.Path(), starts, true);
-    ProcessPlayerLauncher processes;
-    SchedulerEnvironment environment = Environment();
-    environment.launcher = &processes;
-    CSchedulerDlg window(environment, CSchedulerDlg::Tray::None);
-    window.SetPlayerRestarts(PlayerRestarts({}, 100, 3));
-    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
-    ASSERT_TRUE(screentest::waitUntil([&] { return Starts(starts).size() == 1 && player.Items().size() == 1; }));
+    const std::unique_ptr<CSchedulerDlg> window = Start(true);
+    ASSERT_TRUE(screentest::waitUntil([&] { return Starts().size() == 1 && player.Items().size() == 1; }));
 
-    ::kill(Starts(starts)[0], SIGKILL);
-    EXPECT_TRUE(screentest::waitUntil([&] { return Starts(starts).size() == 2 && player.Items().size() == 2; }))
-        << Starts(starts).size() << " start(s), " << player.Items().size() << " item(s)";
+    ::kill(Starts()[0], SIGKILL);
+    EXPECT_TRUE(screentest::waitUntil([&] { return Starts().size() == 2 && player.Items().size() == 2; }))
+        << Starts().size() << " start(s), " << player.Items().size() << " item(s)";
     for (const SentRecord& item : player.Items())
         EXPECT_EQ(item.View().Text(field::WebSite), "https://example.org/Welcome");
 
     // The close watches the player no longer: its end starts nothing.
-    window.OnClose();
-    EXPECT_EQ(window.PlayerRestartIn_ms(), -1);
-    for (const pid_t pid : Starts(starts))
+    window->OnClose();
+    EXPECT_EQ(window->PlayerRestartIn_ms(), -1);
+    for (const pid_t pid : Starts())
         ::kill(pid, SIGKILL);
-    EXPECT_EQ(Starts(starts).size(), 2u);
+    EXPECT_EQ(Starts().size(), 2u);
 }
 
 // A player that ends at once every time is started no more often than the minute allows, then the next
 // start waits.
-TEST_F(SchedulerWindowTest, APlayerThatKeepsEndingIsStartedABoundedNumberOfTimes)
+TEST_F(StandInPlayerTest, APlayerThatKeepsEndingIsStartedABoundedNumberOfTimes)
 {
-    Configure();
-    AddSchedule("Lobby", "Welcome");
-    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
-    const fs::path starts = start.Path() / "starts.txt";
-    StandInPlayer(start.Path(), starts, false);
-    ProcessPlayerLauncher processes;
-    SchedulerEnvironment environment = Environment();
-    environment.launcher = &processes;
-    CSchedulerDlg window(environment, CSchedulerDlg::Tray::None);
-    window.SetPlayerRestarts(PlayerRestarts({}, 100, 3));
-    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
-    EXPECT_TRUE(screentest::waitUntil(
-        [&] { return Starts(starts).size() == 3 && window.PlayerRestartIn_ms() > 30000; }, 10000))
-        << Starts(starts).size() << " start(s), next start in " << window.PlayerRestartIn_ms() << " ms";
-    window.OnClose();
-    EXPECT_EQ(window.PlayerRestartIn_ms(), -1);
-    EXPECT_EQ(Starts(starts).size(), 3u);
+    const std::unique_ptr<CSchedulerDlg> window = Start(false);
+    EXPECT_TRUE(
+        screentest::waitUntil([&] { return Starts().size() == 3 && window->PlayerRestartIn_ms() > 30000; }, 10000))
+        << Starts().size() << " start(s), next start in " << window->PlayerRestartIn_ms() << " ms";
+    window->OnClose();
+    EXPECT_EQ(window->PlayerRestartIn_ms(), -1);
+    EXPECT_EQ(Starts().size(), 3u);
 }
