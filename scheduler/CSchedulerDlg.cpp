@@ -241,7 +241,7 @@ void CSchedulerDlg::OnSchedulePlays()
 void CSchedulerDlg::WatchPlayer()
 {
     m_restarts.Started();
-    const int64_t pid = m_env.launcher->LastStarted();
+    const int64_t pid = m_session->PlayerProcess();
     if (pid > 0 && !m_playerEnd.Watch(pid))
         qCWarning(lcSchedulerDlg) << "the player (process" << pid << ") cannot be watched: it is not started again";
 }

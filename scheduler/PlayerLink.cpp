@@ -6,9 +6,6 @@
 
 #include <QLoggingCategory>
 
-#include <chrono>
-#include <thread>
-
 Q_LOGGING_CATEGORY(lcPlayerLink, "quillot.player", QtInfoMsg)
 // The stop records of idle rounds, a dozen a round: apart so the other records' lines can be read.
 Q_LOGGING_CATEGORY(lcPlayerStops, "quillot.player.stops", QtInfoMsg)
@@ -18,7 +15,7 @@ void WindowPlayerLink::Send(uint32_t code, const CommandRecord& record)
     const ipc::SendResult r = SendPlayerCommand(code, record);
     const QLoggingCategory& lines = code == CMD_STOP_ZONE ? lcPlayerStops() : lcPlayerLink();
     qCDebug(lines) << CommandName(code).c_str() << "zone" << record.View().PartitionId()
-                   << (r.status == ipc::SendStatus::Delivered  ? "handled"
+                   << (r.status == ipc::SendStatus::Delivered ? "handled"
                        : r.status == ipc::SendStatus::NoWindow ? "sent to no player"
                                                                : "failed");
     if (r.status == ipc::SendStatus::Failed)
@@ -26,17 +23,3 @@ void WindowPlayerLink::Send(uint32_t code, const CommandRecord& record)
 }
 
 bool WindowPlayerLink::Ready() const { return ipc::FindWindow(kPlayerWindowClass); }
-
-bool WindowPlayerLink::Close()
-{
-    const ipc::SendResult r = ipc::SendClose(kPlayerWindowClass);
-    if (r.status == ipc::SendStatus::NoWindow)
-        return true;
-    // The player closes its zones and its window after it has answered.
-    for (int waited_ms = 0; waited_ms < kCloseWait_ms; waited_ms += 100) {
-        if (!ipc::FindWindow(kPlayerWindowClass))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return !ipc::FindWindow(kPlayerWindowClass);
-}

@@ -11,10 +11,6 @@ public:
     virtual void Send(uint32_t code, const CommandRecord& record) = 0;
     // The player is there to take records (a record sent while it is still starting would be lost).
     virtual bool Ready() const { return true; }
-    // A player is there already, before this scheduler started one.
-    virtual bool Running() const { return false; }
-    // Asks the player that is there to close and waits until it has; false when it stays.
-    virtual bool Close() { return true; }
 };
 
 // WM_COPYDATA to the window of class "VantrelClass".
@@ -22,9 +18,4 @@ class WindowPlayerLink : public PlayerLink {
 public:
     void Send(uint32_t code, const CommandRecord& record) override;
     bool Ready() const override;
-    bool Running() const override { return Ready(); }
-    bool Close() override;
-
-    // How long Close waits for the window to go.
-    static constexpr int kCloseWait_ms = 10000;
 };

@@ -92,12 +92,13 @@ bool SchedulerSession::StoreLogSwitch(bool on, std::string* error) { return m_se
 
 bool SchedulerSession::StartPlayer()
 {
-    // A player left running by a scheduler of this folder that was killed would take this one's records
-    // with nobody watching it: it goes, and this scheduler starts its own.
-    if (m_env.player->Running()) {
-        qCInfo(lcScheduler) << "a player left by an earlier scheduler is running: closing it";
-        if (!m_env.player->Close())
-            qCWarning(lcScheduler) << "the player left by an earlier scheduler did not close";
+    // A player left running by a scheduler of this folder that was killed goes on with this one's
+    // records, watched as the one it would start (a second player could not open its window).
+    if (const int64_t left = m_env.launcher->FindRunning(m_folder.PlayerProgram(), m_folder.Folder())) {
+        qCInfo(lcScheduler) << "a player left by an earlier scheduler runs (process" << left << "): taking it over";
+        m_playerProcess = left;
+        m_playerWaitRounds = kPlayerWaitRounds;
+        return true;
     }
     return LaunchPlayer();
 }
@@ -122,6 +123,7 @@ bool SchedulerSession::LaunchPlayer()
     // The player takes a while to open its window (longer on a busy machine); what the schedule sends
     // before that would reach nobody, and an item is sent only once.
     m_playerWaitRounds = kPlayerWaitRounds;
+    m_playerProcess = m_env.launcher->LastStarted();
     return true;
 }
 

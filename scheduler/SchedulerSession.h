@@ -54,9 +54,11 @@ public:
     bool StoreLogSwitch(bool on, std::string* error = nullptr);
     // Starts "<start folder>/Sorvik MyChildProcess"; a missing player is only logged (false). The
     // schedule's first round waits until the player it started is ready for records, for
-    // kPlayerWaitRounds at most. A player that runs already (left by a scheduler that was killed) is
-    // closed first: this scheduler watches the player it started.
+    // kPlayerWaitRounds at most. A player of this folder that runs already (left by a scheduler that was
+    // killed) is taken over instead: it plays this scheduler's records and is watched as its own.
     bool StartPlayer();
+    // The process of the player started or taken over last; 0 when not known.
+    int64_t PlayerProcess() const { return m_playerProcess; }
     // The player ended without being asked to: starts it again, and once it is ready every zone sends
     // the item it is in, so the screen shows what the schedule says now. False when it cannot start.
     bool RestartPlayer();
@@ -148,6 +150,7 @@ private:
     UnitNetworkSettings m_network;
     bool m_closed = false;
     int m_playerWaitRounds = 0;
+    int64_t m_playerProcess = 0;
     std::optional<std::string> m_pendingReload;
     std::string m_handOverSeen; // the hand-over TakeNewHandOver last looked at
     std::string m_tempFolder;

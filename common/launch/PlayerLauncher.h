@@ -14,6 +14,9 @@ public:
                        const std::string& workingFolder, std::string* error) = 0;
     // The process id of what the last successful Start started; 0 when there is no process to watch.
     virtual int64_t LastStarted() const { return 0; }
+    // A process of what Start would run for `program` that runs in `workingFolder` now (one left by
+    // an earlier starter), by its id; 0 when there is none.
+    virtual int64_t FindRunning(const std::string& program, const std::string& workingFolder) const { return 0; }
 };
 
 // Starts a real process. A program that is not where the caller looks for it (the base folder, the
@@ -31,6 +34,7 @@ public:
     // name in the installed folder when it is one there, else `program`.
     std::string Resolve(const std::string& program) const;
     int64_t LastStarted() const override { return m_lastStarted; }
+    int64_t FindRunning(const std::string& program, const std::string& workingFolder) const override;
 
 private:
     std::string m_installedFolder;

@@ -31,13 +31,6 @@ public:
         return items;
     }
     bool Ready() const override { return readyAfter == 0 || ++readyChecks > readyAfter; }
-    bool Running() const override { return running; }
-    bool Close() override
-    {
-        ++closes;
-        running = false;
-        return true;
-    }
     size_t Stops() const { return sent.size() - Items().size(); }
     void Clear() { sent.clear(); }
 
@@ -45,9 +38,6 @@ public:
     // Ready() answers false this many times first (a player still starting).
     int readyAfter = 0;
     mutable int readyChecks = 0;
-    // A player left running before the scheduler started, and how often one was asked to close.
-    bool running = false;
-    int closes = 0;
 
 private:
     const Clock& m_clock;

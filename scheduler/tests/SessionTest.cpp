@@ -34,8 +34,16 @@ struct FakeLauncher : PlayerLauncher {
             *error = "no player here";
         return starts;
     }
+    int64_t FindRunning(const std::string& program, const std::string& folder) const override
+    {
+        return program == leftProgram && folder == leftFolder ? leftProcess : 0;
+    }
+    int64_t LastStarted() const override { return 100 + static_cast<int64_t>(launches.size()); }
     std::vector<std::string> launches;
     bool starts = false;
+    // A player left running by an earlier scheduler: its program, folder and process.
+    std::string leftProgram, leftFolder;
+    int64_t leftProcess = 0;
 };
 
 std::string ReadAll(const fs::path& path)
@@ -340,17 +348,28 @@ TEST_F(SessionTest, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFolder)
     fs::remove(shared);
 }
 
-// A player left running by a scheduler that was killed is closed before this scheduler starts its own;
-// a player started again after it ended gets the item each zone is in, at once once it is ready.
-TEST_F(SessionTest, AnOrphanedPlayerIsClosedAndARestartedPlayerGetsTheCurrentItems)
+// A player of this folder left running by a scheduler that was killed is taken over, not started again
+// beside it (a player of another folder is not); a player started again after it ended gets the item
+// each zone is in, once it is ready.
+TEST_F(SessionTest, AnOrphanedPlayerIsTakenOverAndARestartedPlayerGetsTheCurrentItems)
 {
     Settings("Lobby", "N");
     launcher.starts = true;
-    player.running = true;
+    launcher.leftProgram = start.Str() + "/Sorvik";
+    launcher.leftFolder = "/elsewhere";
+    launcher.leftProcess = 42;
+    {
+        SchedulerSession other(Environment());
+        ASSERT_TRUE(other.StartPlayer());
+        EXPECT_EQ(launcher.launches.size(), 1u) << "a player of another folder is no orphan of this one";
+        EXPECT_EQ(other.PlayerProcess(), 101);
+    }
+    launcher.launches.clear();
+    launcher.leftFolder = start.Str();
     SchedulerSession s(Environment());
     ASSERT_TRUE(StartUp(s));
-    EXPECT_EQ(player.closes, 1);
-    EXPECT_EQ(launcher.launches.size(), 1u);
+    EXPECT_TRUE(launcher.launches.empty());
+    EXPECT_EQ(s.PlayerProcess(), 42);
     Ticks(s, 3);
     ASSERT_EQ(player.Items().size(), 1u);
 
@@ -358,8 +377,8 @@ TEST_F(SessionTest, AnOrphanedPlayerIsClosedAndARestartedPlayerGetsTheCurrentIte
     player.readyAfter = 5;
     player.readyChecks = 0;
     ASSERT_TRUE(s.RestartPlayer());
-    EXPECT_EQ(launcher.launches.size(), 2u);
-    EXPECT_EQ(player.closes, 1) << "the player this scheduler started is not taken for an orphan";
+    EXPECT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(s.PlayerProcess(), 101);
     Ticks(s, 5);
     EXPECT_EQ(player.Items().size(), 1u);
     Ticks(s, 3);
@@ -368,7 +387,7 @@ TEST_F(SessionTest, AnOrphanedPlayerIsClosedAndARestartedPlayerGetsTheCurrentIte
 
     s.Close();
     EXPECT_FALSE(s.RestartPlayer()) << "a closed scheduler starts no player";
-    EXPECT_EQ(launcher.launches.size(), 2u);
+    EXPECT_EQ(launcher.launches.size(), 1u);
 }
 
 // A unit that could read no schedule plays the one handed over later, once; a hand-over it cannot read
