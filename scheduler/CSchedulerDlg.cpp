@@ -252,9 +252,9 @@ void CSchedulerDlg::OnPlayerEnded(qint64 pid)
         return;
     const int64_t delay_ms = m_restarts.DelayAfterEnd();
     qCWarning(lcSchedulerDlg).nospace() << "the player (process " << pid << ") ended; it starts again in "
-                                        << (delay_ms + 500) / 1000 << " s (" << m_restarts.StartsThisMinute()
-                                        << " of at most " << m_restarts.MaxStartsPerMinute()
-                                        << " starts a minute so far)";
+                                        << static_cast<double>(delay_ms) / 1000 << " s ("
+                                        << m_restarts.StartsThisMinute() << " of at most "
+                                        << m_restarts.MaxStartsPerMinute() << " starts a minute so far)";
     m_restart.start(static_cast<int>(delay_ms));
 }
 
