@@ -5,9 +5,19 @@
 #   <prefix>/share/signage-suite/autostart/quillot.desktop
 #                                           the display computer's autostart of the scheduler (an XDG
 #                                           autostart entry, switched on per display user, see README)
+#   <prefix>/bin/quillot-autostart          the start script the autostart entry runs
 # Everything a program loads lies beside it, as in build/bin, so the programs find each other, the
 # plug-ins and the runtime files from where they are installed.
 set(SUITE_INSTALL_DATABASES share/signage-suite)
+
+# The scheduler folder the autostart entry names: "$HOME" stands for the display user's home. The
+# variable SUITE_SCHEDULER_FOLDER at install time names another. A folder (or a prefix) the entry cannot
+# carry stops the install before anything is installed.
+set(SUITE_SCHEDULER_FOLDER "$HOME/Quillot Single Version" CACHE STRING
+  "The scheduler folder the installed autostart entry starts Quillot in")
+install(CODE "set(SUITE_SCHEDULER_FOLDER_DEFAULT [==[${SUITE_SCHEDULER_FOLDER}]==])
+set(SUITE_AUTOSTART_STEP check)")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/AutostartEntry.cmake)
 
 foreach(target IN ITEMS Brivane Quillot Sorvik suite-regsvr suite_com suite_media pelodex)
   if(TARGET ${target})
@@ -47,9 +57,6 @@ install(CODE "
   message(STATUS \"Registered: \${plugins}\")
 ")
 
-# The scheduler folder the autostart entry names: "$HOME" stands for the display user's home. The
-# variable SUITE_SCHEDULER_FOLDER at install time names another.
-set(SUITE_SCHEDULER_FOLDER "$HOME/Quillot Single Version" CACHE STRING
-  "The scheduler folder the installed autostart entry starts Quillot in")
-install(CODE "set(SUITE_SCHEDULER_FOLDER_DEFAULT [==[${SUITE_SCHEDULER_FOLDER}]==])")
+# The start script and the autostart entry, once everything else is in place.
+install(CODE "set(SUITE_AUTOSTART_STEP write)")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/AutostartEntry.cmake)

@@ -1,6 +1,7 @@
 #include "CSchedulerDlg.h"
 
 #include "CSetupDlg.h"
+#include "LastScheduleIni.h"
 #include "MessageSender.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
@@ -12,6 +13,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QSystemTrayIcon>
+
+#include <filesystem>
 
 Q_LOGGING_CATEGORY(lcSchedulerDlg, "quillot.window", QtInfoMsg)
 
@@ -47,6 +50,9 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
     connect(&m_tick, &QTimer::timeout, this, &CSchedulerDlg::OnTick);
     m_hide.setInterval(1000);
     connect(&m_hide, &QTimer::timeout, this, &CSchedulerDlg::OnHideTimer);
+    m_restart.setSingleShot(true);
+    connect(&m_restart, &QTimer::timeout, this, &CSchedulerDlg::OnRestartPlayer);
+    connect(&m_playerEnd, &ProcessEnd::Ended, this, &CSchedulerDlg::OnPlayerEnded);
 
     m_session->ConfigureReceiver(m_receiver);
     // A reload asked for by a relay runs after the message's handler has answered its sender.
@@ -105,9 +111,14 @@ std::optional<SetupEntries> CSchedulerDlg::RunSetupDialog()
     registration.answers = [this] { return m_session->RegistrationAnswers(); };
     registration.accepted = [this] { return m_session->UnitAccepted(); };
     CSetupDlg dialog(*m_env.prompt, std::move(registration));
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.SetLogChoice(std::filesystem::path(m_env.startFolder).filename().string(),
+                        LastScheduleIni(m_session->Folder().SettingsFile()).ReadLogSwitch());
+    m_session->ExpectRegistrationAnswers(true);
+    const int result = dialog.exec();
+    m_session->ExpectRegistrationAnswers(false);
+    if (result != QDialog::Accepted)
         return std::nullopt;
-    return SetupEntries{dialog.ManagerAddress(), dialog.UnitName()};
+    return SetupEntries{dialog.ManagerAddress(), dialog.UnitName(), dialog.LogOn()};
 }
 
 CSchedulerDlg::StartResult CSchedulerDlg::Startup()
@@ -125,21 +136,22 @@ CSchedulerDlg::StartResult CSchedulerDlg::Startup()
         if (!entries || m_closed)
             return StartResult::Quit;
         std::string why;
-        if (!m_session->StoreSetup(entries->managerAddress, entries->unitName, &why))
+        if (!m_session->StoreSetup(entries->managerAddress, entries->unitName, &why) ||
+            !m_session->StoreLogSwitch(entries->log, &why))
             m_env.prompt->Show("The set-up could not be stored: " + why, PromptButtons::Ok, PromptIcon::Error);
         m_listener.SetManagerAddress(m_session->ManagerAddress());
     }
 
-    m_session->StartPlayer();
+    if (m_session->StartPlayer())
+        WatchPlayer();
     if (m_trayChoice == Tray::IfAvailable)
         CreateTrayIcon();
     m_session->ReadSettings();
     if (!m_session->LoadSchedule()) {
-        m_env.prompt->Show(SchedulerSession::kScheduleUnreadable, PromptButtons::Ok);
-        // The player's Escape (or the tray's Exit) may have closed the scheduler while the message was
-        // up, before the program's event loop runs: the program ends now rather than idle on unseen.
-        if (m_closed)
-            return StartResult::Quit;
+        // The message waits for nobody: it goes by itself once a schedule plays (an upload, a hand-over).
+        qCWarning(lcSchedulerDlg) << SchedulerSession::kScheduleUnreadable;
+        m_env.prompt->OpenNotice(SchedulerSession::kScheduleUnreadable);
+        m_waitingForSchedule = true;
         m_hide.start();
         return StartResult::Idle;
     }
@@ -209,13 +221,58 @@ void CSchedulerDlg::AfterUserMessage()
         m_reloadPending = false;
         if (m_closed)
             return;
-        m_session->ReloadSchedule(n);
+        if (m_session->ReloadSchedule(n))
+            OnSchedulePlays();
         m_tick.start();
     });
 }
 
+void CSchedulerDlg::OnSchedulePlays()
+{
+    if (!m_waitingForSchedule)
+        return;
+    m_waitingForSchedule = false;
+    if (m_env.prompt->NoticeOpen())
+        qCInfo(lcSchedulerDlg) << "schedule" << m_session->ScheduleName().c_str()
+                               << "plays: the start-up message is closed";
+    m_env.prompt->WithdrawNotice();
+}
+
+void CSchedulerDlg::WatchPlayer()
+{
+    m_restarts.Started();
+    const int64_t pid = m_session->PlayerProcess();
+    if (pid > 0 && !m_playerEnd.Watch(pid))
+        qCWarning(lcSchedulerDlg) << "the player (process" << pid << ") cannot be watched: it is not started again";
+}
+
+void CSchedulerDlg::OnPlayerEnded(qint64 pid)
+{
+    if (m_closed)
+        return;
+    const int64_t delay_ms = m_restarts.DelayAfterEnd();
+    qCWarning(lcSchedulerDlg).nospace() << "the player (process " << pid << ") ended; it starts again in "
+                                        << static_cast<double>(delay_ms) / 1000 << " s ("
+                                        << m_restarts.StartsThisMinute() << " of at most "
+                                        << m_restarts.MaxStartsPerMinute() << " starts a minute so far)";
+    m_restart.start(static_cast<int>(delay_ms));
+}
+
+void CSchedulerDlg::OnRestartPlayer()
+{
+    if (m_closed)
+        return;
+    if (m_session->RestartPlayer())
+        WatchPlayer();
+}
+
 void CSchedulerDlg::OnHideTimer()
 {
+    // Without a schedule the scheduler looks each second for one handed over meanwhile.
+    if (m_waitingForSchedule && !m_reloadPending && !m_closed && m_session->TakeNewHandOver()) {
+        OnSchedulePlays();
+        m_tick.start();
+    }
     if (m_shown) {
         hide();
         m_shown = false;
@@ -230,6 +287,8 @@ void CSchedulerDlg::OnUnRegistration()
     m_closed = true;
     m_tick.stop();
     m_hide.stop();
+    m_restart.stop();
+    m_playerEnd.Stop();
     StopListening();
     if (m_tray)
         m_tray->hide();
@@ -243,6 +302,8 @@ void CSchedulerDlg::OnClose()
     m_closed = true;
     m_tick.stop();
     m_hide.stop();
+    m_restart.stop();
+    m_playerEnd.Stop();
     m_session->Close();
     StopListening();
     if (m_tray)

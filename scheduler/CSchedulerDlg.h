@@ -3,6 +3,8 @@
 // logic and the tray icon with its menu. It stays hidden; a double-click on the tray icon shows it until
 // the next tick of its one-second timer. Everything it decides is done by its SchedulerSession.
 #include "CommandReceiver.h"
+#include "PlayerRestarts.h"
+#include "ProcessEnd.h"
 #include "SchedulerSession.h"
 #include "UnitListener.h"
 
@@ -20,6 +22,7 @@ class QSystemTrayIcon;
 struct SetupEntries {
     std::string managerAddress;
     std::string unitName;
+    bool log = false; // the play log's switch
 };
 
 class CSchedulerDlg : public QWidget {
@@ -48,11 +51,16 @@ public:
     // The tray menu's "UnRegistration".
     void OnUnRegistration();
 
+    // Before Startup: when the player is started again after it ended without being asked to.
+    void SetPlayerRestarts(PlayerRestarts restarts) { m_restarts = std::move(restarts); }
+
     SchedulerSession& Session() { return *m_session; }
     CommandReceiver& Receiver() { return m_receiver; }
     UnitListener& Listener() { return m_listener; }
     bool HasTrayIcon() const { return m_tray != nullptr; }
     bool IsTicking() const { return m_tick.isActive(); }
+    // How long until the player is started again; -1 when no start is due.
+    int PlayerRestartIn_ms() const { return m_restart.isActive() ? m_restart.remainingTime() : -1; }
 
 signals:
     // The program should end (after the close sequence or an unregistration).
@@ -67,6 +75,12 @@ private:
     void PauseTicks(int pause_ms);
     void AfterUserMessage();
     void CreateTrayIcon();
+    // A schedule plays now: the start-up message, when it is still up, goes.
+    void OnSchedulePlays();
+    // The player just started is watched, and its start counted.
+    void WatchPlayer();
+    void OnPlayerEnded(qint64 pid);
+    void OnRestartPlayer();
     std::optional<SetupEntries> RunSetupDialog();
     // The endpoint first, so that a hand-over under way ends at once.
     void StopListening();
@@ -79,6 +93,10 @@ private:
     UnitListener m_listener;
     QTimer m_tick;
     QTimer m_hide;
+    QTimer m_restart;
+    ProcessEnd m_playerEnd;
+    PlayerRestarts m_restarts;
+    bool m_waitingForSchedule = false;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
     bool m_shown = true;

@@ -1,5 +1,7 @@
 #include "CSetupDlg.h"
 
+#include "SchedulerSession.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,7 +34,8 @@ CSetupDlg::CSetupDlg(Prompt& prompt, SetupRegistration registration, QWidget* pa
     m_name->setObjectName("unitName"); // control 1003
     m_name->setMaxLength(255);
     grid->addWidget(m_name, 1, 1);
-    m_log = new QCheckBox("Output Log file (Quillot Single Version\\log folder)", this); // control 1005, not read
+    m_log = new QCheckBox(QString::fromStdString(LogBoxText(kDefaultFolderName)), this); // control 1005
+    m_log->setObjectName("log");
     grid->addWidget(m_log, 2, 0, 1, 2);
     m_status = new QLabel(this);
     m_status->setObjectName("status");
@@ -59,6 +62,20 @@ CSetupDlg::~CSetupDlg() = default;
 
 std::string CSetupDlg::ManagerAddress() const { return m_address->text().trimmed().toStdString(); }
 std::string CSetupDlg::UnitName() const { return m_name->text().trimmed().toStdString(); }
+
+void CSetupDlg::SetLogChoice(const std::string& schedulerFolderName, bool on)
+{
+    m_log->setText(QString::fromStdString(LogBoxText(schedulerFolderName)));
+    m_log->setChecked(on);
+}
+
+bool CSetupDlg::LogOn() const { return m_log->isChecked(); }
+
+std::string CSetupDlg::LogBoxText(const std::string& schedulerFolderName)
+{
+    return "Output Log file (" + (schedulerFolderName.empty() ? std::string(kDefaultFolderName) : schedulerFolderName) +
+           "/log folder)";
+}
 
 std::string CSetupDlg::UnreachableText(const std::string& address, const std::string& why)
 {
@@ -146,10 +163,11 @@ void CSetupDlg::OnTimer()
             accept();
             return;
         }
-        // The name is taken: the main window has said so; another name can be tried.
+        // The name is taken: another name can be tried.
         SetWaiting(false);
         m_name->setFocus();
         m_name->selectAll();
+        m_prompt.Show(SchedulerSession::kUnitNameExistsText, PromptButtons::Ok);
         return;
     }
     if (m_answerDeadline.hasExpired())

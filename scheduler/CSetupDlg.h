@@ -4,7 +4,8 @@
 // manager; the dialog then waits for the manager's answer, which reaches the main window. "Accepted"
 // ends the dialog with OK (the caller then stores the entries); "name already exists" (its message is
 // shown by the main window) leaves it open for another name, as do a manager that cannot be reached and
-// one that does not answer in time, each with a message of its own. Enter moves to the next field.
+// one that does not answer in time, each with a message of its own. Enter moves to the next field. The
+// check box "Output Log file" is the play log's switch, which the caller stores with the entries.
 #include "Prompt.h"
 
 #include <QDeadlineTimer>
@@ -40,17 +41,23 @@ public:
     static constexpr const char* kNoUnitName = "Please input the display unit name";
     static constexpr int kAnswerTimeout_ms = 15000;
     static constexpr int kTimer_ms = 250;
+    static constexpr const char* kDefaultFolderName = "Quillot Single Version";
 
     CSetupDlg(Prompt& prompt, SetupRegistration registration, QWidget* parent = nullptr);
     ~CSetupDlg() override;
 
     std::string ManagerAddress() const;
     std::string UnitName() const;
+    // The play log's switch: its state at the start and the name of the scheduler folder whose log
+    // folder the check box names.
+    void SetLogChoice(const std::string& schedulerFolderName, bool on);
+    bool LogOn() const;
 
     QLineEdit* AddressEdit() const { return m_address; }
     QLineEdit* NameEdit() const { return m_name; }
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* CancelButton() const { return m_cancel; }
+    QCheckBox* LogBox() const { return m_log; }
     QLabel* StatusLabel() const { return m_status; }
     // Between a sent request and its answer (or the end of waiting).
     bool IsWaiting() const { return m_waiting; }
@@ -62,6 +69,8 @@ public:
     // The messages of a request that got no answer.
     static std::string UnreachableText(const std::string& address, const std::string& why);
     static std::string NoAnswerText(const std::string& address);
+    // The check box's text for a scheduler folder of that name.
+    static std::string LogBoxText(const std::string& schedulerFolderName);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -59,3 +59,9 @@ void SchedulePlayback::StopAll()
     for (auto& zone : m_zones)
         zone->Stop();
 }
+
+void SchedulePlayback::SendCurrentItemsAgain()
+{
+    for (auto& zone : m_zones)
+        zone->SendAgain();
+}

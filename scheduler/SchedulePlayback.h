@@ -35,6 +35,8 @@ public:
     void OnStopZones();
     // The switcher and every zone controller rest (each zone sends a stop record first).
     void StopAll();
+    // Every running zone sends the item it is in again on its next tick: for a player started anew.
+    void SendCurrentItemsAgain();
 
     PartitionSwitcher& Switcher() { return m_switcher; }
     ZoneController& Zone(int n) { return *m_zones.at(static_cast<size_t>(n - 1)); }

@@ -35,6 +35,17 @@ std::string MakePrivateTempFolder()
 
 } // namespace
 
+std::string SchedulerSession::HandOverSignature(const std::string& name) const
+{
+    std::error_code ec;
+    const std::filesystem::path database = m_folder.ScheduleDatabase(name);
+    const auto written = std::filesystem::last_write_time(database, ec);
+    if (ec || name.empty())
+        return {};
+    const auto size = std::filesystem::file_size(database, ec);
+    return name + "\n" + std::to_string(written.time_since_epoch().count()) + "\n" + std::to_string(ec ? 0 : size);
+}
+
 SchedulerSession::SchedulerSession(SchedulerEnvironment environment)
     : m_env(std::move(environment)), m_folder(m_env.startFolder),
       m_settings(m_folder.SettingsFile()), m_context{*m_env.clock, *m_env.player, nullptr}, m_playback(m_context),
@@ -77,18 +88,43 @@ bool SchedulerSession::StoreSetup(const std::string& managerAddress, const std::
     return true;
 }
 
-void SchedulerSession::StartPlayer()
+bool SchedulerSession::StoreLogSwitch(bool on, std::string* error) { return m_settings.WriteLogSwitch(on, error); }
+
+bool SchedulerSession::StartPlayer()
+{
+    // A player left running by a scheduler of this folder that was killed goes on with this one's
+    // records, watched as the one it would start (a second player could not open its window).
+    if (const int64_t left = m_env.launcher->FindRunning(m_folder.PlayerProgram(), m_folder.Folder())) {
+        qCInfo(lcScheduler) << "a player left by an earlier scheduler runs (process" << left << "): taking it over";
+        m_playerProcess = left;
+        m_playerWaitRounds = kPlayerWaitRounds;
+        return true;
+    }
+    return LaunchPlayer();
+}
+
+bool SchedulerSession::RestartPlayer()
+{
+    if (m_closed || !LaunchPlayer())
+        return false;
+    m_playback.SendCurrentItemsAgain();
+    return true;
+}
+
+bool SchedulerSession::LaunchPlayer()
 {
     std::string error;
     // The player opens the files of its records only in Data.
     const std::vector<std::string> arguments = {kPlayerArgument, playeroptions::kDataFolder + m_folder.DataFolder()};
     if (!m_env.launcher->Start(m_folder.PlayerProgram(), arguments, m_folder.Folder(), &error)) {
         qCWarning(lcScheduler) << "player not started:" << error.c_str();
-        return;
+        return false;
     }
     // The player takes a while to open its window (longer on a busy machine); what the schedule sends
     // before that would reach nobody, and an item is sent only once.
     m_playerWaitRounds = kPlayerWaitRounds;
+    m_playerProcess = m_env.launcher->LastStarted();
+    return true;
 }
 
 void SchedulerSession::ReadSettings()
@@ -110,10 +146,30 @@ bool SchedulerSession::LoadSchedule()
     std::string error;
     if (!SchedulerDatabase(m_folder).ReadScheduleHeaders(m_scheduleName, partitions, &error)) {
         qCWarning(lcScheduler) << "schedule" << m_scheduleName.c_str() << "not read:" << error.c_str();
+        m_handOverSeen = HandOverSignature(m_scheduleName);
         m_playback.SetPartitions({});
         return false;
     }
     m_playback.SetPartitions(std::move(partitions));
+    return true;
+}
+
+bool SchedulerSession::TakeNewHandOver()
+{
+    if (m_closed)
+        return false;
+    const std::string name = m_settings.ReadName();
+    if (!ScheduleHandover::IsValidScheduleName(name))
+        return false;
+    // A hand-over writes the schedule's database, then names it: both are looked at, and a database
+    // that could not be read is read again only once it has changed.
+    const std::string seen = HandOverSignature(name);
+    if (seen.empty() || seen == m_handOverSeen)
+        return false;
+    m_handOverSeen = seen;
+    if (!ReloadSchedule(name))
+        return false;
+    qCInfo(lcScheduler) << "schedule" << name.c_str() << "handed over: it plays";
     return true;
 }
 
@@ -199,12 +255,16 @@ int64_t SchedulerSession::HandleUserMessage(uint32_t message, const CommandRecor
         }
         break;
     case kUnitNameExists:
-        m_unitAccepted = false;
-        m_env.prompt->Show(kUnitNameExistsText, PromptButtons::Ok);
-        ++m_registrationAnswers;
-        break;
     case kUnitAccepted:
-        m_unitAccepted = true;
+        // A handler of the listener's records never waits for a person: the set-up dialog, when one
+        // waits for this answer, says what it means.
+        if (!m_expectRegistration) {
+            qCInfo(lcScheduler) << "registration answer"
+                                << (n == kUnitAccepted ? "\"added\"" : "\"name already exists\"")
+                                << "outside a set-up: dropped";
+            break;
+        }
+        m_unitAccepted = n == kUnitAccepted;
         ++m_registrationAnswers;
         break;
     default: refused = "message not handled"; break;

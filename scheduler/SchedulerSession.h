@@ -49,13 +49,27 @@ public:
     // Stores the set-up dialog's entries with the flag "Y" and takes them for this run. False (with the
     // reason) when the configuration cannot be written.
     bool StoreSetup(const std::string& managerAddress, const std::string& unitName, std::string* error = nullptr);
-    // Starts "<start folder>/Sorvik MyChildProcess"; a missing player is only logged. The schedule's
-    // first round waits until the player it started is ready for records, for kPlayerWaitRounds at most.
-    void StartPlayer();
+    // The set-up's play log switch into Tomlire.avf ("Log"); false (with the reason) when it cannot be
+    // written.
+    bool StoreLogSwitch(bool on, std::string* error = nullptr);
+    // Starts "<start folder>/Sorvik MyChildProcess"; a missing player is only logged (false). The
+    // schedule's first round waits until the player it started is ready for records, for
+    // kPlayerWaitRounds at most. A player of this folder that runs already (left by a scheduler that was
+    // killed) is taken over instead: it plays this scheduler's records and is watched as its own.
+    bool StartPlayer();
+    // The process of the player started or taken over last; 0 when not known.
+    int64_t PlayerProcess() const { return m_playerProcess; }
+    // The player ended without being asked to: starts it again, and once it is ready every zone sends
+    // the item it is in, so the screen shows what the schedule says now. False when it cannot start.
+    bool RestartPlayer();
     // The schedule name and the log switch from Tomlire.avf.
     void ReadSettings();
     // Reads the named schedule; false when it cannot be read (the caller shows kScheduleUnreadable).
     bool LoadSchedule();
+    // While no schedule could be read: a hand-over since the last look (the settings file names a
+    // schedule whose database is new or changed) is read and played, as an uploaded one is. True when
+    // a schedule plays now.
+    bool TakeNewHandOver();
     // Opens the day's play log for the current schedule when logging is on.
     void OpenDailyLog();
     // Starts the switcher when the schedule has a slot.
@@ -79,6 +93,10 @@ public:
     bool ReloadSchedule(const std::string& scheduleName);
 
     // ---- Set-up ----
+    // While a set-up waits for the manager, its answers count (RegistrationAnswers, UnitAccepted); any
+    // other time an answer is logged and dropped. Nothing here shows a message: the set-up dialog says
+    // what an answer means.
+    void ExpectRegistrationAnswers(bool expect) { m_expectRegistration = expect; }
     // The set-up dialog's registration request to the manager, from the unit's listen address. Touches
     // nothing of the session: it may run on a thread of its own.
     static bool RequestRegistration(const UnitNetworkSettings& network, const std::string& managerAddress,
@@ -111,6 +129,9 @@ public:
 private:
     void ReadNetworkSettings();
     void WriteSettings();
+    bool LaunchPlayer();
+    // The named schedule's database as last written (name, time, size); empty when there is none.
+    std::string HandOverSignature(const std::string& name) const;
     void Relay(uint32_t code, const CommandRecord& record);
 
     SchedulerEnvironment m_env;
@@ -125,9 +146,12 @@ private:
     bool m_logEnabled = false;
     bool m_unitAccepted = false;
     int m_registrationAnswers = 0;
+    bool m_expectRegistration = false;
     UnitNetworkSettings m_network;
     bool m_closed = false;
     int m_playerWaitRounds = 0;
+    int64_t m_playerProcess = 0;
     std::optional<std::string> m_pendingReload;
+    std::string m_handOverSeen; // the hand-over TakeNewHandOver last looked at
     std::string m_tempFolder;
 };

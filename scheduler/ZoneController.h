@@ -23,6 +23,8 @@ public:
     void SendItem(const ContentItem& item);
     // CMD_STOP_ZONE for this zone.
     void StopZone();
+    // The item the zone is in is sent again on its next tick (a new player knows nothing of it).
+    void SendAgain() { m_sent = false; }
 
     int ZoneNumber() const { return m_zone; }
     bool IsRunning() const { return m_running; }

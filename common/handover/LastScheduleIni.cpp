@@ -24,3 +24,8 @@ bool LastScheduleIni::WriteName(const std::string& name, std::string* error) con
     return ProfileFile(m_path).WriteString(kSection, kName, scrambler::ScrambleText(name).value_or(std::string()),
                                            error);
 }
+
+bool LastScheduleIni::WriteLogSwitch(bool on, std::string* error) const
+{
+    return ProfileFile(m_path).WriteString(kSection, kLog, on ? "Y" : "N", error);
+}

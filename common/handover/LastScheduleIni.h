@@ -1,8 +1,8 @@
 #pragma once
 // The scheduler's settings file "Tomlire.avf", section "LAST SCHEDULE": "Name" holds the schedule to
 // play through the store direction of the string scrambler (written by the manager's hand-over and by
-// the scheduler), "Log" = "Y" switches the scheduler's play log on (only read). Other keys and sections
-// are kept as they are.
+// the scheduler), "Log" = "Y" switches the scheduler's play log on (written by the scheduler's set-up).
+// Other keys and sections are kept as they are.
 #include <string>
 
 class LastScheduleIni {
@@ -22,6 +22,8 @@ public:
     // Stores the scrambled name; an empty name, or one the scrambler refuses (1024 characters or
     // more), is written as an empty value. False when the file cannot be written.
     bool WriteName(const std::string& name, std::string* error = nullptr) const;
+    // "Log" = "Y" when on, else "N". False when the file cannot be written.
+    bool WriteLogSwitch(bool on, std::string* error = nullptr) const;
 
     const std::string& Path() const { return m_path; }
 

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <filesystem>
+
 std::string suiteprograms::InstalledFolder() { return QCoreApplication::applicationDirPath().toStdString(); }
 
 ProcessPlayerLauncher::ProcessPlayerLauncher(std::string installedFolder)
@@ -52,10 +54,37 @@ bool ProcessPlayerLauncher::Start(const std::string& program, const std::vector<
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     sessionbus::LeaveOwnBus(environment);
     process.setProcessEnvironment(environment);
-    if (!process.startDetached()) {
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
         if (error)
             *error = path.toStdString() + " could not be started";
         return false;
     }
+    m_lastStarted = pid;
     return true;
+}
+
+int64_t ProcessPlayerLauncher::FindRunning(const std::string& program, const std::string& workingFolder) const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path file = fs::canonical(Resolve(program), ec);
+    if (ec)
+        return 0;
+    const fs::path folder = fs::canonical(workingFolder, ec);
+    if (ec)
+        return 0;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code linkError;
+        // Processes of other users, and ended ones, have no links to read.
+        if (fs::read_symlink(entry.path() / "exe", linkError) != file || linkError)
+            continue;
+        if (fs::read_symlink(entry.path() / "cwd", linkError) != folder || linkError)
+            continue;
+        return std::stoll(name);
+    }
+    return 0;
 }

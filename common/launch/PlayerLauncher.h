@@ -1,6 +1,7 @@
 #pragma once
 // Starting one of the suite's programs (the player, the scheduler). The preview and the scheduler start
 // the player through this interface so that tests can see what would be started without starting it.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@ public:
     // in `error` when it could not be started.
     virtual bool Start(const std::string& program, const std::vector<std::string>& arguments,
                        const std::string& workingFolder, std::string* error) = 0;
+    // The process id of what the last successful Start started; 0 when there is no process to watch.
+    virtual int64_t LastStarted() const { return 0; }
+    // A process of what Start would run for `program` that runs in `workingFolder` now (one left by
+    // an earlier starter), by its id; 0 when there is none.
+    virtual int64_t FindRunning(const std::string& program, const std::string& workingFolder) const { return 0; }
 };
 
 // Starts a real process. A program that is not where the caller looks for it (the base folder, the
@@ -27,9 +33,12 @@ public:
     // The file that Start runs for `program`: `program` itself when it is a file, else the file of that
     // name in the installed folder when it is one there, else `program`.
     std::string Resolve(const std::string& program) const;
+    int64_t LastStarted() const override { return m_lastStarted; }
+    int64_t FindRunning(const std::string& program, const std::string& workingFolder) const override;
 
 private:
     std::string m_installedFolder;
+    int64_t m_lastStarted = 0;
 };
 
 namespace suiteprograms {

@@ -21,7 +21,8 @@ namespace {
 // bare X session, where nothing else would give it to anyone. Only on X11.
 class KeyboardKeeper : public QObject {
 public:
-    explicit KeyboardKeeper(QWidget* box) : m_box(box)
+    // Goes with the box.
+    explicit KeyboardKeeper(QWidget* box) : QObject(box), m_box(box)
     {
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             m_c = x11->connection();
@@ -105,12 +106,13 @@ private:
 
 } // namespace
 
-PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon, const std::string& caption)
+namespace {
+
+// The title, text, icon and buttons of a box; a box without an owner window is a window of its own: it
+// stays above other programs' windows (a full-screen player would otherwise cover it), also where no
+// window manager keeps it there, and it has the keyboard until it is closed.
+void Dress(QMessageBox& box, const std::string& title, const std::string& text, PromptButtons buttons, PromptIcon icon)
 {
-    QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
-    const std::string title = !caption.empty()     ? caption
-                              : !m_caption.empty() ? m_caption
-                                                   : QApplication::applicationName().toStdString();
     box.setWindowTitle(QString::fromStdString(title));
     box.setText(QString::fromStdString(text));
     switch (icon) {
@@ -128,18 +130,36 @@ PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, Prom
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    // A box without an owner window is a window of its own: it stays above other programs' windows (a
-    // full-screen player would otherwise cover it), also where no window manager keeps it there, and it
-    // has the keyboard until it is closed.
-    QTimer keepAbove;
-    std::unique_ptr<KeyboardKeeper> keyboard;
-    if (!box.parentWidget()) {
-        keyboard = std::make_unique<KeyboardKeeper>(&box);
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-        keepAbove.setInterval(500);
-        QObject::connect(&keepAbove, &QTimer::timeout, &box, [&box] { box.raise(); });
-        keepAbove.start();
-    }
+    if (box.parentWidget())
+        return;
+    new KeyboardKeeper(&box);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* keepAbove = new QTimer(&box);
+    keepAbove->setInterval(500);
+    QObject::connect(keepAbove, &QTimer::timeout, &box, [&box] { box.raise(); });
+    keepAbove->start();
+}
+
+} // namespace
+
+struct QtPrompt::Notice {
+    QPointer<QMessageBox> box;
+};
+
+QtPrompt::QtPrompt(QWidget* parent, std::string defaultCaption) : m_parent(parent), m_caption(std::move(defaultCaption))
+{}
+
+QtPrompt::~QtPrompt() { WithdrawNotice(); }
+
+std::string QtPrompt::Title(const std::string& caption) const
+{
+    return !caption.empty() ? caption : !m_caption.empty() ? m_caption : QApplication::applicationName().toStdString();
+}
+
+PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon, const std::string& caption)
+{
+    QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
+    Dress(box, Title(caption), text, buttons, icon);
     switch (box.exec()) {
     case QMessageBox::Yes: return PromptAnswer::Yes;
     case QMessageBox::No: return PromptAnswer::No;
@@ -147,6 +167,26 @@ PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, Prom
     default: return PromptAnswer::Cancel;
     }
 }
+
+void QtPrompt::OpenNotice(const std::string& text, PromptIcon icon)
+{
+    WithdrawNotice();
+    auto* box = new QMessageBox(m_parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    Dress(*box, Title({}), text, PromptButtons::Ok, icon);
+    m_notice = std::make_unique<Notice>(Notice{box});
+    box->show();
+}
+
+void QtPrompt::WithdrawNotice()
+{
+    if (m_notice && m_notice->box)
+        m_notice->box->close(); // deletes it
+    m_notice.reset();
+}
+
+bool QtPrompt::NoticeOpen() const { return m_notice && m_notice->box && m_notice->box->isVisible(); }
 
 PromptAnswer ScriptedPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon, const std::string&)
 {

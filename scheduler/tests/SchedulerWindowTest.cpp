@@ -1,6 +1,7 @@
 // The main window and the set-up dialog, headless: start-up paths, the endpoint's messages, close.
 #include "CSchedulerDlg.h"
 #include "CSetupDlg.h"
+#include "PlayerRestarts.h"
 #include "LastScheduleIni.h"
 #include "MessageSender.h"
 #include "RecordingPlayer.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,6 +29,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -149,7 +152,7 @@ TEST(SetupDialogTest, OkWaitsForTheManagersAnswerAndOnlyAcceptedEndsIt)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
 
-    // The manager says the name is taken (the main window shows why): the dialog is open for another.
+    // The manager says the name is taken: the dialog says so and is open for another.
     Fill(dialog, "192.168.1.2", " Hall ");
     dialog.OkButton()->click();
     EXPECT_TRUE(dialog.IsWaiting());
@@ -161,7 +164,8 @@ TEST(SetupDialogTest, OkWaitsForTheManagersAnswerAndOnlyAcceptedEndsIt)
     ASSERT_TRUE(screentest::waitUntil([&] { return !dialog.IsWaiting(); }));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.OkButton()->isEnabled());
-    EXPECT_TRUE(prompt.AskedList().empty()) << "the dialog adds no message of its own";
+    ASSERT_EQ(prompt.AskedList().size(), 1u);
+    EXPECT_EQ(prompt.LastText(), SchedulerSession::kUnitNameExistsText);
 
     // Accepted: the dialog ends with OK and the entries as they were sent.
     Fill(dialog, "192.168.1.2", "Lobby");
@@ -230,10 +234,13 @@ protected:
         return e;
     }
     void Configure() { SchedulerDatabase(ScheduleHandover(start.Str())).PutSchedulerConfig("127.0.0.1", "Y", "Unit"); }
-    void AddSchedule(const std::string& name)
+    void AddSchedule(const std::string& name, const std::string& item = {})
     {
+        const DateTime from = DateTime::FromParts(2009, 3, 5, 8, 0, 0), to = DateTime::FromParts(2009, 3, 5, 12, 0, 0);
         ScheduleFileWriter w(ScheduleHandover(start.Str()).ScheduleDatabase(name));
-        w.AddSlot(DateTime::FromParts(2009, 3, 5, 8, 0, 0), DateTime::FromParts(2009, 3, 5, 12, 0, 0), false);
+        w.AddSlot(from, to, false);
+        if (!item.empty())
+            w.AddItem(from, to, 2, from, to, "5", item, {{"strWebSite", "https://example.org/" + item}});
     }
 
     QTemporaryDir m_ipc;
@@ -400,6 +407,11 @@ TEST_F(SchedulerWindowTest, SetUpRegistersFromTheListenAddressAndClosesOnTheMana
         if (!screentest::waitUntil([&] { return !dialog->IsWaiting(); }))
             return;
         tookAnotherName = prompt.LastText() == SchedulerSession::kUnitNameExistsText && dialog->isVisible();
+        // The play log's switch, named by the scheduler folder's own name.
+        EXPECT_EQ(dialog->LogBox()->text().toStdString(),
+                  "Output Log file (" + start.Path().filename().string() + "/log folder)");
+        EXPECT_FALSE(dialog->LogBox()->isChecked());
+        dialog->LogBox()->setChecked(true);
         Fill(*dialog, "127.0.0.1", "Lobby");
         dialog->OkButton()->click();
     });
@@ -418,4 +430,137 @@ TEST_F(SchedulerWindowTest, SetUpRegistersFromTheListenAddressAndClosesOnTheMana
     EXPECT_EQ(address, "127.0.0.1");
     EXPECT_EQ(name, "Lobby");
     EXPECT_EQ(window.Listener().ManagerAddress(), "127.0.0.1");
+    EXPECT_TRUE(LastScheduleIni((start.Path() / "Tomlire.avf").string()).ReadLogSwitch());
+    EXPECT_TRUE(window.Session().LogEnabled());
+}
+
+// A unit started before its first schedule says so, and the message goes by itself once a schedule
+// plays: one announced by the manager, or one handed over into the folder.
+TEST_F(SchedulerWindowTest, TheStartUpMessageClosesItselfOnceASchedulePlays)
+{
+    Configure();
+    for (const bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "upload notice" : "hand-over");
+        prompt.Clear();
+        player.Clear();
+        fs::remove_all(start.Path() / "Schedule");
+        fs::create_directories(start.Path() / "Schedule");
+        LastScheduleIni settings((start.Path() / "Tomlire.avf").string());
+        ASSERT_TRUE(settings.WriteName(""));
+        CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+        ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Idle);
+        EXPECT_TRUE(prompt.NoticeOpen());
+        EXPECT_EQ(prompt.LastText(), SchedulerSession::kScheduleUnreadable);
+
+        AddSchedule("Lobby", "Welcome");
+        if (announced) {
+            const CommandRecord uploaded = BuildScheduleUploaded("Lobby", clock.Now());
+            SendServed([&] {
+                return ipc::SendUserMessage(kSchedulerWindowClass, kRelayScheduleUploaded, uploaded.Data(),
+                                            uploaded.Size());
+            });
+        } else {
+            ASSERT_TRUE(settings.WriteName("Lobby"));
+        }
+        EXPECT_TRUE(screentest::waitUntil([&] { return !prompt.NoticeOpen(); }, 5000));
+        EXPECT_TRUE(screentest::waitUntil([&] { return !player.Items().empty(); }, 5000));
+        EXPECT_EQ(window.Session().ScheduleName(), "Lobby");
+        EXPECT_EQ(prompt.AskedList().size(), 1u) << prompt.LastText();
+        window.OnClose();
+    }
+}
+
+// The manager's registration answers outside a set-up wait for nobody: they are logged and dropped, and
+// the next command is handled at once.
+TEST_F(SchedulerWindowTest, ARegistrationAnswerOutsideASetUpIsDroppedAndTheNextCommandIsHandledAtOnce)
+{
+    Configure();
+    AddSchedule("Lobby");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
+    const uint16_t port = window.Listener().Records().Port();
+    size_t texts = 0;
+    for (const uint32_t answer : {CMD_UNIT_KNOWN, CMD_UNIT_ADDED}) {
+        ASSERT_TRUE(SendFrom("", port, BuildUnitAnswer(answer)));
+        AdHocTextFields text;
+        text.zone = 13;
+        text.text = "Doors close at six";
+        ASSERT_TRUE(SendFrom("", port, BuildAdHocShowText(text)));
+        ++texts;
+        EXPECT_TRUE(screentest::waitUntil([&] { return CountSent(player, CMD_SHOW_TEXT) == texts; }, 1000))
+            << "the text after answer " << std::hex << answer << " was not handled within a second";
+    }
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+    EXPECT_FALSE(window.Session().UnitAccepted());
+    EXPECT_EQ(window.Session().RegistrationAnswers(), 0);
+    window.OnClose();
+}
+
+// The schedule "Lobby" (one item, under way) played by the real window, whose player is a stand-in in the
+// start folder: it notes its process id on each start, then ends at once or stays (a player that never
+// opens a window). Three starts a minute at most, each 100 ms after an end.
+class StandInPlayerTest : public SchedulerWindowTest {
+protected:
+    std::unique_ptr<CSchedulerDlg> Start(bool stays)
+    {
+        Configure();
+        AddSchedule("Lobby", "Welcome");
+        LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+        std::ofstream(start.Path() / "Sorvik") << "#!/bin/sh\necho $$ >> '" << Notes().string() << "'\n"
+                                               << (stays ? "exec sleep 60\n" : "");
+        fs::permissions(start.Path() / "Sorvik", fs::perms::owner_all);
+        SchedulerEnvironment environment = Environment();
+        environment.launcher = &processes;
+        auto window = std::make_unique<CSchedulerDlg>(environment, CSchedulerDlg::Tray::None);
+        window->SetPlayerRestarts(PlayerRestarts({}, 100, 3));
+        EXPECT_EQ(window->Startup(), CSchedulerDlg::StartResult::Running);
+        return window;
+    }
+    fs::path Notes() const { return start.Path() / "starts.txt"; }
+    // The stand-in's starts, by process id.
+    std::vector<pid_t> Starts() const
+    {
+        std::ifstream in(Notes());
+        std::vector<pid_t> pids;
+        for (long pid = 0; in >> pid;)
+            pids.push_back(static_cast<pid_t>(pid));
+        return pids;
+    }
+
+    ProcessPlayerLauncher processes;
+};
+
+// A player that ends without Escape (killed) is started again, and the new one gets the item its zone is
+// in; the close starts nothing again.
+TEST_F(StandInPlayerTest, AKilledPlayerIsStartedAgainAndGetsTheZonesCurrentItems)
+{
+    const std::unique_ptr<CSchedulerDlg> window = Start(true);
+    ASSERT_TRUE(screentest::waitUntil([&] { return Starts().size() == 1 && player.Items().size() == 1; }));
+
+    ::kill(Starts()[0], SIGKILL);
+    EXPECT_TRUE(screentest::waitUntil([&] { return Starts().size() == 2 && player.Items().size() == 2; }))
+        << Starts().size() << " start(s), " << player.Items().size() << " item(s)";
+    for (const SentRecord& item : player.Items())
+        EXPECT_EQ(item.View().Text(field::WebSite), "https://example.org/Welcome");
+
+    // The close watches the player no longer: its end starts nothing.
+    window->OnClose();
+    EXPECT_EQ(window->PlayerRestartIn_ms(), -1);
+    for (const pid_t pid : Starts())
+        ::kill(pid, SIGKILL);
+    EXPECT_EQ(Starts().size(), 2u);
+}
+
+// A player that ends at once every time is started no more often than the minute allows, then the next
+// start waits.
+TEST_F(StandInPlayerTest, APlayerThatKeepsEndingIsStartedABoundedNumberOfTimes)
+{
+    const std::unique_ptr<CSchedulerDlg> window = Start(false);
+    EXPECT_TRUE(
+        screentest::waitUntil([&] { return Starts().size() == 3 && window->PlayerRestartIn_ms() > 30000; }, 10000))
+        << Starts().size() << " start(s), next start in " << window->PlayerRestartIn_ms() << " ms";
+    window->OnClose();
+    EXPECT_EQ(window->PlayerRestartIn_ms(), -1);
+    EXPECT_EQ(Starts().size(), 3u);
 }

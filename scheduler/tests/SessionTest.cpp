@@ -34,8 +34,16 @@ struct FakeLauncher : PlayerLauncher {
             *error = "no player here";
         return starts;
     }
+    int64_t FindRunning(const std::string& program, const std::string& folder) const override
+    {
+        return program == leftProgram && folder == leftFolder ? leftProcess : 0;
+    }
+    int64_t LastStarted() const override { return 100 + static_cast<int64_t>(launches.size()); }
     std::vector<std::string> launches;
     bool starts = false;
+    // A player left running by an earlier scheduler: its program, folder and process.
+    std::string leftProgram, leftFolder;
+    int64_t leftProcess = 0;
 };
 
 std::string ReadAll(const fs::path& path)
@@ -284,15 +292,23 @@ TEST_F(SessionTest, AnUploadedScheduleReloadsEverything)
     EXPECT_EQ(again.ScheduleName(), "Night");
 }
 
-TEST_F(SessionTest, RegistrationAnswersSetTheAcceptedFlag)
+TEST_F(SessionTest, RegistrationAnswersCountOnlyDuringASetUpAndNeverAskAnyone)
 {
     SchedulerSession s(Environment());
     const CommandRecordView none(nullptr, 0);
+    // Outside a set-up an answer is dropped: nothing changes and no message waits for a person.
+    s.HandleUserMessage(ipc::UserMessage(kUnitAccepted), none);
+    s.HandleUserMessage(ipc::UserMessage(kUnitNameExists), none);
+    EXPECT_FALSE(s.UnitAccepted());
+    EXPECT_EQ(s.RegistrationAnswers(), 0);
+
+    s.ExpectRegistrationAnswers(true);
     s.HandleUserMessage(ipc::UserMessage(kUnitAccepted), none);
     EXPECT_TRUE(s.UnitAccepted());
     s.HandleUserMessage(ipc::UserMessage(kUnitNameExists), none);
     EXPECT_FALSE(s.UnitAccepted());
-    EXPECT_EQ(prompt.LastText(), "display unit name already exist,please input another!");
+    EXPECT_EQ(s.RegistrationAnswers(), 2);
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
 }
 
 TEST_F(SessionTest, SetupIsStoredAndTakenForThisRun)
@@ -330,4 +346,82 @@ TEST_F(SessionTest, CloseWritesTheSettingsAndRemovesOnlyItsOwnTemporaryFolder)
     }
     EXPECT_TRUE(fs::exists(shared));
     fs::remove(shared);
+}
+
+// A player of this folder left running by a scheduler that was killed is taken over, not started again
+// beside it (a player of another folder is not); a player started again after it ended gets the item
+// each zone is in, once it is ready.
+TEST_F(SessionTest, AnOrphanedPlayerIsTakenOverAndARestartedPlayerGetsTheCurrentItems)
+{
+    Settings("Lobby", "N");
+    launcher.starts = true;
+    launcher.leftProgram = start.Str() + "/Sorvik";
+    launcher.leftFolder = "/elsewhere";
+    launcher.leftProcess = 42;
+    {
+        SchedulerSession other(Environment());
+        ASSERT_TRUE(other.StartPlayer());
+        EXPECT_EQ(launcher.launches.size(), 1u) << "a player of another folder is no orphan of this one";
+        EXPECT_EQ(other.PlayerProcess(), 101);
+    }
+    launcher.launches.clear();
+    launcher.leftFolder = start.Str();
+    SchedulerSession s(Environment());
+    ASSERT_TRUE(StartUp(s));
+    EXPECT_TRUE(launcher.launches.empty());
+    EXPECT_EQ(s.PlayerProcess(), 42);
+    Ticks(s, 3);
+    ASSERT_EQ(player.Items().size(), 1u);
+
+    // The new player takes a few rounds to come up: the item waits for it, then comes once.
+    player.readyAfter = 5;
+    player.readyChecks = 0;
+    ASSERT_TRUE(s.RestartPlayer());
+    EXPECT_EQ(launcher.launches.size(), 1u);
+    EXPECT_EQ(s.PlayerProcess(), 101);
+    Ticks(s, 5);
+    EXPECT_EQ(player.Items().size(), 1u);
+    Ticks(s, 3);
+    ASSERT_EQ(player.Items().size(), 2u);
+    EXPECT_EQ(player.Items()[1].View().Text(field::WebSite), "https://example.org/Welcome");
+
+    s.Close();
+    EXPECT_FALSE(s.RestartPlayer()) << "a closed scheduler starts no player";
+    EXPECT_EQ(launcher.launches.size(), 1u);
+}
+
+// A unit that could read no schedule plays the one handed over later, once; a hand-over it cannot read
+// is tried again only when it changes.
+TEST_F(SessionTest, AHandOverWhileNoScheduleCouldBeReadIsTakenUp)
+{
+    Settings("Missing", "N");
+    SchedulerSession s(Environment());
+    EXPECT_FALSE(StartUp(s));
+    EXPECT_FALSE(s.TakeNewHandOver()) << "nothing new was handed over";
+
+    std::ofstream(ScheduleHandover(start.Str()).ScheduleDatabase("Broken")) << "no database";
+    Settings("Broken", "N");
+    EXPECT_FALSE(s.TakeNewHandOver());
+    EXPECT_FALSE(s.TakeNewHandOver());
+
+    Settings("Night", "N");
+    EXPECT_TRUE(s.TakeNewHandOver());
+    EXPECT_EQ(s.ScheduleName(), "Night");
+    Ticks(s, 3);
+    ASSERT_EQ(player.Items().size(), 1u);
+    EXPECT_EQ(player.Items()[0].View().Text(field::WebSite), "https://example.org/Night item");
+    EXPECT_FALSE(s.TakeNewHandOver()) << "the same hand-over is taken once";
+}
+
+TEST_F(SessionTest, TheSetUpsLogSwitchIsTheOneTheSchedulerReads)
+{
+    Settings("Lobby", "N");
+    for (const bool on : {true, false}) {
+        SchedulerSession s(Environment());
+        ASSERT_TRUE(s.StoreLogSwitch(on));
+        s.ReadSettings();
+        EXPECT_EQ(s.LogEnabled(), on);
+        EXPECT_EQ(s.ScheduleName(), "Lobby");
+    }
+    EXPECT_NE(ReadAll(start.Path() / "Tomlire.avf").find("Keep=me"), std::string::npos);
 }

@@ -76,69 +76,22 @@ DateTime FromQ(const QDateTime& t)
                                t.time().second());
 }
 
-// The command of a desktop entry's Exec key as the desktop session runs it: the general escapes of a
-// string value first, then the arguments split at blanks outside double quotes (inside them a backslash
-// keeps the next of " ` $ \), and "%%" for a percent sign. Empty when the entry has no Exec key or uses
-// a field code, which an autostart entry has nothing to fill with.
-std::vector<std::string> ExecCommand(const fs::path& entry)
+// Openbox's own autostart helper, where Debian's openbox puts it (a folder of the machine's architecture).
+fs::path OpenboxAutostartHelper()
 {
-    std::ifstream in(entry);
-    std::string line, value;
-    bool inEntry = false;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == '[')
-            inEntry = line == "[Desktop Entry]";
-        else if (inEntry && line.rfind("Exec=", 0) == 0)
-            value = line.substr(5);
-    }
-    std::string unescaped;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            unescaped += value[i];
-            continue;
-        }
-        const char c = value[++i];
-        unescaped += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c == '\\' ? '\\' : '?';
-    }
-    std::vector<std::string> args;
-    std::string current;
-    bool inArgument = false, quoted = false;
-    for (size_t i = 0; i < unescaped.size(); ++i) {
-        const char c = unescaped[i];
-        if (quoted) {
-            if (c == '"')
-                quoted = false;
-            else if (c == '\\' && i + 1 < unescaped.size() &&
-                     std::string("\"`$\\").find(unescaped[i + 1]) != std::string::npos)
-                current += unescaped[++i];
-            else
-                current += c;
-        } else if (c == ' ') {
-            if (inArgument)
-                args.push_back(current);
-            current.clear();
-            inArgument = false;
-        } else if (c == '"') {
-            quoted = inArgument = true;
-        } else {
-            current += c;
-            inArgument = true;
-        }
-    }
-    if (inArgument)
-        args.push_back(current);
-    for (std::string& a : args) {
-        std::string plain;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (a[i] == '%') {
-                if (i + 1 == a.size() || a[++i] != '%')
-                    return {};
-            }
-            plain += a[i];
-        }
-        a = plain;
-    }
-    return args;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/usr/lib", ec))
+        if (fs::is_regular_file(e.path() / "openbox-xdg-autostart"))
+            return e.path() / "openbox-xdg-autostart";
+    return {};
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
 }
 
 class InstalledRoad : public ::testing::Test {
@@ -475,16 +428,17 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
 
 } // namespace
 
-// A display computer after a reboot: the installed autostart entry, run as the desktop session runs it when
-// the display user logs in (from the home folder, with the session's environment), starts the installed
-// scheduler in the scheduler folder it names (making the folder's log folder), the scheduler starts the
-// installed player, and the schedule handed over there plays on the screen and goes into the play log.
+// A display computer after a reboot: the installed autostart entry, switched on for the display user as
+// the README says, is run as the desktops run it when that user logs in: by openbox's own autostart helper
+// and by a GLib launcher (GNOME, Xfce, MATE). Each time it starts the installed scheduler in the scheduler
+// folder it names (making the folder's log folder), the scheduler starts the installed player, and the
+// schedule handed over there plays on the screen and goes into the play log; Escape ends both.
 TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedulePlays)
 {
     const fs::path entry = prefix / "share" / "signage-suite" / "autostart" / "quillot.desktop";
     ASSERT_TRUE(fs::is_regular_file(entry));
-    const std::vector<std::string> command = ExecCommand(entry);
-    ASSERT_FALSE(command.empty()) << "no command in " << entry;
+    const fs::path helper = OpenboxAutostartHelper();
+    ASSERT_FALSE(helper.empty()) << "no openbox-xdg-autostart (scripts/install-deps installs openbox)";
 
     // The handed-over schedule: a red picture over the whole screen, from a minute ago for an hour.
     const fs::path home = work.filePath("home").toStdString(), display = home / "Lobby screen";
@@ -538,46 +492,70 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
     }
     ASSERT_FALSE(fs::exists(display / "log"));
 
-    // The log-in: the entry's command from the home folder, in the session's environment.
-    QProcess session;
-    session.setProcessEnvironment(ProgramEnvironment(screen.Display(), work.filePath("ipc"), work.path()));
-    session.setWorkingDirectory(QString::fromStdString(home.string()));
-    session.setProcessChannelMode(QProcess::ForwardedChannels);
-    QStringList arguments;
-    for (size_t i = 1; i < command.size(); ++i)
-        arguments << QString::fromStdString(command[i]);
-    session.start(QString::fromStdString(command[0]), arguments);
-    ASSERT_TRUE(session.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
-    const pid_t quillot = FindProcess(prefix / "bin" / "Quillot");
-    ASSERT_GT(quillot, 0);
-    EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(quillot) + "/cwd"), display);
-    ASSERT_GT(FindProcess(prefix / "bin" / "Sorvik"), 0);
+    // The display user switches the entry on; the session's autostart folders are that user's alone
+    // (none of the machine's own entries start beside it).
+    const fs::path autostart = work.filePath("config").toStdString() + "/autostart";
+    fs::create_directories(autostart);
+    fs::create_symlink(entry, autostart / "quillot.desktop");
+    QProcessEnvironment session = ProgramEnvironment(screen.Display(), work.filePath("ipc"), work.path());
+    ASSERT_TRUE(QDir().mkpath(work.filePath("xdg")));
+    session.insert("XDG_CONFIG_DIRS", work.filePath("xdg"));
 
-    EXPECT_TRUE(
-        screen.ExpectColours(QDir(shots).filePath("autostart.png"), {{"picture", 512, 384, qRgb(255, 0, 0)}}, 60000));
-    std::string log;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            std::error_code ec;
-            for (const auto& f : fs::directory_iterator(display / "log", ec)) {
-                std::stringstream text;
-                text << std::ifstream(f.path()).rdbuf();
-                log = text.str();
-            }
-            return log.find(",Image,Red,Zone1\r\n") != std::string::npos;
-        },
-        10000))
-        << "the play log in " << (display / "log") << " holds: " << log;
+    const struct {
+        const char* desktop;
+        QString program;
+        QStringList arguments;
+    } launchers[] = {
+        {"openbox", QString::fromStdString(helper.string()), {}},
+        {"a GLib desktop", "gio", {"launch", QString::fromStdString(entry.string())}},
+    };
+    size_t runs = 0;
+    for (const auto& l : launchers) {
+        SCOPED_TRACE(l.desktop);
+        // The log-in: the launcher from the home folder, in the session's environment.
+        QProcess launch;
+        launch.setProcessEnvironment(session);
+        launch.setWorkingDirectory(QString::fromStdString(home.string()));
+        launch.setProcessChannelMode(QProcess::ForwardedChannels);
+        launch.start(l.program, l.arguments);
+        ASSERT_TRUE(launch.waitForFinished(20000));
+        EXPECT_EQ(launch.exitCode(), 0);
+        ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
+        const pid_t quillot = FindProcess(prefix / "bin" / "Quillot");
+        const pid_t sorvik = FindProcess(prefix / "bin" / "Sorvik");
+        ASSERT_GT(quillot, 0);
+        ASSERT_GT(sorvik, 0);
+        EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(quillot) + "/cwd"), display);
 
-    // Escape on the player ends both programs.
-    XClient x(screen.Display());
-    ASSERT_TRUE(x.Ok());
-    xcb_window_t window = XCB_NONE;
-    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, 10000))
-        << "the player has not got the keyboard";
-    ASSERT_TRUE(x.PressKey(window, kEscapeKey));
-    EXPECT_TRUE(session.waitForFinished(20000)) << "the scheduler did not end";
-    EXPECT_EQ(session.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(session.exitCode(), 0);
+        EXPECT_TRUE(screen.ExpectColours(QDir(shots).filePath(QString("autostart-%1.png").arg(runs + 1)),
+                                         {{"picture", 512, 384, qRgb(255, 0, 0)}}, 60000));
+        ++runs;
+        std::string log;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                std::error_code ec;
+                for (const auto& f : fs::directory_iterator(display / "log", ec)) {
+                    std::stringstream text;
+                    text << std::ifstream(f.path()).rdbuf();
+                    log = text.str();
+                }
+                return Count(log, ",Image,Red,Zone1\r\n") >= runs;
+            },
+            10000))
+            << "the play log in " << (display / "log") << " holds: " << log;
+
+        // Escape on the player ends both programs.
+        XClient x(screen.Display());
+        ASSERT_TRUE(x.Ok());
+        xcb_window_t window = XCB_NONE;
+        ASSERT_TRUE(
+            waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, 10000))
+            << "the player has not got the keyboard";
+        ASSERT_TRUE(x.PressKey(window, kEscapeKey));
+        const std::optional<int> player = WaitForChild(sorvik, 20000);
+        ASSERT_TRUE(player.has_value()) << "the player did not end";
+        const std::optional<int> scheduler = WaitForChild(quillot, 20000);
+        ASSERT_TRUE(scheduler.has_value()) << "the scheduler did not end";
+        EXPECT_TRUE(WIFEXITED(*scheduler) && WEXITSTATUS(*scheduler) == 0);
+    }
 }

@@ -23,7 +23,9 @@
 #include "RuntimeFolder.h"
 #include "ScheduleHandoverCommand.h"
 #include "SuitePaths.h"
+#include "ShortRecords.h"
 #include "TempBaseFolder.h"
+#include "UnitCommandClient.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
 #include "ProgramProcesses.h"
@@ -225,6 +227,27 @@ protected:
         const std::string red = Picture("red.png", kRed);
         HandOver(name, t0_ms,
                  {{0, seconds, "Full screen", {{0, 0, kWidth, kHeight}}, {{1, "0", "Red", PictureItem(red)}}}});
+    }
+
+    // A red screen of `seconds` from a few seconds on, handed over and played: fails the test unless it
+    // shows.
+    void PlayRedScreen(const std::string& name, int seconds)
+    {
+        const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
+        HandOverRedScreen(name, t0_ms, seconds);
+        if (HasFatalFailure())
+            return;
+        StartScheduler(t0_ms + 20000);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 30000));
+    }
+
+    // The scheduler's message box: its light face in the middle of the screen.
+    static bool MessageShown(const QImage& shot)
+    {
+        const QRect middle(kWidth / 2 - 100, kHeight / 2 - 40, 200, 80);
+        return CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
     }
 
     // Starts the scheduler from its folder on the virtual screen and waits for the player it starts,
@@ -593,16 +616,12 @@ TEST_P(SchedulerMessage, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayerU
     ASSERT_TRUE(waitUntil([&] { return (player = x.TopLevel("Sorvik")) != XCB_NONE; }, 20000));
     // The player's black covers the screen; the message box's light face shows in the middle of it.
     const QString name = TestName().replace('/', '-');
-    const QRect middle(kWidth / 2 - 100, kHeight / 2 - 40, 200, 80);
-    const auto boxShown = [&](const QImage& shot) {
-        return CountColour(shot, middle, qRgb(239, 239, 239), 40) > middle.width() * middle.height() / 3;
-    };
     const auto blackCorner = [&](const QImage& shot) {
         return CountColour(shot, QRect(0, 0, 100, 100), qRgb(0, 0, 0), 10) == 100 * 100;
     };
     const QString shown = QDir(shots).filePath(name + "-1-message.png");
     EXPECT_TRUE(screen.WaitForGrab(
-        shown, [&](const QImage& shot) { return blackCorner(shot) && boxShown(shot); }, 30000))
+        shown, [&](const QImage& shot) { return blackCorner(shot) && MessageShown(shot); }, 30000))
         << "the message is not above the player: " << shown.toStdString();
 
     // The message has the keyboard, also once the player has come up and asked for it.
@@ -618,7 +637,7 @@ TEST_P(SchedulerMessage, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayerU
     ASSERT_TRUE(x.PressKey(box, kReturnKey));
     const QString closed = QDir(shots).filePath(name + "-2-closed.png");
     EXPECT_TRUE(screen.WaitForGrab(
-        closed, [&](const QImage& shot) { return !boxShown(shot); }, 20000))
+        closed, [&](const QImage& shot) { return !MessageShown(shot); }, 20000))
         << "the message stayed: " << closed.toStdString();
 
     // The player has the keyboard again: its Escape ends both programs.
@@ -643,14 +662,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, SchedulerMessage, ::testing::Values(false, tru
 // nothing of either stays behind, no temporary folder, no endpoint and no message bus.
 TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
 {
-    const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
-    HandOverRedScreen("Term Show", t0_ms, 60);
+    PlayRedScreen("Term Show", 60);
     if (HasFatalFailure())
         return;
-    StartScheduler(t0_ms + 20000);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 30000));
     ASSERT_FALSE(TempFolders("Quillot-").isEmpty());
     ASSERT_FALSE(TempFolders("sorvik-").isEmpty());
 
@@ -671,4 +685,73 @@ TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
     EXPECT_TRUE(waitUntil(
         [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, 10000))
         << "a message bus outlived the programs";
+}
+
+// A player killed under a running scheduler (or crashed) does not leave the display dark: the scheduler
+// starts it again within seconds and gives it what the schedule says now.
+TEST_F(SchedulerPlayerE2e, AKilledPlayerIsStartedAgainAndTheScheduleIsBackOnTheScreen)
+{
+    PlayRedScreen("Kill Show", 300);
+    if (HasFatalFailure())
+        return;
+
+    const pid_t killed = sorvik;
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    ASSERT_TRUE(WaitForChild(killed, 10000)) << "the player did not end";
+    sorvik = 0;
+    const QString dark = QDir(shots).filePath(TestName() + "-2-killed.png");
+    EXPECT_TRUE(screen.WaitForGrab(
+        dark, [](const QImage& shot) { return CountColour(shot, QRect(500, 370, 24, 24), kRed, 10) == 0; }, 10000))
+        << "the killed player's picture stayed on the screen: " << dark.toStdString();
+
+    const std::string ipcEntry = std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sorvik = FindProcess(sched.Path() / "Sorvik", ipcEntry);
+            return sorvik > 0 && sorvik != killed && ipc::FindWindow(kPlayerWindowClass);
+        },
+        30000))
+        << "the scheduler did not start the player again";
+    EXPECT_TRUE(Expect("3-back", {{"picture", 512, 384, kRed}}, NowMs() + 30000));
+    EXPECT_EQ(quillot.state(), QProcess::Running);
+}
+
+// A unit started before its first schedule shows its message above the player; once the manager has
+// handed a schedule over and announced it, the message is gone and the schedule plays.
+TEST_F(SchedulerPlayerE2e, TheStartUpMessageGoesWhenAScheduleIsUploaded)
+{
+    // The unit listens on loopback, on a port of its own.
+    uint16_t port = 0;
+    {
+        LoopbackListener probe(LoopbackListener::Mode::Read, 16, "127.0.0.1");
+        ASSERT_TRUE(probe.Bound());
+        port = probe.Port();
+    }
+    {
+        std::ofstream settings(sched.Path() / "Tomlire.avf");
+        settings << "[LAST SCHEDULE]\nLog=Y\n[NETWORK]\nListenAddress=127.0.0.1\nListenPort=" << port << "\n";
+    }
+    StartScheduler(NowMs() + 20000);
+    if (HasFatalFailure())
+        return;
+    const QString shown = QDir(shots).filePath(TestName() + "-1-message.png");
+    ASSERT_TRUE(screen.WaitForGrab(shown, MessageShown, 30000)) << "no message: " << shown.toStdString();
+
+    const int64_t t0_ms = (NowMs() / 1000 + 2) * 1000;
+    HandOverRedScreen("Uploaded Show", t0_ms, 300);
+    if (HasFatalFailure())
+        return;
+    UnitCommandClient manager;
+    ASSERT_TRUE(manager.Connect("127.0.0.1", port));
+    ASSERT_TRUE(
+        manager.SendShortRecord(BuildScheduleUploaded("Uploaded Show", DateTime::FromParts(2009, 3, 5, 9, 0, 0))));
+
+    const QString playing = QDir(shots).filePath(TestName() + "-2-playing.png");
+    EXPECT_TRUE(screen.WaitForGrab(
+        playing,
+        [&](const QImage& shot) {
+            return !MessageShown(shot) && CountColour(shot, QRect(0, 0, 100, 100), kRed, 10) == 100 * 100;
+        },
+        30000))
+        << "the message stayed over the schedule: " << playing.toStdString();
 }

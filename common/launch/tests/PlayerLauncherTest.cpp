@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -80,6 +82,31 @@ TEST(PlayerLauncher, StartsAnInstalledProgramInTheGivenWorkingFolder)
     std::getline(in, argument);
     EXPECT_EQ(fs::canonical(folder), fs::canonical(top / "work"));
     EXPECT_EQ(argument, "MyChildProcess");
+}
+
+// A program left running in a folder (a player whose scheduler was killed) is found there by its process,
+// and not in another folder.
+TEST(PlayerLauncher, FindsTheProgramThatRunsInAFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const fs::path top = dir.path().toStdString();
+    fs::create_directories(top / "bin");
+    fs::create_directories(top / "work");
+    fs::copy_file("/bin/sleep", top / "bin" / "Sorvik");
+    ProcessPlayerLauncher launcher((top / "bin").string());
+    const std::string program = (top / "work" / "Sorvik").string();
+    EXPECT_EQ(launcher.FindRunning(program, (top / "work").string()), 0);
+    std::string error;
+    ASSERT_TRUE(launcher.Start(program, {"60"}, (top / "work").string(), &error)) << error;
+    const int64_t pid = launcher.LastStarted();
+    ASSERT_GT(pid, 0);
+    int64_t found = 0;
+    for (int i = 0; i < 500 && (found = launcher.FindRunning(program, (top / "work").string())) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(found, pid);
+    EXPECT_EQ(launcher.FindRunning(program, top.string()), 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 } // namespace
