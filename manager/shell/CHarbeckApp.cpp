@@ -91,6 +91,9 @@ bool CHarbeckApp::InitInstance()
     // What a save cut short by a kill left in the schedule folder goes now.
     if (const int swept = CDatabaseHelper(DataContext{m_strBaseFolder}).RemoveDeadScheduleDrafts())
         qInfo("%d leftover(s) of interrupted schedule saves removed", swept);
+    // The temporary copies of transfer-settings saves cut short hold the password: they go too.
+    if (const int swept = unittransfer::RemoveLeftovers(m_strBaseFolder))
+        qInfo("%d leftover(s) of interrupted transfer-settings saves removed", swept);
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->Create())
         return false;
