@@ -1,5 +1,6 @@
 #include "UnitDialogs.h"
 
+#include "TextRules.h"
 #include "CDatabaseHelper.h"
 #include "CDlgAnalysisCodeList.h"
 #include "CDlgDispUnit.h"
@@ -89,7 +90,7 @@ std::string UnitSpeaksForItself(const std::string& peer, const CommandRecordView
 {
     const std::string address = record.Text(field::UnitAddress);
     if (address != peer)
-        return "it names the address \"" + address + "\", not its sender's";
+        return "it names the address \"" + PrintableText(address) + "\", not its sender's";
     return {};
 }
 
@@ -137,7 +138,7 @@ void UnitDialogs::RegisterUnit(const std::string& name, const std::string& addre
         try {
             CDatabaseHelper(context).RegisterDispUnit(name, std::string(), address, port);
         } catch (const std::exception& e) {
-            qWarning("registration of \"%s\" failed: %s", name.c_str(), e.what());
+            qWarning("registration of \"%s\" failed: %s", PrintableText(name).c_str(), e.what());
         }
         QMetaObject::invokeMethod(
             this,
