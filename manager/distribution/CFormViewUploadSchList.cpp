@@ -1,9 +1,9 @@
 #include "CFormViewUploadSchList.h"
 
-#include "TextRules.h"
 #include "CDatabaseHelper.h"
 #include "ResourceIcons.h"
 #include "StringTable.h"
+#include "TextRules.h"
 #include "TransferRunner.h"
 #include "UnitPrompt.h"
 #include "UploadResultList.h"

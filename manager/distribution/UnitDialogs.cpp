@@ -1,6 +1,5 @@
 #include "UnitDialogs.h"
 
-#include "TextRules.h"
 #include "CDatabaseHelper.h"
 #include "CDlgAnalysisCodeList.h"
 #include "CDlgDispUnit.h"
@@ -10,6 +9,7 @@
 #include "CWizardPropertySheet.h"
 #include "CWizardStopAdHoc.h"
 #include "CommandReceiver.h"
+#include "TextRules.h"
 #include "UnitPrompt.h"
 #include "UploadTabView.h"
 

@@ -2,6 +2,7 @@
 #include "FtpTestServer.h"
 #include "FtpUpload.h"
 #include "ScreenChecks.h"
+#include "VsftpdTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -233,7 +234,7 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
         FtpTestServer::TemporaryBytes(data, "clip.avi", &left);
         if (kill) {
             EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
-            EXPECT_NE(r.error.find("could not be removed"), std::string::npos) << r.error;
+            EXPECT_NE(r.error.find("is left on the unit"), std::string::npos) << r.error;
             EXPECT_EQ(left, 1);
         } else {
             EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Aborted) << r.error;
@@ -245,6 +246,128 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
     FtpTestServer server(root.path.string(), kUser, kPassword);
     WriteAll(local.path / "clip.avi", "the new clip");
     const FtpUploadResult r = Upload(Target(server), "data//clip.avi", local.path / "clip.avi");
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(Names(data), std::vector<std::string>{"clip.avi"});
+    EXPECT_EQ(FileText(data / "clip.avi"), "the new clip");
+}
+
+namespace {
+
+// A unit's folder in which the clip's name is taken by a folder: the upload arrives whole under its
+// temporary name, and the server refuses the rename over the old name on a connection that stays up.
+void ExpectRefusedRenameLeavesNoTemporary(const FtpServer& target, const fs::path& root, const fs::path& local)
+{
+    const fs::path data = root / "Data";
+    fs::create_directories(data / "clip.avi");
+    WriteAll(data / "clip.avi" / "inside", "kept");
+    WriteAll(local / "clip.avi", std::string(100000, 'c'));
+    const FtpUploadResult r = Upload(target, "data//clip.avi", local / "clip.avi");
+    EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
+    EXPECT_NE(r.error.find("did not put the file in place"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find("is left"), std::string::npos) << r.error;
+    EXPECT_EQ(Names(data), std::vector<std::string>{"clip.avi"});
+    EXPECT_EQ(FileText(data / "clip.avi" / "inside"), "kept");
+    EXPECT_FALSE(fs::exists(data / "Data")) << "something went to a folder below Data";
+    fs::remove_all(data / "clip.avi");
+}
+
+} // namespace
+
+TEST(FtpUploadTest, AFailedUploadOnAConnectionThatStaysUpLeavesNoTemporary)
+{
+    Folder root, local;
+    FtpTestServer server(root.path.string(), kUser, kPassword);
+    ASSERT_NE(server.Port(), 0);
+    ExpectRefusedRenameLeavesNoTemporary(Target(server), root.path, local.path);
+}
+
+// pyftpdlib as Debian ships it resets a data connection whose TLS handshake comes before the transfer
+// command, which this libcurl always does: no upload reaches such a unit. The operator reads why, the
+// unit keeps its old file and nothing is left behind.
+TEST(FtpUploadTest, AServerThatResetsTheEarlyDataHandshakeGetsNoFileAndTheErrorSaysWhy)
+{
+    Folder root, local;
+    FtpTestServer::Options shipped;
+    shipped.asShipped = true;
+    FtpTestServer server(root.path.string(), kUser, kPassword, shipped);
+    ASSERT_NE(server.Port(), 0);
+    fs::create_directories(root.path / "Data");
+    WriteAll(root.path / "Data" / "clip.avi", "old");
+    WriteAll(local.path / "clip.avi", "new");
+    const FtpUploadResult r = Upload(Target(server), "data//clip.avi", local.path / "clip.avi");
+    if (r.Ok())
+        GTEST_SKIP() << "this libcurl waits for the transfer command before the data handshake; the README's "
+                        "note on pyftpdlib no longer holds";
+    EXPECT_NE(r.error.find("TLS handshake"), std::string::npos) << r.error;
+    EXPECT_EQ(FileText(root.path / "Data" / "clip.avi"), "old");
+    EXPECT_EQ(Names(root.path / "Data"), std::vector<std::string>{"clip.avi"});
+}
+
+// A unit with vsftpd as Debian packages it, configured as the README says: the upload replaces the
+// unit's file; a refused rename, a cancel and a server that dies half-way all leave the old file, the
+// first two take their temporary with them, the last says it is left and the next upload removes it.
+TEST(FtpUploadTest, AUnitRunningVsftpdAsPackaged)
+{
+    if (const std::string why = VsftpdTestServer::SkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    FtpLocalUser user;
+    ASSERT_TRUE(user.Ok()) << user.Error();
+    Folder root, local;
+    const fs::path data = root.path / "Data";
+    auto target = [&](const VsftpdTestServer& server) {
+        FtpServer t;
+        t.host = "127.0.0.2";
+        t.port = server.Port();
+        t.user = user.Name();
+        t.password = user.Password();
+        t.caFile = FtpTestServer::CaFile();
+        return t;
+    };
+    {
+        VsftpdTestServer server(root.path.string(), user, {"127.0.0.2", 0, 0});
+        ASSERT_NE(server.Port(), 0) << server.Error();
+        WriteAll(local.path / "clip.avi", "the unit's good clip");
+        const FtpUploadResult r = Upload(target(server), "data//clip.avi", local.path / "clip.avi");
+        ASSERT_TRUE(r.Ok()) << r.error << "\n" << server.Log();
+        EXPECT_EQ(FileText(data / "clip.avi"), "the unit's good clip");
+        ExpectRefusedRenameLeavesNoTemporary(target(server), root.path, local.path);
+        WriteAll(data / "clip.avi", "the unit's good clip");
+    }
+
+    constexpr long kRate = 256 * 1024;
+    WriteAll(local.path / "clip.avi", std::string(4 << 20, 'v'));
+    for (const bool kill : {false, true}) {
+        VsftpdTestServer server(root.path.string(), user, {"127.0.0.2", 0, kRate});
+        ASSERT_NE(server.Port(), 0) << server.Error();
+        std::atomic<bool> abort{false};
+        FtpUploadEvents events;
+        events.abort = &abort;
+        auto upload = std::async(std::launch::async, [&] {
+            return Upload(target(server), "data//clip.avi", local.path / "clip.avi", events);
+        });
+        ASSERT_TRUE(waitUntil([&] { return FtpTestServer::TemporaryBytes(data, "clip.avi") > 0; }, 30000)) << kill;
+        if (kill)
+            server.Kill();
+        else
+            abort = true;
+        const FtpUploadResult r = upload.get();
+        EXPECT_EQ(FileText(data / "clip.avi"), "the unit's good clip") << kill;
+        int left = 0;
+        FtpTestServer::TemporaryBytes(data, "clip.avi", &left);
+        if (kill) {
+            EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
+            EXPECT_NE(r.error.find("is left on the unit"), std::string::npos) << r.error;
+            EXPECT_EQ(left, 1);
+        } else {
+            EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Aborted) << r.error;
+            EXPECT_EQ(left, 0) << server.Log();
+        }
+    }
+
+    VsftpdTestServer server(root.path.string(), user, {"127.0.0.2", 0, 0});
+    ASSERT_NE(server.Port(), 0) << server.Error();
+    WriteAll(local.path / "clip.avi", "the new clip");
+    const FtpUploadResult r = Upload(target(server), "data//clip.avi", local.path / "clip.avi");
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_EQ(Names(data), std::vector<std::string>{"clip.avi"});
     EXPECT_EQ(FileText(data / "clip.avi"), "the new clip");
