@@ -14,6 +14,7 @@
 #include "UploadTabView.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 namespace {
 
@@ -33,8 +34,12 @@ std::vector<UnitListItem> RegisteredUnits()
 
 } // namespace
 
-UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road) : m_app(app), m_road(std::move(road))
+UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road)
+    : m_app(app), m_road(std::move(road)), m_reload(new QTimer(this))
 {
+    m_reload->setSingleShot(true);
+    m_reload->setInterval(kReloadDelay_ms);
+    connect(m_reload, &QTimer::timeout, this, [this] { m_app.RefreshUnitTab(); });
     DialogRunners& d = app.Dialogs();
     d.adHocWizard = [this] {
         CWizardAdHoc wizard(m_app.GetBaseFolder(), RegisteredUnits(), m_worker, m_road);
@@ -132,9 +137,25 @@ bool UnitDialogs::ConnectFrame(std::string* error)
 
 void UnitDialogs::RegisterUnit(const std::string& name, const std::string& address)
 {
+    {
+        std::lock_guard lock(m_pendingMutex);
+        const bool waiting = m_pending.count(address) > 0;
+        m_pending[address] = name;
+        if (waiting)
+            return; // the registration already waiting for this address answers with the latest name
+    }
     const DataContext context = DataContext::Current();
     const uint16_t port = m_road.unitPort;
-    m_worker.Post([this, context, name, address, port] {
+    m_worker.Post([this, context, address, port] {
+        std::string name;
+        {
+            std::lock_guard lock(m_pendingMutex);
+            const auto it = m_pending.find(address);
+            if (it == m_pending.end())
+                return;
+            name = it->second;
+            m_pending.erase(it);
+        }
         try {
             CDatabaseHelper(context).RegisterDispUnit(name, std::string(), address, port);
         } catch (const std::exception& e) {
@@ -143,7 +164,8 @@ void UnitDialogs::RegisterUnit(const std::string& name, const std::string& addre
         QMetaObject::invokeMethod(
             this,
             [this, name] {
-                m_app.RefreshUnitTab();
+                if (!m_reload->isActive())
+                    m_reload->start();
                 if (registered)
                     registered(name);
             },
