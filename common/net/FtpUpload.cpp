@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <vector>
@@ -213,31 +214,57 @@ std::vector<std::string> ListedNames(const std::string& listing)
     return names;
 }
 
-// Lists the names in `folder` (below the log-on folder). With `events`, their abort flag ends it.
+// Lists the names in `folder` (below the log-on folder), those that begin with "." too: a server that
+// hides them from a plain listing (vsftpd) shows them to "NLST -a"; one that takes "-a" for a name
+// (pyftpdlib) shows them anyway. With `events`, their abort flag ends it.
 CURLcode ListFolder(CURL* c, const FtpServer& server, const std::string& folder, const FtpLimits& limits,
                     const FtpUploadEvents* events, std::vector<std::string>& names, char* errors)
 {
-    curl_easy_reset(c);
-    std::string listing;
-    Common(c, server, FolderUrl(server, folder), limits, errors);
-    curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectListing);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &listing);
-    if (events) {
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AbortOnly);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, events);
+    CURLcode rc = CURLE_OK;
+    for (const char* request : {"NLST -a", "NLST"}) {
+        curl_easy_reset(c);
+        std::string listing;
+        Common(c, server, FolderUrl(server, folder), limits, errors);
+        curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectListing);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &listing);
+        if (events) {
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AbortOnly);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, events);
+        }
+        rc = curl_easy_perform(c);
+        if (rc == CURLE_OK) {
+            names = ListedNames(listing);
+            return rc;
+        }
+        // In the folder, but the listing refused: the option, most likely.
+        if (rc != CURLE_FTP_COULDNT_RETR_FILE && rc != CURLE_REMOTE_FILE_NOT_FOUND)
+            return rc;
     }
-    const CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_OK)
-        names = ListedNames(listing);
     return rc;
+}
+
+// Whether `name` is in `folder` on the server (its size asked for); nothing when the server cannot say.
+std::optional<bool> RemoteExists(CURL* c, const FtpServer& server, const std::string& folder, const std::string& name,
+                                 const FtpLimits& limits)
+{
+    curl_easy_reset(c);
+    char errors[CURL_ERROR_SIZE] = {};
+    Common(c, server, FolderUrl(server, folder) + Escaped(name), limits, errors);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    switch (curl_easy_perform(c)) {
+    case CURLE_OK: return true;
+    case CURLE_REMOTE_FILE_NOT_FOUND: return false;
+    default: return std::nullopt;
+    }
 }
 
 // Removes the file `name` from `folder` on the server: the DELE follows the change into the folder, on
 // the upload's own connection when it still stands (which may stand in that folder already), else on a
-// fresh one. True only when the file is gone: removed, or not listed in the folder (an upload refused
-// before its first byte made none).
+// fresh one. True only when the file is gone: removed, or not there (an upload refused before its first
+// byte made none).
 bool RemoveRemote(CURL* c, const FtpServer& server, const std::string& folder, const std::string& name,
                   const FtpLimits& limits)
 {
@@ -250,9 +277,7 @@ bool RemoveRemote(CURL* c, const FtpServer& server, const std::string& folder, c
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, dele.get());
     if (curl_easy_perform(c) == CURLE_OK)
         return true;
-    std::vector<std::string> names;
-    return ListFolder(c, server, folder, limits, nullptr, names, errors) == CURLE_OK &&
-           std::find(names.begin(), names.end(), name) == names.end();
+    return RemoteExists(c, server, folder, name, limits) == false;
 }
 
 } // namespace

@@ -330,6 +330,7 @@ TEST(FtpUploadTest, AUnitRunningVsftpdAsPackaged)
         const FtpUploadResult r = Upload(target(server), "data//clip.avi", local.path / "clip.avi");
         ASSERT_TRUE(r.Ok()) << r.error << "\n" << server.Log();
         EXPECT_EQ(FileText(data / "clip.avi"), "the unit's good clip");
+        fs::remove(data / "clip.avi");
         ExpectRefusedRenameLeavesNoTemporary(target(server), root.path, local.path);
         WriteAll(data / "clip.avi", "the unit's good clip");
     }
