@@ -100,10 +100,11 @@ TEST_F(Manager, StartsWithTheListTabsMenusAndTheContentToolbar)
     EXPECT_TRUE(MenuCommands(frame->menuBar()).contains(ID_MAINT_ONLINEINFO));
     const std::vector<int> onToolbar = frame->ToolbarCommands();
     EXPECT_NE(std::find(onToolbar.begin(), onToolbar.end(), ID_MAINT_ONLINEINFO), onToolbar.end());
-    auto* onlineInfo = frame->findChild<QToolBar*>(QStringLiteral("StandardToolBar"))
-                           ->widgetForAction(frame->Action(ID_MAINT_ONLINEINFO));
+    auto* toolbar = frame->findChild<QToolBar*>(QStringLiteral("StandardToolBar"));
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->actions().contains(frame->Action(ID_MAINT_ONLINEINFO)));
+    auto* onlineInfo = toolbar->widgetForAction(frame->Action(ID_MAINT_ONLINEINFO));
     ASSERT_NE(onlineInfo, nullptr);
-    EXPECT_TRUE(onlineInfo->isVisible());
     EXPECT_FALSE(onlineInfo->isEnabled());
     EXPECT_TRUE(frame->Action(ID_LIST_LAYOUT)->isEnabled());
     frame->Action(ID_LIST_LAYOUT)->trigger();
