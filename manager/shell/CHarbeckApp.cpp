@@ -11,6 +11,7 @@
 #include "CDlgSystemConfig.h"
 #include "CListFormView.h"
 #include "StripedListCtrl.h"
+#include "TextRules.h"
 #include "PlayerLauncher.h"
 
 #include <QDesktopServices>
@@ -159,7 +160,7 @@ void CHarbeckApp::RemoveUnit(const std::string& unitName, const std::string& add
     });
     if (refused) {
         qWarning("removal of display unit \"%s\" from %s refused: no unit of that name is stored with that address",
-                 unitName.c_str(), address.c_str());
+                 PrintableText(unitName).c_str(), PrintableText(address).c_str());
         return;
     }
     if (m_frame)

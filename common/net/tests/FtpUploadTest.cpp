@@ -88,6 +88,21 @@ TEST(FtpUploadTest, RemoteNamesLandInTheSchedulersFolders)
         EXPECT_EQ(FtpRemotePath(remote), path) << remote;
 }
 
+// A name that cannot be sent is refused before any connection, and shown with its line break escaped:
+// a crafted content name cannot forge a line of the log the error goes to.
+TEST(FtpUploadTest, ARefusedNameIsShownWithItsControlCharactersEscaped)
+{
+    Folder local;
+    WriteAll(local.path / "f", "x");
+    FtpServer nowhere;
+    nowhere.host = "127.0.0.1";
+    nowhere.port = 1;
+    const FtpUploadResult r = Upload(nowhere, "data//evil\n2026-12-13 forged line.png", local.path / "f");
+    EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
+    EXPECT_EQ(r.error.find_first_of("\r\n"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("evil\\n2026-12-13 forged line.png"), std::string::npos) << r.error;
+}
+
 TEST(FtpUploadTest, TemporaryNamesOfAnUpload)
 {
     struct Case {
