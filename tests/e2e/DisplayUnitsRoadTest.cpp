@@ -22,6 +22,7 @@
 #include "CommandIds.h"
 #include "CommandRecord.h"
 #include "FileText.h"
+#include "FreeTcpPort.h"
 #include "FtpTestServer.h"
 #include "FtpUpload.h"
 #include "IcmpPing.h"
@@ -85,43 +86,6 @@ DateTime LocalFromMs(int64_t ms)
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
     return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
                                t.time().second());
-}
-
-// Whether a TCP port is free on every one of the addresses.
-bool PortFree(uint16_t port, const std::vector<const char*>& addresses)
-{
-    for (const char* a : addresses) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        ::inet_pton(AF_INET, a, &at.sin_addr);
-        const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-        ::close(s);
-        if (!bound)
-            return false;
-    }
-    return true;
-}
-
-// A port the system hands out on the first address that is also free on the others.
-uint16_t FreePort(const std::vector<const char*>& addresses)
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        ::inet_pton(AF_INET, addresses[0], &at.sin_addr);
-        socklen_t size = sizeof at;
-        uint16_t port = 0;
-        if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-            ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-            port = ntohs(at.sin_port);
-        ::close(s);
-        if (port && PortFree(port, addresses))
-            return port;
-    }
-    return 0;
 }
 
 // One display unit: its scheduler folder (both programs linked from the build, the scheduler's empty
@@ -268,8 +232,8 @@ protected:
         ::setenv(ipc::kRuntimeFolderVariable, managerIpc.path().toUtf8().constData(), 1);
         QGuiApplication::setQuitOnLastWindowClosed(false);
         fs::create_directories(base.Path() / "media");
-        unitPort = FreePort({"127.0.0.2", "127.0.0.3"});
-        managerPort = FreePort({"127.0.0.1"});
+        unitPort = FreeTcpPort({"127.0.0.2", "127.0.0.3"});
+        managerPort = FreeTcpPort({"127.0.0.1"});
         ASSERT_NE(unitPort, 0);
         ASSERT_NE(managerPort, 0);
         a.address = "127.0.0.2";

@@ -10,6 +10,7 @@
 // "sgftp-<pid>-<n>", with a random password; it goes with the object, and those of test processes that
 // died are removed when the next one is made. The served folder is given to that user, as a unit's
 // scheduler folder belongs to the user whose name the manager logs on with.
+#include "FreeTcpPort.h"
 #include "FtpTestServer.h"
 #include "Leftovers.h"
 
@@ -187,7 +188,7 @@ public:
         m_config = (m_folder / "vsftpd.conf").string();
         vsftpdtest::Run({"chown", "-R", user.Name() + ":", root});
         for (int attempt = 0; attempt < 5 && !m_port; ++attempt) {
-            const uint16_t port = options.port ? options.port : FreePort(options.address);
+            const uint16_t port = options.port ? options.port : FreeTcpPort({options.address.c_str()});
             WriteConfig(root, options, port);
             Start(options.address, port);
             if (options.port)
@@ -238,21 +239,6 @@ public:
     }
 
 private:
-    static uint16_t FreePort(const std::string& address)
-    {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
-        socklen_t size = sizeof at;
-        uint16_t port = 0;
-        if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-            ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-            port = ntohs(at.sin_port);
-        ::close(s);
-        return port;
-    }
-
     void WriteConfig(const std::string& root, const Options& options, uint16_t port)
     {
         std::ofstream conf(m_config, std::ios::trunc);

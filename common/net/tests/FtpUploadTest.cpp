@@ -70,6 +70,23 @@ FtpUploadResult Upload(const FtpServer& target, const std::string& remote, const
     return FtpUploadFile(target, remote, f.f, events);
 }
 
+// An upload of "clip.avi" into `data` stopped half-way, by a cancel or by its server's death: the unit keeps
+// its old file; a cancel takes its temporary with it, a dead server leaves it and the error says so.
+void ExpectStoppedHalfWay(bool killed, const FtpUploadResult& r, const fs::path& data, const std::string& old)
+{
+    EXPECT_EQ(FileText(data / "clip.avi"), old) << killed;
+    int left = 0;
+    FtpTestServer::TemporaryBytes(data, "clip.avi", &left);
+    if (killed) {
+        EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
+        EXPECT_NE(r.error.find("is left on the unit"), std::string::npos) << r.error;
+        EXPECT_EQ(left, 1);
+    } else {
+        EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Aborted) << r.error;
+        EXPECT_EQ(left, 0);
+    }
+}
+
 } // namespace
 
 TEST(FtpUploadTest, RemoteNamesLandInTheSchedulersFolders)
@@ -243,18 +260,7 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
             server.Kill();
         else
             abort = true;
-        const FtpUploadResult r = upload.get();
-        EXPECT_EQ(FileText(data / "clip.avi"), good) << kill;
-        int left = 0;
-        FtpTestServer::TemporaryBytes(data, "clip.avi", &left);
-        if (kill) {
-            EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
-            EXPECT_NE(r.error.find("is left on the unit"), std::string::npos) << r.error;
-            EXPECT_EQ(left, 1);
-        } else {
-            EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Aborted) << r.error;
-            EXPECT_EQ(left, 0);
-        }
+        ExpectStoppedHalfWay(kill, upload.get(), data, good);
     }
 
     // The unit is back: the next upload of the clip puts it in place and takes the leftover away.
@@ -366,18 +372,7 @@ TEST(FtpUploadTest, AUnitRunningVsftpdAsPackaged)
             server.Kill();
         else
             abort = true;
-        const FtpUploadResult r = upload.get();
-        EXPECT_EQ(FileText(data / "clip.avi"), "the unit's good clip") << kill;
-        int left = 0;
-        FtpTestServer::TemporaryBytes(data, "clip.avi", &left);
-        if (kill) {
-            EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
-            EXPECT_NE(r.error.find("is left on the unit"), std::string::npos) << r.error;
-            EXPECT_EQ(left, 1);
-        } else {
-            EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Aborted) << r.error;
-            EXPECT_EQ(left, 0) << server.Log();
-        }
+        ExpectStoppedHalfWay(kill, upload.get(), data, "the unit's good clip");
     }
 
     VsftpdTestServer server(root.path.string(), user, {"127.0.0.2", 0, 0});
