@@ -1,6 +1,9 @@
 #include "../../shell/tests/ShellTestSupport.h"
 
 #include "CDatabaseHelper.h"
+#include "CHarbeckView.h"
+#include "CListFormView.h"
+#include "CMainFrame.h"
 #include "CDlgAnalysisCode.h"
 #include "CDlgAnalysisCodeList.h"
 #include "CDlgDispUnit.h"
@@ -248,6 +251,12 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWithinASecondWhileOtherHostsFloodThe
     RecordListener* listener = units->Listener();
     ASSERT_TRUE(listener && listener->IsListening());
     const uint16_t port = listener->Port();
+    // The Display Unit tab, shown, counts its reloads.
+    CHarbeckView* tabs = app->MainFrame()->TabView();
+    tabs->ActivateTab(CHarbeckApp::kUnitTab);
+    StripedListCtrl* unitRows = tabs->View(CHarbeckApp::kUnitTab)->List();
+    int reloads = 0;
+    QObject::connect(unitRows->model(), &QAbstractItemModel::modelReset, [&reloads] { ++reloads; });
     constexpr int kHosts = 8, kEach = 250;
     std::atomic<bool> idleFlood{true};
     std::vector<std::thread> flood;
@@ -307,6 +316,10 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWithinASecondWhileOtherHostsFloodThe
         std::sort(expected.begin(), expected.end());
         return rows == expected;
     })) << ::testing::PrintToString(Rows());
+    // The tab shows them all, reloaded now and then during the flood, not once or twice a registration.
+    EXPECT_TRUE(screentest::waitUntil([&] { return unitRows->RowCount() == kHosts + 1; })) << unitRows->RowCount();
+    EXPECT_GE(reloads, 1);
+    EXPECT_LT(reloads * 10, kHosts * kEach) << reloads << " reloads";
 }
 
 TEST(UnitRoadSettingsTest, TheProfileSetsWhereUnitsAreHeardAndTheirPort)
