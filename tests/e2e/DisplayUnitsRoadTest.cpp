@@ -522,7 +522,9 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         ASSERT_TRUE(stranger.Connect("127.0.0.2", unitPort, "127.0.0.9"));
         ASSERT_TRUE(stranger.SendShortRecord(BuildStopZone(0)));
     }
-    EXPECT_TRUE(waitUntil([&] { return a.output.find("record from 127.0.0.9") != std::string::npos; }, 10000))
+    // Told at once, or in the summary of its interval when another drop came shortly before.
+    EXPECT_TRUE(waitUntil([&] { return a.output.find("from 127.0.0.9") != std::string::npos; },
+                          RecordListener::kDropSummaryInterval_ms + 5000))
         << "the unit did not say it dropped the stranger's record";
     EXPECT_TRUE(Shows(a, "2-stranger-refused", {{"message still there", kWidth / 2, kHeight - 20, kGreen}}, 5000));
 
