@@ -93,7 +93,8 @@ bool RecordListener::Start(const std::string& address, uint16_t port, std::strin
     ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
         return fail(std::strerror(errno));
-    if (::listen(m_fd, 128) != 0)
+    // A deep queue of connections: while the reading waits for room, what comes waits in the kernel.
+    if (::listen(m_fd, SOMAXCONN) != 0)
         return fail(std::strerror(errno));
     socklen_t len = sizeof a;
     ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
