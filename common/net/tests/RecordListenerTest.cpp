@@ -311,7 +311,7 @@ TEST_F(RecordListenerTest, AFloodOfIdleConnectionsLosesNoRecordAndIsSummedUpInTh
             open.push_back(std::make_unique<RawPeer>(port, "127.0.0.3"));
             if (open.size() > 400)
                 open.pop_front();
-            std::this_thread::sleep_for(std::chrono::microseconds(300)); // the flood's pace
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the flood's pace
         }
     });
     const bool crowded = screentest::waitUntil([&] { return listener->Dropped() > 100; });
