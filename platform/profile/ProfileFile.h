@@ -3,6 +3,8 @@
 // the old profile functions: section and key names match without regard to case, values are trimmed
 // of blanks (and of one pair of enclosing quotes), lines the program does not touch are kept as they
 // were, and a write replaces the file whole (atomically).
+#include "AtomicFile.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,7 +13,7 @@
 class ProfileFile {
 public:
     // A write goes through a temporary file beside the file, named "<file><temporarySuffix>XXXXXX".
-    explicit ProfileFile(std::string path, std::string temporarySuffix = ".")
+    explicit ProfileFile(std::string path, std::string temporarySuffix = atomicfile::kTemporarySuffix)
         : m_path(std::move(path)), m_temporarySuffix(std::move(temporarySuffix))
     {}
 
