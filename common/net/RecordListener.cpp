@@ -22,6 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kHeadSize = 8; // the magic and the code
+constexpr size_t kMaxSendersTallied = 1024;
 
 std::string PeerText(const sockaddr_in& a)
 {
@@ -153,7 +154,11 @@ void RecordListener::Drop(const std::string& peer, const std::string& kind, cons
         } else {
             ++m_tally.count;
             ++m_tally.byKind[kind];
-            ++m_tally.bySender[peer];
+            // Senders are counted by name up to a bound; a flood from more hosts does not grow the tally.
+            if (m_tally.bySender.size() < kMaxSendersTallied || m_tally.bySender.count(peer))
+                ++m_tally.bySender[peer];
+            else
+                ++m_tally.otherSenders;
         }
     }
     if (tell)
@@ -185,8 +190,11 @@ void RecordListener::SummariseDrops(bool force)
     std::string from;
     for (size_t i = 0; i < senders.size() && i < kNamed; ++i)
         from += (i ? ", " : "") + senders[i].second + " (" + std::to_string(senders[i].first) + ")";
-    if (senders.size() > kNamed)
-        from += " and " + std::to_string(senders.size() - kNamed) + " more";
+    const size_t unnamed = senders.size() - std::min(senders.size(), kNamed);
+    if (tally.otherSenders)
+        from += " and at least " + std::to_string(unnamed + 1) + " more";
+    else if (unnamed)
+        from += " and " + std::to_string(unnamed) + " more";
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - tally.since).count();
     qCWarning(lcListener, "%s on %s: %llu more records dropped in %lld s (%s) from %s", m_what.c_str(),
               ToText({m_address, m_port}).c_str(), static_cast<unsigned long long>(tally.count),

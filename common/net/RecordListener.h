@@ -96,6 +96,7 @@ private:
         uint64_t count = 0;
         std::map<std::string, uint64_t> byKind;
         std::map<std::string, uint64_t> bySender;
+        uint64_t otherSenders = 0; // drops of senders past the bound of those counted by name
     };
 
     void ReadLoop();
