@@ -50,3 +50,24 @@ int32_t LeadingDecimal(const std::string& text)
         return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(value);
 }
+
+std::string PrintableText(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (byte < 0x20 || byte == 0x7f)
+            out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xf];
+        else
+            out.push_back(c);
+    }
+    return out;
+}

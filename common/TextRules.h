@@ -14,3 +14,8 @@ std::string CutToCharacters(const std::string& text, size_t maxChars);
 // The decimal value of a text's leading digits, as atoi reads it: leading blanks, an optional sign,
 // then digits; no digits give 0. Values beyond 32 bits are held at the nearest limit.
 int32_t LeadingDecimal(const std::string& text);
+
+// A text as messages and log lines show it: every control character (a line break, an escape) is
+// written as "\n", "\r", "\t" or "\xHH", so that a name that came from outside can neither break a line
+// of a log nor forge one. Everything else stays as it is.
+std::string PrintableText(const std::string& text);

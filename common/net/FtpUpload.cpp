@@ -1,10 +1,13 @@
 #include "FtpUpload.h"
 
+#include "TextRules.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 #include <vector>
@@ -155,6 +158,10 @@ void Common(CURL* c, const FtpServer& server, const std::string& url, const FtpL
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedTime_s);
     curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, server.binary ? 0L : 1L);
+    // PASV only: after a data connection that EPSV named fails, this libcurl asks again with PASV while
+    // the server's answer to the next command is still on its way, and the control connection is out of
+    // step from then on. Every server that runs on a display unit knows PASV (units are IPv4).
+    curl_easy_setopt(c, CURLOPT_FTP_USE_EPSV, 0L);
     if (!server.passive)
         curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
@@ -178,6 +185,7 @@ std::string ErrorText(CURLcode code, const char* errors, const FtpServer& server
     case CURLE_LOGIN_DENIED: return "the server refused the log-on (user name or password)";
     case CURLE_PEER_FAILED_VERIFICATION: return "the server's certificate is not trusted (" + detail + ")";
     case CURLE_SSL_CACERT_BADFILE: return "the trusted certificate file cannot be used (" + detail + ")";
+    case CURLE_SSL_CONNECT_ERROR: return "the TLS handshake with the server failed (" + detail + ")";
     case CURLE_COULDNT_CONNECT:
         return "no connection to " + server.host + " port " + std::to_string(server.port) + " (" + detail + ")";
     default: return detail;
@@ -206,21 +214,70 @@ std::vector<std::string> ListedNames(const std::string& listing)
     return names;
 }
 
-// Removes `path` (below the log-on folder) on the server; false when it may still be there (a file
-// that is not there, reply 550, counts as removed: an upload refused before its first byte made none).
-bool RemoveRemote(CURL* c, const FtpServer& server, const std::string& path, const FtpLimits& limits)
+// Lists the names in `folder` (below the log-on folder), those that begin with "." too: a server that
+// hides them from a plain listing (vsftpd) shows them to "NLST -a"; one that takes "-a" for a name
+// (pyftpdlib) shows them anyway. With `events`, their abort flag ends it.
+CURLcode ListFolder(CURL* c, const FtpServer& server, const std::string& folder, const FtpLimits& limits,
+                    const FtpUploadEvents* events, std::vector<std::string>& names, char* errors)
+{
+    CURLcode rc = CURLE_OK;
+    for (const char* request : {"NLST -a", "NLST"}) {
+        curl_easy_reset(c);
+        std::string listing;
+        Common(c, server, FolderUrl(server, folder), limits, errors);
+        curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request);
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectListing);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &listing);
+        if (events) {
+            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, AbortOnly);
+            curl_easy_setopt(c, CURLOPT_XFERINFODATA, events);
+        }
+        rc = curl_easy_perform(c);
+        if (rc == CURLE_OK) {
+            names = ListedNames(listing);
+            return rc;
+        }
+        // In the folder, but the listing refused: the option, most likely.
+        if (rc != CURLE_FTP_COULDNT_RETR_FILE && rc != CURLE_REMOTE_FILE_NOT_FOUND)
+            return rc;
+    }
+    return rc;
+}
+
+// Whether `name` is in `folder` on the server (its size asked for); nothing when the server cannot say.
+std::optional<bool> RemoteExists(CURL* c, const FtpServer& server, const std::string& folder, const std::string& name,
+                                 const FtpLimits& limits)
 {
     curl_easy_reset(c);
     char errors[CURL_ERROR_SIZE] = {};
-    Common(c, server, FolderUrl(server, {}), limits, errors);
+    Common(c, server, FolderUrl(server, folder) + Escaped(name), limits, errors);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    switch (curl_easy_perform(c)) {
+    case CURLE_OK: return true;
+    case CURLE_REMOTE_FILE_NOT_FOUND: return false;
+    default: return std::nullopt;
+    }
+}
+
+// Removes the file `name` from `folder` on the server: the DELE follows the change into the folder, on
+// the upload's own connection when it still stands (which may stand in that folder already), else on a
+// fresh one. True only when the file is gone: removed, or not there (an upload refused before its first
+// byte made none).
+bool RemoveRemote(CURL* c, const FtpServer& server, const std::string& folder, const std::string& name,
+                  const FtpLimits& limits)
+{
+    curl_easy_reset(c);
+    char errors[CURL_ERROR_SIZE] = {};
+    Common(c, server, FolderUrl(server, folder), limits, errors);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     Commands dele;
-    Append(dele, "DELE " + path);
-    curl_easy_setopt(c, CURLOPT_QUOTE, dele.get());
-    const CURLcode rc = curl_easy_perform(c);
-    long reply = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
-    return rc == CURLE_OK || (rc == CURLE_QUOTE_ERROR && reply == 550);
+    Append(dele, "DELE " + name);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, dele.get());
+    if (curl_easy_perform(c) == CURLE_OK)
+        return true;
+    return RemoteExists(c, server, folder, name, limits) == false;
 }
 
 } // namespace
@@ -264,7 +321,7 @@ FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remote
     FtpUploadResult result;
     const std::string remotePath = FtpRemotePath(remoteName);
     if (remotePath.empty()) {
-        result.error = "\"" + remoteName + "\" names no remote file";
+        result.error = "\"" + PrintableText(remoteName) + "\" names no remote file";
         return result;
     }
     if (!file) {
@@ -292,15 +349,8 @@ FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remote
     // Log on and list the folder: the first contact with the server, and the leftovers of uploads of the
     // same name whose server went away before they could be removed. A folder that is not there yet has
     // nothing to remove (the upload creates it).
-    std::string listing;
-    Common(c.get(), server, folderUrl, limits, errors);
-    curl_easy_setopt(c.get(), CURLOPT_DIRLISTONLY, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, CollectListing);
-    curl_easy_setopt(c.get(), CURLOPT_WRITEDATA, &listing);
-    curl_easy_setopt(c.get(), CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c.get(), CURLOPT_XFERINFOFUNCTION, AbortOnly);
-    curl_easy_setopt(c.get(), CURLOPT_XFERINFODATA, &events);
-    CURLcode rc = curl_easy_perform(c.get());
+    std::vector<std::string> names;
+    CURLcode rc = ListFolder(c.get(), server, folder, limits, &events, names, errors);
     if (rc == CURLE_ABORTED_BY_CALLBACK || Aborted(events))
         return aborted();
     if (rc != CURLE_OK && rc != CURLE_REMOTE_ACCESS_DENIED && rc != CURLE_REMOTE_FILE_NOT_FOUND &&
@@ -309,10 +359,9 @@ FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remote
         return result;
     }
     Commands before;
-    if (rc == CURLE_OK)
-        for (const std::string& entry : ListedNames(listing))
-            if (IsFtpTemporaryOf(entry, name))
-                Append(before, "*DELE " + entry); // "*": a leftover that cannot go does not stop the upload
+    for (const std::string& entry : names)
+        if (IsFtpTemporaryOf(entry, name))
+            Append(before, "*DELE " + entry); // "*": a leftover that cannot go does not stop the upload
 
     // The file under its temporary name, renamed over the old one once all of it is there.
     curl_easy_reset(c.get());
@@ -351,9 +400,10 @@ FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remote
     else
         result.error = ErrorText(rc, errors, server);
 
-    // The old file is untouched; the temporary goes (on a fresh connection when the old one broke).
-    const std::string leftover = folder.empty() ? temporary : folder + "/" + temporary;
-    if (!RemoveRemote(c.get(), server, leftover, limits))
-        result.error += "; the partial file " + leftover + " could not be removed from the unit";
+    // The old file is untouched; the temporary goes, from the folder it was written to.
+    if (!RemoveRemote(c.get(), server, folder, temporary, limits)) {
+        const std::string leftover = folder.empty() ? temporary : folder + "/" + temporary;
+        result.error += "; the temporary file " + PrintableText(leftover) + " is left on the unit";
+    }
     return result;
 }

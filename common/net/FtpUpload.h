@@ -4,8 +4,9 @@
 // plain FTP; certificates are always checked (against a given CA file, else the system's store). The
 // file goes to a temporary name in its remote folder (".NAME.part-XXXXXX") and is renamed over the old
 // one only when all of it has arrived, so a unit never holds half a file: a failed or cancelled upload
-// leaves the old file as it was and removes the temporary (leftovers of an upload whose server died are
-// removed by the next upload of the same name). The log-on name and password go to libcurl apart from
+// leaves the old file as it was and removes the temporary from the folder it was written to (when that
+// fails, the error says that the temporary is left; leftovers of an upload whose server died are removed
+// by the next upload of the same name). Names in error texts have their control characters escaped. The log-on name and password go to libcurl apart from
 // the address and never appear in an error text. The step always ends: the connect and every pause of
 // the server are bounded, and the abort flag stops it within about a second.
 #include <atomic>

@@ -22,6 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kHeadSize = 8; // the magic and the code
+constexpr size_t kMaxSendersTallied = 1024;
 
 std::string PeerText(const sockaddr_in& a)
 {
@@ -93,7 +94,8 @@ bool RecordListener::Start(const std::string& address, uint16_t port, std::strin
     ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0)
         return fail(std::strerror(errno));
-    if (::listen(m_fd, 16) != 0)
+    // A deep queue of connections: while the reading waits for room, what comes waits in the kernel.
+    if (::listen(m_fd, SOMAXCONN) != 0)
         return fail(std::strerror(errno));
     socklen_t len = sizeof a;
     ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
@@ -105,6 +107,7 @@ bool RecordListener::Start(const std::string& address, uint16_t port, std::strin
     {
         std::lock_guard lock(m_mutex);
         m_stopping = false;
+        m_tally = DropTally{};
     }
     m_handOver = std::thread([this] { HandOverLoop(); });
     m_reader = std::thread([this] { ReadLoop(); });
@@ -120,25 +123,82 @@ void RecordListener::Stop()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
         m_waiting.clear();
+        m_turns.clear();
+        m_waitingCount = 0;
     }
     m_changed.notify_all();
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
     m_reader.join();
     m_handOver.join();
+    SummariseDrops(true);
     ::close(m_wake);
     ::close(m_fd);
     m_wake = -1;
     m_fd = -1;
 }
 
-void RecordListener::Drop(const std::string& peer, const std::string& reason)
+void RecordListener::Drop(const std::string& peer, const std::string& kind, const std::string& reason)
 {
-    qCWarning(lcListener, "%s on %s: record from %s dropped: %s", m_what.c_str(), ToText({m_address, m_port}).c_str(),
-              peer.c_str(), reason.c_str());
-    std::lock_guard lock(m_mutex);
-    m_lastDrop = reason;
-    ++m_dropped; // after the reason: whoever sees the count sees why
+    const std::string place = ToText({m_address, m_port});
+    bool tell = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastDrop = reason;
+        ++m_dropped; // after the reason: whoever sees the count sees why
+        if (!m_tally.told) {
+            // The first drop of an interval is told at once; the rest are summed up at its end.
+            m_tally.told = true;
+            m_tally.since = Clock::now();
+            tell = true;
+        } else {
+            ++m_tally.count;
+            ++m_tally.byKind[kind];
+            // Senders are counted by name up to a bound; a flood from more hosts does not grow the tally.
+            if (m_tally.bySender.size() < kMaxSendersTallied || m_tally.bySender.count(peer))
+                ++m_tally.bySender[peer];
+            else
+                ++m_tally.otherSenders;
+        }
+    }
+    if (tell)
+        qCWarning(lcListener, "%s on %s: record from %s dropped: %s", m_what.c_str(), place.c_str(), peer.c_str(),
+                  reason.c_str());
+}
+
+void RecordListener::SummariseDrops(bool force)
+{
+    DropTally tally;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_tally.told || (!force && Clock::now() - m_tally.since < std::chrono::milliseconds(m_summaryInterval_ms)))
+            return;
+        tally = std::move(m_tally);
+        m_tally = DropTally{};
+    }
+    if (tally.count == 0)
+        return; // only the drop that was told on its own: the next one is told at once again
+    std::string kinds;
+    for (const auto& [kind, n] : tally.byKind)
+        kinds += (kinds.empty() ? "" : ", ") + std::to_string(n) + " " + kind;
+    // The senders that dropped most first; a few of them by name.
+    std::vector<std::pair<uint64_t, std::string>> senders;
+    for (const auto& [peer, n] : tally.bySender)
+        senders.emplace_back(n, peer);
+    std::sort(senders.begin(), senders.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    constexpr size_t kNamed = 8;
+    std::string from;
+    for (size_t i = 0; i < senders.size() && i < kNamed; ++i)
+        from += (i ? ", " : "") + senders[i].second + " (" + std::to_string(senders[i].first) + ")";
+    const size_t unnamed = senders.size() - std::min(senders.size(), kNamed);
+    if (tally.otherSenders)
+        from += " and at least " + std::to_string(unnamed + 1) + " more";
+    else if (unnamed)
+        from += " and " + std::to_string(unnamed) + " more";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - tally.since).count();
+    qCWarning(lcListener, "%s on %s: %llu more records dropped in %lld s (%s) from %s", m_what.c_str(),
+              ToText({m_address, m_port}).c_str(), static_cast<unsigned long long>(tally.count),
+              static_cast<long long>(seconds), kinds.c_str(), from.c_str());
 }
 
 void RecordListener::ReadLoop()
@@ -150,6 +210,12 @@ void RecordListener::ReadLoop()
         for (const auto& [fd, c] : connections) {
             polled.push_back({fd, POLLIN, 0});
             next = std::min(next, c.deadline);
+        }
+        {
+            // The drops' summary is due at the end of its interval.
+            std::lock_guard lock(m_mutex);
+            if (m_tally.told)
+                next = std::min(next, m_tally.since + std::chrono::milliseconds(m_summaryInterval_ms));
         }
         int timeout = -1;
         if (next != Clock::time_point::max()) {
@@ -174,8 +240,9 @@ void RecordListener::ReadLoop()
         const Clock::time_point now = Clock::now();
         for (auto it = connections.begin(); it != connections.end();) {
             if (now >= it->second.deadline) {
-                Drop(it->second.peer, "no whole record within " + std::to_string(m_readTimeout_ms) + " ms (" +
-                                          std::to_string(it->second.bytes.size()) + " bytes came)");
+                Drop(it->second.peer, "read time-outs",
+                     "no whole record within " + std::to_string(m_readTimeout_ms) + " ms (" +
+                         std::to_string(it->second.bytes.size()) + " bytes came)");
                 ::close(it->first);
                 it = connections.erase(it);
             } else {
@@ -184,9 +251,28 @@ void RecordListener::ReadLoop()
         }
         if (polled[1].revents)
             AcceptPending(connections);
+        SummariseDrops(false);
     }
     for (auto& [fd, c] : connections)
         ::close(fd);
+}
+
+void RecordListener::ReadEveryReady(std::map<int, Connection>& connections)
+{
+    std::vector<pollfd> polled;
+    for (const auto& [fd, c] : connections)
+        polled.push_back({fd, POLLIN, 0});
+    if (::poll(polled.data(), polled.size(), 0) <= 0)
+        return;
+    for (const pollfd& p : polled) {
+        if (!p.revents)
+            continue;
+        const auto it = connections.find(p.fd);
+        if (it != connections.end() && !ReadFrom(it->second)) {
+            ::close(it->first);
+            connections.erase(it);
+        }
+    }
 }
 
 void RecordListener::AcceptPending(std::map<int, Connection>& connections)
@@ -198,11 +284,18 @@ void RecordListener::AcceptPending(std::map<int, Connection>& connections)
         if (fd < 0)
             return; // EAGAIN: all taken; anything else: the peer went already
         if (connections.size() >= kMaxConnections) {
+            // What has come is taken first: a record that is there whole is never lost for room.
+            ReadEveryReady(connections);
+        }
+        if (connections.size() >= kMaxConnections) {
+            // Every one left is incomplete: the oldest goes.
             auto oldest = connections.begin();
             for (auto it = connections.begin(); it != connections.end(); ++it)
                 if (it->second.order < oldest->second.order)
                     oldest = it;
-            Drop(oldest->second.peer, "too many connections at once; the oldest goes");
+            Drop(oldest->second.peer, "incomplete at too many connections",
+                 "too many connections at once; the oldest incomplete one goes (" +
+                     std::to_string(oldest->second.bytes.size()) + " bytes came)");
             ::close(oldest->first);
             connections.erase(oldest);
         }
@@ -227,7 +320,7 @@ bool RecordListener::ReadFrom(Connection& c)
                 continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK)
                 return true;
-            Drop(c.peer, std::string("read: ") + std::strerror(errno));
+            Drop(c.peer, "read errors", std::string("read: ") + std::strerror(errno));
             return false;
         }
         c.bytes.resize(have + static_cast<size_t>(n));
@@ -237,7 +330,7 @@ bool RecordListener::ReadFrom(Connection& c)
                 qCDebug(lcListener).noquote() << "connection from" << c.peer.c_str() << "ended without a record";
                 return false;
             }
-            Drop(c.peer,
+            Drop(c.peer, "cut short",
                  "the connection ended after " + std::to_string(have) + " of " + std::to_string(c.need) + " bytes");
             return false;
         }
@@ -246,12 +339,12 @@ bool RecordListener::ReadFrom(Connection& c)
         if (!c.route) {
             const CommandRecordView head(c.bytes.data(), c.bytes.size());
             if (head.Magic() != CommandRecordMagic) {
-                Drop(c.peer, "no record magic (" + Hex(head.Magic()) + ")");
+                Drop(c.peer, "malformed", "no record magic (" + Hex(head.Magic()) + ")");
                 return false;
             }
             const auto route = m_routes.find(head.Code());
             if (route == m_routes.end()) {
-                Drop(c.peer, "code " + Hex(head.Code()) + " is not taken here");
+                Drop(c.peer, "malformed", "code " + Hex(head.Code()) + " is not taken here");
                 return false;
             }
             c.route = route->second;
@@ -271,25 +364,35 @@ void RecordListener::Finish(Connection& c)
     // One record per connection: bytes beyond it mean the peer speaks something else.
     uint8_t more = 0;
     if (::recv(c.fd, &more, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
-        Drop(c.peer, name + " longer than its " + std::to_string(c.need) + " bytes");
+        Drop(c.peer, "malformed", name + " longer than its " + std::to_string(c.need) + " bytes");
         return;
     }
     if (m_rule) {
         const std::string refused = m_rule(c.peer, record);
         if (!refused.empty()) {
-            Drop(c.peer, name + " refused: " + refused);
+            Drop(c.peer, "refused", name + " refused: " + refused);
             return;
         }
     }
     {
-        std::lock_guard lock(m_mutex);
-        if (m_waiting.size() < kMaxWaiting) {
-            m_waiting.push_back(Waiting{c.peer, code, c.route->userMessage, std::move(c.bytes)});
+        // A complete record waits for room rather than being dropped; only an endpoint that takes nothing
+        // for the hand-over's whole time bound loses it.
+        std::unique_lock lock(m_mutex);
+        const bool room = m_changed.wait_for(lock, std::chrono::milliseconds(kHandOverTimeout_ms),
+                                             [this] { return m_stopping || m_waitingCount < kMaxWaiting; });
+        if (m_stopping)
+            return;
+        if (room) {
+            std::deque<Waiting>& queue = m_waiting[c.peer];
+            if (queue.empty())
+                m_turns.push_back(c.peer);
+            queue.push_back(Waiting{c.peer, code, c.route->userMessage, std::move(c.bytes)});
+            ++m_waitingCount;
             m_changed.notify_all();
             return;
         }
     }
-    Drop(c.peer, name + ": too many records waiting for " + m_endpointClass);
+    Drop(c.peer, "not taken in time", name + ": too many records waiting for " + m_endpointClass);
 }
 
 void RecordListener::HandOverLoop()
@@ -298,18 +401,28 @@ void RecordListener::HandOverLoop()
         Waiting w;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            m_changed.wait(lock, [this] { return m_stopping || !m_turns.empty(); });
             if (m_stopping)
                 return;
-            w = std::move(m_waiting.front());
-            m_waiting.pop_front();
+            // The sender whose turn it is gives its oldest record and, with more left, goes to the back.
+            const std::string peer = std::move(m_turns.front());
+            m_turns.pop_front();
+            std::deque<Waiting>& queue = m_waiting[peer];
+            w = std::move(queue.front());
+            queue.pop_front();
+            if (queue.empty())
+                m_waiting.erase(peer);
+            else
+                m_turns.push_back(peer);
+            --m_waitingCount;
+            m_changed.notify_all(); // room for a reader that waits
         }
         ipc::SendOptions options;
         options.timeout_ms = kHandOverTimeout_ms;
         const ipc::SendResult r =
             ipc::SendUserMessage(m_endpointClass, w.userMessage, w.bytes.data(), w.bytes.size(), options);
         if (!r.Delivered()) {
-            Drop(w.peer, CommandName(w.code) + " not taken by " + m_endpointClass + ": " + r.error);
+            Drop(w.peer, "not taken", CommandName(w.code) + " not taken by " + m_endpointClass + ": " + r.error);
             continue;
         }
         qCDebug(lcListener).noquote() << CommandName(w.code).c_str() << "from" << w.peer.c_str() << "handed to"

@@ -6,14 +6,21 @@
 // record's exact size; the rest must come within the read time-out. The owner's sender rule then decides
 // whether that peer may send that record, and an accepted record is handed to the program's own
 // window-class endpoint as WM_USER + n, exactly as any other local sender would hand it, so it reaches
-// the program's existing handlers. Everything else is dropped with a log line.
+// the program's existing handlers. Everything else is dropped; the log tells the first drop at once and
+// sums up the rest, one line an interval with the counts by reason and the senders seen.
 //
 // Connections are read side by side on one worker thread, so a slow or silent peer never holds up the
-// next one; the hand-over to the endpoint runs on a second thread in arrival order. The owner closes
-// its endpoint before it stops the listener (a hand-over in progress then ends at once).
+// next one. When too many are open at once, what has come on every one of them is read first, so a
+// connection whose record is complete is never dropped; then the oldest one still incomplete goes. The
+// hand-over to the endpoint runs on a second thread, each sender's records in their order and the
+// senders in turn, so a host that floods the port holds up another's record by one record at most. When
+// too many records wait, the reading waits for room (a complete record is not dropped for it unless the
+// endpoint takes nothing for the hand-over's time bound). The owner closes its endpoint before it stops
+// the listener (a hand-over in progress then ends at once).
 #include "CommandRecord.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,11 +35,13 @@
 class RecordListener {
 public:
     static constexpr int kDefaultReadTimeout_ms = 5000;
-    // Connections read at once; when more come, the oldest goes.
-    static constexpr size_t kMaxConnections = 32;
-    // Records waiting for the endpoint; more are dropped.
-    static constexpr size_t kMaxWaiting = 64;
+    // Connections read at once; when more come, the oldest incomplete one goes.
+    static constexpr size_t kMaxConnections = 256;
+    // Records waiting for the endpoint; when they are this many the reading waits for room.
+    static constexpr size_t kMaxWaiting = 1024;
     static constexpr int kHandOverTimeout_ms = 30000;
+    // Drops after the first of an interval are summed up in one log line at its end.
+    static constexpr int kDropSummaryInterval_ms = 10000;
 
     // Empty when this peer may send this record, else the reason why not. Runs on the listener's thread.
     using SenderRule = std::function<std::string(const std::string& peer, const CommandRecordView& record)>;
@@ -51,6 +60,8 @@ public:
     void SetSenderRule(SenderRule rule) { m_rule = std::move(rule); }
     // Before Start: how long a peer has for its whole record after it connected.
     void SetReadTimeout(int ms) { m_readTimeout_ms = ms; }
+    // Before Start: the interval of the drops' summary line.
+    void SetDropSummaryInterval(int ms) { m_summaryInterval_ms = ms; }
 
     // Binds the dotted IPv4 address (0.0.0.0 for all) and the port (0: a free one, see Port()) and starts
     // the threads. Logs where it listens, or a warning with the reason when it cannot (false).
@@ -78,20 +89,34 @@ private:
         uint32_t userMessage;
         std::vector<uint8_t> bytes;
     };
+    // The drops since the last summary line.
+    struct DropTally {
+        std::chrono::steady_clock::time_point since;
+        bool told = false; // the first drop of the interval has its own line
+        uint64_t count = 0;
+        std::map<std::string, uint64_t> byKind;
+        std::map<std::string, uint64_t> bySender;
+        uint64_t otherSenders = 0; // drops of senders past the bound of those counted by name
+    };
 
     void ReadLoop();
     void HandOverLoop();
     void AcceptPending(std::map<int, Connection>& connections);
     // False when the connection is done with (its record taken or dropped).
     bool ReadFrom(Connection& c);
+    // Reads what has come on every connection; the finished ones go.
+    void ReadEveryReady(std::map<int, Connection>& connections);
     void Finish(Connection& c);
-    void Drop(const std::string& peer, const std::string& reason);
+    // `kind` sums the drop up; `reason` tells it.
+    void Drop(const std::string& peer, const std::string& kind, const std::string& reason);
+    void SummariseDrops(bool force);
 
     std::string m_what;
     std::string m_endpointClass;
     std::map<uint32_t, Route> m_routes;
     SenderRule m_rule;
     int m_readTimeout_ms = kDefaultReadTimeout_ms;
+    int m_summaryInterval_ms = kDropSummaryInterval_ms;
 
     int m_fd = -1;
     int m_wake = -1; // eventfd that ends the read loop
@@ -103,9 +128,13 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Waiting> m_waiting;
+    // Each sender's records in arrival order; the senders take turns (m_turns).
+    std::map<std::string, std::deque<Waiting>> m_waiting;
+    std::deque<std::string> m_turns;
+    size_t m_waitingCount = 0;
     bool m_stopping = false;
     std::string m_lastDrop;
+    DropTally m_tally;
 
     std::atomic<uint64_t> m_handed{0};
     std::atomic<uint64_t> m_dropped{0};

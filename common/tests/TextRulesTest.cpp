@@ -60,3 +60,18 @@ TEST(TextRules, ColorRefHoldsRedInTheLowByte)
     EXPECT_EQ(ToColorRef({1, 2, 3}), 0x030201u);
     EXPECT_EQ(FromColorRef(0x00FF00), (Rgb{0, 255, 0}));
 }
+
+TEST(TextRules, PrintableTextEscapesControlCharacters)
+{
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"plain name.jpg", "plain name.jpg"},
+        {"a\nb.jpg", "a\\nb.jpg"},
+        {"x\r\n2026-01-01 forged line", "x\\r\\n2026-01-01 forged line"},
+        {std::string("t\tz\x1b[31m\x7f\0", 10), "t\\tz\\x1B[31m\\x7F\\x00"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"}, // UTF-8 stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintableText(c.in), c.out) << c.out;
+}

@@ -1,14 +1,25 @@
 #include "UnitTransferSettings.h"
 
+#include "AtomicFile.h"
+#include "Leftovers.h"
 #include "MediaPath.h"
 #include "ProfileFile.h"
 
+#include <filesystem>
 #include <initializer_list>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
 constexpr const char* kSection = "FTP";
+
+std::string DatabaseFolder(const std::string& baseFolder) { return mediapath::Join(baseFolder, "database"); }
+
+// "-<pid>-": a save's temporary copy names its process, so that the next start knows a dead one's.
+std::string OwnSuffix() { return "-" + std::to_string(::getpid()) + "-"; }
 
 } // namespace
 
@@ -16,7 +27,7 @@ namespace unittransfer {
 
 std::string SettingsPath(const std::string& baseFolder)
 {
-    return mediapath::Join(mediapath::Join(baseFolder, "database"), kFileName);
+    return mediapath::Join(DatabaseFolder(baseFolder), kFileName);
 }
 
 UnitTransferSettings Load(const std::string& baseFolder)
@@ -38,16 +49,34 @@ bool Save(const std::string& baseFolder, const UnitTransferSettings& settings, s
                 *error = "a line break cannot be stored in the FTP settings";
             return false;
         }
-    // Every write replaces the file whole with its owner's permissions only (ProfileFile, atomicfile).
-    ProfileFile file(SettingsPath(baseFolder));
-    const std::pair<const char*, std::string> values[] = {{"User", settings.user},
-                                                          {"Password", settings.password},
-                                                          {"AllowPlainFtp", settings.allowPlainFtp ? "1" : "0"},
-                                                          {"TrustedCertificates", settings.caFile}};
-    for (const auto& [key, value] : values)
-        if (!file.WriteString(kSection, key, value, error))
-            return false;
-    return true;
+    // One replacement of the whole file, with its owner's permissions only (ProfileFile, atomicfile).
+    ProfileFile file(SettingsPath(baseFolder), OwnSuffix());
+    return file.WriteStrings(kSection,
+                             {{"User", settings.user},
+                              {"Password", settings.password},
+                              {"AllowPlainFtp", settings.allowPlainFtp ? "1" : "0"},
+                              {"TrustedCertificates", settings.caFile}},
+                             error);
+}
+
+int RemoveLeftovers(const std::string& baseFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = DatabaseFolder(baseFolder);
+    int removed = leftovers::Sweep(folder, kFileName);
+    // "unittransfer.avf.XXXXXX": an older version's, which named no process; no save makes one now.
+    std::error_code ec;
+    std::vector<fs::path> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        struct stat st {};
+        if (atomicfile::IsTemporaryOf(it->path().filename().string(), kFileName) &&
+            ::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            found.push_back(it->path());
+    }
+    for (const fs::path& p : found)
+        if (fs::remove(p, ec))
+            ++removed;
+    return removed;
 }
 
 } // namespace unittransfer

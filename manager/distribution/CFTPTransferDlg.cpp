@@ -3,6 +3,7 @@
 #include "CDlgTransferCompleted.h"
 #include "CHarbeckApp.h"
 #include "StringTable.h"
+#include "TextRules.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -148,14 +149,14 @@ void CFTPTransferDlg::StartNextFile()
     m_file = local.empty() ? nullptr : std::fopen(local.c_str(), "rb");
     if (!m_file) {
         m_outcomes[m_index] = FileOutcome::Failed;
-        m_failures.push_back(
-            {Res(kIdsOpenFailed).arg(QString::fromStdString(local)).toStdString(), m_strServer, m_strScheduleName});
+        m_failures.push_back({Res(kIdsOpenFailed).arg(QString::fromStdString(PrintableText(local))).toStdString(),
+                              m_strServer, m_strScheduleName});
         ++m_index;
         StopAfterFailure();
         return;
     }
     m_currentFile->setText(
-        Res(kIdsFileToServer).arg(QString::fromStdString(remote), QString::fromStdString(m_strServer)));
+        Res(kIdsFileToServer).arg(QString::fromStdString(PrintableText(remote)), QString::fromStdString(m_strServer)));
 
     Request request;
     request.server.host = m_strServer;
@@ -221,14 +222,15 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
         m_failures.push_back({LoadResString(kIdsAbort), m_strServer, m_strScheduleName});
         // What the step could not clean up after the cancel (a partial file left on the unit).
         if (!result.Ok() && !result.error.empty() && result.error != LoadResString(kIdsAbort))
-            m_failures.push_back({remote + ": " + result.error, m_strServer, m_strScheduleName});
+            m_failures.push_back({PrintableText(remote) + ": " + result.error, m_strServer, m_strScheduleName});
         Finish(QDialog::Rejected);
         return;
     }
     if (!result.Ok()) {
         m_outcomes[index] = FileOutcome::Failed;
-        m_failures.push_back({remote + ": " + (result.error.empty() ? std::string("failed") : result.error),
-                              m_strServer, m_strScheduleName});
+        m_failures.push_back(
+            {PrintableText(remote) + ": " + (result.error.empty() ? std::string("failed") : result.error), m_strServer,
+             m_strScheduleName});
         StopAfterFailure();
         return;
     }
@@ -249,7 +251,7 @@ void CFTPTransferDlg::StopAfterFailure()
 {
     std::string unsent;
     for (size_t i = m_index; i < m_files.size(); ++i)
-        unsent += (unsent.empty() ? "" : ", ") + m_files[i].first;
+        unsent += (unsent.empty() ? "" : ", ") + PrintableText(m_files[i].first);
     if (!unsent.empty())
         m_failures.push_back({"Not sent, an earlier file failed: " + unsent, m_strServer, m_strScheduleName});
     Finish(QDialog::Rejected);

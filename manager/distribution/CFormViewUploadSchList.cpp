@@ -3,6 +3,7 @@
 #include "CDatabaseHelper.h"
 #include "ResourceIcons.h"
 #include "StringTable.h"
+#include "TextRules.h"
 #include "TransferRunner.h"
 #include "UnitPrompt.h"
 #include "UploadResultList.h"
@@ -170,8 +171,9 @@ void CFormViewUploadSchList::Apply(const std::vector<std::pair<UploadHistoryRow,
     for (const auto& [row, result] : results) {
         const std::string status = ScheduleUpload::RowStatus(result);
         for (const ConnectFailure& f : result.failures)
-            qCWarning(lcUpload).noquote() << "upload of" << row.scheduleName.c_str() << "to" << row.unitName.c_str()
-                                          << row.ipAddress.c_str() << "failed:" << f.message.c_str();
+            qCWarning(lcUpload).noquote()
+                << "upload of" << PrintableText(row.scheduleName).c_str() << "to" << PrintableText(row.unitName).c_str()
+                << PrintableText(row.ipAddress).c_str() << "failed:" << PrintableText(f.message).c_str();
         UnitGuarded([&] { CDatabaseHelper().SetUploadResult(row.batch, status, row.unitName); });
         // The rows as the list holds them now: found again by batch and unit name.
         for (int r = 0; r < m_list->RowCount(); ++r) {

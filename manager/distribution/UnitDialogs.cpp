@@ -9,10 +9,12 @@
 #include "CWizardPropertySheet.h"
 #include "CWizardStopAdHoc.h"
 #include "CommandReceiver.h"
+#include "TextRules.h"
 #include "UnitPrompt.h"
 #include "UploadTabView.h"
 
 #include <QLoggingCategory>
+#include <QTimer>
 
 namespace {
 
@@ -32,8 +34,12 @@ std::vector<UnitListItem> RegisteredUnits()
 
 } // namespace
 
-UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road) : m_app(app), m_road(std::move(road))
+UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road)
+    : m_app(app), m_road(std::move(road)), m_reload(new QTimer(this))
 {
+    m_reload->setSingleShot(true);
+    m_reload->setInterval(kReloadDelay_ms);
+    connect(m_reload, &QTimer::timeout, this, [this] { m_app.RefreshUnitTab(); });
     DialogRunners& d = app.Dialogs();
     d.adHocWizard = [this] {
         CWizardAdHoc wizard(m_app.GetBaseFolder(), RegisteredUnits(), m_worker, m_road);
@@ -89,7 +95,7 @@ std::string UnitSpeaksForItself(const std::string& peer, const CommandRecordView
 {
     const std::string address = record.Text(field::UnitAddress);
     if (address != peer)
-        return "it names the address \"" + address + "\", not its sender's";
+        return "it names the address \"" + PrintableText(address) + "\", not its sender's";
     return {};
 }
 
@@ -131,18 +137,35 @@ bool UnitDialogs::ConnectFrame(std::string* error)
 
 void UnitDialogs::RegisterUnit(const std::string& name, const std::string& address)
 {
+    {
+        std::lock_guard lock(m_pendingMutex);
+        const bool waiting = m_pending.count(address) > 0;
+        m_pending[address] = name;
+        if (waiting)
+            return; // the registration already waiting for this address answers with the latest name
+    }
     const DataContext context = DataContext::Current();
     const uint16_t port = m_road.unitPort;
-    m_worker.Post([this, context, name, address, port] {
+    m_worker.Post([this, context, address, port] {
+        std::string name;
+        {
+            std::lock_guard lock(m_pendingMutex);
+            const auto it = m_pending.find(address);
+            if (it == m_pending.end())
+                return;
+            name = it->second;
+            m_pending.erase(it);
+        }
         try {
             CDatabaseHelper(context).RegisterDispUnit(name, std::string(), address, port);
         } catch (const std::exception& e) {
-            qWarning("registration of \"%s\" failed: %s", name.c_str(), e.what());
+            qWarning("registration of \"%s\" failed: %s", PrintableText(name).c_str(), e.what());
         }
         QMetaObject::invokeMethod(
             this,
             [this, name] {
-                m_app.RefreshUnitTab();
+                if (!m_reload->isActive())
+                    m_reload->start();
                 if (registered)
                     registered(name);
             },

@@ -5,15 +5,21 @@
 // registration of display units: a registration request that reaches the main frame (on its local
 // channel, the window class "BrivaneFrameClass", as WM_USER+0x72 and WM_USER+0x75 records) is answered
 // on the road's worker thread, which then writes the unit's row; the unit lists are reloaded on the GUI
-// thread afterwards. Units send their requests and removals to the manager's TCP port 7500, where a
+// thread afterwards, once for a burst of registrations. The worker holds at most one registration of an
+// address at a time: one that comes while the address's last is still waiting only brings its name up
+// to date, so a host that floods the port holds up another unit's answer by one registration at most. Units send their requests and removals to the manager's TCP port 7500, where a
 // listener takes them and hands them to the frame's channel: only a record that speaks for its sender
 // (its address is the connection's peer address) goes on.
 #include "UnitRoad.h"
 
 #include <QObject>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+
+class QTimer;
 
 class CHarbeckApp;
 class CommandReceiver;
@@ -34,6 +40,10 @@ public:
     // logged; the manager runs on without it).
     bool ConnectFrame(std::string* error = nullptr);
 
+    // How long after a written registration the unit lists are reloaded (the registrations written
+    // meanwhile share the reload).
+    static constexpr int kReloadDelay_ms = 100;
+
     // Answers the unit and writes its row on the worker thread; reloads the unit lists afterwards.
     void RegisterUnit(const std::string& name, const std::string& address);
     // Called on the GUI thread when a registration has been written (tests wait for it).
@@ -48,6 +58,10 @@ private:
     CHarbeckApp& m_app;
     UnitRoad m_road;
     UnitNetWorker m_worker;
+    QTimer* m_reload;
+    std::mutex m_pendingMutex;
+    // The registrations waiting for the worker: the latest name of each address.
+    std::map<std::string, std::string> m_pending;
     std::unique_ptr<CommandReceiver> m_channel;
     std::unique_ptr<RecordListener> m_listener;
 };

@@ -11,6 +11,7 @@
 #include "CDlgSystemConfig.h"
 #include "CListFormView.h"
 #include "StripedListCtrl.h"
+#include "TextRules.h"
 #include "PlayerLauncher.h"
 
 #include <QDesktopServices>
@@ -91,6 +92,9 @@ bool CHarbeckApp::InitInstance()
     // What a save cut short by a kill left in the schedule folder goes now.
     if (const int swept = CDatabaseHelper(DataContext{m_strBaseFolder}).RemoveDeadScheduleDrafts())
         qInfo("%d leftover(s) of interrupted schedule saves removed", swept);
+    // The temporary copies of transfer-settings saves cut short hold the password: they go too.
+    if (const int swept = unittransfer::RemoveLeftovers(m_strBaseFolder))
+        qInfo("%d leftover(s) of interrupted transfer-settings saves removed", swept);
     m_frame = std::make_unique<CMainFrame>(*this);
     if (!m_frame->Create())
         return false;
@@ -156,7 +160,7 @@ void CHarbeckApp::RemoveUnit(const std::string& unitName, const std::string& add
     });
     if (refused) {
         qWarning("removal of display unit \"%s\" from %s refused: no unit of that name is stored with that address",
-                 unitName.c_str(), address.c_str());
+                 PrintableText(unitName).c_str(), PrintableText(address).c_str());
         return;
     }
     if (m_frame)

@@ -99,8 +99,8 @@ const MenuInfo kMenus[] = {
     {"List", {ID_LIST_CONTENT, ID_LIST_SEQUENCE, ID_LIST_LAYOUT, ID_LIST_SCHEDULE, 0, ID_APP_EXIT}},
     {"Maintenance",
      {ID_MAINT_CLOCK, ID_MAINT_DVD, ID_MAINT_IMAGE, ID_MAINT_FLASH, ID_MAINT_TEXT, ID_MAINT_TVCAPTURE,
-      ID_MAINT_RSSFEEDER, ID_MAINT_RSSTEXT, ID_MAINT_POWERPOINT, ID_MAINT_VIDEO, ID_MAINT_WEBPAGE, ID_MAINT_QUEUE, 0,
-      ID_MAINT_SEQUENCE, 0, ID_SYSTEM_CONFIG, 0, ID_CREATE_POWERPOINT}},
+      ID_MAINT_RSSFEEDER, ID_MAINT_RSSTEXT, ID_MAINT_POWERPOINT, ID_MAINT_VIDEO, ID_MAINT_WEBPAGE, ID_MAINT_QUEUE,
+      ID_MAINT_ONLINEINFO, 0, ID_MAINT_SEQUENCE, 0, ID_SYSTEM_CONFIG, 0, ID_CREATE_POWERPOINT}},
     {"Daily Operation", {ID_SCHEDULE_WIZARD, ID_TRANSFER_SCHEDULE, ID_TRANSFER_TO_UNITS, ID_RUN_SCHEDULER}},
     {"Display Unit", {ID_ADHOC_WIZARD, ID_STOP_ADHOC_WIZARD, 0, ID_TAB_UNITS, ID_TAB_5, 0, ID_ANALYSIS_CODES}},
     {"View", {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}},
@@ -108,14 +108,16 @@ const MenuInfo kMenus[] = {
 };
 
 // The toolbar resources: the content tab's (192), the sequence tab's (247), the layout tab's (221), the
-// schedule tab's (215), the display-unit tab's (239) and the Timer Upload tab's (189).
+// schedule tab's (215), the display-unit tab's (239) and the Timer Upload tab's (189). The content tab's
+// toolbar stands where the program's first toolbar (128) stood and carries its editor commands, Online
+// Information among them (always disabled), as the Maintenance menu does.
 const QHash<int, std::vector<int>>& ToolbarResources()
 {
     static const QHash<int, std::vector<int>> r = {
         {192,
          {ID_CONTENT_NEW, ID_CONTENT_EDIT, ID_CONTENT_DELETE, 0, ID_MAINT_CLOCK, ID_MAINT_DVD, ID_MAINT_IMAGE,
           ID_MAINT_FLASH, ID_MAINT_TEXT, ID_MAINT_TVCAPTURE, ID_MAINT_RSSFEEDER, ID_MAINT_RSSTEXT, ID_MAINT_POWERPOINT,
-          ID_MAINT_VIDEO, ID_MAINT_WEBPAGE, ID_MAINT_QUEUE}},
+          ID_MAINT_VIDEO, ID_MAINT_WEBPAGE, ID_MAINT_QUEUE, ID_MAINT_ONLINEINFO}},
         {247, {ID_SEQUENCE_NEW, ID_SEQUENCE_EDIT, ID_SEQUENCE_DELETE}},
         {221, {ID_LAYOUT_NEW, ID_LAYOUT_EDIT, ID_LAYOUT_DELETE}},
         {215,
@@ -364,9 +366,9 @@ void CMainFrame::OnUnitRegister(const std::vector<uint8_t>& record)
     const auto unit = ParseUnitRecord(record, UnitRecordKind::Register);
     if (!unit)
         return;
+    // The registration reloads the unit lists once it is written.
     if (registerUnit)
         registerUnit(unit->name, unit->address);
-    m_app.RefreshUnitTab();
 }
 
 void CMainFrame::OnUnitRemove(const std::vector<uint8_t>& record)

@@ -1,5 +1,7 @@
 #include "UnitRecord.h"
 
+#include "TextRules.h"
+
 #include <QtGlobal>
 
 #include <arpa/inet.h>
@@ -54,7 +56,7 @@ std::optional<UnitRecord> ParseUnitRecord(const std::vector<uint8_t>& bytes, Uni
     r.address = ReadText(bytes, kAddressOffset);
     const bool mayBeEmpty = kind == UnitRecordKind::Remove && r.address.empty();
     if (!mayBeEmpty && !IsDottedIPv4(r.address)) {
-        qWarning("unit record dropped: '%s' is no IPv4 address", r.address.c_str());
+        qWarning("unit record dropped: '%s' is no IPv4 address", PrintableText(r.address).c_str());
         return std::nullopt;
     }
     return r;

@@ -127,9 +127,10 @@ bool CommitFile(const std::string& temporaryPath, const std::string& path, std::
     return true;
 }
 
-bool WriteFile(const std::string& path, const std::string& contents, std::string* error, unsigned mode)
+bool WriteFile(const std::string& path, const std::string& contents, std::string* error, unsigned mode,
+               const char* suffix)
 {
-    Replacement file(path, mode);
+    Replacement file(path, mode, suffix);
     if (!file.IsOpen() || !file.Write(contents.data(), contents.size()) || !file.Commit()) {
         if (error)
             *error = file.Error();

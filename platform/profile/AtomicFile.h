@@ -9,9 +9,10 @@ namespace atomicfile {
 // process killed in the middle of a write leaves one behind.
 inline constexpr const char* kTemporarySuffix = ".";
 
-// Returns false (and leaves the old file untouched) when anything fails; `error` then says why.
-bool WriteFile(const std::string& path, const std::string& contents, std::string* error = nullptr,
-               unsigned mode = 0644);
+// Returns false (and leaves the old file untouched) when anything fails; `error` then says why. The
+// temporary file takes `suffix` and six characters.
+bool WriteFile(const std::string& path, const std::string& contents, std::string* error = nullptr, unsigned mode = 0644,
+               const char* suffix = kTemporarySuffix);
 // Copies a file the same way, streaming, with the source's permission bits; the temporary file takes
 // `suffix` and six characters.
 bool CopyFile(const std::string& from, const std::string& to, std::string* error = nullptr,

@@ -78,6 +78,42 @@ std::optional<std::string> UnstorableName(const std::string& section, const std:
     return std::nullopt;
 }
 
+// Sets the line of a key in `lines`: in place when the section holds it, else as the section's last key
+// (a new section at the end when there is none).
+void SetKey(std::vector<std::string>& lines, const std::string& section, const std::string& key,
+            const std::string& stored)
+{
+    bool inSection = false;
+    std::optional<size_t> sectionEnd; // index after the last line of the section
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (auto s = SectionOf(lines[i])) {
+            if (inSection)
+                break;
+            inSection = SameName(*s, section);
+            if (inSection)
+                sectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        std::string k, v;
+        if (KeyOf(lines[i], k, v) && SameName(k, key)) {
+            lines[i] = k + "=" + stored;
+            return;
+        }
+        if (!Trim(lines[i]).empty())
+            sectionEnd = i + 1;
+    }
+    if (sectionEnd) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), key + "=" + stored);
+    } else {
+        if (!lines.empty() && !Trim(lines.back()).empty())
+            lines.emplace_back();
+        lines.push_back("[" + section + "]");
+        lines.push_back(key + "=" + stored);
+    }
+}
+
 } // namespace
 
 std::vector<std::string> ProfileFile::ReadLines() const
@@ -101,7 +137,7 @@ bool ProfileFile::WriteLines(const std::vector<std::string>& lines, std::string*
     std::string out;
     for (const auto& l : lines)
         out += l + "\r\n";
-    return atomicfile::WriteFile(m_path, out, error, 0600);
+    return atomicfile::WriteFile(m_path, out, error, 0600, m_temporarySuffix.c_str());
 }
 
 std::string ProfileFile::GetString(const std::string& section, const std::string& key, const std::string& def) const
@@ -122,48 +158,28 @@ std::string ProfileFile::GetString(const std::string& section, const std::string
 bool ProfileFile::WriteString(const std::string& section, const std::string& key, const std::string& value,
                               std::string* error)
 {
-    // A line break would end the line early; nothing could read such a value back.
-    if (value.find_first_of("\r\n") != std::string::npos) {
-        if (error)
-            *error = "a value of " + key + " holds a line break";
-        return false;
+    return WriteStrings(section, {{key, value}}, error);
+}
+
+bool ProfileFile::WriteStrings(const std::string& section,
+                               const std::vector<std::pair<std::string, std::string>>& values, std::string* error)
+{
+    for (const auto& [key, value] : values) {
+        // A line break would end the line early; nothing could read such a value back.
+        if (value.find_first_of("\r\n") != std::string::npos) {
+            if (error)
+                *error = "a value of " + key + " holds a line break";
+            return false;
+        }
+        if (const auto why = UnstorableName(section, key)) {
+            if (error)
+                *error = *why;
+            return false;
+        }
     }
-    if (const auto why = UnstorableName(section, key)) {
-        if (error)
-            *error = *why;
-        return false;
-    }
-    const std::string stored = StoredValue(value);
     std::vector<std::string> lines = ReadLines();
-    bool inSection = false;
-    std::optional<size_t> sectionEnd; // index after the last line of the section
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (auto s = SectionOf(lines[i])) {
-            if (inSection)
-                break;
-            inSection = SameName(*s, section);
-            if (inSection)
-                sectionEnd = i + 1;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        std::string k, v;
-        if (KeyOf(lines[i], k, v) && SameName(k, key)) {
-            lines[i] = k + "=" + stored;
-            return WriteLines(lines, error);
-        }
-        if (!Trim(lines[i]).empty())
-            sectionEnd = i + 1;
-    }
-    if (sectionEnd) {
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), key + "=" + stored);
-    } else {
-        if (!lines.empty() && !Trim(lines.back()).empty())
-            lines.emplace_back();
-        lines.push_back("[" + section + "]");
-        lines.push_back(key + "=" + stored);
-    }
+    for (const auto& [key, value] : values)
+        SetKey(lines, section, key, StoredValue(value));
     return WriteLines(lines, error);
 }
 

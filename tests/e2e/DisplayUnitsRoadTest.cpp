@@ -1,13 +1,15 @@
 // The display-unit road as a new user walks it: two display units on 127.0.0.2 and 127.0.0.3, each a
 // scheduler folder with the real Quillot and Sorvik on a virtual screen of its own, listening on its own
-// address, with Debian's pyftpdlib (FTPS) serving the folder; the manager in this process (headless),
-// driven through its own commands. Both units register from their set-up dialogs (typed on their
-// screens), a schedule transferred to both plays on both screens, an ad-hoc message from the manager's
-// wizard shows on both and the stop wizard takes it off, and a second upload whose server dies in the
-// middle of a file leaves that unit playing its old schedule with its media intact, a failure row naming
-// the file, while the other unit switches; an Upload Later row fires from the Timer Upload tab's pass
-// with nobody there. A record from another address than the unit's manager is refused. The grabs stay
-// in the temporary folder (display_units_road/) for a person to look at.
+// address, with Debian's vsftpd as packaged serving the folder (FTPS required, the unit's certificate,
+// a local user locked into the folder, as the README sets a unit up; it needs root); the manager in
+// this process (headless), driven through its own commands. Both units register from their set-up
+// dialogs (typed on their screens), a schedule transferred to both plays on both screens, an ad-hoc
+// message from the manager's wizard shows on both and the stop wizard takes it off, and a second upload
+// whose server dies in the middle of a file leaves that unit playing its old schedule with its media
+// intact, a failure row naming the file, while the other unit switches; an upload the operator cancels
+// half-way leaves the unit as it was, with nothing of the file behind; an Upload Later row fires from
+// the Timer Upload tab's pass with nobody there. A record from another address than the unit's manager
+// is refused. The grabs stay in the temporary folder (display_units_road/) for a person to look at.
 #include "CDatabaseHelper.h"
 #include "CDlgConnectFailures.h"
 #include "CHarbeckApp.h"
@@ -20,6 +22,7 @@
 #include "CommandIds.h"
 #include "CommandRecord.h"
 #include "FileText.h"
+#include "FreeTcpPort.h"
 #include "FtpTestServer.h"
 #include "FtpUpload.h"
 #include "IcmpPing.h"
@@ -34,6 +37,7 @@
 #include "UnitCommandClient.h"
 #include "ShortRecords.h"
 #include "VirtualScreen.h"
+#include "VsftpdTestServer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,6 +48,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +65,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,8 +78,6 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0, 255, 0), kCyan = qRgb(0, 255, 255),
                kBlack = qRgb(0, 0, 0);
-const char* const kUser = "quillot";
-const char* const kPassword = "s3cret";
 
 int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -82,43 +86,6 @@ DateTime LocalFromMs(int64_t ms)
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
     return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
                                t.time().second());
-}
-
-// Whether a TCP port is free on every one of the addresses.
-bool PortFree(uint16_t port, const std::vector<const char*>& addresses)
-{
-    for (const char* a : addresses) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        ::inet_pton(AF_INET, a, &at.sin_addr);
-        const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-        ::close(s);
-        if (!bound)
-            return false;
-    }
-    return true;
-}
-
-// A port the system hands out on the first address that is also free on the others.
-uint16_t FreePort(const std::vector<const char*>& addresses)
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        ::inet_pton(AF_INET, addresses[0], &at.sin_addr);
-        socklen_t size = sizeof at;
-        uint16_t port = 0;
-        if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-            ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0)
-            port = ntohs(at.sin_port);
-        ::close(s);
-        if (port && PortFree(port, addresses))
-            return port;
-    }
-    return 0;
 }
 
 // One display unit: its scheduler folder (both programs linked from the build, the scheduler's empty
@@ -130,7 +97,7 @@ struct Unit {
     TempBaseFolder folder{false};
     QTemporaryDir work;
     VirtualScreen screen{kWidth, kHeight};
-    std::unique_ptr<FtpTestServer> ftp;
+    std::unique_ptr<VsftpdTestServer> ftp;
     QProcess quillot;
     std::string output; // what the scheduler and its player wrote, also passed on to the test's output
 
@@ -153,14 +120,20 @@ struct Unit {
         fs::copy_file(TempBaseFolder::ShippedDatabases() / "scheduler" / "sysconfig.dcm",
                       Path() / "database" / "sysconfig.dcm");
         fs::create_directories(Path() / "log");
+        // The folders the uploads write to are there before the FTP server gives the folder to its user.
+        fs::create_directories(Path() / "Data");
+        fs::create_directories(Path() / "Schedule");
         std::ofstream(Path() / "Tomlire.avf") << "[NETWORK]\nListenAddress=" << address << "\nListenPort=" << unitPort
                                               << "\nManagerPort=" << managerPort << "\n";
     }
 
-    void StartFtp(uint16_t port, long stallAfterBytes = 0)
+    // The unit's FTP server on its address and `port`; `maxRate`: bytes a second of a transfer (0: no
+    // limit), so that a test can stop an upload in the middle of a file.
+    void StartFtp(const FtpLocalUser& user, uint16_t port, long maxRate = 0)
     {
-        ftp = std::make_unique<FtpTestServer>(Path().string(), kUser, kPassword,
-                                              FtpTestServer::Options{address, port, true, stallAfterBytes});
+        ftp.reset();
+        ftp = std::make_unique<VsftpdTestServer>(Path().string(), user,
+                                                 VsftpdTestServer::Options{address, port, maxRate});
     }
 
     void StartScheduler()
@@ -197,6 +170,9 @@ struct Unit {
 struct Operator {
     bool active = true;
     std::vector<std::string> rows; // "file: error" of each row of the failure list
+    // When set, the operator presses Cancel in the transfer dialog as soon as this holds.
+    std::function<bool()> cancelWhen;
+    bool cancelled = false;
     static void Watch(const std::shared_ptr<Operator>& op, QWidget* current)
     {
         modal::OnNext([op](QWidget* w) { op->Answer(op, w); }, current, 90000);
@@ -207,6 +183,18 @@ struct Operator {
             return;
         const std::string kind = w->metaObject()->className();
         if (kind == "CFTPTransferDlg") {
+            if (cancelWhen) {
+                auto* poll = new QTimer(w);
+                QObject::connect(poll, &QTimer::timeout, w, [self, w, poll] {
+                    if (self->cancelled || !self->cancelWhen())
+                        return;
+                    poll->stop();
+                    self->cancelled = true;
+                    if (auto* cancel = w->findChild<QPushButton*>(QStringLiteral("2")))
+                        cancel->click();
+                });
+                poll->start(10);
+            }
             Watch(self, w); // its own notice comes up over it
             return;
         }
@@ -231,6 +219,8 @@ class DisplayUnitsRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (const std::string why = VsftpdTestServer::SkipReason(); !why.empty())
+            GTEST_SKIP() << why;
         // The schedulers start their players detached; as the subreaper the test sees them end.
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         IcmpPingReply reply;
@@ -242,8 +232,8 @@ protected:
         ::setenv(ipc::kRuntimeFolderVariable, managerIpc.path().toUtf8().constData(), 1);
         QGuiApplication::setQuitOnLastWindowClosed(false);
         fs::create_directories(base.Path() / "media");
-        unitPort = FreePort({"127.0.0.2", "127.0.0.3"});
-        managerPort = FreePort({"127.0.0.1"});
+        unitPort = FreeTcpPort({"127.0.0.2", "127.0.0.3"});
+        managerPort = FreeTcpPort({"127.0.0.1"});
         ASSERT_NE(unitPort, 0);
         ASSERT_NE(managerPort, 0);
         a.address = "127.0.0.2";
@@ -255,6 +245,7 @@ protected:
     {
         a.Stop();
         b.Stop();
+        ftpUser.reset();
         ::unsetenv(ipc::kRuntimeFolderVariable);
     }
 
@@ -381,10 +372,12 @@ protected:
 
     // Daily Operation -> Transfer to Display Units for the marked schedule, to every unit, now; returns
     // the failure list's rows.
-    std::vector<std::string> UploadNow(CMainFrame* frame, CHarbeckView* tabs, const std::string& schedule)
+    std::vector<std::string> UploadNow(CMainFrame* frame, CHarbeckView* tabs, const std::string& schedule,
+                                       std::function<bool()> cancelWhen = {}, bool* cancelled = nullptr)
     {
         MarkSchedule(tabs, schedule);
         auto op = std::make_shared<Operator>();
+        op->cancelWhen = std::move(cancelWhen);
         modal::OnNext([op](QWidget* w) {
             auto* sheet = qobject_cast<CWizardPropertySheet*>(w);
             ASSERT_NE(sheet, nullptr) << w->metaObject()->className();
@@ -397,6 +390,8 @@ protected:
         });
         Run(frame, ID_TRANSFER_TO_UNITS);
         op->active = false;
+        if (cancelled)
+            *cancelled = op->cancelled;
         return op->rows;
     }
 
@@ -405,6 +400,8 @@ protected:
     TempBaseFolder base;
     ScriptedPrompt prompt;
     uint16_t unitPort = 0, managerPort = 0;
+    // The one log-on of both units' servers, as the manager keeps one for all units.
+    std::unique_ptr<FtpLocalUser> ftpUser;
     Unit a, b;
 };
 
@@ -421,15 +418,18 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         if (HasFatalFailure())
             return;
     }
-    a.StartFtp(0);
-    ASSERT_NE(a.ftp->Port(), 0);
+    ftpUser = std::make_unique<FtpLocalUser>();
+    ASSERT_TRUE(ftpUser->Ok()) << ftpUser->Error();
+    const FtpLocalUser& user = *ftpUser;
+    a.StartFtp(user, 0);
+    ASSERT_NE(a.ftp->Port(), 0) << a.ftp->Error();
     const uint16_t ftpPort = a.ftp->Port();
-    b.StartFtp(ftpPort);
-    ASSERT_NE(b.ftp->Port(), 0);
+    b.StartFtp(user, ftpPort);
+    ASSERT_NE(b.ftp->Port(), 0) << b.ftp->Error();
     road.ftpPort = ftpPort;
 
     // The log-on to the units' servers as System Configuration stores it.
-    ASSERT_TRUE(unittransfer::Save(base.Str(), {kUser, kPassword, false, FtpTestServer::CaFile()}));
+    ASSERT_TRUE(unittransfer::Save(base.Str(), {user.Name(), user.Password(), false, FtpTestServer::CaFile()}));
     CHarbeckApp app(base.Str(), prompt);
     UnitDialogs units(app, road);
     ASSERT_TRUE(app.InitInstance());
@@ -522,7 +522,9 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         ASSERT_TRUE(stranger.Connect("127.0.0.2", unitPort, "127.0.0.9"));
         ASSERT_TRUE(stranger.SendShortRecord(BuildStopZone(0)));
     }
-    EXPECT_TRUE(waitUntil([&] { return a.output.find("record from 127.0.0.9") != std::string::npos; }, 10000))
+    // Told at once, or in the summary of its interval when another drop came shortly before.
+    EXPECT_TRUE(waitUntil([&] { return a.output.find("from 127.0.0.9") != std::string::npos; },
+                          RecordListener::kDropSummaryInterval_ms + 5000))
         << "the unit did not say it dropped the stranger's record";
     EXPECT_TRUE(Shows(a, "2-stranger-refused", {{"message still there", kWidth / 2, kHeight - 20, kGreen}}, 5000));
 
@@ -550,13 +552,13 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     if (HasFatalFailure())
         return;
     app.RefreshScheduleTab();
-    b.ftp.reset();
-    b.StartFtp(ftpPort, 256 * 1024);
-    ASSERT_NE(b.ftp->Port(), 0);
+    constexpr long kSlow = 512 * 1024;
+    b.StartFtp(user, ftpPort, kSlow);
+    ASSERT_NE(b.ftp->Port(), 0) << b.ftp->Error();
     const fs::path dataB = b.Path() / "Data";
     QTimer killer;
     QObject::connect(&killer, &QTimer::timeout, [&] {
-        if (FtpTestServer::TemporaryBytes(dataB, "blue_day.bmp") >= 256 * 1024) {
+        if (FtpTestServer::TemporaryBytes(dataB, "blue_day.bmp") > 0) {
             killer.stop();
             b.ftp->Kill();
         }
@@ -575,15 +577,39 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     EXPECT_FALSE(fs::exists(dataB / "blue_day.bmp"));
 
     // The unit is back: the next upload removes the leftover and B switches too.
-    b.StartFtp(ftpPort);
-    ASSERT_NE(b.ftp->Port(), 0);
+    b.StartFtp(user, ftpPort);
+    ASSERT_NE(b.ftp->Port(), 0) << b.ftp->Error();
     EXPECT_EQ(UploadNow(frame, tabs, "Blue Day"), std::vector<std::string>{});
     EXPECT_EQ(Status("Blue Day"), "R");
     for (const auto& e : fs::directory_iterator(dataB))
         EXPECT_FALSE(IsFtpTemporaryOf(e.path().filename().string(), "blue_day.bmp")) << e.path();
     EXPECT_TRUE(Shows(b, "5-switched", {{"new picture", kWidth / 2, kHeight / 2, kBlue}}, 30000));
 
-    // ---- 5. A timed upload fires unattended from the Timer Upload tab's pass ----
+    // ---- 5. An upload the operator cancels in the middle of unit B's picture ----
+    WriteSchedule("Black Day", Picture("black day.bmp", kBlack, 1600, 1200), 600);
+    if (HasFatalFailure())
+        return;
+    app.RefreshScheduleTab();
+    const std::string blue = FileText(dataB / "blue_day.bmp");
+    b.StartFtp(user, ftpPort, kSlow);
+    ASSERT_NE(b.ftp->Port(), 0) << b.ftp->Error();
+    bool cancelled = false;
+    const std::vector<std::string> cancelRows = UploadNow(
+        frame, tabs, "Black Day", [&] { return FtpTestServer::TemporaryBytes(dataB, "black_day.bmp") > 0; },
+        &cancelled);
+    EXPECT_TRUE(cancelled) << "the upload to unit B was never cancelled";
+    EXPECT_FALSE(cancelRows.empty());
+    EXPECT_NE(Status("Black Day"), "R");
+    EXPECT_TRUE(Shows(b, "5-cancel-kept", {{"picture kept", kWidth / 2, kHeight / 2, kBlue}}, 5000));
+    EXPECT_EQ(FileText(dataB / "blue_day.bmp"), blue);
+    EXPECT_FALSE(fs::exists(dataB / "black_day.bmp"));
+    for (const auto& e : fs::directory_iterator(dataB))
+        EXPECT_FALSE(IsFtpTemporaryOf(e.path().filename().string(), "black_day.bmp")) << e.path();
+    EXPECT_FALSE(fs::exists(b.Path() / "Schedule" / "Black Day.dcm"));
+    b.StartFtp(user, ftpPort);
+    ASSERT_NE(b.ftp->Port(), 0) << b.ftp->Error();
+
+    // ---- 6. A timed upload fires unattended from the Timer Upload tab's pass ----
     WriteSchedule("Cyan Day", Picture("cyan day.png", kCyan), 600);
     if (HasFatalFailure())
         return;

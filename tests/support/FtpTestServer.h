@@ -1,11 +1,18 @@
 #pragma once
-// An FTP server for tests: Debian's pyftpdlib started on a loopback address (127.0.0.1 unless told) and a
-// free port (or the port given), serving one folder to one user, stopped (and killed with the test if
-// the test dies) when the object goes. By default it is a display unit as the manager expects one:
-// FTPS required on the control and the data connection, with a certificate made for this test process
-// (valid for 127.0.0.1 to 127.0.0.9) that the client trusts through CaFile(). It can also be a plain
-// FTP server that knows no TLS, and it can stall an upload after a number of bytes (the bytes flushed
-// to the file) so that a test can kill it in the middle of a file.
+// An FTP server for the tests of the upload itself: Debian's pyftpdlib started on a loopback address
+// (127.0.0.1 unless told) and a free port (or the port given), serving one folder to one user, stopped
+// (and killed with the test if the test dies) when the object goes; it needs no root. By default it
+// speaks FTPS as the manager expects: required on the control and the data connection, with a
+// certificate made for this test process (valid for 127.0.0.1 to 127.0.0.9) that the client trusts
+// through CaFile(). It can also be a plain FTP server that knows no TLS, and it can stall an upload after
+// a number of bytes (the bytes flushed to the file) so that a test can kill it in the middle of a file.
+//
+// pyftpdlib as Debian 12 ships it cannot serve this libcurl over TLS: libcurl starts a data
+// connection's TLS handshake as soon as it is connected, before it sends the transfer command, and that
+// server resets such a connection. This test double takes the early handshake (a change to its data
+// handler), so it is no proof that a unit's server works: the display-unit road runs against vsftpd as
+// packaged (VsftpdTestServer.h), and `asShipped` runs pyftpdlib unchanged, to show what an operator
+// who tries it would see.
 #include "FtpUpload.h"
 
 #include <csignal>
@@ -27,6 +34,8 @@ public:
         bool tls = true;
         // After this many bytes of an upload the server stops reading it (0: never).
         long stallAfterBytes = 0;
+        // pyftpdlib exactly as Debian ships it, without the early handshake taken (see above).
+        bool asShipped = false;
     };
 
     FtpTestServer(const std::string& root, const std::string& user, const std::string& password,
@@ -41,7 +50,7 @@ import logging, sys
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, DTPHandler
 from pyftpdlib.servers import FTPServer
-root, user, password, address, port, cert, key, stall = sys.argv[1:9]
+root, user, password, address, port, cert, key, stall, shipped = sys.argv[1:10]
 logging.basicConfig(level=logging.ERROR)
 a = DummyAuthorizer()
 a.add_user(user, password, root, perm='elradfmwMT')
@@ -53,7 +62,7 @@ if cert:
         # the server would take that early data for a dropped connection.
         def readable(self):
             return self._ssl_accepting or super().readable()
-    handler, dtp = TLS_FTPHandler, SecureData
+    handler, dtp = TLS_FTPHandler, (TLS_DTPHandler if shipped == '1' else SecureData)
     handler.certfile = cert
     handler.keyfile = key
     handler.tls_control_required = True
@@ -87,7 +96,7 @@ s.serve_forever(timeout=0.2)
         std::string cert, key;
         if (options.tls) {
             cert = CaFile();
-            key = KeyFile();
+            key = KeyFileOfCa();
         }
         int out[2];
         if (::pipe(out) != 0)
@@ -105,7 +114,7 @@ s.serve_forever(timeout=0.2)
             const std::string stallText = std::to_string(options.stallAfterBytes);
             ::execl("/usr/bin/python3", "python3", "-c", kScript, root.c_str(), user.c_str(), password.c_str(),
                     options.address.c_str(), portText.c_str(), cert.c_str(), key.c_str(), stallText.c_str(),
-                    static_cast<char*>(nullptr));
+                    options.asShipped ? "1" : "0", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(out[1]);
@@ -148,6 +157,8 @@ s.serve_forever(timeout=0.2)
     // (self-signed, for 127.0.0.1 to 127.0.0.9); made with openssl on first use, removed at exit. Empty
     // when it could not be made.
     static const std::string& CaFile() { return Certificate().cert; }
+    // Its private key, for the servers that present it.
+    static const std::string& KeyFileOfCa() { return Certificate().key; }
 
 private:
     struct Pair {
@@ -190,7 +201,6 @@ private:
         static Pair pair;
         return pair;
     }
-    static const std::string& KeyFile() { return Certificate().key; }
 
     void Stop(int signal)
     {

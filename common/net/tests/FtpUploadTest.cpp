@@ -2,6 +2,7 @@
 #include "FtpTestServer.h"
 #include "FtpUpload.h"
 #include "ScreenChecks.h"
+#include "VsftpdTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,23 @@ FtpUploadResult Upload(const FtpServer& target, const std::string& remote, const
     return FtpUploadFile(target, remote, f.f, events);
 }
 
+// An upload of "clip.avi" into `data` stopped half-way, by a cancel or by its server's death: the unit keeps
+// its old file; a cancel takes its temporary with it, a dead server leaves it and the error says so.
+void ExpectStoppedHalfWay(bool killed, const FtpUploadResult& r, const fs::path& data, const std::string& old)
+{
+    EXPECT_EQ(FileText(data / "clip.avi"), old) << killed;
+    int left = 0;
+    FtpTestServer::TemporaryBytes(data, "clip.avi", &left);
+    if (killed) {
+        EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
+        EXPECT_NE(r.error.find("is left on the unit"), std::string::npos) << r.error;
+        EXPECT_EQ(left, 1);
+    } else {
+        EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Aborted) << r.error;
+        EXPECT_EQ(left, 0);
+    }
+}
+
 } // namespace
 
 TEST(FtpUploadTest, RemoteNamesLandInTheSchedulersFolders)
@@ -85,6 +103,21 @@ TEST(FtpUploadTest, RemoteNamesLandInTheSchedulersFolders)
     };
     for (const auto& [remote, path] : cases)
         EXPECT_EQ(FtpRemotePath(remote), path) << remote;
+}
+
+// A name that cannot be sent is refused before any connection, and shown with its line break escaped:
+// a crafted content name cannot forge a line of the log the error goes to.
+TEST(FtpUploadTest, ARefusedNameIsShownWithItsControlCharactersEscaped)
+{
+    Folder local;
+    WriteAll(local.path / "f", "x");
+    FtpServer nowhere;
+    nowhere.host = "127.0.0.1";
+    nowhere.port = 1;
+    const FtpUploadResult r = Upload(nowhere, "data//evil\n2026-12-13 forged line.png", local.path / "f");
+    EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
+    EXPECT_EQ(r.error.find_first_of("\r\n"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("evil\\n2026-12-13 forged line.png"), std::string::npos) << r.error;
 }
 
 TEST(FtpUploadTest, TemporaryNamesOfAnUpload)
@@ -227,24 +260,125 @@ TEST(FtpUploadTest, AnUploadStoppedHalfWayLeavesTheOldFile)
             server.Kill();
         else
             abort = true;
-        const FtpUploadResult r = upload.get();
-        EXPECT_EQ(FileText(data / "clip.avi"), good) << kill;
-        int left = 0;
-        FtpTestServer::TemporaryBytes(data, "clip.avi", &left);
-        if (kill) {
-            EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
-            EXPECT_NE(r.error.find("could not be removed"), std::string::npos) << r.error;
-            EXPECT_EQ(left, 1);
-        } else {
-            EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Aborted) << r.error;
-            EXPECT_EQ(left, 0);
-        }
+        ExpectStoppedHalfWay(kill, upload.get(), data, good);
     }
 
     // The unit is back: the next upload of the clip puts it in place and takes the leftover away.
     FtpTestServer server(root.path.string(), kUser, kPassword);
     WriteAll(local.path / "clip.avi", "the new clip");
     const FtpUploadResult r = Upload(Target(server), "data//clip.avi", local.path / "clip.avi");
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(Names(data), std::vector<std::string>{"clip.avi"});
+    EXPECT_EQ(FileText(data / "clip.avi"), "the new clip");
+}
+
+namespace {
+
+// A unit's folder in which the clip's name is taken by a folder: the upload arrives whole under its
+// temporary name, and the server refuses the rename over the old name on a connection that stays up.
+void ExpectRefusedRenameLeavesNoTemporary(const FtpServer& target, const fs::path& root, const fs::path& local)
+{
+    const fs::path data = root / "Data";
+    fs::create_directories(data / "clip.avi");
+    WriteAll(data / "clip.avi" / "inside", "kept");
+    WriteAll(local / "clip.avi", std::string(100000, 'c'));
+    const FtpUploadResult r = Upload(target, "data//clip.avi", local / "clip.avi");
+    EXPECT_EQ(r.outcome, FtpUploadResult::Outcome::Failed);
+    EXPECT_NE(r.error.find("did not put the file in place"), std::string::npos) << r.error;
+    EXPECT_EQ(r.error.find("is left"), std::string::npos) << r.error;
+    EXPECT_EQ(Names(data), std::vector<std::string>{"clip.avi"});
+    EXPECT_EQ(FileText(data / "clip.avi" / "inside"), "kept");
+    EXPECT_FALSE(fs::exists(data / "Data")) << "something went to a folder below Data";
+    fs::remove_all(data / "clip.avi");
+}
+
+} // namespace
+
+TEST(FtpUploadTest, AFailedUploadOnAConnectionThatStaysUpLeavesNoTemporary)
+{
+    Folder root, local;
+    FtpTestServer server(root.path.string(), kUser, kPassword);
+    ASSERT_NE(server.Port(), 0);
+    ExpectRefusedRenameLeavesNoTemporary(Target(server), root.path, local.path);
+}
+
+// pyftpdlib as Debian ships it resets a data connection whose TLS handshake comes before the transfer
+// command, which this libcurl always does: no upload reaches such a unit. The operator reads why, the
+// unit keeps its old file and nothing is left behind.
+TEST(FtpUploadTest, AServerThatResetsTheEarlyDataHandshakeGetsNoFileAndTheErrorSaysWhy)
+{
+    Folder root, local;
+    FtpTestServer::Options shipped;
+    shipped.asShipped = true;
+    FtpTestServer server(root.path.string(), kUser, kPassword, shipped);
+    ASSERT_NE(server.Port(), 0);
+    fs::create_directories(root.path / "Data");
+    WriteAll(root.path / "Data" / "clip.avi", "old");
+    WriteAll(local.path / "clip.avi", "new");
+    const FtpUploadResult r = Upload(Target(server), "data//clip.avi", local.path / "clip.avi");
+    if (r.Ok())
+        GTEST_SKIP() << "this libcurl waits for the transfer command before the data handshake; the README's "
+                        "note on pyftpdlib no longer holds";
+    EXPECT_NE(r.error.find("TLS handshake"), std::string::npos) << r.error;
+    EXPECT_EQ(FileText(root.path / "Data" / "clip.avi"), "old");
+    EXPECT_EQ(Names(root.path / "Data"), std::vector<std::string>{"clip.avi"});
+}
+
+// A unit with vsftpd as Debian packages it, configured as the README says: the upload replaces the
+// unit's file; a refused rename, a cancel and a server that dies half-way all leave the old file, the
+// first two take their temporary with them, the last says it is left and the next upload removes it.
+TEST(FtpUploadTest, AUnitRunningVsftpdAsPackaged)
+{
+    if (const std::string why = VsftpdTestServer::SkipReason(); !why.empty())
+        GTEST_SKIP() << why;
+    FtpLocalUser user;
+    ASSERT_TRUE(user.Ok()) << user.Error();
+    Folder root, local;
+    const fs::path data = root.path / "Data";
+    auto target = [&](const VsftpdTestServer& server) {
+        FtpServer t;
+        t.host = "127.0.0.2";
+        t.port = server.Port();
+        t.user = user.Name();
+        t.password = user.Password();
+        t.caFile = FtpTestServer::CaFile();
+        return t;
+    };
+    {
+        VsftpdTestServer server(root.path.string(), user, {"127.0.0.2", 0, 0});
+        ASSERT_NE(server.Port(), 0) << server.Error();
+        WriteAll(local.path / "clip.avi", "the unit's good clip");
+        const FtpUploadResult r = Upload(target(server), "data//clip.avi", local.path / "clip.avi");
+        ASSERT_TRUE(r.Ok()) << r.error << "\n" << server.Log();
+        EXPECT_EQ(FileText(data / "clip.avi"), "the unit's good clip");
+        fs::remove(data / "clip.avi");
+        ExpectRefusedRenameLeavesNoTemporary(target(server), root.path, local.path);
+        WriteAll(data / "clip.avi", "the unit's good clip");
+    }
+
+    constexpr long kRate = 256 * 1024;
+    WriteAll(local.path / "clip.avi", std::string(4 << 20, 'v'));
+    for (const bool kill : {false, true}) {
+        VsftpdTestServer server(root.path.string(), user, {"127.0.0.2", 0, kRate});
+        ASSERT_NE(server.Port(), 0) << server.Error();
+        std::atomic<bool> abort{false};
+        FtpUploadEvents events;
+        events.abort = &abort;
+        auto upload = std::async(std::launch::async, [&] {
+            return Upload(target(server), "data//clip.avi", local.path / "clip.avi", events);
+        });
+        ASSERT_TRUE(waitUntil([&] { return FtpTestServer::TemporaryBytes(data, "clip.avi") > 0; }, 30000)) << kill;
+        if (kill)
+            server.Kill();
+        else
+            abort = true;
+        ExpectStoppedHalfWay(kill, upload.get(), data, "the unit's good clip");
+    }
+
+    VsftpdTestServer server(root.path.string(), user, {"127.0.0.2", 0, 0});
+    ASSERT_NE(server.Port(), 0) << server.Error();
+    WriteAll(local.path / "clip.avi", "the new clip");
+    const FtpUploadResult r = Upload(target(server), "data//clip.avi", local.path / "clip.avi");
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_EQ(Names(data), std::vector<std::string>{"clip.avi"});
     EXPECT_EQ(FileText(data / "clip.avi"), "the new clip");

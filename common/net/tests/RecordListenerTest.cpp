@@ -10,6 +10,7 @@
 #include "UnitCommandClient.h"
 
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -248,4 +257,125 @@ TEST(ListenPlaceTest, SettingsGiveAnAddressAndAPortOrSayWhyNot)
             EXPECT_FALSE(error.empty());
         }
     }
+}
+
+namespace {
+
+// The listener's log lines, as they come from its threads.
+class ListenerLog {
+public:
+    ListenerLog() { s_current = this, m_previous = qInstallMessageHandler(&ListenerLog::Handle); }
+    ~ListenerLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (type == QtWarningMsg && context.category && std::string(context.category) == "suite.net.listener") {
+            std::lock_guard lock(s_current->m_mutex);
+            s_current->m_lines.push_back(text.toStdString());
+        }
+    }
+    static inline ListenerLog* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+} // namespace
+
+// One host keeps hundreds of idle connections open, far more than the listener reads at once, while
+// another sends its records: every record arrives, only incomplete connections go, and the log sums the
+// drops up (with their count, why and who) instead of a line for each.
+TEST_F(RecordListenerTest, AFloodOfIdleConnectionsLosesNoRecordAndIsSummedUpInTheLog)
+{
+    ListenerLog log;
+    auto listener = std::make_unique<RecordListener>("test records", kClass);
+    listener->Accept(CMD_STOP_ZONE, ShortCommandRecordSize, kShortMessage);
+    listener->SetDropSummaryInterval(300);
+    ASSERT_TRUE(listener->Start("127.0.0.1", 0));
+    const uint16_t port = listener->Port();
+
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        std::deque<std::unique_ptr<RawPeer>> open;
+        while (flooding) {
+            open.push_back(std::make_unique<RawPeer>(port, "127.0.0.3"));
+            if (open.size() > 400)
+                open.pop_front();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1)); // the flood's pace
+        }
+    });
+    const bool crowded = screentest::waitUntil([&] { return listener->Dropped() > 100; });
+    constexpr int kRecords = 40;
+    for (int i = 0; i < kRecords && crowded; ++i) {
+        UnitCommandClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, "127.0.0.2")) << client.LastError();
+        ASSERT_TRUE(client.SendShortRecord(BuildStopZone(i % 14)));
+        screentest::waitForEvents(20); // the records come among the flood's connections
+    }
+    const bool allHanded = screentest::waitUntil([&] { return m_handed.size() == kRecords; });
+    flooding = false;
+    flood.join();
+    ASSERT_TRUE(crowded) << "the flood never filled the listener";
+    EXPECT_TRUE(allHanded) << m_handed.size() << " of " << kRecords << " records arrived";
+    for (size_t i = 0; i < m_handed.size(); ++i)
+        EXPECT_EQ(m_handed[i].bytes, Bytes(BuildStopZone(int(i) % 14))) << i;
+
+    // The log: the first drop on its own, then summaries that count them and name the flooding host.
+    ASSERT_TRUE(screentest::waitUntil([&] {
+        const auto lines = log.Lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("more records dropped") != std::string::npos; });
+    }));
+    const uint64_t dropped = listener->Dropped();
+    listener->Stop();
+    const auto lines = log.Lines();
+    size_t dropLines = 0;
+    for (const std::string& l : lines)
+        if (l.find("dropped") != std::string::npos) {
+            ++dropLines;
+            EXPECT_EQ(l.find("127.0.0.2"), std::string::npos) << "a record of the real sender was dropped: " << l;
+        }
+    EXPECT_LT(dropLines * 20, dropped) << dropLines << " lines for " << dropped << " drops";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("incomplete at too many connections") != std::string::npos &&
+               l.find("from 127.0.0.3") != std::string::npos;
+    })) << ::testing::PrintToString(lines);
+}
+
+// A host that sends many records at once holds up another host's record by one record at most: the
+// senders take turns at the endpoint, and nothing is dropped while they wait.
+TEST_F(RecordListenerTest, SendersTakeTurnsAtTheEndpoint)
+{
+    m_receiver.SetUserMessageHandler([this](uint32_t message, const CommandRecordView& record) -> int64_t {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // an endpoint with work to do
+        m_handed.push_back({message - 0x400, std::vector<uint8_t>(record.Data(), record.Data() + record.Size())});
+        return 0;
+    });
+    const auto listener = Listen();
+    constexpr int kFlood = 300;
+    for (int i = 0; i < kFlood; ++i) {
+        UnitCommandClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", listener->Port(), "127.0.0.3")) << client.LastError();
+        ASSERT_TRUE(client.SendShortRecord(BuildStopZone(1)));
+    }
+    UnitCommandClient other;
+    ASSERT_TRUE(other.Connect("127.0.0.1", listener->Port(), "127.0.0.2")) << other.LastError();
+    ASSERT_TRUE(other.SendShortRecord(BuildStopZone(7)));
+    ASSERT_TRUE(screentest::waitUntil([&] { return m_handed.size() == kFlood + 1; }, 30000)) << m_handed.size();
+    const auto at = std::find_if(m_handed.begin(), m_handed.end(),
+                                 [](const Handed& h) { return h.bytes == Bytes(BuildStopZone(7)); });
+    ASSERT_NE(at, m_handed.end());
+    // It went in at the next turn after it came: long before the flood's last record.
+    EXPECT_LT(at - m_handed.begin(), kFlood / 2) << "handed as record " << (at - m_handed.begin());
+    EXPECT_EQ(listener->Dropped(), 0u) << listener->LastDropReason();
 }

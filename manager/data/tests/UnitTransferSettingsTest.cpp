@@ -5,10 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -77,4 +85,64 @@ TEST(UnitTransferSettings, TheConfigurationRowNeverStoresThePassword)
     EXPECT_EQ(again.storedPassword, "");
     EXPECT_EQ(again.bgColor1, "128128255"); // the rest of the row stays
     EXPECT_EQ(FileText(base.Database("sysconfig.dcm").string()).find("old-secret"), std::string::npos);
+}
+
+// A save killed at any moment leaves the file of one whole save, the old one or the new one; the
+// temporary copies that kills leave (they hold the password) go at the next start, those of running
+// processes stay.
+TEST(UnitTransferSettings, AKilledSaveLeavesOneWholeSave)
+{
+    TempBaseFolder base;
+    const UnitTransferSettings a{"unit-a", "secret-a", false, "/etc/units/a.pem"};
+    const UnitTransferSettings b{"unit-b", "secret-b", true, ""};
+    ASSERT_TRUE(unittransfer::Save(base.Str(), a));
+    std::mt19937 random(37);
+    pid_t lastChild = 0;
+    for (int round = 0; round < 25; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (unsigned i = 0;; ++i) {
+                unittransfer::Save(base.Str(), i % 2 ? a : b);
+                if (i == 0 && ::write(ready[1], "s", 1) != 1)
+                    ::_exit(1);
+            }
+        }
+        ::close(ready[1]);
+        char started = 0;
+        const bool saving = ::read(ready[0], &started, 1) == 1; // the first whole save is done
+        ::close(ready[0]);
+        // The kill falls anywhere in the saves that follow.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(random)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        lastChild = child;
+        ASSERT_TRUE(saving);
+        const UnitTransferSettings now = unittransfer::Load(base.Str());
+        EXPECT_TRUE(now == a || now == b) << "round " << round << ": a mix of two saves (user " << now.user << ")";
+    }
+
+    const fs::path folder = fs::path(unittransfer::SettingsPath(base.Str())).parent_path();
+    auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(unittransfer::kFileName, 0) == 0 && name != unittransfer::kFileName)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    // A dead process's copy, one of an older version (no process named) and one of this running process.
+    const std::string own = std::string(unittransfer::kFileName) + "-" + std::to_string(::getpid()) + "-runnin";
+    for (const std::string& name : {std::string(unittransfer::kFileName) + "-" + std::to_string(lastChild) + "-dead01",
+                                    std::string(unittransfer::kFileName) + ".old001", own})
+        std::ofstream(folder / name) << "[FTP]\r\nPassword=secret\r\n";
+    EXPECT_GE(unittransfer::RemoveLeftovers(base.Str()), 2);
+    EXPECT_EQ(temporaries(), std::vector<std::string>{own});
+    const UnitTransferSettings kept = unittransfer::Load(base.Str());
+    EXPECT_TRUE(kept == a || kept == b);
 }

@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "CWizardPropertySheet.h"
 #include "FileText.h"
+#include "FreeTcpPort.h"
 #include "FtpTestServer.h"
 #include "FtpUpload.h"
 #include "LoopbackListener.h"
@@ -373,11 +374,14 @@ TEST_F(Upload, UploadNowToTwoUnitsAndAServerThatDiesHalfWay)
     AddUnit("Hall", "127.0.0.2");
     AddUnit("Lobby", "127.0.0.3");
     TempBaseFolder unit1(false), unit2(false);
-    LoopbackListener notices1(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
+    // The units share their ports, each on its own address: ports free on both.
+    const uint16_t noticePort = FreeTcpPort({"127.0.0.2", "127.0.0.3"});
+    LoopbackListener notices1(LoopbackListener::Mode::Read, 4096, "127.0.0.2", noticePort);
     ASSERT_TRUE(notices1.Bound());
     LoopbackListener notices2(LoopbackListener::Mode::Read, 4096, "127.0.0.3", notices1.Port());
     ASSERT_TRUE(notices2.Bound());
-    FtpTestServer ftp1(unit1.Str(), LogOn().user, LogOn().password, "127.0.0.2");
+    FtpTestServer ftp1(unit1.Str(), LogOn().user, LogOn().password, "127.0.0.2",
+                       FreeTcpPort({"127.0.0.2", "127.0.0.3"}));
     ASSERT_NE(ftp1.Port(), 0);
     FtpTestServer::Options stalling{"127.0.0.3", ftp1.Port(), true, 256 * 1024};
     auto ftp2 = std::make_unique<FtpTestServer>(unit2.Str(), LogOn().user, LogOn().password, stalling);

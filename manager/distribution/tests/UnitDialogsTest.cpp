@@ -1,6 +1,9 @@
 #include "../../shell/tests/ShellTestSupport.h"
 
 #include "CDatabaseHelper.h"
+#include "CHarbeckView.h"
+#include "CListFormView.h"
+#include "CMainFrame.h"
 #include "CDlgAnalysisCode.h"
 #include "CDlgAnalysisCodeList.h"
 #include "CDlgDispUnit.h"
@@ -17,6 +20,7 @@
 #include "StripedListCtrl.h"
 #include "UnitDialogs.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -24,7 +28,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +242,84 @@ TEST_F(UnitRegistration, UnitsRegisterAndLeaveThroughTheManagersPortSpeakingOnly
     ASSERT_TRUE(screentest::waitUntil([&] { return listener->Handed() == 3; }));
     EXPECT_TRUE(Rows().empty());
     EXPECT_EQ(registered.size(), 1u);
+}
+
+// Other hosts flood the manager's port with registrations of their own and with idle connections: a
+// real unit's registration is still answered within a second, and every host's registration is written.
+TEST_F(UnitRegistration, ARealUnitIsAnsweredWithinASecondWhileOtherHostsFloodThePort)
+{
+    RecordListener* listener = units->Listener();
+    ASSERT_TRUE(listener && listener->IsListening());
+    const uint16_t port = listener->Port();
+    // The Display Unit tab, shown, counts its reloads.
+    CHarbeckView* tabs = app->MainFrame()->TabView();
+    tabs->ActivateTab(CHarbeckApp::kUnitTab);
+    StripedListCtrl* unitRows = tabs->View(CHarbeckApp::kUnitTab)->List();
+    int reloads = 0;
+    QObject::connect(unitRows->model(), &QAbstractItemModel::modelReset, [&reloads] { ++reloads; });
+    constexpr int kHosts = 8, kEach = 250;
+    std::atomic<bool> idleFlood{true};
+    std::vector<std::thread> flood;
+    for (int h = 0; h < kHosts; ++h)
+        flood.emplace_back([port, h] {
+            const std::string from = "127.0.0." + std::to_string(10 + h);
+            for (int i = 0; i < kEach; ++i) {
+                UnitCommandClient client;
+                if (client.Connect("127.0.0.1", port, from))
+                    client.SendShortRecord(BuildUnitRegister("Flood " + std::to_string(h), from));
+            }
+        });
+    flood.emplace_back([port, &idleFlood] {
+        std::deque<int> open;
+        while (idleFlood) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            open.push_back(fd);
+            if (open.size() > 300) {
+                ::close(open.front());
+                open.pop_front();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500)); // the idle flood's pace
+        }
+        for (int fd : open)
+            ::close(fd);
+    });
+    // In the middle of the flood the real unit registers.
+    const bool flooding = screentest::waitUntil([&] { return listener->Handed() >= 100; });
+    QElapsedTimer answered;
+    answered.start();
+    UnitCommandClient real;
+    ASSERT_TRUE(real.Connect("127.0.0.1", port, "127.0.0.2"));
+    ASSERT_TRUE(real.SendShortRecord(BuildUnitRegister("Hall", "127.0.0.2")));
+    const bool got =
+        screentest::waitUntil([&] { return !unit.WaitForConnections(1, std::chrono::seconds(0)).empty(); }, 10000);
+    const qint64 took = answered.elapsed();
+    const bool rest = screentest::waitUntil([&] { return listener->Handed() >= kHosts * kEach + 1; }, 60000);
+    idleFlood = false;
+    for (std::thread& t : flood)
+        t.join();
+    ASSERT_TRUE(flooding);
+    ASSERT_TRUE(got) << "the real unit got no answer";
+    EXPECT_LT(took, 1000) << "the real unit's answer took " << took << " ms";
+    EXPECT_EQ(unit.WaitForConnections(1)[0], BuildUnitAnswer(CMD_UNIT_ADDED).Bytes());
+    EXPECT_TRUE(rest) << listener->Handed() << " registrations handed; last drop: " << listener->LastDropReason();
+    std::vector<std::string> expected{"Hall@127.0.0.2"};
+    for (int h = 0; h < kHosts; ++h)
+        expected.push_back("Flood " + std::to_string(h) + "@127.0.0." + std::to_string(10 + h));
+    EXPECT_TRUE(screentest::waitUntil([&] {
+        std::vector<std::string> rows = Rows();
+        std::sort(rows.begin(), rows.end());
+        std::sort(expected.begin(), expected.end());
+        return rows == expected;
+    })) << ::testing::PrintToString(Rows());
+    // The tab shows them all, reloaded now and then during the flood, not once or twice a registration.
+    EXPECT_TRUE(screentest::waitUntil([&] { return unitRows->RowCount() == kHosts + 1; })) << unitRows->RowCount();
+    EXPECT_GE(reloads, 1);
+    EXPECT_LT(reloads * 10, kHosts * kEach) << reloads << " reloads";
 }
 
 TEST(UnitRoadSettingsTest, TheProfileSetsWhereUnitsAreHeardAndTheirPort)

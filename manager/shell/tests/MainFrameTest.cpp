@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,18 @@
 namespace {
 
 using Manager = ManagerFixture;
+
+// The menu entries of the menu bar, by command.
+QList<int> MenuCommands(QMenuBar* bar)
+{
+    QList<int> ids;
+    for (QAction* m : bar->actions())
+        if (QMenu* menu = m->menu())
+            for (QAction* a : menu->actions())
+                if (!a->isSeparator())
+                    ids << a->data().toInt();
+    return ids;
+}
 
 QStringList MenuTitles(QMenuBar* bar)
 {
@@ -74,7 +87,7 @@ TEST_F(Manager, StartsWithTheListTabsMenusAndTheContentToolbar)
         EXPECT_TRUE(frame->Action(id)->icon().isNull()) << id;
     }
 
-    EXPECT_EQ(frame->ToolbarCommands().size(), 16u);
+    EXPECT_EQ(frame->ToolbarCommands().size(), 17u);
     EXPECT_EQ(frame->ButtonText(ID_CONTENT_NEW), "New Content");
     EXPECT_EQ(frame->ButtonText(ID_CONTENT_DELETE), "Delete Content");
 
@@ -88,6 +101,16 @@ TEST_F(Manager, StartsWithTheListTabsMenusAndTheContentToolbar)
     frame->UpdateCommandStates();
     EXPECT_FALSE(frame->Action(ID_MAINT_ONLINEINFO)->isEnabled());
     EXPECT_FALSE(frame->Action(ID_MAINT_IMAGE)->isEnabled());
+    // Online Information is shown, disabled, in the Maintenance menu and on the content toolbar.
+    EXPECT_TRUE(MenuCommands(frame->menuBar()).contains(ID_MAINT_ONLINEINFO));
+    const std::vector<int> onToolbar = frame->ToolbarCommands();
+    EXPECT_NE(std::find(onToolbar.begin(), onToolbar.end(), ID_MAINT_ONLINEINFO), onToolbar.end());
+    auto* toolbar = frame->findChild<QToolBar*>(QStringLiteral("StandardToolBar"));
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->actions().contains(frame->Action(ID_MAINT_ONLINEINFO)));
+    auto* onlineInfo = toolbar->widgetForAction(frame->Action(ID_MAINT_ONLINEINFO));
+    ASSERT_NE(onlineInfo, nullptr);
+    EXPECT_FALSE(onlineInfo->isEnabled());
     EXPECT_TRUE(frame->Action(ID_LIST_LAYOUT)->isEnabled());
     frame->Action(ID_LIST_LAYOUT)->trigger();
     EXPECT_EQ(view->currentIndex(), 2);
@@ -199,18 +222,6 @@ TEST_F(Manager, UnitRecordsReachTheRegistrationHooks)
 }
 
 namespace {
-
-// The menu entries of the menu bar, by command.
-QList<int> MenuCommands(QMenuBar* bar)
-{
-    QList<int> ids;
-    for (QAction* m : bar->actions())
-        if (QMenu* menu = m->menu())
-            for (QAction* a : menu->actions())
-                if (!a->isSeparator())
-                    ids << a->data().toInt();
-    return ids;
-}
 
 class StubUploadTab : public CListFormView {
 public:

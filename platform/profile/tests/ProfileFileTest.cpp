@@ -71,6 +71,23 @@ TEST_F(Profile, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
 }
 
+TEST_F(Profile, SeveralKeysGoInOneWriteOrNotAtAll)
+{
+    std::ofstream(path) << "[FTP]\r\nUser=old\r\nPassword=old\r\n[Other]\r\nX=1\r\n";
+    ProfileFile p(path, "-owner-");
+    std::string error;
+    // One refused value (a line break) refuses the whole write: no key changes.
+    EXPECT_FALSE(p.WriteStrings("FTP", {{"User", "new"}, {"Password", "two\nlines"}}, &error));
+    EXPECT_EQ(p.GetString("FTP", "User"), "old");
+    EXPECT_FALSE(p.WriteStrings("FTP", {{"User", "new"}, {"bad=key", "v"}}, &error));
+    EXPECT_EQ(p.GetString("FTP", "User"), "old");
+
+    ASSERT_TRUE(p.WriteStrings("ftp", {{"user", "new"}, {"Password", " p "}, {"Added", "a"}}, &error)) << error;
+    EXPECT_EQ(Contents(), "[FTP]\r\nUser=new\r\nPassword=\" p \"\r\nAdded=a\r\n[Other]\r\nX=1\r\n");
+    // The temporary file took the suffix given, and went with the write.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+}
+
 TEST_F(Profile, EveryValueReadsBackAsWritten)
 {
     ProfileFile p(path);

@@ -1,0 +1,46 @@
+#pragma once
+// Free TCP ports for servers that a test starts on loopback addresses and that need their port named
+// (a display unit's servers share one port on their own addresses).
+#include <arpa/inet.h>
+#include <cstdint>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+// Whether a TCP port is free on every one of the addresses.
+inline bool TcpPortFree(uint16_t port, const std::vector<const char*>& addresses)
+{
+    for (const char* a : addresses) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        ::inet_pton(AF_INET, a, &at.sin_addr);
+        const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+        ::close(s);
+        if (!bound)
+            return false;
+    }
+    return true;
+}
+
+// A port the system hands out on the first address that is also free on the others.
+inline uint16_t FreeTcpPort(const std::vector<const char*>& addresses)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        ::inet_pton(AF_INET, addresses[0], &at.sin_addr);
+        socklen_t size = sizeof at;
+        uint16_t port = 0;
+        if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+            ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+            port = ntohs(at.sin_port);
+        ::close(s);
+        if (port && TcpPortFree(port, addresses))
+            return port;
+    }
+    return 0;
+}
