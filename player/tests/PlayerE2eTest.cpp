@@ -927,7 +927,9 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
 
     // A fresh player of the test's own, whose log says when its Flash runtime is ready.
     QProcess fresh;
-    StartOwnPlayer(fresh, player.processEnvironment(), {"MyChildProcess"});
+    QProcessEnvironment env = player.processEnvironment();
+    env.insert("QT_LOGGING_RULES", "render.flash.debug=true");
+    StartOwnPlayer(fresh, env, {"MyChildProcess"});
     QByteArray output;
     auto runtimeReady = [&] { return Logged(fresh, output, "Flash player ready"); };
 
