@@ -23,17 +23,24 @@
 //   blank, other      frames of those classes
 //   held              old frames after the new record, before anything else showed: the previous item kept
 //                     on screen while the new one gets ready (no fault by itself; it is inside the time)
-// The limits: no background frame, 0 stale, 0 blank, at most 300 ms from record to screen (an RSS text
-// item adds its specified pause of 1000 ms before it starts). References in the same run: the sampler's
-// frame interval, and the time a trivial Qt program (screen_reference) needs to put a plain window of the
-// zone's size and one colour on the same screen.
+// Every round starts the player afresh and measures its first item ("fresh->picture", sent as soon as
+// its window is there, as the scheduler does). Web pages come from a file and, the same pages, from a web
+// address served by this program on 127.0.0.1 ("http"). After the rounds, the player at rest: the
+// processor time of it and its web engine's processes over --rest seconds (20 unless asked), with no
+// item and then with one still picture, and the busiest threads.
+// The limits: no background frame, 0 stale, 0 blank, 0 other, at most 300 ms from record to screen (a
+// fresh player's first item 600 ms; an RSS text item adds its specified pause of 1000 ms before it
+// starts) and a median at most 10 times the reference window's (the pause left out); at rest at most 1 %
+// of a processor. References in the same run: the sampler's frame interval, and the time a trivial Qt
+// program (screen_reference) needs to put a plain window of the zone's size and one colour on the same
+// screen.
 //
 // --load runs everything (references included) with a busy process on every processor this benchmark
-// may use: the same limits on frames, and a record to screen of at most 1500 ms (the figures are printed
-// beside the reference window's under the same load).
+// may use: the same limits on frames, a record to screen of at most 1500 ms (a fresh player's first item
+// 3000 ms) and 25 times the reference window's under the same load.
 //
-//   sorvik_screen_bench [--rounds N] [--fps N] [--cases a->b,...] [--load] [--check] [--raw] [--timeline]
-//                       [--list] [--log FILE]
+//   sorvik_screen_bench [--rounds N] [--fps N] [--rest SECONDS] [--cases a->b,...] [--load] [--check]
+//                       [--raw] [--timeline] [--list] [--log FILE]
 //
 // Exit status 0, except with --check when a limit is exceeded (1) or the run could not be made (2).
 #include "CommandCodes.h"
@@ -941,6 +948,7 @@ std::vector<double> MeasureReference(const QString& program, const QProcessEnvir
 struct Options {
     int rounds = 3;
     int fps = 30;
+    int rest_s = kRest_ms / 1000;
     std::string cases;
     QString log; // where the player's own output is kept (empty: nowhere)
     bool check = false, raw = false, timeline = false, list = false, load = false;
@@ -956,13 +964,13 @@ std::optional<Options> ParseOptions(const QStringList& args)
                 return std::nullopt;
             return args[++i];
         };
-        if (a == "--rounds" || a == "--fps") {
+        if (a == "--rounds" || a == "--fps" || a == "--rest") {
             const std::optional<QString> v = value();
             bool ok = false;
             const int n = v ? v->toInt(&ok) : 0;
             if (!ok || n < 1)
                 return std::nullopt;
-            (a == "--rounds" ? o.rounds : o.fps) = n;
+            (a == "--rounds" ? o.rounds : a == "--fps" ? o.fps : o.rest_s) = n;
         } else if (a == "--cases") {
             const std::optional<QString> v = value();
             if (!v)
@@ -997,10 +1005,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
     if (!parsed) {
-        std::fprintf(stderr,
-                     "usage: %s [--rounds N] [--fps N] [--cases from->to,...] [--load] [--check] [--raw] "
-                     "[--timeline] [--list] [--log FILE]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--rounds N] [--fps N] [--rest SECONDS] [--cases from->to,...] [--load] [--check] [--raw] "
+            "[--timeline] [--list] [--log FILE]\n",
+            argv[0]);
         return 2;
     }
     const Options opt = *parsed;
@@ -1172,12 +1181,12 @@ int main(int argc, char** argv)
     // The player at rest after the rounds (everything it makes ahead made, the engine's clearing up after
     // the last items done): no item, then one still picture.
     SleepMs(kRestSettle_ms);
-    rest.push_back({"no item", MeasureRest(player.processId(), kRest_ms)});
+    rest.push_back({"no item", MeasureRest(player.processId(), opt.rest_s * 1000)});
     if (const std::optional<CommandRecord> still = fixtures.Record(Kind::Picture, 0)) {
         const int64_t t = Now_ns();
         if (send(*still) && WaitForColour(sampler, t, 0, -1, kItemTimeout_ms)) {
             SleepMs(kRoundGap_ms);
-            rest.push_back({"one picture", MeasureRest(player.processId(), kRest_ms)});
+            rest.push_back({"one picture", MeasureRest(player.processId(), opt.rest_s * 1000)});
         }
         send(BuildStopZone(kZoneNumber));
     }
@@ -1274,7 +1283,7 @@ int main(int argc, char** argv)
             threads += text;
         }
         std::printf("at rest, %-12s %5.2f %% of a processor over %d s (busiest threads: %s)  %s\n",
-                    (r.what + ":").c_str(), r.time.percent, kRest_ms / 1000, threads.empty() ? "none" : threads.c_str(),
+                    (r.what + ":").c_str(), r.time.percent, opt.rest_s, threads.empty() ? "none" : threads.c_str(),
                     tooBusy ? "over: busy" : "ok");
         if (opt.raw)
             std::printf("rawrest\t%s\t%.3f\n", r.what.c_str(), r.time.percent);
