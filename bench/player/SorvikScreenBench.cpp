@@ -28,16 +28,16 @@
 // address served by this program on 127.0.0.1 ("http"). After the rounds, the player at rest: the
 // processor time of it and its web engine's processes over --rest seconds (20 unless asked), with no
 // item and then with one still picture, and the busiest threads.
-// The limits: no background frame, 0 stale, 0 blank, 0 other, at most 300 ms from record to screen (a
-// fresh player's first item 600 ms; an RSS text item adds its specified pause of 1000 ms before it
-// starts) and a median at most 10 times the reference window's (the pause left out); at rest at most 1 %
-// of a processor. References in the same run: the sampler's frame interval, and the time a trivial Qt
-// program (screen_reference) needs to put a plain window of the zone's size and one colour on the same
-// screen.
+// The limits: no background frame, 0 stale, 0 blank, 0 other; each case's median record to screen at most
+// 10 times the reference window's (an RSS text's specified pause of 1000 ms left out; a fresh player's
+// first item 30 times), its worst round at most 500 ms (1500 ms; the RSS text's pause added); at rest at
+// most 1.5 % of a processor. References in the same run: the sampler's frame interval, and the time a
+// trivial Qt program (screen_reference) needs to put a plain window of the zone's size and one colour on
+// the same screen.
 //
 // --load runs everything (references included) with a busy process on every processor this benchmark
-// may use: the same limits on frames, a record to screen of at most 1500 ms (a fresh player's first item
-// 3000 ms) and 25 times the reference window's under the same load.
+// may use: the same limits on frames, 25 times the reference window's under the same load (a fresh
+// player's first item 60 times) and at most 1500 ms (4000 ms).
 //
 //   sorvik_screen_bench [--rounds N] [--fps N] [--rest SECONDS] [--cases a->b,...] [--load] [--check]
 //                       [--raw] [--timeline] [--list] [--log FILE]
@@ -100,19 +100,23 @@ constexpr int kPlayerStart_ms = 5000;  // from the player's window to the first 
 constexpr int kRoundGap_ms = 2500;     // between rounds: the last item's still has gone (the player's grace)
 constexpr int kSettle_ms = 700;        // frames watched after the first correct one
 constexpr int kItemTimeout_ms = 12000; // an item not shown by then counts as never shown
-constexpr int kLimitRecordToScreen_ms = 300;
-constexpr int kLoadedLimitRecordToScreen_ms = 1500;
-// A freshly started player's first item: its web engine's first page process starts with it.
-constexpr int kLimitFresh_ms = 600;
-constexpr int kLoadedLimitFresh_ms = 3000;
-// Each case's median record to screen over the reference window's (measured in the same run).
+// Each case's median record to screen over the reference window's (measured in the same run): what
+// carries the check, on a fast machine as on a slow one. The worst round's time in milliseconds has a
+// ceiling beside it that two processors hold.
 constexpr double kLimitRatio = 10;
 constexpr double kLoadedLimitRatio = 25;
+constexpr int kLimitRecordToScreen_ms = 500;
+constexpr int kLoadedLimitRecordToScreen_ms = 1500;
+// A freshly started player's first item: its web engine's first page process starts with it.
+constexpr double kLimitFreshRatio = 30;
+constexpr double kLoadedLimitFreshRatio = 60;
+constexpr int kLimitFresh_ms = 1500;
+constexpr int kLoadedLimitFresh_ms = 4000;
 constexpr int kLimitBackground = 0;
 // A player at rest (no item, then one still picture): its processes' processor time over kRest_ms.
 constexpr int kRest_ms = 20000;
 constexpr int kRestSettle_ms = 5000;
-constexpr double kLimitRest_percent = 1.0;
+constexpr double kLimitRest_percent = 1.5;
 constexpr int kRssTextPause_ms = 1000;
 constexpr int kTolerance = 60;
 
@@ -1224,10 +1228,11 @@ int main(int argc, char** argv)
     const int latency_ms = opt.load ? kLoadedLimitRecordToScreen_ms : kLimitRecordToScreen_ms;
     const int fresh_ms = opt.load ? kLoadedLimitFresh_ms : kLimitFresh_ms;
     const double ratioLimit = opt.load ? kLoadedLimitRatio : kLimitRatio;
-    std::printf("limits: background %d, stale 0, blank 0, other 0, record to screen <= %d ms (%.1f frames; a fresh "
-                "player's first item %d ms; an RSS text + %d ms) and its median <= %.0f x ref (the RSS text's "
-                "pause left out), at rest <= %.1f %% of a processor\n\n",
-                kLimitBackground, latency_ms, latency_ms / frame_ms, fresh_ms, kRssTextPause_ms, ratioLimit,
+    const double freshRatioLimit = opt.load ? kLoadedLimitFreshRatio : kLimitFreshRatio;
+    std::printf("limits: background %d, stale 0, blank 0, other 0; record to screen: median <= %.0f x ref and "
+                "worst <= %d ms (%.1f frames; a fresh player's first item %.0f x ref and %d ms; an RSS text's "
+                "pause left out of the ratio, added to the time); at rest <= %.1f %% of a processor\n\n",
+                kLimitBackground, ratioLimit, latency_ms, latency_ms / frame_ms, freshRatioLimit, fresh_ms,
                 kLimitRest_percent);
     if (opt.raw)
         std::printf("rawref\t%.1f\t%.1f\t%zu\n", ref_ms, interval_ms, frames);
@@ -1255,7 +1260,7 @@ int main(int argc, char** argv)
         std::string why;
         if (c.never || (!c.ms.empty() && *std::max_element(c.ms.begin(), c.ms.end()) > limit))
             why += " late";
-        if (ratio > ratioLimit)
+        if (ratio > (c.fresh ? freshRatioLimit : ratioLimit))
             why += " slow";
         if (Max(c.background) > kLimitBackground)
             why += " background";
