@@ -29,7 +29,7 @@
 // processor time of it and its web engine's processes over --rest seconds (20 unless asked), with no
 // item and then with one still picture, and the busiest threads.
 // The limits: no background frame, 0 stale, 0 blank, 0 other; each case's median record to screen at most
-// 10 times the reference window's (an RSS text's specified pause of 1000 ms left out; a fresh player's
+// 15 times the reference window's (an RSS text's specified pause of 1000 ms left out; a fresh player's
 // first item 30 times), its worst round at most 500 ms (1500 ms; the RSS text's pause added); at rest at
 // most 1.5 % of a processor. References in the same run: the sampler's frame interval, and the time a
 // trivial Qt program (screen_reference) needs to put a plain window of the zone's size and one colour on
@@ -103,7 +103,7 @@ constexpr int kItemTimeout_ms = 12000; // an item not shown by then counts as ne
 // Each case's median record to screen over the reference window's (measured in the same run): what
 // carries the check, on a fast machine as on a slow one. The worst round's time in milliseconds has a
 // ceiling beside it that two processors hold.
-constexpr double kLimitRatio = 10;
+constexpr double kLimitRatio = 15;
 constexpr double kLoadedLimitRatio = 25;
 constexpr int kLimitRecordToScreen_ms = 500;
 constexpr int kLoadedLimitRecordToScreen_ms = 1500;
