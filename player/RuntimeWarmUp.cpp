@@ -1,18 +1,67 @@
 #include "RuntimeWarmUp.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QtGlobal>
 
 namespace warmup {
 
+namespace {
+// Chromium holds back the first frame of a page from the web until something contentful is painted, or
+// half a second (paint holding); a zone keeps its window off the screen until the page is drawn anyway.
+constexpr const char* kPaintHolding = "PaintHolding,PaintHoldingCrossOrigin";
+
+const char* const kNoGamepads =
+    "(function(){var none=function(){return [];};"
+    "try{Object.defineProperty(Navigator.prototype,'getGamepads',{value:none,configurable:true,writable:true});}"
+    "catch(e){}"
+    "var add=window.addEventListener;"
+    "try{Object.defineProperty(window,'addEventListener',{value:function(type){"
+    "if(type==='gamepadconnected'||type==='gamepaddisconnected')return;return add.apply(this,arguments);},"
+    "configurable:true,writable:true});}catch(e){}"
+    "['ongamepadconnected','ongamepaddisconnected'].forEach(function(n){"
+    "try{Object.defineProperty(window,n,{get:function(){return null;},set:function(){},configurable:true});}"
+    "catch(e){}});})();";
+} // namespace
+
+QByteArray WithFeaturesOff(const QByteArray& flags, const QByteArray& features)
+{
+    QList<QByteArray> parts = flags.split(' ');
+    parts.removeAll(QByteArray());
+    static const QByteArray kSwitch = "--disable-features=";
+    for (QByteArray& part : parts)
+        if (part.startsWith(kSwitch)) {
+            part += (part.size() > kSwitch.size() ? "," : "") + features;
+            return parts.join(' ');
+        }
+    parts.append(kSwitch + features);
+    return parts.join(' ');
+}
+
 void PrepareWebEngine()
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (!flags.contains("--process-per-site")) {
-        flags += flags.isEmpty() ? "" : " ";
-        flags += "--process-per-site";
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
-    }
+    if (!flags.contains("--process-per-site"))
+        flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
+    if (!flags.contains(kPaintHolding))
+        flags = WithFeaturesOff(flags, kPaintHolding);
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+void LeaveOutGamepads(QWebEngineProfile* profile)
+{
+    QWebEngineScript script;
+    script.setName(QStringLiteral("sorvik-no-gamepads"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QString::fromLatin1(kNoGamepads));
+    QWebEngineScriptCollection* scripts = (profile ? profile : QWebEngineProfile::defaultProfile())->scripts();
+    if (scripts->find(script.name()).isEmpty())
+        scripts->insert(script);
 }
 
 } // namespace warmup

@@ -3,10 +3,25 @@
 // player's spares (WebViewSpare.h) hold a web view on a blank page and a Flash view whose player has
 // loaded an empty movie, so the web engine is up and the Flash player's code is fetched and compiled once.
 
+#include <QByteArray>
+
+class QWebEngineProfile;
+
 namespace warmup {
 
-// Before the application object: the Chromium switches the warm-up relies on (the pages of one site
-// share a page process, so every Flash zone's page shares the compiled player code of the Flash spare).
+// Before the application object: the Chromium switches the player relies on. The pages of one site share
+// a page process, so every Flash zone's page shares the compiled player code of the Flash spare; and a
+// page from the web is drawn as soon as it has loaded (the engine would otherwise hold back the first
+// frame of a page without text or pictures for half a second).
 void PrepareWebEngine();
+
+// A display has nobody at it with a gamepad: the pages of the profile (the default one when null) see
+// none and never ask the engine for them, so the engine polls no gamepad (the Flash runtime would ask at
+// every frame, and the engine then polls sixty times a second for as long as the page lives).
+void LeaveOutGamepads(QWebEngineProfile* profile = nullptr);
+
+// The switches of `flags` with the features given switched off, added to a "--disable-features" that is
+// there already.
+QByteArray WithFeaturesOff(const QByteArray& flags, const QByteArray& features);
 
 } // namespace warmup

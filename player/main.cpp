@@ -21,6 +21,7 @@ int main(int argc, char** argv)
     warmup::PrepareWebEngine();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sorvik"));
+    warmup::LeaveOutGamepads();
     CPlayerDlg player;
     const size_t option = std::strlen(playeroptions::kDataFolder);
     for (int i = 1; i < argc; ++i)

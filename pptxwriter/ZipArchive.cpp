@@ -448,10 +448,31 @@ private:
     std::vector<char> m_out;
 };
 
-// Copies the file into the archive through `buffer` (one for the whole archive: a fresh buffer per file
-// costs more than the copy of a small file).
+// The buffer files are copied through: one for the whole archive (a fresh buffer per file costs more than
+// the copy of a small file), as large as the largest file up to a limit, and never cleared (a buffer of
+// the limit's size cleared for files of a few kilobytes cost more than copying them).
+class CopyBuffer {
+public:
+    static constexpr size_t kLimit = 256u << 10;
+    char* Get(size_t fileSize)
+    {
+        const size_t wanted = std::clamp<size_t>(fileSize, 4096, kLimit);
+        if (wanted > m_size) {
+            m_data.reset(new char[wanted]);
+            m_size = wanted;
+        }
+        return m_data.get();
+    }
+    size_t Size() const { return m_size; }
+
+private:
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+};
+
+// Copies the file into the archive through `buffer`.
 void AddFile(zipFile archive, const std::string& sourcePath, const std::string& entryName, const tm_zip& date,
-             std::vector<char>& buffer)
+             CopyBuffer& buffer)
 {
     const int in = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -464,15 +485,16 @@ void AddFile(zipFile archive, const std::string& sourcePath, const std::string& 
         throw std::runtime_error("cannot add " + entryName + " to the archive");
     }
     bool ok = true;
+    char* data = buffer.Get(static_cast<size_t>(st.st_size));
     for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        const ssize_t n = ::read(in, data, buffer.Size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
             ok = n == 0;
             break;
         }
-        if (zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
+        if (zipWriteInFileInZip(archive, data, static_cast<unsigned>(n)) != ZIP_OK) {
             ok = false;
             break;
         }
@@ -676,7 +698,7 @@ void WriteArchive(const std::string& archivePath, const MemoryParts& memory, con
     try {
         if (!archive)
             throw std::runtime_error("cannot start the archive " + archivePath);
-        std::vector<char> buffer(1 << 18);
+        CopyBuffer buffer;
         PartCompressor compressor;
         for (const std::string& name : names) {
             const auto part = memory.find(name);

@@ -7,44 +7,50 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
+#include <functional>
 #include <set>
-
-Q_LOGGING_CATEGORY(lcShockwave, "render.flash")
 
 using namespace flashruntime;
 
 namespace {
 // Movies already reported as unplayable: a schedule plays the same item again and again, and its log
-// says so once (GUI thread only).
+// says so once (GUI thread only). A movie that played since may be reported again.
 std::set<QString>& Reported()
 {
     static std::set<QString> reported;
     return reported;
 }
 
-// The runtime's own console: it says the same things at every movie (an instance going while its sound
-// winds down, say), so its errors are logged once each and the rest only among the debug lines.
+// The runtime's own console says the same things at every movie (an instance made, a movie loaded, a
+// renderer it falls back from): debug lines only. The page tells its host when its movie could not be
+// loaded or run, and when it plays.
 class FlashPage : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    FlashPage(QObject* parent, std::function<void(bool plays, const QString& why)> onMovie)
+        : QWebEnginePage(parent), m_onMovie(std::move(onMovie))
+    {}
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                   const QString& source) override
     {
-        static std::set<QString> said;
-        if (level == ErrorMessageLevel && said.insert(message).second)
-            qCWarning(lcShockwave) << "Flash page:" << message << "(" << source << line << ")";
+        if (message.startsWith(QLatin1String(kMovieFailedTag)))
+            m_onMovie(false, message.mid(int(qstrlen(kMovieFailedTag))));
+        else if (message == QLatin1String(kMoviePlaysTag))
+            m_onMovie(true, {});
         else
-            qCDebug(lcShockwave) << "Flash page:" << message;
+            qCDebug(lcFlashPage) << message << "(" << source << line << ")";
     }
+
+private:
+    std::function<void(bool, const QString&)> m_onMovie;
 };
 } // namespace
 
 CShockwaveFlash::CShockwaveFlash(QWidget* parent)
     : QWebEngineView(parent), m_token(QUuid::createUuid().toString(QUuid::Id128))
 {
-    setPage(new FlashPage(this));
+    setPage(new FlashPage(this, [this](bool plays, const QString& why) { OnMovie(plays, why); }));
     setContextMenuPolicy(Qt::NoContextMenu);
     page()->setBackgroundColor(Qt::black);
     // Nobody clicks a display: a movie's sound plays without a gesture (otherwise the runtime starts
@@ -82,7 +88,7 @@ void CShockwaveFlash::AwaitPrimed()
             });
             return;
         }
-        qCDebug(lcShockwave) << "Flash player ready" << self->m_primeClock.elapsed() << "ms after it was made";
+        qCDebug(lcFlashRuntime) << "Flash player ready" << self->m_primeClock.elapsed() << "ms after it was made";
         self->m_primed = PrimeState::Ready;
         // A movie asked for meanwhile plays now; else the empty movie's player goes until one comes.
         if (std::exchange(self->m_pending, false))
@@ -175,14 +181,12 @@ QString CShockwaveFlash::PlayableMovie() const
     const QString movie = QString::fromStdString(m_movie);
     if (movie.isEmpty())
         return {};
-    if (IsFlashMovie(movie)) {
-        Reported().erase(movie);
+    if (IsFlashMovie(movie))
         return movie;
-    }
     if (Reported().insert(movie).second)
-        qCWarning(lcShockwave) << "not a Flash movie that can be read:" << movie;
+        qCWarning(lcFlashRuntime) << "not a Flash movie that can be read:" << movie;
     else
-        qCDebug(lcShockwave) << "not a Flash movie that can be read (again):" << movie;
+        qCDebug(lcFlashRuntime) << "not a Flash movie that can be read (again):" << movie;
     return {};
 }
 
@@ -190,7 +194,7 @@ void CShockwaveFlash::PlayInPage()
 {
     FlashContentServer& server = FlashContentServer::Instance();
     if (!server.Listening()) {
-        qCWarning(lcShockwave) << "the Flash player cannot serve its movie";
+        qCWarning(lcFlashRuntime) << "the Flash player cannot serve its movie";
         return;
     }
     // The page stays; the movie (or, when there is none to play, the empty movie over the colour) is
@@ -207,14 +211,14 @@ void CShockwaveFlash::ShowPage()
 {
     FlashContentServer& server = FlashContentServer::Instance();
     if (!server.Listening()) {
-        qCWarning(lcShockwave) << "the Flash player cannot serve its page";
+        qCWarning(lcFlashRuntime) << "the Flash player cannot serve its page";
         return;
     }
     const QString movie = PlayableMovie();
     PageSettings settings = m_settings;
     settings.playMovie = !movie.isEmpty();
     if (settings.playMovie && !RuffleInstalled())
-        qCWarning(lcShockwave) << "the Flash player (ruffle.js) is missing from" << RuffleFolder();
+        qCWarning(lcFlashRuntime) << "the Flash player (ruffle.js) is missing from" << RuffleFolder();
     const QString base = server.Base();
     m_page = PageHtml(base, base + "/movie/" + m_token + ".swf", settings);
     server.Add(m_token, movie, m_page.toUtf8());
@@ -222,4 +226,19 @@ void CShockwaveFlash::ShowPage()
     static unsigned serial = 0;
     setUrl(QUrl(base + "/page/" + m_token + ".html?" + QString::number(++serial)));
     emit MovieStarted(false);
+}
+
+void CShockwaveFlash::OnMovie(bool plays, const QString& why)
+{
+    const QString movie = QString::fromStdString(m_movie);
+    if (movie.isEmpty())
+        return;
+    if (plays) {
+        Reported().erase(movie);
+        return;
+    }
+    if (Reported().insert(movie).second)
+        qCWarning(lcFlashRuntime) << "the Flash movie" << movie << "cannot be played:" << why;
+    else
+        qCDebug(lcFlashRuntime) << "the Flash movie" << movie << "cannot be played (again):" << why;
 }

@@ -59,6 +59,8 @@ private:
     // Plays the movie (or, for none, the empty movie over the colour) in the page made ahead.
     void PlayInPage();
     void AwaitPrimed();
+    // The page's movie plays, or could not be loaded or run (reported once per movie until it plays).
+    void OnMovie(bool plays, const QString& why);
     // The movie path, or empty when it cannot be played (warned about once per path).
     QString PlayableMovie() const;
     static constexpr int kPrimePoll_ms = 50;

@@ -10,7 +10,8 @@
 #include <QThread>
 #include <QUrl>
 
-Q_LOGGING_CATEGORY(lcFlashRuntime, "render.flash")
+Q_LOGGING_CATEGORY(lcFlashRuntime, "render.flash", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcFlashPage, "render.flash.page", QtInfoMsg)
 
 namespace flashruntime {
 
@@ -102,40 +103,55 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
     if (!settings.playMovie)
         return page + "</head><body></body></html>\n";
     const QString scale = ScaleName(settings.scale);
-    page += QString("<script>window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config={"
-                    "publicPath:\"%2\",polyfills:false,autoplay:\"on\",unmuteOverlay:\"hidden\",splashScreen:false,"
-                    "contextMenu:\"off\",letterbox:\"off\",backgroundColor:\"%1\",quality:\"%4\",scale:\"%3\","
-                    "forceScale:true,warnOnUnsupportedContent:false,showSwfDownload:false,openUrlMode:\"deny\","
-                    "allowNetworking:\"none\",logLevel:\"error\"};</script>\n"
-                    "<script src=\"%2ruffle.js\"></script></head>\n<body><script>\n"
-                    // The page's player; one that could not load or run its movie is dropped, so the page's
-                    // colour shows and never the error panel, and the next movie gets a new player (the
-                    // runtime's compiled code stays with the page).
-                    "let player=null;\n"
-                    "const dropPlayer=(p)=>{if(p.isConnected)p.remove();if(p===player)player=null;};\n"
-                    "const newPlayer=()=>{const p=window.RufflePlayer.newest().createPlayer();"
-                    "document.body.appendChild(p);\n"
-                    "if(p.shadowRoot){const root=p.shadowRoot;new MutationObserver(()=>{"
-                    "if(root.querySelector(\"#panic\"))dropPlayer(p);}).observe(root,{childList:true,subtree:true});}\n"
-                    // Once a movie plays: a player that draws on a plain canvas found no WebGL, and the
-                    // page's later movies draw there at once rather than asking the engine again.
-                    "p.addEventListener(\"loadeddata\",()=>{if(p!==player)return;if(!window.emptyMovie){"
-                    "const c=p.shadowRoot&&p.shadowRoot.querySelector(\"canvas\");"
-                    "if(c&&c.getContext(\"2d\"))window.plainCanvas=true;}window.movieReady=true});return p;};\n"
-                    // The page's movie, now or later (a page made ahead has its player ready for it).
-                    "window.playMovie=(url,colour,scale,quality,empty)=>{window.movieReady=false;"
-                    "window.emptyMovie=empty;"
-                    "document.documentElement.style.background=colour;document.body.style.background=colour;"
-                    "if(!player)player=newPlayer();const p=player;"
-                    "const o={url:url,backgroundColor:colour,quality:quality,scale:scale,forceScale:true,"
-                    "letterbox:\"off\"};if(empty||window.plainCanvas)o.preferredRenderer=\"canvas\";"
-                    "Promise.resolve(p.load(o)).catch(()=>dropPlayer(p));return true;};\n"
-                    // A page waiting for its next movie keeps no player: nothing draws, runs or sounds,
-                    // while the runtime's compiled code stays with the page for the next one.
-                    "window.parkPlayer=()=>{if(player){const p=player;player=null;if(p.isConnected)p.remove();}"
-                    "return true;};\n"
-                    "player=newPlayer();\n")
-                .arg(colour, base + "/ruffle/", scale, QualityName(settings.quality));
+    page +=
+        QString("<script>window.RufflePlayer=window.RufflePlayer||{};window.RufflePlayer.config={"
+                "publicPath:\"%2\",polyfills:false,autoplay:\"on\",unmuteOverlay:\"hidden\",splashScreen:false,"
+                "contextMenu:\"off\",letterbox:\"off\",backgroundColor:\"%1\",quality:\"%4\",scale:\"%3\","
+                "forceScale:true,warnOnUnsupportedContent:false,showSwfDownload:false,openUrlMode:\"deny\","
+                "allowNetworking:\"none\",logLevel:\"error\"};</script>\n"
+                // The runtime's animation frames, kept track of: a player that goes leaves a frame it
+                // asked for pending, which would call into its dropped code (an uncaught error at the
+                // end of every movie). Once no player is left, its pending frames are cancelled.
+                "<script>(()=>{const ask=window.requestAnimationFrame.bind(window),"
+                "cancel=window.cancelAnimationFrame.bind(window),pending=new Set();\n"
+                "window.requestAnimationFrame=(f)=>{const id=ask((t)=>{pending.delete(id);f(t);});pending.add(id);"
+                "return id;};\n"
+                "window.cancelAnimationFrame=(id)=>{pending.delete(id);cancel(id);};\n"
+                "window.cancelPendingFrames=()=>{for(const id of pending)cancel(id);pending.clear();};})();"
+                "</script>\n"
+                "<script src=\"%2ruffle.js\"></script></head>\n<body><script>\n"
+                // The page's player; one that could not load or run its movie is dropped, so the page's
+                // colour shows and never the error panel, and the next movie gets a new player (the
+                // runtime's compiled code stays with the page). The host hears of the failure once.
+                "let player=null;\n"
+                "const dropPlayer=(p)=>{if(p.isConnected)p.remove();if(p===player)player=null;"
+                "if(!player)window.cancelPendingFrames();};\n"
+                "const failed=(p,why)=>{if(p===player&&!window.emptyMovie)console.error(\"%5\"+why);dropPlayer(p);};\n"
+                "const newPlayer=()=>{const p=window.RufflePlayer.newest().createPlayer();"
+                "document.body.appendChild(p);\n"
+                "if(p.shadowRoot){const root=p.shadowRoot;new MutationObserver(()=>{"
+                "if(root.querySelector(\"#panic\"))failed(p,\"the runtime stopped\");})"
+                ".observe(root,{childList:true,subtree:true});}\n"
+                // Once a movie plays: a player that draws on a plain canvas found no WebGL, and the
+                // page's later movies draw there at once rather than asking the engine again.
+                "p.addEventListener(\"loadeddata\",()=>{if(p!==player)return;if(!window.emptyMovie){"
+                "const c=p.shadowRoot&&p.shadowRoot.querySelector(\"canvas\");"
+                "if(c&&c.getContext(\"2d\"))window.plainCanvas=true;console.info(\"%6\");}"
+                "window.movieReady=true});return p;};\n"
+                // The page's movie, now or later (a page made ahead gets one by this call), in a
+                // player of its own: the one before goes first.
+                "window.playMovie=(url,colour,scale,quality,empty)=>{window.movieReady=false;"
+                "window.emptyMovie=empty;"
+                "document.documentElement.style.background=colour;document.body.style.background=colour;"
+                "if(player)parkPlayer();const p=player=newPlayer();"
+                "const o={url:url,backgroundColor:colour,quality:quality,scale:scale,forceScale:true,"
+                "letterbox:\"off\"};if(empty||window.plainCanvas)o.preferredRenderer=\"canvas\";"
+                "Promise.resolve(p.load(o)).catch((e)=>failed(p,String(e&&e.message||e)));return true;};\n"
+                // A page waiting for its next movie keeps no player: nothing draws, runs or sounds,
+                // while the runtime's compiled code stays with the page for the next one.
+                "window.parkPlayer=()=>{if(player)dropPlayer(player);return true;};\n")
+            .arg(colour, base + "/ruffle/", scale, QualityName(settings.quality), QLatin1String(kMovieFailedTag),
+                 QLatin1String(kMoviePlaysTag));
     if (!movieAddress.isEmpty())
         page += PlayCall(movieAddress, settings, emptyMovie) + ";\n";
     page += "</script></body></html>\n";
@@ -299,7 +315,7 @@ int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteAr
         }
         QFile f(movie.path);
         if (!f.open(QIODevice::ReadOnly)) {
-            qCWarning(lcFlashRuntime) << "movie" << movie.path << "cannot be read";
+            qCDebug(lcFlashRuntime) << "movie" << movie.path << "cannot be read";
             return 404;
         }
         *body = f.readAll();

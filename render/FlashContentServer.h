@@ -5,6 +5,7 @@
 // small web server of the process on 127.0.0.1 serves them: "/ruffle/<file>" from Ruffle's folder (plain
 // names only), "/page/<token>.html" and "/movie/<token>.swf" for the movies registered under a random
 // token. GET only; nothing else of the file system is reachable.
+#include <QLoggingCategory>
 #include <QObject>
 
 #include <atomic>
@@ -13,6 +14,12 @@
 #include <mutex>
 
 class QThread;
+
+// The Flash player's lines: warnings when a movie cannot be played, debug lines on what the controls do;
+// and the runtime's own console in the pages, debug lines only. Debug lines are off unless asked for
+// (QT_LOGGING_RULES="render.flash.debug=true", "render.flash.page.debug=true").
+Q_DECLARE_LOGGING_CATEGORY(lcFlashRuntime)
+Q_DECLARE_LOGGING_CATEGORY(lcFlashPage)
 
 namespace flashruntime {
 
@@ -55,6 +62,10 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                  bool emptyMovie = false);
 // The script that plays a movie, in its colour, scale and quality, in a page of PageHtml.
 QString PlayCall(const QString& movieAddress, const PageSettings& settings, bool emptyMovie = false);
+// What a page of PageHtml tells its host on its console: its movie could not be loaded or run (the
+// reason follows), or its movie plays.
+inline constexpr const char* kMovieFailedTag = "flash-movie-failed: ";
+inline constexpr const char* kMoviePlaysTag = "flash-movie-plays";
 // The script that lets a page of PageHtml wait for its next movie: its player goes (nothing draws or
 // runs), the runtime's compiled code stays.
 inline constexpr const char* kParkCall = "parkPlayer()";

@@ -1,5 +1,5 @@
-// Processor time of Pelodex building a package of full-HD picture slides against zip on the same
-// files, in the same run; also wall time and peak memory. See README.md.
+// Processor time of Pelodex building a package of full-HD picture slides against zip storing (zip -r -0)
+// and compressing (zip -r) the same files, in the same run; also wall time and peak memory. See README.md.
 #include "Pelodex.h"
 #include "TestFiles.h"
 
@@ -161,36 +161,44 @@ int main(int argc, char** argv)
     testfiles::TempDir dir;
     const Run idle = Median([] { return 0; }, runs);
     bool within = true;
-    std::printf("%-26s %9s %9s %9s %12s\n", "", "cpu ms", "vs zip -r", "wall ms", "peak RSS kB");
-    // Plain colours are shown, not checked: with pictures of a few kilobytes both contenders take a few
-    // milliseconds, most of it opening and reading files, and the machine's load decides which is ahead.
+    std::printf("%-26s %9s %9s %9s %9s %12s\n", "", "cpu ms", "vs -r -0", "vs zip -r", "wall ms", "peak RSS kB");
+    // Each set is checked against zip storing the same files (zip -r -0: the same storing work, Pelodex
+    // also builds and compresses the package's own parts) and, where pictures weigh the most, against
+    // zip -r. With plain colours of a few kilobytes both take a few milliseconds, most of it opening and
+    // reading files and the package's 240 own parts against zip's 100 files: the limit against zip -r -0
+    // leaves room for those parts and the machine's load, and zip -r is not checked.
     struct Set {
         Pictures kind;
         const char* label;
-        bool checked;
+        double storedLimit; // Pelodex's time at most this many times zip -r -0's
+        bool deflatedLimit; // and at most zip -r's
     };
-    const Set sets[] = {{Pictures::Photos, "photos", true},
-                        {Pictures::TestCards, "test cards", true},
-                        {Pictures::PlainColours, "plain colours", false}};
-    for (const auto& [kind, label, checked] : sets) {
+    const Set sets[] = {{Pictures::Photos, "photos", 1.0, true},
+                        {Pictures::TestCards, "test cards", 1.0, true},
+                        {Pictures::PlainColours, "plain colours", 1.5, false}};
+    for (const auto& [kind, label, storedLimit, deflatedLimit] : sets) {
         const std::string set = "set" + std::to_string(static_cast<int>(kind));
         long long bytes = 0;
         const std::vector<std::string> files = MakePictures(dir / set, slides, kind, bytes);
         const Result r = Compare(dir, set, files, runs);
-        std::printf("%d %s of 1920x1080 (JPEG, %.1f MB)%s\n", slides, label, bytes / 1e6,
-                    checked ? "" : ", not checked");
+        std::printf("%d %s of 1920x1080 (JPEG, %.1f MB): Pelodex at most %.1f x zip -r -0%s\n", slides, label,
+                    bytes / 1e6, storedLimit, deflatedLimit ? " and 1.0 x zip -r" : "");
         const auto row = [&](const char* name, const Run& run) {
-            std::printf("  %-24s %9.1f %9.2f %9.1f %12ld\n", name, run.cpu_ms, run.cpu_ms / r.deflated.cpu_ms,
-                        run.wall_ms, run.maxRss_kB);
+            std::printf("  %-24s %9.1f %9.2f %9.2f %9.1f %12ld\n", name, run.cpu_ms, run.cpu_ms / r.stored.cpu_ms,
+                        run.cpu_ms / r.deflated.cpu_ms, run.wall_ms, run.maxRss_kB);
         };
         row("zip -r -0", r.stored);
-        row("zip -r (reference)", r.deflated);
+        row("zip -r", r.deflated);
         row("Pelodex CreatePptx", r.pelodex);
-        within = within && (!checked || r.pelodex.cpu_ms <= r.deflated.cpu_ms);
+        const bool ok = r.pelodex.cpu_ms <= storedLimit * r.stored.cpu_ms &&
+                        (!deflatedLimit || r.pelodex.cpu_ms <= r.deflated.cpu_ms);
+        if (!ok)
+            std::printf("  over: Pelodex took more processor time than its limits\n");
+        within = within && ok;
     }
     std::printf("idle child peak RSS %ld kB\n", idle.maxRss_kB);
     if (check && !within) {
-        std::printf("Pelodex took more processor time than zip -r\n");
+        std::printf("Pelodex took more processor time than its limits allow\n");
         return 1;
     }
     return 0;

@@ -23,17 +23,24 @@
 //   blank, other      frames of those classes
 //   held              old frames after the new record, before anything else showed: the previous item kept
 //                     on screen while the new one gets ready (no fault by itself; it is inside the time)
-// The limits: no background frame, 0 stale, 0 blank, at most 300 ms from record to screen (an RSS text
-// item adds its specified pause of 1000 ms before it starts). References in the same run: the sampler's
-// frame interval, and the time a trivial Qt program (screen_reference) needs to put a plain window of the
-// zone's size and one colour on the same screen.
+// Every round starts the player afresh and measures its first item ("fresh->picture", sent as soon as
+// its window is there, as the scheduler does). Web pages come from a file and, the same pages, from a web
+// address served by this program on 127.0.0.1 ("http"). After the rounds, the player at rest: the
+// processor time of it and its web engine's processes over --rest seconds (20 unless asked), with no
+// item and then with one still picture, and the busiest threads.
+// The limits: no background frame, 0 stale, 0 blank, 0 other; each case's median record to screen at most
+// 15 times the reference window's (an RSS text's specified pause of 1000 ms left out; a fresh player's
+// first item 30 times), its worst round at most 500 ms (1500 ms; the RSS text's pause added); at rest at
+// most 1.5 % of a processor. References in the same run: the sampler's frame interval, and the time a
+// trivial Qt program (screen_reference) needs to put a plain window of the zone's size and one colour on
+// the same screen.
 //
 // --load runs everything (references included) with a busy process on every processor this benchmark
-// may use: the same limits on frames, and a record to screen of at most 1500 ms (the figures are printed
-// beside the reference window's under the same load).
+// may use: the same limits on frames, 25 times the reference window's under the same load (a fresh
+// player's first item 60 times) and at most 1500 ms (4000 ms).
 //
-//   sorvik_screen_bench [--rounds N] [--fps N] [--cases a->b,...] [--load] [--check] [--raw] [--timeline]
-//                       [--list] [--log FILE]
+//   sorvik_screen_bench [--rounds N] [--fps N] [--rest SECONDS] [--cases a->b,...] [--load] [--check]
+//                       [--raw] [--timeline] [--list] [--log FILE]
 //
 // Exit status 0, except with --check when a limit is exceeded (1) or the run could not be made (2).
 #include "CommandCodes.h"
@@ -55,7 +62,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -71,6 +82,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,9 +100,23 @@ constexpr int kPlayerStart_ms = 5000;  // from the player's window to the first 
 constexpr int kRoundGap_ms = 2500;     // between rounds: the last item's still has gone (the player's grace)
 constexpr int kSettle_ms = 700;        // frames watched after the first correct one
 constexpr int kItemTimeout_ms = 12000; // an item not shown by then counts as never shown
-constexpr int kLimitRecordToScreen_ms = 300;
+// Each case's median record to screen over the reference window's (measured in the same run): what
+// carries the check, on a fast machine as on a slow one. The worst round's time in milliseconds has a
+// ceiling beside it that two processors hold.
+constexpr double kLimitRatio = 15;
+constexpr double kLoadedLimitRatio = 25;
+constexpr int kLimitRecordToScreen_ms = 500;
 constexpr int kLoadedLimitRecordToScreen_ms = 1500;
+// A freshly started player's first item: its web engine's first page process starts with it.
+constexpr double kLimitFreshRatio = 30;
+constexpr double kLoadedLimitFreshRatio = 60;
+constexpr int kLimitFresh_ms = 1500;
+constexpr int kLoadedLimitFresh_ms = 4000;
 constexpr int kLimitBackground = 0;
+// A player at rest (no item, then one still picture): its processes' processor time over kRest_ms.
+constexpr int kRest_ms = 20000;
+constexpr int kRestSettle_ms = 5000;
+constexpr double kLimitRest_percent = 1.5;
 constexpr int kRssTextPause_ms = 1000;
 constexpr int kTolerance = 60;
 
@@ -372,7 +398,7 @@ void WaitForFramesUntil(const Sampler& sampler, int64_t t_ns)
 
 // ---- items ----
 
-enum class Kind { Picture, Text, RssText, Clock, Video, Web, Flash, Feed };
+enum class Kind { Picture, Text, RssText, Clock, Video, Web, Http, Flash, Feed };
 
 const char* KindName(Kind k)
 {
@@ -383,6 +409,7 @@ const char* KindName(Kind k)
     case Kind::Clock: return "clock";
     case Kind::Video: return "video";
     case Kind::Web: return "web";
+    case Kind::Http: return "http";
     case Kind::Flash: return "flash";
     case Kind::Feed: return "feed";
     }
@@ -391,17 +418,98 @@ const char* KindName(Kind k)
 
 std::optional<Kind> KindFromName(const std::string& name)
 {
-    for (Kind k :
-         {Kind::Picture, Kind::Text, Kind::RssText, Kind::Clock, Kind::Video, Kind::Web, Kind::Flash, Kind::Feed})
+    for (Kind k : {Kind::Picture, Kind::Text, Kind::RssText, Kind::Clock, Kind::Video, Kind::Web, Kind::Http,
+                   Kind::Flash, Kind::Feed})
         if (name == KindName(k))
             return k;
     return std::nullopt;
 }
 
+// Serves the pages of a folder over HTTP on 127.0.0.1, from a thread of its own (this program's main
+// thread waits and sleeps): GET of a plain file name, never kept by the engine.
+class PageServer {
+public:
+    explicit PageServer(std::string folder) : m_folder(std::move(folder)) {}
+    ~PageServer() { Stop(); }
+    bool Start()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return false;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+        return true;
+    }
+    void Stop()
+    {
+        if (m_socket >= 0)
+            ::shutdown(m_socket, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            ::close(m_socket);
+        m_socket = -1;
+    }
+    std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + name; }
+
+private:
+    void Serve()
+    {
+        for (;;) {
+            const int client = ::accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                if (errno == EINTR)
+                    continue;
+                return; // shut down
+            }
+            std::string request;
+            char buffer[4096];
+            while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                request.append(buffer, size_t(n));
+            }
+            std::string status = "404 Not Found", body = "not here";
+            const size_t space = request.find(' '), end = request.find(' ', space + 1);
+            if (request.compare(0, 4, "GET ") == 0 && end != std::string::npos && request[space + 1] == '/') {
+                const std::string name = request.substr(space + 2, end - space - 2);
+                QFile page(QString::fromStdString(m_folder + "/" + name));
+                if (!name.empty() && name.find('/') == std::string::npos && name[0] != '.' &&
+                    page.open(QIODevice::ReadOnly)) {
+                    status = "200 OK";
+                    body = page.readAll().toStdString();
+                }
+            }
+            const std::string answer = "HTTP/1.1 " + status +
+                                       "\r\nContent-Type: text/html\r\nCache-Control: no-store\r\n"
+                                       "Connection: close\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\n\r\n" + body;
+            for (size_t sent = 0; sent < answer.size();) {
+                const ssize_t n = ::send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += size_t(n);
+            }
+            ::close(client);
+        }
+    }
+
+    std::string m_folder;
+    int m_socket = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
 // The records of the items, with their media made once per kind and colour in the work folder.
 class Fixtures {
 public:
-    explicit Fixtures(QString folder) : m_dir(std::move(folder))
+    Fixtures(QString folder, const PageServer& server) : m_dir(std::move(folder)), m_server(server)
     {
         m_feed = m_dir.filePath("feed.xml");
         QFile f(m_feed);
@@ -474,7 +582,8 @@ public:
             f.bAutoCycle = 1;
             break;
         }
-        case Kind::Web: {
+        case Kind::Web:
+        case Kind::Http: {
             const QString path = m_dir.filePath(stem + ".html");
             if (!QFileInfo::exists(path)) {
                 QFile page(path);
@@ -487,7 +596,9 @@ public:
                                .toUtf8());
             }
             f.strContentType = "5";
-            f.strWebSite = path.toStdString();
+            // The same page from a file or from a web address.
+            f.strWebSite =
+                kind == Kind::Http ? m_server.Url(QFileInfo(path).fileName().toStdString()) : path.toStdString();
             f.iScrollType = 999;
             break;
         }
@@ -524,6 +635,7 @@ public:
 
 private:
     QDir m_dir;
+    const PageServer& m_server;
     QString m_feed;
 };
 
@@ -548,15 +660,15 @@ std::string CaseName(const std::optional<Kind>& from, Kind to, int gap_ms)
 std::vector<Step> FullRound(bool flash)
 {
     using K = Kind;
-    std::vector<K> chain = {K::Picture, K::Picture, K::Text,    K::Clock, K::Video,  K::Picture, K::Web,
-                            K::Picture, K::Clock,   K::Clock,   K::Web,   K::Web,    K::Video,   K::Video,
-                            K::Text,    K::Text,    K::RssText, K::Feed,  K::Picture};
+    std::vector<K> chain = {K::Picture, K::Picture, K::Text,    K::Clock, K::Video, K::Picture, K::Web,    K::Picture,
+                            K::Clock,   K::Clock,   K::Web,     K::Web,   K::Video, K::Video,   K::Text,   K::Text,
+                            K::RssText, K::Feed,    K::Picture, K::Http,  K::Http,  K::Web,     K::Picture};
     if (flash)
         chain.insert(chain.end(), {K::Flash, K::Picture});
     std::vector<Step> steps;
     for (size_t i = 0; i < chain.size(); ++i)
         steps.push_back({chain[i], i == 0 ? kEmptyZone_ms : kSchedulerTick_ms, true});
-    std::vector<K> empties = {K::Text, K::RssText, K::Clock, K::Video, K::Web, K::Feed};
+    std::vector<K> empties = {K::Text, K::RssText, K::Clock, K::Video, K::Web, K::Http, K::Feed};
     if (flash)
         empties.push_back(K::Flash);
     for (K k : empties)
@@ -649,6 +761,7 @@ struct CaseFigures {
     int never = 0;
     std::vector<int> background, stale, blank, other, held;
     bool rssText = false;
+    bool fresh = false;
 };
 
 template <class T>
@@ -667,6 +780,124 @@ std::string MinMedMax(const std::vector<int>& v)
 }
 
 int Max(const std::vector<int>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+// ---- a player at rest ----
+
+// One line of /proc/<pid>/stat or /proc/<pid>/task/<tid>/stat: the name, the parent and the processor
+// time (user + system, in nanoseconds: from "schedstat" beside it, which counts every wake-up, else the
+// clock ticks of "stat", which sample).
+struct StatLine {
+    std::string name;
+    int parent = 0;
+    uint64_t ns = 0;
+};
+
+std::optional<StatLine> ReadStat(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::string text = f.readAll().toStdString();
+    const size_t open = text.find('('), close = text.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open)
+        return std::nullopt;
+    StatLine line;
+    line.name = text.substr(open + 1, close - open - 1);
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < text.size()) {
+        const size_t space = std::min(text.find(' ', at), text.size());
+        fields.push_back(text.substr(at, space - at));
+        at = space + 1;
+    }
+    if (fields.size() < 13)
+        return std::nullopt;
+    line.parent = std::atoi(fields[1].c_str());
+    QFile precise(QString::fromStdString(path.substr(0, path.size() - 4) + "schedstat"));
+    if (precise.open(QIODevice::ReadOnly)) {
+        line.ns = std::strtoull(precise.readLine().constData(), nullptr, 10);
+    } else {
+        const uint64_t ticks =
+            std::strtoull(fields[11].c_str(), nullptr, 10) + std::strtoull(fields[12].c_str(), nullptr, 10);
+        line.ns = ticks * uint64_t(1e9 / double(::sysconf(_SC_CLK_TCK)));
+    }
+    return line;
+}
+
+std::vector<int> Numbers(const std::string& folder)
+{
+    std::vector<int> numbers;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9')
+                numbers.push_back(std::atoi(entry->d_name));
+        ::closedir(dir);
+    }
+    return numbers;
+}
+
+// The processor time of every thread of a process and of the processes below it (the web engine's),
+// by process and thread.
+std::map<std::pair<int, int>, StatLine> TreeThreads(int root)
+{
+    std::map<int, int> parents;
+    for (int pid : Numbers("/proc"))
+        if (const std::optional<StatLine> line = ReadStat("/proc/" + std::to_string(pid) + "/stat"))
+            parents[pid] = line->parent;
+    std::set<int> tree = {root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents)
+            if (tree.count(parent) && tree.insert(pid).second)
+                grew = true;
+    }
+    std::map<std::pair<int, int>, StatLine> threads;
+    for (int pid : tree) {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        for (int tid : Numbers(tasks))
+            if (const std::optional<StatLine> line = ReadStat(tasks + "/" + std::to_string(tid) + "/stat"))
+                threads[{pid, tid}] = *line;
+    }
+    return threads;
+}
+
+struct RestTime {
+    double percent = 0;                                  // of one processor
+    std::vector<std::pair<std::string, double>> busiest; // the busiest threads by name, their per cent
+};
+
+struct RestFigure {
+    std::string what;
+    RestTime time;
+};
+
+// The processor time the player and its web engine's processes take over `ms`, and their busiest
+// thread (by name, summed over the processes).
+RestTime MeasureRest(int64_t pid, int ms)
+{
+    const auto before = TreeThreads(int(pid));
+    const int64_t start = Now_ns();
+    SleepMs(ms);
+    const auto after = TreeThreads(int(pid));
+    const double seconds = (Now_ns() - start) / 1e9;
+    std::map<std::string, uint64_t> byName;
+    uint64_t total = 0;
+    for (const auto& [key, line] : after) {
+        const auto earlier = before.find(key);
+        const uint64_t used = line.ns - (earlier != before.end() ? std::min(earlier->second.ns, line.ns) : 0);
+        byName[line.name] += used;
+        total += used;
+    }
+    RestTime rest;
+    rest.percent = 100.0 * double(total) / 1e9 / seconds;
+    for (const auto& [name, used] : byName)
+        if (used > 0)
+            rest.busiest.emplace_back(name, 100.0 * double(used) / 1e9 / seconds);
+    std::sort(rest.busiest.begin(), rest.busiest.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    rest.busiest.resize(std::min<size_t>(rest.busiest.size(), 3));
+    return rest;
+}
 
 // ---- the outside reference ----
 
@@ -721,6 +952,7 @@ std::vector<double> MeasureReference(const QString& program, const QProcessEnvir
 struct Options {
     int rounds = 3;
     int fps = 30;
+    int rest_s = kRest_ms / 1000;
     std::string cases;
     QString log; // where the player's own output is kept (empty: nowhere)
     bool check = false, raw = false, timeline = false, list = false, load = false;
@@ -736,13 +968,13 @@ std::optional<Options> ParseOptions(const QStringList& args)
                 return std::nullopt;
             return args[++i];
         };
-        if (a == "--rounds" || a == "--fps") {
+        if (a == "--rounds" || a == "--fps" || a == "--rest") {
             const std::optional<QString> v = value();
             bool ok = false;
             const int n = v ? v->toInt(&ok) : 0;
             if (!ok || n < 1)
                 return std::nullopt;
-            (a == "--rounds" ? o.rounds : o.fps) = n;
+            (a == "--rounds" ? o.rounds : a == "--fps" ? o.fps : o.rest_s) = n;
         } else if (a == "--cases") {
             const std::optional<QString> v = value();
             if (!v)
@@ -777,10 +1009,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
     if (!parsed) {
-        std::fprintf(stderr,
-                     "usage: %s [--rounds N] [--fps N] [--cases from->to,...] [--load] [--check] [--raw] "
-                     "[--timeline] [--list] [--log FILE]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--rounds N] [--fps N] [--rest SECONDS] [--cases from->to,...] [--load] [--check] [--raw] "
+            "[--timeline] [--list] [--log FILE]\n",
+            argv[0]);
         return 2;
     }
     const Options opt = *parsed;
@@ -802,6 +1035,7 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < steps.size(); ++i)
         steps[i].colour = int(i % kPalette.size());
     if (opt.list) {
+        std::printf("fresh->picture\n");
         std::optional<Kind> before;
         for (const Step& s : steps) {
             if (s.measured)
@@ -850,81 +1084,122 @@ int main(int argc, char** argv)
     if (reference.empty())
         return fail(error);
 
-    Fixtures fixtures(work.filePath("media"));
+    PageServer pages(work.filePath("media").toStdString());
+    if (!pages.Start())
+        return fail("the page server could not be started");
+    Fixtures fixtures(work.filePath("media"), pages);
     QProcess player;
     player.setProcessEnvironment(env);
-    player.setStandardOutputFile(work.filePath("sorvik.log"));
+    player.setStandardOutputFile(work.filePath("sorvik.log"), QIODevice::Append);
     player.setStandardErrorFile(work.filePath("sorvik.log"), QIODevice::Append);
-    player.start(bin.filePath("Sorvik"), {"MyChildProcess"});
-    if (!player.waitForStarted(5000) ||
-        !screentest::waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 30000))
-        return fail("the player's window did not appear");
-    // The player's own start (its web engine warming up, the Flash runtime compiled) is not a zone's
-    // business.
-    SleepMs(kPlayerStart_ms);
     auto send = [](const CommandRecord& r) { return SendPlayerCommand(r).Delivered(); };
+    auto closePlayer = [&] {
+        if (player.state() == QProcess::NotRunning)
+            return;
+        ipc::SendClose(kPlayerWindowClass);
+        if (!player.waitForFinished(15000)) {
+            player.kill();
+            player.waitForFinished(2000);
+        }
+    };
 
     std::map<std::string, CaseFigures> figures;
     std::vector<std::string> order;
+    // Measures one switch: `record` sent at t_record (after the stop at t_stop), the zone watched until the
+    // item's colour has shown a while.
+    auto measure = [&](int round, const std::string& name, int64_t t_stop, int64_t t_record, int colour, int oldColour,
+                       bool intoEmpty, bool rssText, bool fresh) {
+        const std::optional<int64_t> first = WaitForColour(sampler, t_record, colour, oldColour, kItemTimeout_ms);
+        WaitForFramesUntil(sampler, first ? *first + int64_t(kSettle_ms) * 1000000 : Now_ns());
+        const Result r = Analyse(sampler.Since(t_stop), t_stop, t_record, first, colour, oldColour, intoEmpty);
+        if (!figures.count(name))
+            order.push_back(name);
+        CaseFigures& c = figures[name];
+        c.rssText = rssText;
+        c.fresh = fresh;
+        if (r.recordToScreen_ms)
+            c.ms.push_back(*r.recordToScreen_ms);
+        else
+            ++c.never;
+        c.background.push_back(r.background);
+        c.stale.push_back(r.stale);
+        c.blank.push_back(r.blank);
+        c.other.push_back(r.other);
+        c.held.push_back(r.held);
+        if (opt.raw)
+            std::printf("raw\t%d\t%s\t%.1f\t%d\t%d\t%d\t%d\t%d\n", round, name.c_str(),
+                        r.recordToScreen_ms.value_or(-1), r.background, r.stale, r.blank, r.other, r.held);
+        if (opt.timeline)
+            std::fprintf(stderr, "round %d %-18s %s\n", round, name.c_str(), r.timeline.c_str());
+        std::fflush(stdout);
+    };
+
+    // The fresh player's first item: a picture of a colour no step of the round starts with.
+    constexpr int kFreshColour = int(kPalette.size()) - 1;
+    std::vector<RestFigure> rest;
     for (int round = 1; round <= opt.rounds; ++round) {
-        std::optional<Step> previous;
+        // Every round starts a player afresh, as the scheduler does, and gives it its first item as soon as
+        // its window is there.
+        closePlayer();
+        player.start(bin.filePath("Sorvik"), {"MyChildProcess"});
+        if (!player.waitForStarted(5000) ||
+            !screentest::waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 30000))
+            return fail("the player's window did not appear");
+        const std::optional<CommandRecord> firstItem = fixtures.Record(Kind::Picture, kFreshColour);
+        if (!firstItem)
+            return fail("the media of a picture item could not be made");
+        const int64_t t_fresh = Now_ns();
+        if (!send(*firstItem))
+            return fail("the player took no record (did it end? see its log)");
+        measure(round, "fresh->picture", t_fresh, t_fresh, kFreshColour, -1, true, false, true);
+        // The rest of the player's own start (its Flash runtime compiled once the zones are quiet) is
+        // not a zone's business.
+        SleepMs(kPlayerStart_ms);
+
+        std::optional<Step> previous = Step{Kind::Picture, 0, true, kFreshColour};
         for (const Step& step : steps) {
             const std::optional<CommandRecord> record = fixtures.Record(step.kind, step.colour);
             if (!record)
                 return fail(std::string("the media of a ") + KindName(step.kind) + " item could not be made");
             const int64_t t_stop = Now_ns();
-            if (previous) {
-                send(BuildStopZone(kZoneNumber));
-                const int64_t wake = t_stop + int64_t(step.gap_ms) * 1000000;
-                while (Now_ns() < wake)
-                    SleepMs(1);
-            }
+            send(BuildStopZone(kZoneNumber));
+            const int64_t wake = t_stop + int64_t(step.gap_ms) * 1000000;
+            while (Now_ns() < wake)
+                SleepMs(1);
             const int64_t t_record = Now_ns();
             if (!send(*record))
                 return fail("the player took no record (did it end? see its log)");
-            const int oldColour = previous ? previous->colour : -1;
-            const std::optional<int64_t> first =
-                WaitForColour(sampler, t_record, step.colour, oldColour, kItemTimeout_ms);
-            WaitForFramesUntil(sampler, first ? *first + int64_t(kSettle_ms) * 1000000 : Now_ns());
+            const int oldColour = previous->colour;
             if (step.measured) {
-                const bool empty = !previous || step.gap_ms >= kEmptyZone_ms;
-                const Result r = Analyse(sampler.Since(t_stop), t_stop, t_record, first, step.colour, oldColour, empty);
-                const std::string name =
-                    CaseName(previous ? std::optional<Kind>(previous->kind) : std::nullopt, step.kind, step.gap_ms);
-                if (!figures.count(name))
-                    order.push_back(name);
-                CaseFigures& c = figures[name];
-                c.rssText = step.kind == Kind::RssText;
-                if (r.recordToScreen_ms)
-                    c.ms.push_back(*r.recordToScreen_ms);
-                else
-                    ++c.never;
-                c.background.push_back(r.background);
-                c.stale.push_back(r.stale);
-                c.blank.push_back(r.blank);
-                c.other.push_back(r.other);
-                c.held.push_back(r.held);
-                if (opt.raw)
-                    std::printf("raw\t%d\t%s\t%.1f\t%d\t%d\t%d\t%d\t%d\n", round, name.c_str(),
-                                r.recordToScreen_ms.value_or(-1), r.background, r.stale, r.blank, r.other, r.held);
-                if (opt.timeline)
-                    std::fprintf(stderr, "round %d %-18s %s\n", round, name.c_str(), r.timeline.c_str());
-                std::fflush(stdout);
+                const std::string name = CaseName(previous->kind, step.kind, step.gap_ms);
+                measure(round, name, t_stop, t_record, step.colour, oldColour, step.gap_ms >= kEmptyZone_ms,
+                        step.kind == Kind::RssText, false);
+            } else {
+                WaitForColour(sampler, t_record, step.colour, oldColour, kItemTimeout_ms);
             }
             previous = step;
         }
         send(BuildStopZone(kZoneNumber));
         SleepMs(kRoundGap_ms);
     }
+    // The player at rest after the rounds (everything it makes ahead made, the engine's clearing up after
+    // the last items done): no item, then one still picture.
+    SleepMs(kRestSettle_ms);
+    rest.push_back({"no item", MeasureRest(player.processId(), opt.rest_s * 1000)});
+    if (const std::optional<CommandRecord> still = fixtures.Record(Kind::Picture, 0)) {
+        const int64_t t = Now_ns();
+        if (send(*still) && WaitForColour(sampler, t, 0, -1, kItemTimeout_ms)) {
+            SleepMs(kRoundGap_ms);
+            rest.push_back({"one picture", MeasureRest(player.processId(), opt.rest_s * 1000)});
+        }
+        send(BuildStopZone(kZoneNumber));
+    }
 
     std::vector<double> after =
         MeasureReference(bin.filePath("screen_reference"), env, sampler, referenceRounds, &error);
     reference.insert(reference.end(), after.begin(), after.end());
-    ipc::SendClose(kPlayerWindowClass);
-    if (!player.waitForFinished(15000)) {
-        player.kill();
-        player.waitForFinished(2000);
-    }
+    closePlayer();
+    pages.Stop();
     if (!opt.log.isEmpty()) {
         QFile::remove(opt.log);
         if (!QFile::copy(work.filePath("sorvik.log"), opt.log))
@@ -951,9 +1226,14 @@ int main(int argc, char** argv)
                 ref_ms, ref_ms / frame_ms, reference.size(), *std::min_element(reference.begin(), reference.end()),
                 *std::max_element(reference.begin(), reference.end()));
     const int latency_ms = opt.load ? kLoadedLimitRecordToScreen_ms : kLimitRecordToScreen_ms;
-    std::printf("limits: background %d, stale 0, blank 0, record to screen <= %d ms (%.1f frames; an RSS text + %d "
-                "ms)\n\n",
-                kLimitBackground, latency_ms, latency_ms / frame_ms, kRssTextPause_ms);
+    const int fresh_ms = opt.load ? kLoadedLimitFresh_ms : kLimitFresh_ms;
+    const double ratioLimit = opt.load ? kLoadedLimitRatio : kLimitRatio;
+    const double freshRatioLimit = opt.load ? kLoadedLimitFreshRatio : kLimitFreshRatio;
+    std::printf("limits: background %d, stale 0, blank 0, other 0; record to screen: median <= %.0f x ref and "
+                "worst <= %d ms (%.1f frames; a fresh player's first item %.0f x ref and %d ms; an RSS text's "
+                "pause left out of the ratio, added to the time); at rest <= %.1f %% of a processor\n\n",
+                kLimitBackground, ratioLimit, latency_ms, latency_ms / frame_ms, freshRatioLimit, fresh_ms,
+                kLimitRest_percent);
     if (opt.raw)
         std::printf("rawref\t%.1f\t%.1f\t%zu\n", ref_ms, interval_ms, frames);
     std::printf("%-18s %22s %7s %6s  %-8s %-8s %-8s %-8s %-8s %s\n", "case", "record->screen ms", "frames", "x ref",
@@ -974,23 +1254,48 @@ int main(int argc, char** argv)
             if (c.never)
                 ms += " +" + std::to_string(c.never) + " never";
         }
-        const double limit = latency_ms + (c.rssText ? kRssTextPause_ms : 0);
+        const double pause = c.rssText ? kRssTextPause_ms : 0;
+        const double limit = (c.fresh ? fresh_ms : latency_ms) + pause;
+        const double ratio = ref_ms > 0 ? std::max(0.0, med - pause) / ref_ms : 0.0;
         std::string why;
         if (c.never || (!c.ms.empty() && *std::max_element(c.ms.begin(), c.ms.end()) > limit))
             why += " late";
+        if (ratio > (c.fresh ? freshRatioLimit : ratioLimit))
+            why += " slow";
         if (Max(c.background) > kLimitBackground)
             why += " background";
         if (Max(c.stale) > 0)
             why += " stale";
         if (Max(c.blank) > 0)
             why += " blank";
+        if (Max(c.other) > 0)
+            why += " other";
         over = over || !why.empty();
         std::printf("%-18s %22s %7.1f %6.1f  %-8s %-8s %-8s %-8s %-8s %s\n", name.c_str(), ms.c_str(), med / frame_ms,
-                    ref_ms > 0 ? med / ref_ms : 0.0, MinMedMax(c.background).c_str(), MinMedMax(c.stale).c_str(),
-                    MinMedMax(c.blank).c_str(), MinMedMax(c.other).c_str(), MinMedMax(c.held).c_str(),
+                    ratio, MinMedMax(c.background).c_str(), MinMedMax(c.stale).c_str(), MinMedMax(c.blank).c_str(),
+                    MinMedMax(c.other).c_str(), MinMedMax(c.held).c_str(),
                     why.empty() ? "ok" : ("over:" + why).c_str());
     }
-    std::printf("\nframes are the sampler's; \"x ref\" is the median record-to-screen time over the reference "
-                "window's.\n");
+    std::printf("\nframes are the sampler's; \"x ref\" is the median record-to-screen time (an RSS text's pause "
+                "left out) over the reference window's.\n\n");
+    for (const RestFigure& r : rest) {
+        const bool tooBusy = r.time.percent > kLimitRest_percent;
+        over = over || tooBusy;
+        std::string threads;
+        for (const auto& [name, percent] : r.time.busiest) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s%s %.1f %%", threads.empty() ? "" : ", ", name.c_str(), percent);
+            threads += text;
+        }
+        std::printf("at rest, %-12s %5.2f %% of a processor over %d s (busiest threads: %s)  %s\n",
+                    (r.what + ":").c_str(), r.time.percent, opt.rest_s, threads.empty() ? "none" : threads.c_str(),
+                    tooBusy ? "over: busy" : "ok");
+        if (opt.raw)
+            std::printf("rawrest\t%s\t%.3f\n", r.what.c_str(), r.time.percent);
+    }
+    if (rest.size() < 2) {
+        over = true;
+        std::printf("at rest: not measured (the still picture never showed)\n");
+    }
     return opt.check && over ? 1 : 0;
 }

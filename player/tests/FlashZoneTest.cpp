@@ -13,12 +13,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace zonetest;
 
@@ -273,25 +276,108 @@ TEST_F(FlashZone, ALateMovieKeepsTheZoneWaitingForItsFirstFrame)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A file that is no movie is reported once, however often its item plays.
-TEST_F(FlashZone, AnUnplayableMovieIsReportedOnce)
-{
-    static int reports = 0;
-    reports = 0;
-    const QtMessageHandler previous =
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& m) {
-            if (type == QtWarningMsg && m.contains("not a Flash movie that can be read"))
-                ++reports;
+namespace {
+// The Flash player's and runtime's lines while a test runs, every level (their debug lines too).
+struct FlashLines {
+    FlashLines()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("render.flash*.debug=true"));
+        Lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& m) {
+            if (context.category && QByteArray(context.category).startsWith("render.flash"))
+                Lines().push_back({type, m});
         });
-    const QString missing = dir.filePath("missing-again.swf");
-    for (int play = 0; play < 3; ++play) {
-        const ZoneItemSettings s = Settings(missing, 1);
+    }
+    ~FlashLines()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules({});
+    }
+    static std::vector<std::pair<QtMsgType, QString>>& Lines()
+    {
+        static std::vector<std::pair<QtMsgType, QString>> lines;
+        return lines;
+    }
+    int Count(QtMsgType type, const QString& part) const
+    {
+        return int(std::count_if(Lines().begin(), Lines().end(),
+                                 [&](const auto& l) { return l.first == type && l.second.contains(part); }));
+    }
+    std::string All() const
+    {
+        std::string all;
+        for (const auto& l : Lines())
+            all += l.second.toStdString() + "\n";
+        return all;
+    }
+    QtMessageHandler m_previous;
+};
+
+// Two animation frames of the view's page have passed since now (its pending frames have run).
+bool FramesPass(CShockwaveFlash* view)
+{
+    view->page()->runJavaScript(QStringLiteral("window.framesPassed=0;requestAnimationFrame(()=>"
+                                               "requestAnimationFrame(()=>{window.framesPassed=2}));true"));
+    return waitUntil(
+        [&] {
+            auto passed = std::make_shared<int>(-1);
+            view->page()->runJavaScript(QStringLiteral("window.framesPassed"),
+                                        [passed](const QVariant& v) { *passed = v.toInt(); });
+            return waitUntil([&] { return *passed >= 0; }, 5000) && *passed == 2;
+        },
+        10000);
+}
+} // namespace
+
+// A movie that plays as it should writes nothing to the log, nor does the view's going back to wait for
+// the next one: the runtime's console lines are debug lines, and the player that goes leaves no frame
+// behind to call into its dropped code (an uncaught error at the end of every play).
+TEST_F(FlashZone, APlayThatGoesAsItShouldLogsNothing)
+{
+    const QString movie = dir.filePath("green.swf");
+    ASSERT_TRUE(WriteColourMovie(movie, 200, 100, 0, 255, 0));
+    FlashLines lines;
+    CShockwaveFlash* view = nullptr;
+    for (int play = 0; play < 2; ++play) {
+        const ZoneItemSettings s = Settings(movie, 0);
         CDlgThread item(s);
-        Open(item, s, play > 0);
-        ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
+        Open(item, s, true);
+        view = static_cast<CFlashZoneDlg*>(item.Dialog())->View();
+        EXPECT_TRUE(Shows(qRgb(0, 255, 0)));
         item.Quit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(FramesPass(view)) << "the view's page draws no frames";
     }
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(lines.Count(QtWarningMsg, ""), 0) << lines.All();
+    EXPECT_EQ(lines.Count(QtCriticalMsg, ""), 0) << lines.All();
+    EXPECT_EQ(lines.Count(QtDebugMsg, "Uncaught"), 0) << lines.All();
+    EXPECT_GT(lines.Count(QtDebugMsg, "Ruffle"), 0) << "the runtime's console was not heard at all";
+}
+
+// A movie that cannot be played is reported once, however often its item plays: a file that is no
+// movie, and a movie the runtime cannot load.
+TEST_F(FlashZone, AnUnplayableMovieIsReportedOnce)
+{
+    const QString broken = dir.filePath("broken.swf");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes("CWS\x0A\xFF\xFF\x00\x00", 8); // compressed, claims 64 KiB, holds garbage
+        bytes += QByteArray(64, '\x5A');
+        f.write(bytes);
+    }
+    for (const QString& movie : {dir.filePath("missing-again.swf"), broken}) {
+        SCOPED_TRACE(movie.toStdString());
+        FlashLines lines;
+        for (int play = 0; play < 3; ++play) {
+            const ZoneItemSettings s = Settings(movie, 1);
+            CDlgThread item(s);
+            Open(item, s, play > 0);
+            ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
+            item.Quit();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        EXPECT_EQ(lines.Count(QtWarningMsg, movie), 1) << lines.All();
+        EXPECT_EQ(lines.Count(QtWarningMsg, ""), 1) << lines.All();
+    }
 }

@@ -3,6 +3,7 @@
 // screen with ffmpeg and checks the pixels of each zone; the grabs stay in the temporary folder
 // (sorvik_e2e/) for a person to look at.
 #include "CommandCodes.h"
+#include "FeedServer.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
 #include "SuitePaths.h"
@@ -990,7 +991,9 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
 
     // A fresh player of the test's own, whose log says when its Flash runtime is ready.
     QProcess fresh;
-    StartOwnPlayer(fresh, player.processEnvironment(), {"MyChildProcess"});
+    QProcessEnvironment env = player.processEnvironment();
+    env.insert("QT_LOGGING_RULES", "render.flash.debug=true");
+    StartOwnPlayer(fresh, env, {"MyChildProcess"});
     QByteArray output;
     auto runtimeReady = [&] { return Logged(fresh, output, "Flash player ready"); };
 
@@ -1037,4 +1040,71 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     output += fresh.readAll();
     if (HasFailure())
         std::cout << "the player's log:\n" << output.toStdString();
+}
+
+// A web page from a web address comes into its zone about as soon as the same kind of page from a file:
+// the engine holds back no frame of it (it held back the first frame of a page with neither text nor
+// pictures for half a second, the page long drawn).
+TEST_F(PlayerE2e, APageFromTheWebComesInAsSoonAsOneFromAFile)
+{
+    FeedServer server;
+    const ZoneRect zone{200, 150, 600, 450};
+    const QPoint centre(400, 300);
+    const std::vector<QRgb> colours = {qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(0, 0, 255),   qRgb(255, 255, 0),
+                                       qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 128, 0), qRgb(128, 0, 255)};
+    ScreenSampler sampler(screen.Display(), {centre});
+    sampler.Start();
+    std::vector<qint64> fromFile, fromWeb;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        // Pages of one kind follow one another, as a schedule's web items do.
+        const bool web = i >= colours.size() / 2;
+        const QRgb colour = colours[i];
+        const QByteArray page = QString("<html><body style='margin:0;background:rgb(%1,%2,%3)'></body></html>")
+                                    .arg(qRed(colour))
+                                    .arg(qGreen(colour))
+                                    .arg(qBlue(colour))
+                                    .toUtf8();
+        ZoneItemFields item = Item("5");
+        item.iScrollType = 999;
+        const QString name = QString("page-%1.html").arg(i);
+        if (web) {
+            server.Set("/" + name, {200, page, false, "text/html"});
+            item.strWebSite = server.Url("/" + name);
+        } else {
+            QFile f(work.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(page);
+            item.strWebSite = f.fileName().toStdString();
+        }
+        if (i > 0) {
+            Stop(4);
+            turn(100);
+        }
+        const size_t looked = sampler.Rows().size();
+        const qint64 sent = sampler.Now();
+        Send(item, zone, 4);
+        qint64 seen = -1;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const auto rows = sampler.Rows();
+                const auto times = sampler.Times();
+                for (size_t r = looked; r < rows.size() && seen < 0; ++r)
+                    if (IsColour(rows[r][0], colour, 30))
+                        seen = times[r];
+                return seen >= 0;
+            },
+            20000))
+            << name.toStdString() << " never showed";
+        // The first page of each kind starts its page process: not counted.
+        if (i != 0 && i != colours.size() / 2)
+            (web ? fromWeb : fromFile).push_back(seen - sent);
+        turn(500);
+    }
+    sampler.Stop();
+    auto median = [](std::vector<qint64> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    EXPECT_LT(median(fromWeb), median(fromFile) + 250)
+        << "from the web in " << median(fromWeb) << " ms, from a file in " << median(fromFile) << " ms";
 }

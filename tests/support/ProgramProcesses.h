@@ -58,7 +58,8 @@ inline QProcessEnvironment ProgramEnvironment(const QString& display, const QStr
     // records of idle rounds left out): what the scheduler sent when, what the player made of it.
     if (!env.contains("QT_LOGGING_RULES")) {
         env.insert("QT_LOGGING_RULES",
-                   "sorvik.*.debug=true;quillot.debug=true;quillot.*.debug=true;sorvik.player.stops.debug=false;"
+                   "sorvik.*.debug=true;quillot.debug=true;quillot.*.debug=true;render.flash.debug=true;"
+                   "sorvik.player.stops.debug=false;"
                    "quillot.player.stops.debug=false");
         env.insert("QT_MESSAGE_PATTERN", "%{time hh:mm:ss.zzz} %{pid} %{category}: %{message}");
     }

@@ -1,5 +1,6 @@
-// The screen benchmark runs the real player on a virtual screen and gives sane figures: one round of two
-// switches, each measured (the new item seen on the screen), with counts of frames and the references.
+// The screen benchmark runs the real player on a virtual screen and gives sane figures: one round of a
+// fresh player's first item and two switches, each measured (the new item seen on the screen), with counts
+// of frames, the references and the player's processor time at rest.
 // Nothing here asserts a time: the figures themselves are the benchmark's business.
 #include "SuitePaths.h"
 
@@ -16,7 +17,7 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
     QProcess bench;
     bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bench.start(QString::fromStdString(suitepaths::BinDir()) + "/sorvik_screen_bench",
-                {"--rounds", "1", "--cases", "picture->picture,picture->text", "--raw"});
+                {"--rounds", "1", "--rest", "2", "--cases", "picture->picture,picture->text", "--raw"});
     ASSERT_TRUE(bench.waitForStarted(5000));
     ASSERT_TRUE(bench.waitForFinished(170000)) << "the benchmark did not end";
     const QString out = QString::fromUtf8(bench.readAllStandardOutput());
@@ -24,6 +25,7 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
     EXPECT_EQ(bench.exitCode(), 0) << out.toStdString();
 
     std::map<QString, QStringList> cases;
+    std::map<QString, double> rest;
     QStringList reference;
     for (const QString& line : out.split('\n')) {
         const QStringList f = line.split('\t');
@@ -31,9 +33,11 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
             cases[f[2]] = f;
         else if (f.value(0) == "rawref" && f.size() == 4)
             reference = f;
+        else if (f.value(0) == "rawrest" && f.size() == 3)
+            rest[f[1]] = f[2].toDouble();
     }
-    ASSERT_EQ(cases.size(), 2u) << out.toStdString();
-    for (const QString& name : {QString("picture->picture"), QString("picture->text")}) {
+    ASSERT_EQ(cases.size(), 3u) << out.toStdString();
+    for (const QString& name : {QString("fresh->picture"), QString("picture->picture"), QString("picture->text")}) {
         ASSERT_TRUE(cases.count(name)) << name.toStdString() << " missing:\n" << out.toStdString();
         const QStringList& f = cases[name];
         EXPECT_GE(f[3].toDouble(), 0.0) << name.toStdString() << ": the new item never showed";
@@ -41,6 +45,9 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
             EXPECT_GE(f[i].toInt(), 0) << name.toStdString();
         EXPECT_TRUE(out.contains(name + " ")) << "no table row for " << name.toStdString();
     }
+    ASSERT_EQ(rest.size(), 2u) << out.toStdString();
+    for (const auto& [what, percent] : rest)
+        EXPECT_GT(percent, 0.0) << what.toStdString() << ": no processor time at all, nothing was measured";
     ASSERT_EQ(reference.size(), 4);
     EXPECT_GT(reference[1].toDouble(), 0.0) << "no reference window time";
     EXPECT_GT(reference[2].toDouble(), 0.0) << "no sampler interval";
