@@ -26,6 +26,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Forks a child that the kernel kills with SIGKILL when this test process ends (also when it ended before
+// the child could ask for that): 0 in the child, the child's id in the parent, -1 when it could not fork.
+inline pid_t ForkTiedToTest()
+{
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+    }
+    return pid;
+}
+
 class FtpTestServer {
 public:
     struct Options {
@@ -101,12 +115,8 @@ s.serve_forever(timeout=0.2)
         int out[2];
         if (::pipe(out) != 0)
             return;
-        const pid_t parent = ::getpid();
-        m_pid = ::fork();
+        m_pid = ForkTiedToTest();
         if (m_pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(1);
             ::dup2(out[1], 1);
             ::close(out[0]);
             ::close(out[1]);
@@ -174,9 +184,8 @@ private:
             std::string names = "subjectAltName=";
             for (int i = 1; i <= 9; ++i)
                 names += (i > 1 ? ",IP:127.0.0." : "IP:127.0.0.") + std::to_string(i);
-            const pid_t pid = ::fork();
+            const pid_t pid = ForkTiedToTest();
             if (pid == 0) {
-                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
                 std::freopen("/dev/null", "w", stderr);
                 ::execl("/usr/bin/openssl", "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
                         "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", k.c_str(), "-out", c.c_str(), "-days", "2",

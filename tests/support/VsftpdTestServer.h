@@ -25,7 +25,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -258,12 +257,8 @@ private:
 
     void Start(const std::string& address, uint16_t port)
     {
-        const pid_t parent = ::getpid();
-        m_pid = ::fork();
+        m_pid = ForkTiedToTest();
         if (m_pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (::getppid() != parent)
-                ::_exit(1);
             const int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);
