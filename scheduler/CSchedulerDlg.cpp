@@ -1,7 +1,6 @@
 #include "CSchedulerDlg.h"
 
 #include "CSetupDlg.h"
-#include "LastScheduleIni.h"
 #include "MessageSender.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
@@ -111,8 +110,7 @@ std::optional<SetupEntries> CSchedulerDlg::RunSetupDialog()
     registration.answers = [this] { return m_session->RegistrationAnswers(); };
     registration.accepted = [this] { return m_session->UnitAccepted(); };
     CSetupDlg dialog(*m_env.prompt, std::move(registration));
-    dialog.SetLogChoice(std::filesystem::path(m_env.startFolder).filename().string(),
-                        LastScheduleIni(m_session->Folder().SettingsFile()).ReadLogSwitch());
+    dialog.SetLogChoice(std::filesystem::path(m_env.startFolder).filename().string(), m_session->LogSwitch());
     m_session->ExpectRegistrationAnswers(true);
     const int result = dialog.exec();
     m_session->ExpectRegistrationAnswers(false);

@@ -52,6 +52,7 @@ public:
     // The set-up's play log switch into Tomlire.avf ("Log"); false (with the reason) when it cannot be
     // written.
     bool StoreLogSwitch(bool on, std::string* error = nullptr);
+    bool LogSwitch() const { return m_settings.ReadLogSwitch(); }
     // Starts "<start folder>/Sorvik MyChildProcess"; a missing player is only logged (false). The
     // schedule's first round waits until the player it started is ready for records, for
     // kPlayerWaitRounds at most. A player of this folder that runs already (left by a scheduler that was

@@ -224,23 +224,37 @@ protected:
     // A schedule of one slot of `seconds` from t0_ms: a red picture over the whole screen.
     void HandOverRedScreen(const std::string& name, int64_t t0_ms, int seconds)
     {
-        const std::string red = Picture("red.png", kRed);
-        HandOver(name, t0_ms,
-                 {{0, seconds, "Full screen", {{0, 0, kWidth, kHeight}}, {{1, "0", "Red", PictureItem(red)}}}});
+        HandOver(name, t0_ms, {RedScreenSlot(Picture("red.png", kRed), seconds)});
+    }
+
+    // One slot of `seconds`: the picture `red` over the whole screen.
+    static Slot RedScreenSlot(const std::string& red, int seconds)
+    {
+        return {0, seconds, "Full screen", {{0, 0, kWidth, kHeight}}, {{1, "0", "Red", PictureItem(red)}}};
+    }
+
+    // A schedule from a few seconds on, handed over and played: fails the test unless the first shot
+    // `shot` shows `probes`.
+    void PlaySchedule(const std::string& name, const std::vector<Slot>& timeSlots, const char* shot,
+                      const std::vector<Probe>& probes)
+    {
+        const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
+        HandOver(name, t0_ms, timeSlots);
+        if (HasFatalFailure())
+            return;
+        // A busy machine may take its time to start both programs.
+        StartScheduler(t0_ms + 20000);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Expect(shot, probes, t0_ms + 30000));
     }
 
     // A red screen of `seconds` from a few seconds on, handed over and played: fails the test unless it
     // shows.
     void PlayRedScreen(const std::string& name, int seconds)
     {
-        const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
-        HandOverRedScreen(name, t0_ms, seconds);
-        if (HasFatalFailure())
-            return;
-        StartScheduler(t0_ms + 20000);
-        if (HasFatalFailure())
-            return;
-        ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 30000));
+        const std::string red = Picture("red.png", kRed);
+        PlaySchedule(name, {RedScreenSlot(red, seconds)}, "1-shown", {{"picture", 512, 384, kRed}});
     }
 
     // The scheduler's message box: its light face in the middle of the screen.
@@ -477,16 +491,12 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
     if (!IcmpPing::Ping("127.0.0.2", reply, 2000))
         GTEST_SKIP() << "no ICMP echo to 127.0.0.2 on this system";
     const std::string blue = Picture("blue picture.png", kBlue);
-    const int64_t t0_ms = (NowMs() / 1000 + 4) * 1000;
-    // The schedule fills the top half; the ad-hoc message, shown over everything, then covers it too.
-    HandOver("Lobby", t0_ms, {{0, 300, "Top Half", {{0, 0, 1024, 384}}, {{1, "0", "Blue", PictureItem(blue)}}}});
+    // The schedule fills the top half for minutes; the ad-hoc message, shown over everything, then covers
+    // it too.
+    PlaySchedule("Lobby", {{0, 300, "Top Half", {{0, 0, 1024, 384}}, {{1, "0", "Blue", PictureItem(blue)}}}},
+                 "1-schedule", {{"picture", 512, 200, kBlue}});
     if (HasFatalFailure())
         return;
-    // The slot runs for minutes: a busy machine may take its time to start both programs.
-    StartScheduler(t0_ms + 20000);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(Expect("1-schedule", {{"picture", 512, 200, kBlue}}, t0_ms + 30000));
 
     // Units 1 and 2 share the command port and the FTP port on their own addresses.
     LoopbackListener unit1(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
