@@ -648,12 +648,12 @@ struct Step {
     int colour = 0;
 };
 
-std::string CaseName(const std::optional<Kind>& from, Kind to, int gap_ms)
+std::string CaseName(Kind from, Kind to, int gap_ms)
 {
     const std::string into = KindName(to);
-    if (!from || gap_ms >= kEmptyZone_ms)
+    if (gap_ms >= kEmptyZone_ms)
         return "empty->" + into;
-    return std::string(KindName(*from)) + "->" + into;
+    return std::string(KindName(from)) + "->" + into;
 }
 
 // Every switch of the list, then every kind into an empty zone.
@@ -1036,7 +1036,7 @@ int main(int argc, char** argv)
         steps[i].colour = int(i % kPalette.size());
     if (opt.list) {
         std::printf("fresh->picture\n");
-        std::optional<Kind> before;
+        Kind before = Kind::Picture; // the fresh player's first item
         for (const Step& s : steps) {
             if (s.measured)
                 std::printf("%s\n", CaseName(before, s.kind, s.gap_ms).c_str());
@@ -1156,7 +1156,7 @@ int main(int argc, char** argv)
         // not a zone's business.
         SleepMs(kPlayerStart_ms);
 
-        std::optional<Step> previous = Step{Kind::Picture, 0, true, kFreshColour};
+        Step previous{Kind::Picture, 0, true, kFreshColour};
         for (const Step& step : steps) {
             const std::optional<CommandRecord> record = fixtures.Record(step.kind, step.colour);
             if (!record)
@@ -1169,9 +1169,9 @@ int main(int argc, char** argv)
             const int64_t t_record = Now_ns();
             if (!send(*record))
                 return fail("the player took no record (did it end? see its log)");
-            const int oldColour = previous->colour;
+            const int oldColour = previous.colour;
             if (step.measured) {
-                const std::string name = CaseName(previous->kind, step.kind, step.gap_ms);
+                const std::string name = CaseName(previous.kind, step.kind, step.gap_ms);
                 measure(round, name, t_stop, t_record, step.colour, oldColour, step.gap_ms >= kEmptyZone_ms,
                         step.kind == Kind::RssText, false);
             } else {

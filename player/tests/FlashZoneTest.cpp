@@ -87,6 +87,16 @@ struct FlashZone : ::testing::Test {
         return waitUntil([&] { return IsColour(Grab().pixel(150, 150), qRed(colour), qGreen(colour), qBlue(colour)); },
                          30000);
     }
+    // A movie the runtime rejects: compressed, claims 64 KiB, holds garbage.
+    static bool WriteBrokenMovie(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        QByteArray bytes("CWS\x0A\xFF\xFF\x00\x00", 8);
+        bytes += QByteArray(64, '\x5A');
+        return f.write(bytes) == bytes.size();
+    }
     std::unique_ptr<WebViewSpare> spare;
     QImage Grab() { return player.screen()->grabWindow(player.winId(), 0, 0, 640, 480).toImage(); }
     static ZoneItemSettings Settings(const QString& movie, int keepAspect)
@@ -145,13 +155,7 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
         f.write("this is no movie at all");
     }
     const QString broken = dir.filePath("broken.swf");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray bytes("CWS\x0A\xFF\xFF\x00\x00", 8); // compressed, claims 64 KiB, holds garbage
-        bytes += QByteArray(64, '\x5A');
-        f.write(bytes);
-    }
+    ASSERT_TRUE(WriteBrokenMovie(broken));
     // A movie that goes away after the zone has opened: the runtime's fetch fails.
     const QString gone = dir.filePath("gone.swf");
     ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
@@ -359,13 +363,7 @@ TEST_F(FlashZone, APlayThatGoesAsItShouldLogsNothing)
 TEST_F(FlashZone, AnUnplayableMovieIsReportedOnce)
 {
     const QString broken = dir.filePath("broken.swf");
-    {
-        QFile f(broken);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray bytes("CWS\x0A\xFF\xFF\x00\x00", 8); // compressed, claims 64 KiB, holds garbage
-        bytes += QByteArray(64, '\x5A');
-        f.write(bytes);
-    }
+    ASSERT_TRUE(WriteBrokenMovie(broken));
     for (const QString& movie : {dir.filePath("missing-again.swf"), broken}) {
         SCOPED_TRACE(movie.toStdString());
         FlashLines lines;
