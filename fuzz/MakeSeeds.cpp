@@ -111,6 +111,22 @@ void FeedSeeds()
         Seed("description", "d" + std::to_string(n++), std::string(1, char(n % 2)) + d);
 }
 
+void PageSeeds()
+{
+    Seed("page_files", "page",
+         "<html><head><link rel=stylesheet href=look.css><style>h1{background:url(img/a.png)}</style></head>"
+         "<body background='b%20c.png'><img src=img/a.png srcset='img/a.png 1x, b%20c.png 2x'>"
+         "<img src=../outside.png><iframe src=frame.html></iframe><a href=x>y</a></body></html>");
+    std::string deep = "<svg>";
+    for (int i = 0; i < 2000; ++i)
+        deep += "<g>";
+    Seed("page_files", "deep", deep + "<img src=img/a.png>");
+    std::string tables;
+    for (int i = 0; i < 500; ++i)
+        tables += "<table><tr><td><b id=" + std::to_string(i) + "><p>";
+    Seed("page_files", "tables", tables);
+}
+
 void ProfileSeeds()
 {
     const fs::path path = g_root / "profile.avf";
@@ -163,6 +179,7 @@ int main(int argc, char** argv)
     fs::create_directories(g_root);
     RecordSeeds();
     FeedSeeds();
+    PageSeeds();
     ProfileSeeds();
     PackageSeeds();
     return 0;

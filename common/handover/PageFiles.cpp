@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -155,13 +158,214 @@ std::string TextOf(const GumboNode& node)
     return text;
 }
 
-// What one page names, in document order; at most `cap` (and one).
-std::vector<Found> PageReferences(const std::string& html, size_t cap)
+// Elements that add no level of nesting: void ones and those whose end tag may be left out (the next
+// of their kind closes them).
+bool IsFlat(const std::string& name)
 {
-    std::vector<Found> out;
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    if (!output)
-        return out;
+    static const std::set<std::string> flat = {
+        "area",  "base",  "basefont", "bgsound", "br",     "col",      "embed", "frame",  "hr",    "image",
+        "img",   "input", "isindex",  "keygen",  "link",   "meta",     "param", "source", "track", "wbr",
+        "p",     "li",    "dt",       "dd",      "option", "optgroup", "tr",    "td",     "th",    "thead",
+        "tbody", "tfoot", "colgroup", "rb",      "rt",     "rp",       "rtc",   "html",   "head",  "body",
+    };
+    return flat.count(name) != 0;
+}
+
+// Elements whose text is no markup: the scan skips to their end tag.
+bool IsRawText(const std::string& name)
+{
+    return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp";
+}
+
+struct Cut {
+    size_t at = std::string::npos; // where the markup is cut, or npos
+    std::string why;
+};
+
+// Where the reading of a page's markup ends: before its maxTags-th tag, where its elements would nest
+// deeper than maxDepth, or at a tag of more than maxAttributes attributes (the parser compares each with
+// all before it). A scan of the tags estimates the nesting (no tree): a start tag opens an element unless
+// the element is flat or the tag closes itself ("/>"), an end tag closes the innermost open element of
+// its name and those inside it; comments and the text of scripts and style sheets are skipped.
+Cut MarkupCut(const std::string& html, size_t maxTags, size_t maxDepth, size_t maxAttributes)
+{
+    const std::string lower = Lower(html);
+    const auto isNameStart = [&](size_t i) {
+        return i < lower.size() && std::isalpha(static_cast<unsigned char>(lower[i]));
+    };
+    size_t tags = 0;
+    std::vector<std::string> open; // the elements open at this point, as the scan sees them
+    for (size_t at = lower.find('<'); at != std::string::npos; at = lower.find('<', at + 1)) {
+        if (lower.compare(at, 4, "<!--") == 0) {
+            at = lower.find("-->", at + 4);
+            if (at == std::string::npos)
+                break;
+            continue;
+        }
+        const bool closing = at + 1 < lower.size() && lower[at + 1] == '/';
+        const size_t nameStart = at + (closing ? 2 : 1);
+        if (!isNameStart(nameStart))
+            continue;
+        size_t nameEnd = nameStart;
+        while (nameEnd < lower.size() && !IsBlank(lower[nameEnd]) && lower[nameEnd] != '/' && lower[nameEnd] != '>')
+            ++nameEnd;
+        const std::string name = lower.substr(nameStart, nameEnd - nameStart);
+        if (++tags > maxTags)
+            return {at, "only its first " + std::to_string(maxTags) + " tags read for the files it references"};
+        // The tag's end, quoted values aside, and about how many attributes it has (every word after a
+        // blank counts: more, never fewer).
+        size_t close = nameEnd, attributes = 0;
+        char previous = ' ';
+        for (; close < lower.size() && lower[close] != '>'; ++close) {
+            const char c = lower[close];
+            if ((c == '"' || c == '\'') && previous == '=') {
+                close = lower.find(c, close + 1);
+                if (close == std::string::npos)
+                    break;
+            } else if (!IsBlank(c) && c != '/' && IsBlank(previous)) {
+                ++attributes;
+            }
+            if (!IsBlank(c))
+                previous = c;
+            else if (previous != '=')
+                previous = ' ';
+        }
+        if (attributes > maxAttributes)
+            return {at, "read for the files it references only up to a tag of more than " +
+                            std::to_string(maxAttributes) + " attributes"};
+        if (close >= lower.size())
+            break;
+        if (closing) {
+            // An end tag closes the innermost open element of its name and those inside it; one with no
+            // such element open is ignored, as the parser ignores it.
+            const auto innermost = std::find(open.rbegin(), open.rend(), name);
+            if (innermost != open.rend())
+                open.erase(std::prev(innermost.base()), open.end());
+        } else if (!IsFlat(name) && lower[close - 1] != '/') {
+            open.push_back(name);
+            if (open.size() > maxDepth)
+                return {at, "read for the files it references only up to where its elements nest deeper than " +
+                                std::to_string(maxDepth)};
+        }
+        at = close;
+        if (!closing && IsRawText(name)) {
+            const size_t end = lower.find("</" + name, close);
+            if (end == std::string::npos)
+                break;
+            at = end - 1;
+        }
+    }
+    return {};
+}
+
+// The memory of one parse: every block the parser takes is counted and linked, so that the parse can be
+// stopped when it holds too much or runs past its time, and its tree freed without walking it.
+struct ParseBudget {
+    struct Block {
+        Block* prev;
+        Block* next;
+        size_t size;
+    };
+    static constexpr size_t kHeader =
+        (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+
+    ParseBudget(uint64_t maxHeld, std::chrono::steady_clock::time_point deadline) : maxHeld(maxHeld), deadline(deadline)
+    {}
+    ParseBudget(const ParseBudget&) = delete;
+    ParseBudget& operator=(const ParseBudget&) = delete;
+    ~ParseBudget()
+    {
+        while (blocks.next != &blocks) {
+            Block* block = blocks.next;
+            blocks.next = block->next;
+            std::free(block);
+        }
+    }
+
+    // Neither touches an object with a destructor: the parse is left with longjmp, and only the
+    // parser's C frames lie between here and ParseWithin.
+    static void* Allocate(void* userdata, size_t size)
+    {
+        auto* b = static_cast<ParseBudget*>(userdata);
+        if (b->held + size > b->maxHeld)
+            b->Stop(Exceeded::Memory);
+        if (++b->allocations % 64 == 0 && std::chrono::steady_clock::now() > b->deadline)
+            b->Stop(Exceeded::Time);
+        auto* block = static_cast<Block*>(std::malloc(kHeader + size));
+        if (!block)
+            b->Stop(Exceeded::Memory);
+        block->size = size;
+        block->prev = &b->blocks;
+        block->next = b->blocks.next;
+        b->blocks.next->prev = block;
+        b->blocks.next = block;
+        b->held += size;
+        return reinterpret_cast<char*>(block) + kHeader;
+    }
+    static void Free(void* userdata, void* pointer)
+    {
+        if (!pointer)
+            return;
+        auto* b = static_cast<ParseBudget*>(userdata);
+        auto* block = reinterpret_cast<Block*>(static_cast<char*>(pointer) - kHeader);
+        block->prev->next = block->next;
+        block->next->prev = block->prev;
+        b->held -= block->size;
+        std::free(block);
+    }
+
+    enum class Exceeded { Nothing, Memory, Time };
+    [[noreturn]] void Stop(Exceeded what)
+    {
+        exceeded = what;
+        std::longjmp(jump, 1);
+    }
+
+    std::jmp_buf jump;
+    Block blocks{&blocks, &blocks, 0};
+    uint64_t held = 0;
+    const uint64_t maxHeld;
+    const std::chrono::steady_clock::time_point deadline;
+    unsigned allocations = 0;
+    Exceeded exceeded = Exceeded::Nothing;
+};
+
+// The parse of `html` within `budget`, or null when the budget stopped it. Its tree lives in the budget.
+GumboOutput* ParseWithin(ParseBudget& budget, const std::string& html)
+{
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &ParseBudget::Allocate;
+    options.deallocator = &ParseBudget::Free;
+    options.userdata = &budget;
+    options.max_errors = 0; // each error would keep a copy of the open elements: quadratic on deep pages
+    if (setjmp(budget.jump) != 0)
+        return nullptr;
+    return gumbo_parse_with_options(&options, html.data(), html.size());
+}
+
+struct PageRead {
+    std::vector<Found> found;                                        // at most `cap` (and one)
+    std::string cut;                                                 // why only a part of the page was read, or ""
+    ParseBudget::Exceeded exceeded = ParseBudget::Exceeded::Nothing; // the page was not read
+};
+
+// What one page names, in document order.
+PageRead PageReferences(std::string html, const Limits& limits, std::chrono::steady_clock::time_point deadline)
+{
+    PageRead read;
+    const size_t cap = limits.maxReferencesPerFile;
+    std::vector<Found>& out = read.found;
+    const Cut cut = MarkupCut(html, limits.maxTags, limits.maxDepth, limits.maxAttributes);
+    if (cut.at != std::string::npos) {
+        html.resize(cut.at);
+        read.cut = cut.why;
+    }
+    ParseBudget budget(limits.maxParseBytes, deadline);
+    GumboOutput* output = ParseWithin(budget, html);
+    if (!output) {
+        read.exceeded = budget.exceeded;
+        return read;
+    }
     std::vector<const GumboNode*> stack = {output->root};
     while (!stack.empty() && !Full(out, cap)) {
         const GumboNode* node = stack.back();
@@ -219,8 +423,8 @@ std::vector<Found> PageReferences(const std::string& html, size_t cap)
         for (unsigned i = e.children.length; i-- > 0;)
             stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
     }
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
-    return out;
+    // The tree goes with the budget: gumbo_destroy_output would recurse as deep as the tree is.
+    return read;
 }
 
 std::string Folder(const std::string& relative)
@@ -338,10 +542,24 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
             continue;
         }
         std::vector<Found> found;
-        if (current.kind == Kind::Page)
-            found = PageReferences(text, limits.maxReferencesPerFile);
-        else
+        if (current.kind == Kind::Page) {
+            PageRead page = PageReferences(std::move(text), limits, started + limits.maxTime);
+            if (page.exceeded == ParseBudget::Exceeded::Time) {
+                result.stopped = name + " and what follows not read: the page's files took longer than " +
+                                 std::to_string(limits.maxTime.count()) + " ms";
+                break;
+            }
+            if (page.exceeded == ParseBudget::Exceeded::Memory) {
+                note(name + ": not read for the files it references (its markup took more than " +
+                     std::to_string(limits.maxParseBytes) + " bytes to read)");
+                continue;
+            }
+            if (!page.cut.empty())
+                note(name + ": " + page.cut);
+            found = std::move(page.found);
+        } else {
             StyleReferences(text, Kind::Plain, found, limits.maxReferencesPerFile);
+        }
         text = std::string(); // only one file's text at a time
         if (found.size() > limits.maxReferencesPerFile) {
             found.resize(limits.maxReferencesPerFile);

@@ -10,6 +10,13 @@
 // a link that points out of it) is left out, and so is a missing file. Web addresses are no files and
 // stay as they are. The number and the total size of the files are bounded, and so is the work: the
 // references looked at in one file and in all, and the time the reading takes.
+//
+// A page is bounded before it is parsed and while it is: it is read only up to its maxTags-th tag, up
+// to where its elements would nest deeper than maxDepth and up to a tag of more than maxAttributes
+// attributes (a cheap scan of the markup finds these), and the
+// parse itself stops when it takes more memory than maxParseBytes or runs past the time left; such a page
+// is then not read for its files. Either way a note says so. The parser's tree is freed without
+// recursion, so no nesting can run the stack out.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -19,13 +26,17 @@
 namespace pagefiles {
 
 struct Limits {
-    size_t maxFiles = 256;                     // referenced files, the page itself not counted
-    uint64_t maxBytes = uint64_t(256) << 20;   // their total size
-    uint64_t maxReadBytes = uint64_t(4) << 20; // a page or style sheet larger than this is carried unread
-    size_t maxReferencesPerFile = 4096;        // references looked at in one page or style sheet
-    size_t maxReferences = 16384;              // references looked at in all
-    std::chrono::milliseconds maxTime{5000};   // then what was found so far is the answer
-    size_t maxNotes = 20;                      // notes kept word for word; the rest are only counted
+    size_t maxFiles = 256;                       // referenced files, the page itself not counted
+    uint64_t maxBytes = uint64_t(256) << 20;     // their total size
+    uint64_t maxReadBytes = uint64_t(4) << 20;   // a page or style sheet larger than this is carried unread
+    size_t maxReferencesPerFile = 4096;          // references looked at in one page or style sheet
+    size_t maxReferences = 16384;                // references looked at in all
+    size_t maxTags = 50000;                      // a page is read up to its this-many-th tag
+    size_t maxDepth = 1000;                      // and up to where its elements would nest deeper than this
+    size_t maxAttributes = 1000;                 // and up to a tag of more attributes than this
+    uint64_t maxParseBytes = uint64_t(96) << 20; // memory the parse of one page may hold
+    std::chrono::milliseconds maxTime{5000};     // then what was found so far is the answer
+    size_t maxNotes = 20;                        // notes kept word for word; the rest are only counted
 };
 
 struct Reference {

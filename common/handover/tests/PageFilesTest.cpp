@@ -205,6 +205,67 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInWork)
     EXPECT_LT(summary.size(), 1000u);
 }
 
+// Pages whose markup would take the parser long, deep or much: each is cut where its bound lies, or
+// left out, with a note that the summary (the hand-over's log line) carries; what came before the cut
+// is still carried, and an ordinary page of many unclosed paragraphs and list items is read whole.
+TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
+{
+    const auto repeat = [](const std::string& text, size_t n) {
+        std::string out;
+        out.reserve(text.size() * n);
+        for (size_t i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    std::string manyAttributes = "<div";
+    for (int i = 0; i < 200000; ++i)
+        manyAttributes += " a" + std::to_string(i) + "=1";
+    manyAttributes += ">";
+    pagefiles::Limits smallParse;
+    smallParse.maxParseBytes = 1 << 20;
+    const struct {
+        const char* name;
+        std::string middle;
+        pagefiles::Limits limits;
+        const char* note; // nullptr: read whole
+        std::vector<std::string> carried;
+    } cases[] = {
+        {"nested SVG groups", "<svg>" + repeat("<g>", 300000), {}, "nest deeper than 1000", {"first.png"}},
+        {"nested tables", repeat("<table><tr><td>", 10000), {}, "nest deeper than 1000", {"first.png"}},
+        {"end tags that close nothing", repeat("<div></span>", 3000), {}, "nest deeper than 1000", {"first.png"}},
+        {"closed elements", repeat("<div><span>x</span></div>", 12000), {}, nullptr, {"first.png", "last.png"}},
+        {"flat tags", repeat("<br>", 60000), {}, "only its first 50000 tags read", {"first.png"}},
+        {"unclosed paragraphs",
+         repeat("<li><p>text", 3000) + repeat("<tr><td>cell", 3000),
+         {},
+         nullptr,
+         {"first.png", "last.png"}},
+        {"many attributes", manyAttributes, {}, "a tag of more than 1000 attributes", {"first.png"}},
+        {"much text", std::string(2 << 20, 'x'), smallParse, "its markup took more than 1048576 bytes to read", {}},
+    };
+    Write("first.png", "first");
+    Write("last.png", "last");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("page.htm", "<img src='first.png'>" + c.middle + "<img src='last.png'>");
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string(), c.limits);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
+        EXPECT_TRUE(files.stopped.empty()) << files.stopped;
+        EXPECT_EQ(Relatives(files), c.carried);
+        if (!c.note) {
+            EXPECT_TRUE(files.notes.empty()) << files.notes.front();
+            continue;
+        }
+        ASSERT_EQ(files.notes.size(), 1u);
+        EXPECT_TRUE(Noted(files, c.note)) << files.notes.front();
+        EXPECT_NE(pagefiles::Summary(files).find(c.note), std::string::npos) << pagefiles::Summary(files);
+    }
+}
+
 TEST(PageFilesTest, TheSummaryIsOneLineAndEmptyWhenNothingWasLeft)
 {
     pagefiles::Files files;
