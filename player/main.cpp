@@ -4,6 +4,7 @@
 #include "CPlayerDlg.h"
 #include "PlayerOptions.h"
 #include "RuntimeWarmUp.h"
+#include "ScreenKeeper.h"
 #include "SessionBus.h"
 #include "WebEngineSandbox.h"
 
@@ -11,6 +12,7 @@
 #include <QLoggingCategory>
 
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -32,6 +34,10 @@ int main(int argc, char** argv)
         qCritical("Sorvik: %s", error.c_str());
         return 1;
     }
+    // A display has nobody at it: no screen saver or power saving blanks what plays, until the player ends.
+    std::unique_ptr<ScreenKeeper> keeper;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        keeper = std::make_unique<ScreenKeeper>();
     player.showFullScreen();
     return app.exec();
 }

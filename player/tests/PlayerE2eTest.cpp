@@ -6,6 +6,7 @@
 #include "FeedServer.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
+#include "ProgramProcesses.h"
 #include "SuitePaths.h"
 #include "SwfWriter.h"
 #include "VirtualScreen.h"
@@ -13,6 +14,9 @@
 #include "ZoneItemRecord.h"
 #include "ZoneTestSupport.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,6 +42,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/scrnsaver.h>
 // Xlib's macros collide with names of the tests and of Qt.
 #undef None
 #undef Status
@@ -558,6 +563,141 @@ TEST_F(PlayerE2e, SigtermLeavesNoFolderOrSocket)
     EXPECT_EQ(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs), QStringList{});
     EXPECT_EQ(QDir(ipcDir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{});
     EXPECT_FALSE(ipc::FindWindow(kPlayerWindowClass));
+}
+
+namespace {
+
+// The X server's screen saver as a test sets and reads it (as `xset s 2` and `xset q` would).
+class ScreenSaver {
+public:
+    explicit ScreenSaver(const QString& display) : m_display(XOpenDisplay(display.toUtf8().constData())) {}
+    ~ScreenSaver()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool Ok() const
+    {
+        int event = 0, error = 0;
+        return m_display && XScreenSaverQueryExtension(m_display, &event, &error);
+    }
+    void SetTimeout(int seconds) const
+    {
+        XSetScreenSaver(m_display, seconds, 0, DefaultBlanking, DefaultExposures);
+        XSync(m_display, 0);
+    }
+    bool On() const
+    {
+        XScreenSaverInfo info{};
+        return XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), &info) && info.state == ScreenSaverOn;
+    }
+
+private:
+    Display* m_display;
+};
+
+// A desktop's session screen saver on a message bus of the test's own: it counts the players that ask it
+// to hold off and those that let it go again.
+class SessionScreenSaver : public QDBusVirtualObject {
+public:
+    bool Start(std::string* error)
+    {
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!m_daemon.waitForStarted(5000) ||
+            !waitUntil([&] { return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning; }, 10000) ||
+            !m_daemon.canReadLine()) {
+            *error = "dbus-daemon did not start";
+            return false;
+        }
+        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, "session-screen-saver"));
+        if (!m_bus->isConnected() || !m_bus->registerService("org.freedesktop.ScreenSaver") ||
+            !m_bus->registerVirtualObject("/org/freedesktop/ScreenSaver", this)) {
+            *error = "the session screen saver could not take its name";
+            return false;
+        }
+        return true;
+    }
+    ~SessionScreenSaver() override
+    {
+        if (m_bus)
+            QDBusConnection::disconnectFromBus("session-screen-saver");
+        m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+    const QString& Address() const { return m_address; }
+    int Inhibited() const { return m_inhibited; }
+    int Released() const { return m_released; }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != QLatin1String("org.freedesktop.ScreenSaver"))
+            return false;
+        if (message.member() == QLatin1String("Inhibit")) {
+            ++m_inhibited;
+            connection.send(message.createReply(QVariant::fromValue(uint(100 + m_inhibited))));
+            return true;
+        }
+        if (message.member() == QLatin1String("UnInhibit") && !message.arguments().isEmpty() &&
+            message.arguments().front().toUInt() == uint(100 + m_inhibited)) {
+            ++m_released;
+            connection.send(message.createReply());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    std::unique_ptr<QDBusConnection> m_bus;
+    std::atomic<int> m_inhibited{0}, m_released{0};
+};
+
+} // namespace
+
+// A display with nobody at it: with the X screen saver set to 2 s, the screen stays lit while the player
+// plays (its own X session without a window manager, and under openbox), the desktop's session screen
+// saver is asked to hold off, and after Escape both are given back: the saver comes on again.
+TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
+{
+    ScreenSaver saver(screen.Display());
+    ASSERT_TRUE(saver.Ok()) << "the virtual screen has no screen saver extension";
+    SessionScreenSaver session;
+    std::string error;
+    ASSERT_TRUE(session.Start(&error)) << error;
+    for (const bool underOpenbox : {false, true}) {
+        SCOPED_TRACE(underOpenbox ? "under openbox" : "without a window manager");
+        screentest::WindowManager wm;
+        if (underOpenbox) {
+            ASSERT_TRUE(wm.Start(screen.Display(), &error)) << error;
+        }
+        QProcess own;
+        QProcessEnvironment env = player.processEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", session.Address());
+        StartOwnPlayer(own, env, {"MyChildProcess"});
+        const int inhibitedBefore = session.Inhibited();
+        saver.SetTimeout(2);
+        Send(Picture("lit.png", QColor(0, 160, 255)), {0, 0, 400, 300}, 0);
+        Expect(underOpenbox ? "60-lit-openbox" : "60-lit", {{"picture", 200, 150, qRgb(0, 160, 255)}});
+        EXPECT_TRUE(waitUntil([&] { return session.Inhibited() > inhibitedBefore; }, 10000))
+            << "the session's screen saver was not asked to hold off";
+        // Four times the saver's time with nobody at the screen: it must not come on.
+        EXPECT_FALSE(waitUntil([&] { return saver.On(); }, 8000)) << "the screen saver came on over the player";
+        Expect(underOpenbox ? "61-still-lit-openbox" : "61-still-lit", {{"picture", 200, 150, qRgb(0, 160, 255)}});
+
+        screentest::XClient x(screen.Display());
+        xcb_window_t window = XCB_NONE;
+        ASSERT_TRUE(
+            waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, 10000));
+        ASSERT_TRUE(x.PressKey(window, screentest::kEscapeKey));
+        // Waited for with the event loop running: the session's screen saver answers the player's leave.
+        ASSERT_TRUE(waitUntil([&] { return own.state() == QProcess::NotRunning; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return session.Released() == session.Inhibited(); }, 10000))
+            << "the session's screen saver was not let go";
+        EXPECT_TRUE(waitUntil([&] { return saver.On(); }, 30000)) << "the screen saver did not come on again";
+    }
 }
 
 // The player writes no line per record unless asked for: a display runs for months between slots.

@@ -1,0 +1,152 @@
+#include "ScreenKeeper.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcScreenKeeper, "sorvik.screen")
+
+namespace {
+
+const char* const kService = "org.freedesktop.ScreenSaver";
+const char* const kPath = "/org/freedesktop/ScreenSaver";
+const char* const kInterface = "org.freedesktop.ScreenSaver";
+constexpr int kBusTimeout_ms = 2000;
+
+} // namespace
+
+struct ScreenKeeper::X {
+    Display* display = nullptr;
+    bool dpmsWasEnabled = false;
+    ~X()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+};
+
+ScreenKeeper::ScreenKeeper(const QString& display, QObject* parent) : QObject(parent)
+{
+    KeepX(display);
+    InhibitSession();
+}
+
+ScreenKeeper::~ScreenKeeper() { Release(); }
+
+void ScreenKeeper::KeepX(const QString& display)
+{
+    const QByteArray name = display.toLocal8Bit();
+    Display* d = XOpenDisplay(display.isEmpty() ? nullptr : name.constData());
+    if (!d) {
+        qCWarning(lcScreenKeeper) << "no X display to keep lit";
+        return;
+    }
+    m_x = std::make_unique<X>();
+    m_x->display = d;
+    int event = 0, error = 0, major = 0, minor = 0;
+    // Suspension came with version 1.1 of the extension.
+    if (XScreenSaverQueryExtension(d, &event, &error) && XScreenSaverQueryVersion(d, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 1))) {
+        XScreenSaverSuspend(d, True);
+        m_suspended = true;
+    }
+    if (!m_suspended && DPMSQueryExtension(d, &event, &error) && DPMSCapable(d)) {
+        CARD16 level = 0;
+        BOOL enabled = False;
+        DPMSInfo(d, &level, &enabled);
+        if (enabled) {
+            DPMSDisable(d);
+            m_x->dpmsWasEnabled = true;
+            m_powerSavingOff = true;
+        }
+    }
+    // A monitor already asleep or a saver already on (the player started on an idle display) wakes.
+    if (DPMSQueryExtension(d, &event, &error) && DPMSCapable(d)) {
+        CARD16 level = 0;
+        BOOL enabled = False;
+        DPMSInfo(d, &level, &enabled);
+        if (level != DPMSModeOn)
+            DPMSForceLevel(d, DPMSModeOn);
+    }
+    ResetSaver();
+    if (!m_suspended) {
+        // Without suspension the saver is reset well within its time-out.
+        int timeout = 0, interval = 0, blanking = 0, exposures = 0;
+        XGetScreenSaver(d, &timeout, &interval, &blanking, &exposures);
+        m_reset = new QTimer(this);
+        m_reset->setInterval(std::clamp(timeout * 1000 / 2, 500, 30000));
+        connect(m_reset, &QTimer::timeout, this, &ScreenKeeper::ResetSaver);
+        m_reset->start();
+    }
+    qCInfo(lcScreenKeeper, "keeping the screen lit: %s%s",
+           m_suspended ? "screen saver suspended" : "screen saver reset at intervals",
+           m_powerSavingOff ? ", power saving off" : "");
+}
+
+void ScreenKeeper::ResetSaver()
+{
+    if (!m_x)
+        return;
+    XResetScreenSaver(m_x->display);
+    XFlush(m_x->display);
+}
+
+void ScreenKeeper::InhibitSession()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kService).value())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
+    call << QStringLiteral("Sorvik") << QStringLiteral("Playing a schedule on a display");
+    // Asked without waiting: a desktop that does not answer holds no player up.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kBusTimeout_ms), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusPendingReply<uint32_t> reply = *w;
+        if (reply.isError()) {
+            qCWarning(lcScreenKeeper).noquote()
+                << "the session's screen saver refused to hold off:" << reply.error().message();
+            return;
+        }
+        m_cookie = reply.value();
+        if (m_released) { // the player ended meanwhile
+            Release();
+            return;
+        }
+        qCInfo(lcScreenKeeper) << "the session's screen saver holds off";
+    });
+}
+
+void ScreenKeeper::Release()
+{
+    m_released = true;
+    if (m_reset)
+        m_reset->stop();
+    if (m_x) {
+        if (m_suspended)
+            XScreenSaverSuspend(m_x->display, False);
+        if (m_x->dpmsWasEnabled)
+            DPMSEnable(m_x->display);
+        XSync(m_x->display, False);
+        m_x.reset();
+        m_suspended = false;
+        m_powerSavingOff = false;
+    }
+    if (m_cookie != 0) {
+        QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("UnInhibit"));
+        call << m_cookie;
+        m_cookie = 0;
+        // Waited for: the call must leave before the player's bus connection closes.
+        QDBusConnection::sessionBus().call(call, QDBus::Block, kBusTimeout_ms);
+    }
+}
