@@ -1248,3 +1248,56 @@ TEST_F(PlayerE2e, APageFromTheWebComesInAsSoonAsOneFromAFile)
     EXPECT_LT(median(fromWeb), median(fromFile) + 250)
         << "from the web in " << median(fromWeb) << " ms, from a file in " << median(fromFile) << " ms";
 }
+
+// A player that dies while Flash items are due is started again, as the scheduler starts it, and gets the
+// current item as soon as its window is there, while its Flash runtime is still starting: each movie
+// shows within its slot (the next one too), and the zone is never black from an unready view once a
+// movie has shown.
+TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
+{
+    if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
+        GTEST_SKIP() << "no Flash runtime beside the programs";
+    constexpr int kSlot_ms = 8000;
+    const ZoneRect zone{100, 100, 500, 400};
+    auto movie = [&](const char* name, int r, int g, int b) {
+        const QString path = work.filePath(name);
+        EXPECT_TRUE(WriteColourMovie(path, 160, 120, r, g, b));
+        ZoneItemFields flash = Item("7");
+        flash.strWebSite = path.toStdString();
+        flash.bAspectRatio = 0;
+        flash.strBgColor = {uint8_t(r), uint8_t(g), uint8_t(b)};
+        return flash;
+    };
+    const ZoneItemFields first = movie("green.swf", 0, 200, 0), second = movie("purple.swf", 160, 0, 160);
+
+    Send(Picture("before.png", QColor(200, 200, 0)), zone, 0);
+    Expect("70-before-the-crash", {{"picture", 300, 250, qRgb(200, 200, 0)}});
+    ::kill(static_cast<pid_t>(player.processId()), SIGKILL);
+    ASSERT_TRUE(player.waitForFinished(10000));
+
+    // Started again as the scheduler starts it; the item due now goes to it at once.
+    player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
+    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
+    ScreenSampler sampler(screen.Display(), {QPoint(300, 250)});
+    sampler.Start();
+    QElapsedTimer slot;
+    slot.start();
+    Send(first, zone, 0);
+    Expect("71-first-movie-after-the-restart", {{"movie", 300, 250, qRgb(0, 200, 0)}}, kSlot_ms);
+    std::cout << "the first movie showed " << slot.elapsed() << " ms into its slot\n";
+    // The rest of its slot, then the scheduler's stop and the next movie.
+    waitUntil([&] { return slot.elapsed() >= kSlot_ms; }, kSlot_ms);
+    Stop(0);
+    slot.restart();
+    Send(second, zone, 0);
+    Expect("72-second-movie", {{"movie", 300, 250, qRgb(160, 0, 160)}}, kSlot_ms);
+    std::cout << "the second movie showed " << slot.elapsed() << " ms into its slot\n";
+    sampler.Stop();
+    std::vector<QRgb> looks;
+    for (const auto& row : sampler.Rows())
+        looks.push_back(row.front());
+    const SwitchReport report =
+        CheckSwitches(looks, {{"the first movie", qRgb(0, 200, 0)}, {"the second movie", qRgb(160, 0, 160)}});
+    EXPECT_TRUE(report.faults.empty()) << ::testing::PrintToString(report.faults);
+}

@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -194,6 +200,69 @@ TEST_F(HandoverCommandTest, ALocalPageTravelsWithTheFilesItReferencesAndFileAddr
     EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_page.htm.files", "shown_by_address.png"}));
 }
 
+namespace {
+
+std::vector<std::string> g_fileLines; // the hand-over's lines about the files of pages
+
+void KeepFileLines(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && std::string(context.category) == "brivane.schedulefiles")
+        g_fileLines.push_back(message.toStdString());
+}
+
+} // namespace
+
+// Pages whose markup would take the page reader deep or long (300,000 nested SVG groups, 10,000 nested
+// tables) are handed over with the files they name before the cut, each with one line in the log; the
+// hand-over ends, with little memory.
+TEST_F(HandoverCommandTest, PagesOfDeepMarkupAreHandedOverCutWithALineEach)
+{
+    const fs::path site = media / "site";
+    fs::create_directories(site / "img");
+    Media("site/img/logo.png", "logo");
+    Media("site/img/deep.png", "deep");
+    const auto page = [&](const std::string& name, const std::string& start, const std::string& level, int levels) {
+        std::string html = "<img src='img/logo.png'>" + start;
+        html.reserve(html.size() + level.size() * size_t(levels) + 32);
+        for (int i = 0; i < levels; ++i)
+            html += level;
+        return Media("site/" + name, html + "<img src='img/deep.png'>");
+    };
+    const std::vector<std::string> pages = {page("groups.htm", "<svg>", "<g>", 300000),
+                                            page("tables.htm", "", "<table><tr><td>", 10000)};
+    {
+        Schedule w(*this, "Lobby");
+        for (const std::string& p : pages)
+            w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = p; });
+    }
+    g_fileLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepFileLines);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const ScheduleHandoverCommand::Report r = Command().Run("Lobby");
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(r.result, ScheduleHandoverCommand::Result::Done) << r.message;
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
+
+    const ScheduleHandover folder(sched.Str());
+    for (const std::string& p : pages) {
+        SCOPED_TRACE(p);
+        const fs::path copy = folder.Rewrite("5", ScheduleHandover::MediaColumn::WebSite, p);
+        EXPECT_EQ(fs::file_size(copy), fs::file_size(p)) << "the page itself goes whole";
+        EXPECT_EQ(ReadAll(copy.parent_path() / "img" / "logo.png"), "logo");
+        EXPECT_FALSE(fs::exists(copy.parent_path() / "img" / "deep.png")) << "named after the cut";
+        EXPECT_EQ(std::count_if(g_fileLines.begin(), g_fileLines.end(),
+                                [&](const std::string& line) {
+                                    return line.find(p) != std::string::npos &&
+                                           line.find("nest deeper than") != std::string::npos;
+                                }),
+                  1)
+            << ::testing::PrintToString(g_fileLines);
+    }
+}
+
 TEST_F(HandoverCommandTest, PartialFilesOfAKilledHandoverGoAtTheNext)
 {
     {
@@ -292,8 +361,9 @@ TEST_F(HandoverCommandTest, RefusalsChangeNothing)
     for (const Case& c : cases) {
         const ScheduleHandoverCommand::Report r = Command().Run(c.name);
         EXPECT_EQ(r.result, c.result) << c.name;
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(r.message, c.message);
+        }
         EXPECT_FALSE(r.message.empty());
     }
     fs::remove(sched.Path() / "Quillot");
