@@ -112,6 +112,11 @@ constexpr double kLimitFreshRatio = 30;
 constexpr double kLoadedLimitFreshRatio = 60;
 constexpr int kLimitFresh_ms = 1500;
 constexpr int kLoadedLimitFresh_ms = 4000;
+// A fresh player's first Flash movie: its Flash runtime is compiled as the player starts.
+constexpr double kLimitFreshFlashRatio = 60;
+constexpr double kLoadedLimitFreshFlashRatio = 120;
+constexpr int kLimitFreshFlash_ms = 4000;
+constexpr int kLoadedLimitFreshFlash_ms = 8000;
 constexpr int kLimitBackground = 0;
 // A player at rest (no item, then one still picture): its processes' processor time over kRest_ms.
 constexpr int kRest_ms = 20000;
@@ -762,6 +767,7 @@ struct CaseFigures {
     std::vector<int> background, stale, blank, other, held;
     bool rssText = false;
     bool fresh = false;
+    bool freshFlash = false;
 };
 
 template <class T>
@@ -1034,9 +1040,15 @@ int main(int argc, char** argv)
     // Every step's colour differs from the one before it.
     for (size_t i = 0; i < steps.size(); ++i)
         steps[i].colour = int(i % kPalette.size());
+    // A fresh player's first items: a picture, a web page and a Flash movie, each the first item of a
+    // player of its own; the last of these players plays the round.
+    std::vector<Kind> freshKinds = {Kind::Picture, Kind::Web};
+    if (flash)
+        freshKinds.push_back(Kind::Flash);
     if (opt.list) {
-        std::printf("fresh->picture\n");
-        Kind before = Kind::Picture; // the fresh player's first item
+        for (const Kind k : freshKinds)
+            std::printf("fresh->%s\n", KindName(k));
+        Kind before = freshKinds.back(); // the fresh player's first item
         for (const Step& s : steps) {
             if (s.measured)
                 std::printf("%s\n", CaseName(before, s.kind, s.gap_ms).c_str());
@@ -1117,6 +1129,7 @@ int main(int argc, char** argv)
         CaseFigures& c = figures[name];
         c.rssText = rssText;
         c.fresh = fresh;
+        c.freshFlash = fresh && name == std::string("fresh->") + KindName(Kind::Flash);
         if (r.recordToScreen_ms)
             c.ms.push_back(*r.recordToScreen_ms);
         else
@@ -1138,25 +1151,30 @@ int main(int argc, char** argv)
     constexpr int kFreshColour = int(kPalette.size()) - 1;
     std::vector<RestFigure> rest;
     for (int round = 1; round <= opt.rounds; ++round) {
-        // Every round starts a player afresh, as the scheduler does, and gives it its first item as soon as
-        // its window is there.
-        closePlayer();
-        player.start(bin.filePath("Sorvik"), {"MyChildProcess"});
-        if (!player.waitForStarted(5000) ||
-            !screentest::waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 30000))
-            return fail("the player's window did not appear");
-        const std::optional<CommandRecord> firstItem = fixtures.Record(Kind::Picture, kFreshColour);
-        if (!firstItem)
-            return fail("the media of a picture item could not be made");
-        const int64_t t_fresh = Now_ns();
-        if (!send(*firstItem))
-            return fail("the player took no record (did it end? see its log)");
-        measure(round, "fresh->picture", t_fresh, t_fresh, kFreshColour, -1, true, false, true);
-        // The rest of the player's own start (its Flash runtime compiled once the zones are quiet) is
-        // not a zone's business.
+        // Every round starts a player afresh for each first item, as the scheduler does (also after a
+        // player has ended), and gives it its first item as soon as its window is there: the web engine
+        // and the Flash runtime are still starting then.
+        for (const Kind first : freshKinds) {
+            closePlayer();
+            SleepMs(kRoundGap_ms); // the last player's still has gone from the screen
+            player.start(bin.filePath("Sorvik"), {"MyChildProcess"});
+            if (!player.waitForStarted(5000) ||
+                !screentest::waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 30000))
+                return fail("the player's window did not appear");
+            const std::optional<CommandRecord> firstItem = fixtures.Record(first, kFreshColour);
+            if (!firstItem)
+                return fail(std::string("the media of a ") + KindName(first) + " item could not be made");
+            const int64_t t_fresh = Now_ns();
+            if (!send(*firstItem))
+                return fail("the player took no record (did it end? see its log)");
+            measure(round, std::string("fresh->") + KindName(first), t_fresh, t_fresh, kFreshColour, -1, true, false,
+                    true);
+        }
+        // The rest of the player's own start (further Flash views made once the zones are quiet) is not a
+        // zone's business.
         SleepMs(kPlayerStart_ms);
 
-        Step previous{Kind::Picture, 0, true, kFreshColour};
+        Step previous{freshKinds.back(), 0, true, kFreshColour};
         for (const Step& step : steps) {
             const std::optional<CommandRecord> record = fixtures.Record(step.kind, step.colour);
             if (!record)
@@ -1229,11 +1247,14 @@ int main(int argc, char** argv)
     const int fresh_ms = opt.load ? kLoadedLimitFresh_ms : kLimitFresh_ms;
     const double ratioLimit = opt.load ? kLoadedLimitRatio : kLimitRatio;
     const double freshRatioLimit = opt.load ? kLoadedLimitFreshRatio : kLimitFreshRatio;
+    const int freshFlash_ms = opt.load ? kLoadedLimitFreshFlash_ms : kLimitFreshFlash_ms;
+    const double freshFlashRatioLimit = opt.load ? kLoadedLimitFreshFlashRatio : kLimitFreshFlashRatio;
     std::printf("limits: background %d, stale 0, blank 0, other 0; record to screen: median <= %.0f x ref and "
-                "worst <= %d ms (%.1f frames; a fresh player's first item %.0f x ref and %d ms; an RSS text's "
-                "pause left out of the ratio, added to the time); at rest <= %.1f %% of a processor\n\n",
+                "worst <= %d ms (%.1f frames; a fresh player's first item %.0f x ref and %d ms, its first Flash "
+                "movie %.0f x ref and %d ms; an RSS text's pause left out of the ratio, added to the time); at rest "
+                "<= %.1f %% of a processor\n\n",
                 kLimitBackground, ratioLimit, latency_ms, latency_ms / frame_ms, freshRatioLimit, fresh_ms,
-                kLimitRest_percent);
+                freshFlashRatioLimit, freshFlash_ms, kLimitRest_percent);
     if (opt.raw)
         std::printf("rawref\t%.1f\t%.1f\t%zu\n", ref_ms, interval_ms, frames);
     std::printf("%-18s %22s %7s %6s  %-8s %-8s %-8s %-8s %-8s %s\n", "case", "record->screen ms", "frames", "x ref",
@@ -1255,12 +1276,12 @@ int main(int argc, char** argv)
                 ms += " +" + std::to_string(c.never) + " never";
         }
         const double pause = c.rssText ? kRssTextPause_ms : 0;
-        const double limit = (c.fresh ? fresh_ms : latency_ms) + pause;
+        const double limit = (c.freshFlash ? freshFlash_ms : c.fresh ? fresh_ms : latency_ms) + pause;
         const double ratio = ref_ms > 0 ? std::max(0.0, med - pause) / ref_ms : 0.0;
         std::string why;
         if (c.never || (!c.ms.empty() && *std::max_element(c.ms.begin(), c.ms.end()) > limit))
             why += " late";
-        if (ratio > (c.fresh ? freshRatioLimit : ratioLimit))
+        if (ratio > (c.freshFlash ? freshFlashRatioLimit : c.fresh ? freshRatioLimit : ratioLimit))
             why += " slow";
         if (Max(c.background) > kLimitBackground)
             why += " background";

@@ -1,9 +1,10 @@
 // The screen benchmark runs the real player on a virtual screen and gives sane figures: one round of a
-// fresh player's first item and two switches, each measured (the new item seen on the screen), with counts
+// fresh player's first items (a picture, a web page, a Flash movie) and two switches, each measured (the new item seen on the screen), with counts
 // of frames, the references and the player's processor time at rest.
 // Nothing here asserts a time: the figures themselves are the benchmark's business.
 #include "SuitePaths.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,7 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
     bench.start(QString::fromStdString(suitepaths::BinDir()) + "/sorvik_screen_bench",
                 {"--rounds", "1", "--rest", "2", "--cases", "picture->picture,picture->text", "--raw"});
     ASSERT_TRUE(bench.waitForStarted(5000));
-    ASSERT_TRUE(bench.waitForFinished(170000)) << "the benchmark did not end";
+    ASSERT_TRUE(bench.waitForFinished(230000)) << "the benchmark did not end";
     const QString out = QString::fromUtf8(bench.readAllStandardOutput());
     ASSERT_EQ(bench.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(bench.exitCode(), 0) << out.toStdString();
@@ -36,8 +37,13 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
         else if (f.value(0) == "rawrest" && f.size() == 3)
             rest[f[1]] = f[2].toDouble();
     }
-    ASSERT_EQ(cases.size(), 3u) << out.toStdString();
-    for (const QString& name : {QString("fresh->picture"), QString("picture->picture"), QString("picture->text")}) {
+    // A fresh player's first picture, web page and Flash movie (when the Flash runtime is there), then the
+    // two switches.
+    QStringList names = {"fresh->picture", "fresh->web", "picture->picture", "picture->text"};
+    if (QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
+        names << "fresh->flash";
+    ASSERT_EQ(cases.size(), size_t(names.size())) << out.toStdString();
+    for (const QString& name : names) {
         ASSERT_TRUE(cases.count(name)) << name.toStdString() << " missing:\n" << out.toStdString();
         const QStringList& f = cases[name];
         EXPECT_GE(f[3].toDouble(), 0.0) << name.toStdString() << ": the new item never showed";
