@@ -60,7 +60,10 @@ void ScreenKeeper::KeepX(const QString& display)
         XScreenSaverSuspend(d, True);
         m_suspended = true;
     }
-    if (!m_suspended && DPMSQueryExtension(d, &event, &error) && DPMSCapable(d)) {
+    // Asked by name first: DPMSQueryExtension writes a line when the server has none (Xvfb).
+    int opcode = 0;
+    const bool dpms = XQueryExtension(d, "DPMS", &opcode, &event, &error) && DPMSCapable(d);
+    if (!m_suspended && dpms) {
         CARD16 level = 0;
         BOOL enabled = False;
         DPMSInfo(d, &level, &enabled);
@@ -71,7 +74,7 @@ void ScreenKeeper::KeepX(const QString& display)
         }
     }
     // A monitor already asleep or a saver already on (the player started on an idle display) wakes.
-    if (DPMSQueryExtension(d, &event, &error) && DPMSCapable(d)) {
+    if (dpms) {
         CARD16 level = 0;
         BOOL enabled = False;
         DPMSInfo(d, &level, &enabled);

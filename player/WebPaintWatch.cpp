@@ -57,6 +57,7 @@ void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript, int r
     m_readyLimit_ms = readyLimit_ms;
     m_started = false;
     m_painted = false;
+    m_expecting = true;
     m_since.start();
     const unsigned generation = ++m_generation;
     if (!m_target.isEmpty())
@@ -74,7 +75,9 @@ void WebPaintWatch::ExpectInPage(const QString& readyScript, int readyLimit_ms)
 
 void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
 {
-    if (m_painted)
+    // Before anything is expected, no load counts: a Flash view still getting ready loads its own page,
+    // and the movie asked for comes into it only later.
+    if (m_painted || !m_expecting)
         return;
     const bool target =
         !m_target.isEmpty() && info.url().matches(m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);

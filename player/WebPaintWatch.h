@@ -62,6 +62,7 @@ private:
     QUrl m_target;
     QString m_readyScript;
     int m_readyLimit_ms = kReadyWait_ms;
+    bool m_expecting = false; // Expect has been called
     bool m_started = false;
     bool m_painted = false;
     unsigned m_generation = 0;

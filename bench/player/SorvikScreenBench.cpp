@@ -23,21 +23,22 @@
 //   blank, other      frames of those classes
 //   held              old frames after the new record, before anything else showed: the previous item kept
 //                     on screen while the new one gets ready (no fault by itself; it is inside the time)
-// Every round starts the player afresh and measures its first item ("fresh->picture", sent as soon as
-// its window is there, as the scheduler does). Web pages come from a file and, the same pages, from a web
+// Every round starts the player afresh three times and measures its first item each time ("fresh->picture",
+// "fresh->web", "fresh->flash", sent as soon as its window is there, as the scheduler does). Web pages come from a file and, the same pages, from a web
 // address served by this program on 127.0.0.1 ("http"). After the rounds, the player at rest: the
 // processor time of it and its web engine's processes over --rest seconds (20 unless asked), with no
 // item and then with one still picture, and the busiest threads.
 // The limits: no background frame, 0 stale, 0 blank, 0 other; each case's median record to screen at most
 // 15 times the reference window's (an RSS text's specified pause of 1000 ms left out; a fresh player's
-// first item 30 times), its worst round at most 500 ms (1500 ms; the RSS text's pause added); at rest at
+// first picture or page 30 times, its first Flash movie 150 times), its worst round at most 500 ms (1500 ms,
+// a first Flash movie 8000 ms; the RSS text's pause added); at rest at
 // most 1.5 % of a processor. References in the same run: the sampler's frame interval, and the time a
 // trivial Qt program (screen_reference) needs to put a plain window of the zone's size and one colour on
 // the same screen.
 //
 // --load runs everything (references included) with a busy process on every processor this benchmark
 // may use: the same limits on frames, 25 times the reference window's under the same load (a fresh
-// player's first item 60 times) and at most 1500 ms (4000 ms).
+// player's first item 60 times, its first Flash movie 300 times) and at most 1500 ms (4000 ms, 15000 ms).
 //
 //   sorvik_screen_bench [--rounds N] [--fps N] [--rest SECONDS] [--cases a->b,...] [--load] [--check]
 //                       [--raw] [--timeline] [--list] [--log FILE]
@@ -112,11 +113,12 @@ constexpr double kLimitFreshRatio = 30;
 constexpr double kLoadedLimitFreshRatio = 60;
 constexpr int kLimitFresh_ms = 1500;
 constexpr int kLoadedLimitFresh_ms = 4000;
-// A fresh player's first Flash movie: its Flash runtime is compiled as the player starts.
-constexpr double kLimitFreshFlashRatio = 60;
-constexpr double kLoadedLimitFreshFlashRatio = 120;
-constexpr int kLimitFreshFlash_ms = 4000;
-constexpr int kLoadedLimitFreshFlash_ms = 8000;
+// A fresh player's first Flash movie: its Flash runtime is compiled as the player starts, and the movie
+// shows within an item's slot of 8 s.
+constexpr double kLimitFreshFlashRatio = 150;
+constexpr double kLoadedLimitFreshFlashRatio = 300;
+constexpr int kLimitFreshFlash_ms = 8000;
+constexpr int kLoadedLimitFreshFlash_ms = 15000;
 constexpr int kLimitBackground = 0;
 // A player at rest (no item, then one still picture): its processes' processor time over kRest_ms.
 constexpr int kRest_ms = 20000;
