@@ -63,24 +63,21 @@ void ScreenKeeper::KeepX(const QString& display)
     // Asked by name first: DPMSQueryExtension writes a line when the server has none (Xvfb).
     int opcode = 0;
     const bool dpms = XQueryExtension(d, "DPMS", &opcode, &event, &error) && DPMSCapable(d);
-    if (!m_suspended && dpms) {
+    if (dpms) {
         CARD16 level = 0;
         BOOL enabled = False;
         DPMSInfo(d, &level, &enabled);
-        if (enabled) {
+        // A monitor already asleep (the player started on an idle display) wakes. Only while power
+        // saving is on: the server refuses a level otherwise, and Xlib would end the program for that.
+        if (enabled && level != DPMSModeOn)
+            DPMSForceLevel(d, DPMSModeOn);
+        if (enabled && !m_suspended) {
             DPMSDisable(d);
             m_x->dpmsWasEnabled = true;
             m_powerSavingOff = true;
         }
     }
-    // A monitor already asleep or a saver already on (the player started on an idle display) wakes.
-    if (dpms) {
-        CARD16 level = 0;
-        BOOL enabled = False;
-        DPMSInfo(d, &level, &enabled);
-        if (level != DPMSModeOn)
-            DPMSForceLevel(d, DPMSModeOn);
-    }
+    // A saver already on goes off.
     ResetSaver();
     if (!m_suspended) {
         // Without suspension the saver is reset well within its time-out.

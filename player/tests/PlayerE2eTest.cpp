@@ -657,9 +657,10 @@ private:
 
 } // namespace
 
-// A display with nobody at it: with the X screen saver set to 2 s, the screen stays lit while the player
-// plays (its own X session without a window manager, and under openbox), the desktop's session screen
-// saver is asked to hold off, and after Escape both are given back: the saver comes on again.
+// A display with nobody at it: with the X screen saver set to 2 s and on, a player that starts turns it
+// off, the screen stays lit while the player plays (its own X session without a window manager, and
+// under openbox), the desktop's session screen saver is asked to hold off, and after Escape both are
+// given back: the saver comes on again.
 TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
 {
     ScreenSaver saver(screen.Display());
@@ -667,18 +668,23 @@ TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
     SessionScreenSaver session;
     std::string error;
     ASSERT_TRUE(session.Start(&error)) << error;
+    // The display has been idle a while: its saver is on when each player starts.
+    ipc::SendClose(kPlayerWindowClass);
+    ASSERT_TRUE(player.waitForFinished(15000));
+    saver.SetTimeout(2);
     for (const bool underOpenbox : {false, true}) {
         SCOPED_TRACE(underOpenbox ? "under openbox" : "without a window manager");
         screentest::WindowManager wm;
         if (underOpenbox) {
             ASSERT_TRUE(wm.Start(screen.Display(), &error)) << error;
         }
+        ASSERT_TRUE(waitUntil([&] { return saver.On(); }, 30000)) << "the screen saver never came on";
         QProcess own;
         QProcessEnvironment env = player.processEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", session.Address());
-        StartOwnPlayer(own, env, {"MyChildProcess"});
         const int inhibitedBefore = session.Inhibited();
-        saver.SetTimeout(2);
+        StartOwnPlayer(own, env, {"MyChildProcess"});
+        EXPECT_TRUE(waitUntil([&] { return !saver.On(); }, 10000)) << "the player left the screen saver on";
         Send(Picture("lit.png", QColor(0, 160, 255)), {0, 0, 400, 300}, 0);
         Expect(underOpenbox ? "60-lit-openbox" : "60-lit", {{"picture", 200, 150, qRgb(0, 160, 255)}});
         EXPECT_TRUE(waitUntil([&] { return session.Inhibited() > inhibitedBefore; }, 10000))
@@ -1257,7 +1263,7 @@ TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
 {
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         GTEST_SKIP() << "no Flash runtime beside the programs";
-    constexpr int kSlot_ms = 8000;
+    constexpr int kSlot_ms = 10000; // items of ten seconds
     const ZoneRect zone{100, 100, 500, 400};
     auto movie = [&](const char* name, int r, int g, int b) {
         const QString path = work.filePath(name);
