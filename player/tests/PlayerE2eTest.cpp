@@ -1271,7 +1271,7 @@ TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
         ZoneItemFields flash = Item("7");
         flash.strWebSite = path.toStdString();
         flash.bAspectRatio = 0;
-        flash.strBgColor = {uint8_t(r), uint8_t(g), uint8_t(b)};
+        flash.strBgColor = {90, 90, 90}; // the zone's own colour, never seen before the movie
         return flash;
     };
     const ZoneItemFields first = movie("green.swf", 0, 200, 0), second = movie("purple.swf", 160, 0, 160);
