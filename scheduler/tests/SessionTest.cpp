@@ -11,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -195,6 +198,60 @@ TEST_F(SessionTest, ScheduleNamesThatAreNoFileNamesAreNotRead)
     Settings("Missing", "N");
     SchedulerSession s(Environment());
     EXPECT_FALSE(StartUp(s));
+}
+
+namespace {
+// The scheduler's log lines while it lives.
+struct LogLines {
+    LogLines()
+    {
+        Lines().clear();
+        m_previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { Lines().push_back(text.toStdString()); });
+    }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    static std::vector<std::string>& Lines()
+    {
+        static std::vector<std::string> lines;
+        return lines;
+    }
+    QtMessageHandler m_previous;
+};
+} // namespace
+
+// Names that came from outside (the settings file, a relayed record) with line breaks, an escape, a bell
+// or a NUL: each log line about them is one line, the name escaped whole (a NUL is no end).
+TEST_F(SessionTest, NamesFromOutsideAreLoggedEscapedOneEventALine)
+{
+    struct Case {
+        std::string name;
+        const char* escaped;
+        bool relayed; // also sent in a record (whose text field ends at a NUL)
+    };
+    const std::vector<Case> cases = {
+        {"Lobby\r\nForged/line", "Lobby\\r\\nForged/line", true},
+        {"Clear\x1b[2J/..", "Clear\\x1B[2J/..", true},
+        {"Bell\a/..", "Bell\\x07/..", true},
+        {std::string("Nul\0/../Tail", 12), "Nul\\x00/../Tail", false},
+    };
+    for (const Case& c : cases) {
+        LogLines log;
+        Settings(c.name, "N");
+        {
+            SchedulerSession s(Environment());
+            EXPECT_FALSE(StartUp(s)) << c.escaped;
+            if (c.relayed)
+                s.HandleUserMessage(ipc::UserMessage(kRelayScheduleUploaded),
+                                    BuildScheduleUploaded(c.name, clock.Now()).View());
+        }
+        int about = 0;
+        for (const std::string& line : LogLines::Lines()) {
+            EXPECT_EQ(std::count_if(line.begin(), line.end(), [](unsigned char ch) { return ch < 0x20; }), 0) << line;
+            if (line.find(c.escaped) != std::string::npos)
+                ++about;
+        }
+        EXPECT_GE(about, c.relayed ? 2 : 1) << c.escaped << ": " << ::testing::PrintToString(LogLines::Lines());
+    }
 }
 
 TEST_F(SessionTest, RelaysReachThePlayerOnlyWhenWellFormed)
