@@ -226,17 +226,18 @@ TEST_F(SessionTest, NamesFromOutsideAreLoggedEscapedOneEventALine)
     struct Case {
         std::string name;
         const char* escaped;
-        bool relayed; // also sent in a record (whose text field ends at a NUL)
+        bool stored;  // read from the settings file (a line break would end its line there)
+        bool relayed; // sent in a record (whose text field ends at a NUL)
     };
     const std::vector<Case> cases = {
-        {"Lobby\r\nForged/line", "Lobby\\r\\nForged/line", true},
-        {"Clear\x1b[2J/..", "Clear\\x1B[2J/..", true},
-        {"Bell\a/..", "Bell\\x07/..", true},
-        {std::string("Nul\0/../Tail", 12), "Nul\\x00/../Tail", false},
+        {"Lobby\r\nForged/line", "Lobby\\r\\nForged/line", false, true},
+        {"Clear\x1b[2J/..", "Clear\\x1B[2J/..", true, true},
+        {"Bell\a/..", "Bell\\x07/..", true, true},
+        {std::string("Nul\0/../Tail", 12), "Nul\\x00/../Tail", true, false},
     };
     for (const Case& c : cases) {
         LogLines log;
-        Settings(c.name, "N");
+        Settings(c.stored ? c.name : "Missing", "N");
         {
             SchedulerSession s(Environment());
             EXPECT_FALSE(StartUp(s)) << c.escaped;
@@ -250,7 +251,8 @@ TEST_F(SessionTest, NamesFromOutsideAreLoggedEscapedOneEventALine)
             if (line.find(c.escaped) != std::string::npos)
                 ++about;
         }
-        EXPECT_GE(about, c.relayed ? 2 : 1) << c.escaped << ": " << ::testing::PrintToString(LogLines::Lines());
+        EXPECT_EQ(about, int(c.stored) + int(c.relayed))
+            << c.escaped << ": " << ::testing::PrintToString(LogLines::Lines());
     }
 }
 
