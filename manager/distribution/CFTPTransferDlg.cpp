@@ -22,6 +22,9 @@ constexpr unsigned kIdsUpload = 61587;
 constexpr unsigned kIdsFileToServer = 61565;
 constexpr unsigned kIdsOpenFailed = 61586;
 constexpr unsigned kIdsAbort = 61585;
+// The row of the files a stopped transfer did not send: one of these, then their names.
+constexpr const char* kNotSentAfterFailure = "Not sent, an earlier file failed: ";
+constexpr const char* kNotSentAfterCancel = "Not sent, the transfer was cancelled: ";
 constexpr unsigned kIdsPercentOf = 61569;
 
 QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
@@ -152,7 +155,7 @@ void CFTPTransferDlg::StartNextFile()
         m_failures.push_back({Res(kIdsOpenFailed).arg(QString::fromStdString(PrintableText(local))).toStdString(),
                               m_strServer, m_strScheduleName});
         ++m_index;
-        StopAfter("Not sent, an earlier file failed: ");
+        StopAfter(kNotSentAfterFailure);
         return;
     }
     m_currentFile->setText(
@@ -228,7 +231,7 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
                 row += " (" + result.error + ")";
         }
         m_failures.push_back({row, m_strServer, m_strScheduleName});
-        StopAfter("Not sent, the transfer was cancelled: ");
+        StopAfter(kNotSentAfterCancel);
         return;
     }
     if (!result.Ok()) {
@@ -236,7 +239,7 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
         m_failures.push_back(
             {PrintableText(remote) + ": " + (result.error.empty() ? std::string("failed") : result.error), m_strServer,
              m_strScheduleName});
-        StopAfterFailure();
+        StopAfter(kNotSentAfterFailure);
         return;
     }
     m_outcomes[index] = FileOutcome::Done;

@@ -279,6 +279,35 @@ TEST_F(SchedulerWindowTest, FirstStartStoresTheSetUpThenReportsAScheduleItCannot
     EXPECT_EQ(name, "Lobby screen");
 }
 
+// A second scheduler on a folder whose scheduler runs: it says so on the screen (a notice that waits for
+// nobody), listens for nothing, starts no player, and ends a while later; the first keeps its window.
+TEST_F(SchedulerWindowTest, ASecondSchedulerOfTheFolderSaysSoAndStaysOut)
+{
+    Configure();
+    AddSchedule("Lobby");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    CommandReceiver first(kSchedulerWindowClass);
+    int reached = 0;
+    first.SetCloseHandler([&] { ++reached; });
+    ASSERT_TRUE(first.Open());
+    CSchedulerDlg second(Environment(), CSchedulerDlg::Tray::None);
+    QSignalSpy finished(&second, &CSchedulerDlg::Finished);
+    EXPECT_EQ(second.Startup(), CSchedulerDlg::StartResult::Refused);
+    ASSERT_EQ(prompt.AskedList().size(), 1u);
+    EXPECT_EQ(prompt.AskedList()[0].buttons, PromptButtons::Ok);
+    EXPECT_NE(prompt.LastText().find("Another scheduler of this folder runs already"), std::string::npos)
+        << prompt.LastText();
+    EXPECT_TRUE(prompt.NoticeOpen()) << "a notice, not a question that waits";
+    EXPECT_FALSE(second.Receiver().IsOpen());
+    EXPECT_FALSE(second.Listener().Records().IsListening());
+    EXPECT_TRUE(launcher.programs.empty());
+    EXPECT_FALSE(second.IsTicking());
+    EXPECT_EQ(finished.count(), 0);
+    // The first still gets what is sent to the folder's window.
+    EXPECT_TRUE(SendServed([] { return ipc::SendClose(kSchedulerWindowClass); }).Delivered());
+    EXPECT_EQ(reached, 1);
+}
+
 TEST_F(SchedulerWindowTest, EndpointRelaysReloadsAndClosesTheScheduler)
 {
     Configure();

@@ -259,6 +259,15 @@ public:
     // 0 when the server did not start (Error() says why).
     uint16_t Port() const { return m_port; }
     const std::string& Error() const { return m_error; }
+    // The configuration the server runs with (the test reads it to check it against the README).
+    std::string ConfigText() const
+    {
+        std::ifstream in(m_config);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     // The server's own log (every command and answer).
     std::string Log() const
     {
@@ -320,15 +329,6 @@ private:
         std::ofstream conf(m_config, std::ios::trunc);
         for (const auto& [key, value] : lines)
             conf << key << "=" << value << "\n";
-    }
-
-    // The configuration the server runs with (the test reads it to check it against the README).
-    std::string ConfigText() const
-    {
-        std::ifstream in(m_config);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 
     void Start(const std::string& address, uint16_t port)
