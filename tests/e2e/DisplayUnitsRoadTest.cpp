@@ -423,12 +423,18 @@ protected:
                 p2->MoveAll(true);
             for (const std::string& name : units)
                 for (int r = 0; r < p2->Available()->RowCount(); ++r)
-                    if (p2->Available()->ItemText(r, 0) == name) {
+                    if (UnitSelectionPage::RowUnit(p2->Available(), r).Name() == name) {
+                        p2->Available()->clearSelection();
+                        p2->Available()->SelectRow(r);
                         p2->Available()->SetSelectionMark(r);
                         p2->MoveOne(true);
                         break;
                     }
-            EXPECT_EQ(p2->ChosenUnits().size(), units.empty() ? 2u : units.size());
+            if (p2->ChosenUnits().size() != (units.empty() ? 2u : units.size())) {
+                ADD_FAILURE() << p2->ChosenUnits().size() << " unit(s) chosen";
+                wizard->reject();
+                return;
+            }
             wizard->PressNext();
             Operator::Watch(op, wizard);
             wizard->PressFinish();
