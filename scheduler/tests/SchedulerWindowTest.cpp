@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,6 +280,28 @@ TEST_F(SchedulerWindowTest, FirstStartStoresTheSetUpThenReportsAScheduleItCannot
     std::string address, name;
     EXPECT_TRUE(SchedulerDatabase(ScheduleHandover(start.Str())).ReadSchedulerConfig(address, name));
     EXPECT_EQ(name, "Lobby screen");
+}
+
+// The empty copy of the settings file that a scheduler ended in its set-up dialog left goes at the next
+// start; one that a running writer holds open stays.
+TEST_F(SchedulerWindowTest, SettingsCopiesLeftByAnEndedSchedulerGoAtTheNextStart)
+{
+    Configure();
+    AddSchedule("Lobby");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const fs::path left = start.Path() / "Tomlire.avf.Ab12Cd", held = start.Path() / "Tomlire.avf.Xy34Zw";
+    for (const fs::path& p : {left, held}) {
+        std::ofstream{p};
+        fs::last_write_time(p, old);
+    }
+    const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held));
+    ::close(writer);
+    window.OnClose();
 }
 
 // A second scheduler on a folder whose scheduler runs: it says so on the screen (a notice that waits for
