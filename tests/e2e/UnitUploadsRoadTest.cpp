@@ -90,7 +90,8 @@ TEST(UnitUploadsRoad, FortyFilesOfSeveralMegabytesLandWholeOnTwoUnitsServers)
             EXPECT_EQ(dialog.Outcomes()[i], CFTPTransferDlg::FileOutcome::Done) << files[i];
         for (const fs::path& f : files) {
             const fs::path landed = root / "Data" / f.filename();
-            EXPECT_EQ(fs::file_size(landed), fs::file_size(f)) << landed;
+            std::error_code ec;
+            EXPECT_EQ(fs::file_size(landed, ec), fs::file_size(f)) << landed;
             EXPECT_TRUE(Bytes(landed) == Bytes(f)) << landed << " differs from what was sent";
         }
         const std::string log = server.Log();
