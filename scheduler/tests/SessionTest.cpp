@@ -1,4 +1,5 @@
 // The main window's logic without the window: start-up steps, relays, reload, close, the log.
+#include "CapturedLog.h"
 #include "LastScheduleIni.h"
 #include "ProfileFile.h"
 #include "RecordingPlayer.h"
@@ -10,9 +11,6 @@
 #include "TempBaseFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <QString>
-#include <QtGlobal>
 
 #include <algorithm>
 #include <filesystem>
@@ -201,25 +199,6 @@ TEST_F(SessionTest, ScheduleNamesThatAreNoFileNamesAreNotRead)
     EXPECT_FALSE(StartUp(s));
 }
 
-namespace {
-// The scheduler's log lines while it lives.
-struct LogLines {
-    LogLines()
-    {
-        Lines().clear();
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { Lines().push_back(text.toStdString()); });
-    }
-    ~LogLines() { qInstallMessageHandler(m_previous); }
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    QtMessageHandler m_previous;
-};
-} // namespace
-
 // Names that came from outside (the settings file, a relayed record) with line breaks, an escape, a bell
 // or a NUL: each log line about them is one line, the name escaped whole (a NUL is no end).
 TEST_F(SessionTest, NamesFromOutsideAreLoggedEscapedOneEventALine)
@@ -237,7 +216,7 @@ TEST_F(SessionTest, NamesFromOutsideAreLoggedEscapedOneEventALine)
         {std::string("Nul\0/../Tail", 12), "Nul\\x00/../Tail", true, false},
     };
     for (const Case& c : cases) {
-        LogLines log;
+        CapturedLog log;
         Settings(c.stored ? c.name : "Missing", "N");
         {
             SchedulerSession s(Environment());
@@ -247,13 +226,12 @@ TEST_F(SessionTest, NamesFromOutsideAreLoggedEscapedOneEventALine)
                                     BuildScheduleUploaded(c.name, clock.Now()).View());
         }
         int about = 0;
-        for (const std::string& line : LogLines::Lines()) {
+        for (const std::string& line : log.Taken()) {
             EXPECT_EQ(std::count_if(line.begin(), line.end(), [](unsigned char ch) { return ch < 0x20; }), 0) << line;
             if (line.find(c.escaped) != std::string::npos)
                 ++about;
         }
-        EXPECT_EQ(about, int(c.stored) + int(c.relayed))
-            << c.escaped << ": " << ::testing::PrintToString(LogLines::Lines());
+        EXPECT_EQ(about, int(c.stored) + int(c.relayed)) << c.escaped << ": " << ::testing::PrintToString(log.Taken());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "CDatabaseHelper.h"
+#include "CapturedLog.h"
 #include "CommandCodes.h"
 #include "LoopbackListener.h"
 #include "ShortRecords.h"
@@ -6,9 +7,6 @@
 #include "TextRules.h"
 
 #include <gtest/gtest.h>
-
-#include <QString>
-#include <QtGlobal>
 
 #include <algorithm>
 #include <vector>
@@ -274,13 +272,13 @@ TEST_F(UnitData, FilesThatAreNotCarriedAreLoggedEscapedOneALine)
         for (const auto& [path, escaped] : cases)
             c.Execute("INSERT INTO scheduledtl (strTypeCode, strFgPic) VALUES ('0', ?)", {path});
     }
-    static std::vector<std::string> lines;
-    lines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& text) { lines.push_back(text.toStdString()); });
     CDatabaseHelper::MediaFileMap map;
-    Helper().CollectScheduleFilesForUpload("Odd", base.Str(), map);
-    qInstallMessageHandler(previous);
+    std::vector<std::string> lines;
+    {
+        CapturedLog log;
+        Helper().CollectScheduleFilesForUpload("Odd", base.Str(), map);
+        lines = log.Taken();
+    }
     for (const auto& [source, dataName] : map)
         EXPECT_EQ(dataName, "") << "no name in Data: " << PrintableText(source);
     for (const auto& [path, escaped] : cases)
