@@ -96,6 +96,6 @@ TEST(UnitUploadsRoad, FortyFilesOfSeveralMegabytesLandWholeOnTwoUnitsServers)
         }
         const std::string log = server.Log();
         EXPECT_EQ(log.find("FAIL UPLOAD"), std::string::npos) << log.substr(0, 4000);
-        EXPECT_EQ(log.find("426"), std::string::npos);
+        EXPECT_EQ(log.find("\"426 "), std::string::npos) << "the server answered 426 to an upload";
     }
 }
