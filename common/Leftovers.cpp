@@ -1,6 +1,8 @@
 #include "Leftovers.h"
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <signal.h>
 #include <sys/stat.h>
@@ -54,6 +56,48 @@ int Sweep(const std::string& folder, const std::string& prefix)
         else
             fs::remove(it->path(), removeError);
         if (!removeError)
+            ++removed;
+    }
+    return removed;
+}
+
+bool IsOpenByAProcess(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    struct stat wanted {};
+    if (::stat(path.c_str(), &wanted) != 0)
+        return false;
+    std::error_code ec;
+    for (fs::directory_iterator proc("/proc", ec), end; !ec && proc != end; proc.increment(ec)) {
+        const std::string pid = proc->path().filename().string();
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::error_code fdError;
+        for (fs::directory_iterator fd(proc->path() / "fd", fdError), fdEnd; !fdError && fd != fdEnd;
+             fd.increment(fdError)) {
+            struct stat st {};
+            if (::stat(fd->path().c_str(), &st) == 0 && st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+                return true;
+        }
+    }
+    return false;
+}
+
+int SweepUnused(const std::string& folder, const std::function<bool(const std::string&)>& matches, int quiet_s)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    int removed = 0;
+    const std::time_t now = std::time(nullptr);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!matches(it->path().filename().string()))
+            continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid() ||
+            now - st.st_mtime < quiet_s || IsOpenByAProcess(it->path().string()))
+            continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
             ++removed;
     }
     return removed;

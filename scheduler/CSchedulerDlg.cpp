@@ -2,6 +2,7 @@
 
 #include "CSetupDlg.h"
 #include "MessageSender.h"
+#include "TextRules.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
 
@@ -50,6 +51,7 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
     m_hide.setInterval(1000);
     connect(&m_hide, &QTimer::timeout, this, &CSchedulerDlg::OnHideTimer);
     m_restart.setSingleShot(true);
+    m_restart.setTimerType(Qt::PreciseTimer);
     connect(&m_restart, &QTimer::timeout, this, &CSchedulerDlg::OnRestartPlayer);
     connect(&m_playerEnd, &ProcessEnd::Ended, this, &CSchedulerDlg::OnPlayerEnded);
 
@@ -69,7 +71,7 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
         OnClose();
         const ipc::SendResult r = ipc::SendClose(kPlayerWindowClass);
         if (!r.Delivered())
-            qCInfo(lcSchedulerDlg) << "no player to close:" << r.error.c_str();
+            qCInfo(lcSchedulerDlg) << "no player to close:" << PrintableText(r.error).c_str();
     });
     // WM_CLOSE (the player's Escape key): the close sequence runs once the endpoint has answered.
     m_receiver.SetCloseHandler([this] {
@@ -122,8 +124,23 @@ std::optional<SetupEntries> CSchedulerDlg::RunSetupDialog()
 CSchedulerDlg::StartResult CSchedulerDlg::Startup()
 {
     std::string error;
-    if (!m_receiver.Open(&error))
-        qCWarning(lcSchedulerDlg) << "no" << kSchedulerWindowClass << "endpoint:" << error.c_str();
+    if (!m_receiver.Open(&error)) {
+        // Two schedulers of one folder would take each other's commands: the second one stays out, and
+        // says so where somebody looks, without waiting for a key.
+        const std::string text = "This scheduler does not start: its window for the folder " +
+                                 PrintableText(m_env.startFolder) + " cannot be opened (" + PrintableText(error) +
+                                 "). Another scheduler of this folder runs already; each display unit needs a "
+                                 "scheduler folder of its own.";
+        qCWarning(lcSchedulerDlg) << text.c_str();
+        m_env.prompt->OpenNotice(text, PromptIcon::Error);
+        m_closed = true;
+        QTimer::singleShot(kRefusedNotice_ms, this, [this] {
+            m_env.prompt->WithdrawNotice();
+            emit Finished();
+        });
+        return StartResult::Refused;
+    }
+    m_session->SweepSettingsLeftovers();
     // The manager's commands come from the start: the set-up's answer too.
     m_listener.Start(m_session->Network());
 
@@ -231,7 +248,7 @@ void CSchedulerDlg::OnSchedulePlays()
         return;
     m_waitingForSchedule = false;
     if (m_env.prompt->NoticeOpen())
-        qCInfo(lcSchedulerDlg) << "schedule" << m_session->ScheduleName().c_str()
+        qCInfo(lcSchedulerDlg) << "schedule" << PrintableText(m_session->ScheduleName()).c_str()
                                << "plays: the start-up message is closed";
     m_env.prompt->WithdrawNotice();
 }
@@ -260,6 +277,11 @@ void CSchedulerDlg::OnRestartPlayer()
 {
     if (m_closed)
         return;
+    // The timer may have fired early: the minute's count decides.
+    if (const int64_t wait_ms = m_restarts.WaitBeforeStart(); wait_ms > 0) {
+        m_restart.start(static_cast<int>(wait_ms));
+        return;
+    }
     if (m_session->RestartPlayer())
         WatchPlayer();
 }

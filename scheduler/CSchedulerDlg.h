@@ -32,7 +32,12 @@ public:
         Running, // the schedule is read and played
         Idle,    // the schedule could not be read: nothing is played until a schedule is uploaded
         Quit,    // the set-up was cancelled: the program ends
+        // The folder's window is taken (another scheduler of this folder runs): the screen says so for
+        // a while, nothing listens or plays, then the program ends.
+        Refused,
     };
+    // How long a refused scheduler shows why before it ends.
+    static constexpr int kRefusedNotice_ms = 60000;
     enum class Tray { IfAvailable, None };
 
     // Runs the set-up dialog; nothing when it was cancelled. The default shows CSetupDlg.
@@ -42,7 +47,7 @@ public:
                            QWidget* parent = nullptr);
     ~CSchedulerDlg() override;
 
-    // The start-up sequence: endpoint, the listener for the manager's commands, configuration (set-up
+    // The start-up sequence: endpoint (refused when it is taken), the listener for the manager's commands, configuration (set-up
     // when needed), player, tray icon, settings, schedule, log, time logic.
     StartResult Startup();
 

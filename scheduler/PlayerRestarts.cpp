@@ -41,3 +41,12 @@ int64_t PlayerRestarts::DelayAfterEnd() const
     const int64_t start = m_starts[m_starts.size() - static_cast<size_t>(m_max)];
     return std::max(m_delay_ms, start + kMinute_ms - m_now());
 }
+
+int64_t PlayerRestarts::WaitBeforeStart() const
+{
+    Forget();
+    if (static_cast<int>(m_starts.size()) < m_max)
+        return 0;
+    const int64_t start = m_starts[m_starts.size() - static_cast<size_t>(m_max)];
+    return std::max<int64_t>(1, start + kMinute_ms - m_now());
+}

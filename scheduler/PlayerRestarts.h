@@ -21,6 +21,10 @@ public:
     void Started();
     // After the player ended: how long to wait before the next start.
     int64_t DelayAfterEnd() const;
+    // When the restart timer fires: how long the start must still wait, by this clock (0: start now). A
+    // timer may fire a little early; the start is decided here, never by the timer alone, so that no
+    // minute ever holds more starts than allowed.
+    int64_t WaitBeforeStart() const;
     // Starts within the last minute.
     int StartsThisMinute() const;
     int MaxStartsPerMinute() const { return m_max; }

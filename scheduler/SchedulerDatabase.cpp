@@ -1,5 +1,7 @@
 #include "SchedulerDatabase.h"
 
+#include "TextRules.h"
+
 #include "MediaPath.h"
 #include "Recordset.h"
 
@@ -45,7 +47,7 @@ bool SchedulerDatabase::ReadScheduleHeaders(const std::string& scheduleName, Par
         return false;
     };
     if (!ScheduleHandover::IsValidScheduleName(scheduleName))
-        return fail("\"" + scheduleName + "\" is no schedule name");
+        return fail("\"" + PrintableText(scheduleName) + "\" is no schedule name");
     PartitionArray read;
     try {
         ado::Connection c(m_folder.ScheduleDatabase(scheduleName));

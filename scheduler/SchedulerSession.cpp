@@ -1,9 +1,11 @@
 #include "SchedulerSession.h"
 
+#include "AtomicFile.h"
 #include "Leftovers.h"
 #include "MediaPath.h"
 #include "RelayRecords.h"
 #include "SchedulerMessages.h"
+#include "TextRules.h"
 
 #include <QLoggingCategory>
 
@@ -63,6 +65,17 @@ SchedulerSession::~SchedulerSession()
     }
 }
 
+int SchedulerSession::SweepSettingsLeftovers()
+{
+    const int swept = leftovers::SweepUnused(
+        m_folder.Folder(),
+        [](const std::string& name) { return atomicfile::IsTemporaryOf(name, ScheduleHandover::kSettingsFile); },
+        kSettingsLeftoverQuiet_s);
+    if (swept)
+        qCInfo(lcScheduler) << swept << "unfinished copy(ies) of the settings file removed";
+    return swept;
+}
+
 void SchedulerSession::ReadNetworkSettings() { m_network = ReadUnitNetworkSettings(m_folder.SettingsFile()); }
 
 bool SchedulerSession::ReadConfig()
@@ -70,7 +83,7 @@ bool SchedulerSession::ReadConfig()
     std::string error;
     const bool configured = SchedulerDatabase(m_folder).ReadSchedulerConfig(m_managerAddress, m_unitName, &error);
     if (!error.empty())
-        qCWarning(lcScheduler) << "configuration unreadable, set-up follows:" << error.c_str();
+        qCWarning(lcScheduler) << "configuration unreadable, set-up follows:" << PrintableText(error).c_str();
     return configured;
 }
 
@@ -117,7 +130,7 @@ bool SchedulerSession::LaunchPlayer()
     // The player opens the files of its records only in Data.
     const std::vector<std::string> arguments = {kPlayerArgument, playeroptions::kDataFolder + m_folder.DataFolder()};
     if (!m_env.launcher->Start(m_folder.PlayerProgram(), arguments, m_folder.Folder(), &error)) {
-        qCWarning(lcScheduler) << "player not started:" << error.c_str();
+        qCWarning(lcScheduler) << "player not started:" << PrintableText(error).c_str();
         return false;
     }
     // The player takes a while to open its window (longer on a busy machine); what the schedule sends
@@ -137,7 +150,7 @@ void SchedulerSession::WriteSettings()
 {
     std::string error;
     if (!m_settings.WriteName(m_scheduleName, &error))
-        qCWarning(lcScheduler) << "settings not written:" << error.c_str();
+        qCWarning(lcScheduler) << "settings not written:" << PrintableText(error).c_str();
 }
 
 bool SchedulerSession::LoadSchedule()
@@ -145,7 +158,8 @@ bool SchedulerSession::LoadSchedule()
     PartitionArray partitions;
     std::string error;
     if (!SchedulerDatabase(m_folder).ReadScheduleHeaders(m_scheduleName, partitions, &error)) {
-        qCWarning(lcScheduler) << "schedule" << m_scheduleName.c_str() << "not read:" << error.c_str();
+        qCWarning(lcScheduler) << "schedule" << PrintableText(m_scheduleName).c_str()
+                               << "not read:" << PrintableText(error).c_str();
         m_handOverSeen = HandOverSignature(m_scheduleName);
         m_playback.SetPartitions({});
         return false;
@@ -169,7 +183,7 @@ bool SchedulerSession::TakeNewHandOver()
     m_handOverSeen = seen;
     if (!ReloadSchedule(name))
         return false;
-    qCInfo(lcScheduler) << "schedule" << name.c_str() << "handed over: it plays";
+    qCInfo(lcScheduler) << "schedule" << PrintableText(name).c_str() << "handed over: it plays";
     return true;
 }
 
@@ -187,7 +201,7 @@ void SchedulerSession::OpenDailyLog()
     const std::string path =
         mediapath::Join(m_folder.LogFolder(), SchedulerLog::FileName(m_env.clock->Now(), m_scheduleName));
     if (!m_log->Open(path))
-        qCInfo(lcScheduler) << "no play log:" << path.c_str() << "cannot be opened";
+        qCInfo(lcScheduler) << "no play log:" << PrintableText(path).c_str() << "cannot be opened";
     m_context.log = m_log.get();
 }
 
@@ -270,7 +284,7 @@ int64_t SchedulerSession::HandleUserMessage(uint32_t message, const CommandRecor
     default: refused = "message not handled"; break;
     }
     if (refused)
-        qCWarning(lcScheduler) << "message WM_USER +" << Qt::hex << n << "dropped:" << refused->c_str();
+        qCWarning(lcScheduler) << "message WM_USER +" << Qt::hex << n << "dropped:" << PrintableText(*refused).c_str();
     return 0;
 }
 
@@ -290,8 +304,8 @@ bool SchedulerSession::ReloadSchedule(const std::string& scheduleName)
     PartitionArray partitions;
     std::string error;
     if (!SchedulerDatabase(m_folder).ReadScheduleHeaders(scheduleName, partitions, &error)) {
-        qCWarning(lcScheduler) << "uploaded schedule" << scheduleName.c_str() << "not read, schedule"
-                               << m_scheduleName.c_str() << "plays on:" << error.c_str();
+        qCWarning(lcScheduler) << "uploaded schedule" << PrintableText(scheduleName).c_str() << "not read, schedule"
+                               << PrintableText(m_scheduleName).c_str() << "plays on:" << PrintableText(error).c_str();
         return false;
     }
     m_playback.OnStopZones();

@@ -3,6 +3,7 @@
 #include "PlayerLauncher.h"
 #include "PlayerLink.h"
 #include "Prompt.h"
+#include "RuntimeFolder.h"
 #include "SessionBus.h"
 
 #include <QApplication>
@@ -21,8 +22,10 @@ int main(int argc, char** argv)
     WindowPlayerLink player;
     ProcessPlayerLauncher launcher;
     SchedulerEnvironment environment;
-    // The start folder is the current directory: the scheduler folder.
+    // The start folder is the current directory: the scheduler folder. Its programs' windows (this one's
+    // and its player's) are the folder's own, so that several units run side by side.
     environment.startFolder = QDir::currentPath().toStdString();
+    ipc::UseEndpointsOf(environment.startFolder);
     environment.clock = &SystemClock::Instance();
     environment.player = &player;
     environment.launcher = &launcher;

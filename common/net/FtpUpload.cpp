@@ -140,6 +140,17 @@ size_t CollectListing(char* data, size_t size, size_t count, void* user)
     return bytes;
 }
 
+// The first libcurl release that ends an upload's TLS data connection only after the server has read
+// all of it. Before it, a TLS 1.3 data connection can be closed under the server's last read (the
+// server answers 426 and keeps a cut file); TLS 1.2 does not lose the end.
+constexpr unsigned kTls13SafeUploadsFrom = 0x080a01; // 8.10.1
+
+bool TlsCappedAt12()
+{
+    static const bool capped = FtpTls13Unsafe(curl_version_info(CURLVERSION_NOW)->version_num);
+    return capped;
+}
+
 void Common(CURL* c, const FtpServer& server, const std::string& url, const FtpLimits& limits, char* errors)
 {
     errors[0] = 0;
@@ -152,6 +163,9 @@ void Common(CURL* c, const FtpServer& server, const std::string& url, const FtpL
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!server.caFile.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, server.caFile.c_str());
+    curl_easy_setopt(c, CURLOPT_SSLVERSION,
+                     static_cast<long>(TlsCappedAt12() ? CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2
+                                                       : CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.lowSpeedTime_s);
@@ -305,6 +319,8 @@ std::string FtpRemotePath(const std::string& remoteName)
         path += (i ? "/" : "") + parts[i];
     return path;
 }
+
+bool FtpTls13Unsafe(unsigned libcurlVersion) { return libcurlVersion < kTls13SafeUploadsFrom; }
 
 bool IsFtpTemporaryOf(const std::string& entry, const std::string& fileName)
 {

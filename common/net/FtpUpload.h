@@ -6,8 +6,10 @@
 // one only when all of it has arrived, so a unit never holds half a file: a failed or cancelled upload
 // leaves the old file as it was and removes the temporary from the folder it was written to (when that
 // fails, the error says that the temporary is left; leftovers of an upload whose server died are removed
-// by the next upload of the same name). Names in error texts have their control characters escaped. The log-on name and password go to libcurl apart from
-// the address and never appear in an error text. The step always ends: the connect and every pause of
+// by the next upload of the same name). Names in error texts have their control characters escaped.
+// The log-on name and password go to libcurl apart from the address and never appear in an error text.
+// TLS is 1.2 at least; with a libcurl that can close a TLS 1.3 data connection before the server has
+// read its end (FtpTls13Unsafe), at most 1.2 too. The step always ends: the connect and every pause of
 // the server are bounded, and the abort flag stops it within about a second.
 #include <atomic>
 #include <cstdint>
@@ -55,6 +57,10 @@ std::string FtpRemotePath(const std::string& remoteName);
 // True when `entry` (a name in a remote folder) is a temporary file that an upload of `fileName` to
 // the same folder leaves while it runs: ".<fileName>.part-" and six letters or digits.
 bool IsFtpTemporaryOf(const std::string& entry, const std::string& fileName);
+
+// Whether a libcurl of this version (curl_version_info's version_num) may lose the end of an upload
+// over TLS 1.3 (releases before 8.10.1): uploads then keep to TLS 1.2.
+bool FtpTls13Unsafe(unsigned libcurlVersion);
 
 // Uploads the open file (read from its start) to the remote name.
 FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remoteName, std::FILE* file,

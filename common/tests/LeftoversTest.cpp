@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,4 +97,47 @@ TEST(Leftovers, SweepRemovesOnlyWhatDeadProcessesLeft)
     ::waitpid(runningChild, nullptr, 0);
     fs::remove_all(folder);
     fs::remove_all(outside);
+}
+
+// Replacements of a settings file whose names carry no process: what a dead writer left goes (empty or
+// not); one that a process has open, one written just now, other names and links stay.
+TEST(Leftovers, UnusedReplacementsGoAndThoseBeingWrittenStay)
+{
+    char templ[] = "/tmp/leftovers-unused-XXXXXX";
+    ASSERT_NE(::mkdtemp(templ), nullptr);
+    const fs::path folder = templ;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    struct Case {
+        const char* name;
+        bool old;
+        bool open;
+        bool stays;
+    } cases[] = {
+        {"Tomlire.avf.a1B2c3", true, false, false}, // left by a scheduler that died in the middle of a write
+        {"Tomlire.avf.z9y8x7", true, true, true},   // a writer holds it open
+        {"Tomlire.avf.q1w2e3", false, false, true}, // written just now: the writer renames it at once
+        {"Tomlire.avf", true, false, true},         {"Tomlire.avf.abc", true, false, true},
+        {"Other.avf.a1B2c3", true, false, true},
+    };
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        const fs::path p = folder / c.name;
+        std::ofstream(p) << (c.name == std::string("Tomlire.avf.a1B2c3") ? "" : "x");
+        if (c.old)
+            fs::last_write_time(p, old);
+        if (c.open)
+            held.push_back(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    }
+    fs::create_symlink(folder / "Tomlire.avf", folder / "Tomlire.avf.l1n2k3");
+    const auto matches = [](const std::string& name) {
+        return name.rfind("Tomlire.avf.", 0) == 0 && name.size() == std::string("Tomlire.avf.").size() + 6;
+    };
+    EXPECT_EQ(leftovers::SweepUnused(folder.string(), matches, 2), 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(folder / c.name), c.stays) << c.name;
+    EXPECT_TRUE(fs::is_symlink(folder / "Tomlire.avf.l1n2k3"));
+    for (int fd : held)
+        ::close(fd);
+    EXPECT_EQ(leftovers::SweepUnused(folder.string(), matches, 2), 1) << "no longer open: it goes too";
+    fs::remove_all(folder);
 }

@@ -1,5 +1,6 @@
 // The data operations of the hand-over of a schedule to the local scheduler.
 #include "CDatabaseHelper.h"
+#include "TextRules.h"
 
 #include "PageFiles.h"
 #include "ScheduleHandover.h"
@@ -42,7 +43,8 @@ void CDatabaseHelper::CollectFilesOf(const std::string& databasePath, MediaFileM
             if (!file)
                 continue;
             if (file->dataName.empty())
-                qCWarning(lcScheduleFiles) << "not carried:" << rs.GetText(name).c_str() << "can have no name in Data";
+                qCWarning(lcScheduleFiles)
+                    << "not carried:" << PrintableText(rs.GetText(name)).c_str() << "can have no name in Data";
             Enter(map, file->source, file->dataName);
             if (file->page && !file->dataName.empty() &&
                 std::find(pages.begin(), pages.end(), file->source) == pages.end())

@@ -22,6 +22,9 @@ constexpr unsigned kIdsUpload = 61587;
 constexpr unsigned kIdsFileToServer = 61565;
 constexpr unsigned kIdsOpenFailed = 61586;
 constexpr unsigned kIdsAbort = 61585;
+// The row of the files a stopped transfer did not send: one of these, then their names.
+constexpr const char* kNotSentAfterFailure = "Not sent, an earlier file failed: ";
+constexpr const char* kNotSentAfterCancel = "Not sent, the transfer was cancelled: ";
 constexpr unsigned kIdsPercentOf = 61569;
 
 QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
@@ -152,7 +155,7 @@ void CFTPTransferDlg::StartNextFile()
         m_failures.push_back({Res(kIdsOpenFailed).arg(QString::fromStdString(PrintableText(local))).toStdString(),
                               m_strServer, m_strScheduleName});
         ++m_index;
-        StopAfterFailure();
+        StopAfter(kNotSentAfterFailure);
         return;
     }
     m_currentFile->setText(
@@ -219,11 +222,16 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
     // A cancel that came after the last file had arrived is too late to stop anything.
     if ((m_abort || result.outcome == FtpUploadResult::Outcome::Aborted) && !(result.Ok() && last)) {
         m_outcomes[index] = result.Ok() ? FileOutcome::Done : FileOutcome::Aborted;
-        m_failures.push_back({LoadResString(kIdsAbort), m_strServer, m_strScheduleName});
-        // What the step could not clean up after the cancel (a partial file left on the unit).
-        if (!result.Ok() && !result.error.empty() && result.error != LoadResString(kIdsAbort))
-            m_failures.push_back({PrintableText(remote) + ": " + result.error, m_strServer, m_strScheduleName});
-        Finish(QDialog::Rejected);
+        // The row names the file the cancel stopped (none when it had arrived), and what the step could
+        // not clean up after it (a partial file left on the unit).
+        std::string row = LoadResString(kIdsAbort);
+        if (!result.Ok()) {
+            row = PrintableText(remote) + ": " + row;
+            if (!result.error.empty() && result.error != LoadResString(kIdsAbort))
+                row += " (" + result.error + ")";
+        }
+        m_failures.push_back({row, m_strServer, m_strScheduleName});
+        StopAfter(kNotSentAfterCancel);
         return;
     }
     if (!result.Ok()) {
@@ -231,7 +239,7 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
         m_failures.push_back(
             {PrintableText(remote) + ": " + (result.error.empty() ? std::string("failed") : result.error), m_strServer,
              m_strScheduleName});
-        StopAfterFailure();
+        StopAfter(kNotSentAfterFailure);
         return;
     }
     m_outcomes[index] = FileOutcome::Done;
@@ -247,13 +255,13 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
     StartNextFile();
 }
 
-void CFTPTransferDlg::StopAfterFailure()
+void CFTPTransferDlg::StopAfter(const std::string& why)
 {
     std::string unsent;
     for (size_t i = m_index; i < m_files.size(); ++i)
         unsent += (unsent.empty() ? "" : ", ") + PrintableText(m_files[i].first);
     if (!unsent.empty())
-        m_failures.push_back({"Not sent, an earlier file failed: " + unsent, m_strServer, m_strScheduleName});
+        m_failures.push_back({why + unsent, m_strServer, m_strScheduleName});
     Finish(QDialog::Rejected);
 }
 

@@ -6,7 +6,7 @@
 // has arrived (a schedule's database comes after its media, so a unit never gets a schedule whose
 // media are missing): the first failed file ends the transfer with a failure row naming it and the
 // error, and a row names the files that were not sent. The dialog ends with OK only when every file
-// arrived. It asks nothing: a file is replaced on the unit only once all of it has arrived (FtpUpload),
+// arrived; a cancel's row names the file it stopped, and a row the files that were not sent. It asks nothing: a file is replaced on the unit only once all of it has arrived (FtpUpload),
 // so replacing is safe, and an unattended timed upload must not wait for a person. Cancel stops the
 // current file quickly; the dialog ends when that file has reported. The password is never shown or
 // put into a failure row.
@@ -90,8 +90,9 @@ private:
     void JoinWorker();
     void CloseFile();
     void Finish(int result);
-    // Ends the transfer after the current file failed: a row for the files that were not sent.
-    void StopAfterFailure();
+    // Ends the transfer after the current file failed or was cancelled: a row for the files that were not
+    // sent, `why` before their names.
+    void StopAfter(const std::string& why);
 
     std::vector<std::pair<std::string, std::string>> m_files;
     std::vector<ConnectFailure> m_failures;

@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 #include "ResourceIcons.h"
 #include "StripedListCtrl.h"
+#include "TextRules.h"
 
 namespace {
 constexpr unsigned kIdsSelectUnit = 61557;
@@ -35,9 +36,19 @@ CFormViewDisplayComputerList::CFormViewDisplayComputerList(CHarbeckApp& app, QWi
 
 void CFormViewDisplayComputerList::Fill()
 {
-    for (const DispUnitListRow& u : CDatabaseHelper().LoadDispUnitList())
-        m_list->InsertRow(-1, {u.name, u.desc, u.ipAddress, u.anDesc[0], u.anDesc[1], u.anDesc[2], u.modifiedText,
-                               u.anCode[0], u.anCode[1], u.anCode[2]});
+    // A unit names itself when it registers: what it sent shows with its control characters escaped, one
+    // row a line; the texts as stored stay with the row for the commands.
+    for (const DispUnitListRow& u : CDatabaseHelper().LoadDispUnitList()) {
+        const std::vector<std::string> stored = {u.name,      u.desc,         u.ipAddress, u.anDesc[0], u.anDesc[1],
+                                                 u.anDesc[2], u.modifiedText, u.anCode[0], u.anCode[1], u.anCode[2]};
+        std::vector<std::string> shown;
+        for (const std::string& text : stored)
+            shown.push_back(PrintableText(text));
+        const int row = m_list->InsertRow(-1, shown);
+        if (QTreeWidgetItem* item = m_list->topLevelItem(row))
+            for (size_t column = 0; column < stored.size(); ++column)
+                item->setData(int(column), kStoredTextRole, QString::fromStdString(stored[column]));
+    }
 }
 
 void CFormViewDisplayComputerList::OnInitialUpdate()
@@ -86,14 +97,15 @@ void CFormViewDisplayComputerList::OnEditUnit()
         m_app.GetPrompt().Notice(Text(kIdsSelectUnit));
         return;
     }
+    const auto stored = [this, mark](int column) { return StoredText(m_list->topLevelItem(mark), column); };
     DispUnitFields unit;
-    unit.name = m_list->ItemText(mark, 0);
-    unit.desc = m_list->ItemText(mark, 1);
-    unit.ipAddress = m_list->ItemText(mark, 2);
-    unit.ftpAddress = m_list->ItemText(mark, 2); // the list has no FTP column
+    unit.name = stored(0);
+    unit.desc = stored(1);
+    unit.ipAddress = stored(2);
+    unit.ftpAddress = stored(2); // the list has no FTP column
     for (int i = 0; i < 3; ++i) {
-        unit.anCode[i] = m_list->ItemText(mark, 7 + i);
-        unit.anDesc[i] = m_list->ItemText(mark, 3 + i);
+        unit.anCode[i] = stored(7 + i);
+        unit.anDesc[i] = stored(3 + i);
     }
     if (m_app.Dialogs().dispUnit(unit) != DialogResult::Cancel)
         Reload();

@@ -51,6 +51,14 @@ bool CListFormView::AskDelete(unsigned singularId, unsigned pluralId) const
     return m_app.GetPrompt().Show(question, PromptButtons::YesNoCancel, PromptIcon::None) == PromptAnswer::Yes;
 }
 
+std::string CListFormView::StoredText(const QTreeWidgetItem* item, int column)
+{
+    if (!item)
+        return {};
+    const QVariant stored = item->data(column, kStoredTextRole);
+    return (stored.isValid() ? stored.toString() : item->text(column)).toStdString();
+}
+
 void CListFormView::DeleteSelectedRows(const std::function<bool(const std::string& name)>& remove)
 {
     if (!m_list)
@@ -60,7 +68,7 @@ void CListFormView::DeleteSelectedRows(const std::function<bool(const std::strin
     for (int row : m_list->SelectedRows())
         rows.push_back(m_list->topLevelItem(row));
     for (QTreeWidgetItem* item : rows) {
-        const std::string name = item->text(0).toStdString();
+        const std::string name = StoredText(item, 0);
         if (remove(name))
             delete item;
     }

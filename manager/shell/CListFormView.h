@@ -5,6 +5,8 @@
 // the plural, and visits each selected row once).
 #include <QWidget>
 
+class QTreeWidgetItem;
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,7 +43,11 @@ protected:
     std::string Text(unsigned id) const;
     // Asks the delete question (plural with two or more selected rows) with Yes, No and Cancel.
     bool AskDelete(unsigned singularId, unsigned pluralId) const;
-    // Deletes each selected row once, by the name in column 0: a row goes from the list when `remove`
+    // A cell that shows a text other than the stored one (escaped for the screen) keeps the stored one in
+    // this role; StoredText gives it, else the cell's text.
+    static constexpr int kStoredTextRole = Qt::UserRole + 7;
+    static std::string StoredText(const QTreeWidgetItem* item, int column);
+    // Deletes each selected row once, by the (stored) name in column 0: a row goes from the list when `remove`
     // says it was deleted; a refused row stays selected.
     void DeleteSelectedRows(const std::function<bool(const std::string& name)>& remove);
     // Double clicks on rows run this command while it is available.

@@ -8,6 +8,8 @@
 #include "SessionBus.h"
 #include "SequenceDialogs.h"
 #include "Prompt.h"
+#include "RuntimeFolder.h"
+#include "TextRules.h"
 #include "PptxWizardDialogs.h"
 #include "UnitDialogs.h"
 #include "WebEngineSandbox.h"
@@ -28,6 +30,8 @@ int main(int argc, char** argv)
 
     // Every path of the manager is built from the folder it was started in.
     const std::string base = QDir::currentPath().toStdString();
+    // The manager's windows (and its preview player's) are its base folder's own.
+    ipc::UseEndpointsOf(base);
     QtPrompt prompt(nullptr, "Brivane");
     CHarbeckApp app(base, prompt);
     // The dialogs of the other parts of the manager, which the shell's commands open.
@@ -43,8 +47,14 @@ int main(int argc, char** argv)
     if (!app.InitInstance())
         return 1;
     std::string channelError;
-    if (!units.ConnectFrame(&channelError))
-        qWarning("the main frame's channel is not open (%s): display units cannot register", channelError.c_str());
+    if (!units.ConnectFrame(&channelError)) {
+        // Another manager of this base folder has the channel: this one takes no registrations, and says so.
+        const std::string text = "Display units cannot register with this Brivane: " + PrintableText(channelError) +
+                                 ". Another Brivane of this base folder (" + PrintableText(base) +
+                                 ") takes them; close it, or start this one from a base folder of its own.";
+        qWarning("%s", text.c_str());
+        prompt.OpenNotice(text, PromptIcon::Warning);
+    }
     const int rc = qapp.exec();
     app.ExitInstance();
     return rc;

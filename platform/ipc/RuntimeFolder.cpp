@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -155,16 +158,52 @@ bool IsValidClassName(const std::string& className)
     return true;
 }
 
+std::string EndpointOwnerTag(const std::string& folder)
+{
+    // The folder as the system names it (links resolved), so that a program started in it (whose
+    // current directory is that name) and one told its name agree.
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(folder, ec);
+    if (ec)
+        path = folder;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    std::string text = (ec ? path : resolved).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    // FNV-1a, 64 bits: stable across runs and builds, which the programs of one folder rely on.
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ULL;
+    }
+    char tag[17];
+    std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
+    return tag;
+}
+
+void UseEndpointsOf(const std::string& folder)
+{
+    ::setenv(kEndpointOwnerVariable, EndpointOwnerTag(folder).c_str(), 1);
+}
+
 std::string EndpointPath(const std::string& className, std::string* error)
 {
     if (!IsValidClassName(className)) {
         SetError(error, "invalid window class name '" + className + "'");
         return {};
     }
+    std::string name = className;
+    if (const char* owner = std::getenv(kEndpointOwnerVariable); owner && *owner) {
+        if (!IsValidClassName(owner)) {
+            SetError(error, std::string("invalid ") + kEndpointOwnerVariable + " '" + owner + "'");
+            return {};
+        }
+        name += std::string("@") + owner;
+    }
     const std::string folder = RuntimeFolder(error);
     if (folder.empty())
         return {};
-    std::string path = folder + "/" + className;
+    std::string path = folder + "/" + name;
     if (path.size() >= sizeof(sockaddr_un::sun_path)) {
         SetError(error, "endpoint path too long: " + path);
         return {};

@@ -21,6 +21,20 @@ std::string RuntimeFolder(std::string* error = nullptr);
 // at most 64 characters.
 bool IsValidClassName(const std::string& className);
 
+// Whose endpoints a program's are: a scheduler and the player it starts belong to their scheduler
+// folder, a manager and its preview's player to its base folder. The owner is a tag of the folder's
+// absolute path in SUITE_IPC_OWNER, which the programs a process starts inherit; every endpoint path
+// of the process carries it ("<class>@<tag>"), so that programs of two folders of one user never
+// reach each other's windows. Without it (a program started on its own, a test) the plain class name
+// is the path.
+inline constexpr const char* kEndpointOwnerVariable = "SUITE_IPC_OWNER";
+
+// The tag of a folder: 16 hexadecimal digits of a hash of its absolute path, links resolved.
+std::string EndpointOwnerTag(const std::string& folder);
+
+// Makes this process's endpoints (and those of the programs it starts from now on) the folder's.
+void UseEndpointsOf(const std::string& folder);
+
 // The socket path of a window class, or an empty text with the reason in `error`.
 std::string EndpointPath(const std::string& className, std::string* error = nullptr);
 

@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,6 +280,57 @@ TEST_F(SchedulerWindowTest, FirstStartStoresTheSetUpThenReportsAScheduleItCannot
     std::string address, name;
     EXPECT_TRUE(SchedulerDatabase(ScheduleHandover(start.Str())).ReadSchedulerConfig(address, name));
     EXPECT_EQ(name, "Lobby screen");
+}
+
+// The empty copy of the settings file that a scheduler ended in its set-up dialog left goes at the next
+// start; one that a running writer holds open stays.
+TEST_F(SchedulerWindowTest, SettingsCopiesLeftByAnEndedSchedulerGoAtTheNextStart)
+{
+    Configure();
+    AddSchedule("Lobby");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    const fs::path left = start.Path() / "Tomlire.avf.Ab12Cd", held = start.Path() / "Tomlire.avf.Xy34Zw";
+    for (const fs::path& p : {left, held}) {
+        std::ofstream{p};
+        fs::last_write_time(p, old);
+    }
+    const int writer = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+    ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(held));
+    ::close(writer);
+    window.OnClose();
+}
+
+// A second scheduler on a folder whose scheduler runs: it says so on the screen (a notice that waits for
+// nobody), listens for nothing, starts no player, and ends a while later; the first keeps its window.
+TEST_F(SchedulerWindowTest, ASecondSchedulerOfTheFolderSaysSoAndStaysOut)
+{
+    Configure();
+    AddSchedule("Lobby");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    CommandReceiver first(kSchedulerWindowClass);
+    int reached = 0;
+    first.SetCloseHandler([&] { ++reached; });
+    ASSERT_TRUE(first.Open());
+    CSchedulerDlg second(Environment(), CSchedulerDlg::Tray::None);
+    QSignalSpy finished(&second, &CSchedulerDlg::Finished);
+    EXPECT_EQ(second.Startup(), CSchedulerDlg::StartResult::Refused);
+    ASSERT_EQ(prompt.AskedList().size(), 1u);
+    EXPECT_EQ(prompt.AskedList()[0].buttons, PromptButtons::Ok);
+    EXPECT_NE(prompt.LastText().find("Another scheduler of this folder runs already"), std::string::npos)
+        << prompt.LastText();
+    EXPECT_TRUE(prompt.NoticeOpen()) << "a notice, not a question that waits";
+    EXPECT_FALSE(second.Receiver().IsOpen());
+    EXPECT_FALSE(second.Listener().Records().IsListening());
+    EXPECT_TRUE(launcher.programs.empty());
+    EXPECT_FALSE(second.IsTicking());
+    EXPECT_EQ(finished.count(), 0);
+    // The first still gets what is sent to the folder's window.
+    EXPECT_TRUE(SendServed([] { return ipc::SendClose(kSchedulerWindowClass); }).Delivered());
+    EXPECT_EQ(reached, 1);
 }
 
 TEST_F(SchedulerWindowTest, EndpointRelaysReloadsAndClosesTheScheduler)

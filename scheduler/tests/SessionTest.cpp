@@ -1,4 +1,5 @@
 // The main window's logic without the window: start-up steps, relays, reload, close, the log.
+#include "CapturedLog.h"
 #include "LastScheduleIni.h"
 #include "ProfileFile.h"
 #include "RecordingPlayer.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -195,6 +197,42 @@ TEST_F(SessionTest, ScheduleNamesThatAreNoFileNamesAreNotRead)
     Settings("Missing", "N");
     SchedulerSession s(Environment());
     EXPECT_FALSE(StartUp(s));
+}
+
+// Names that came from outside (the settings file, a relayed record) with line breaks, an escape, a bell
+// or a NUL: each log line about them is one line, the name escaped whole (a NUL is no end).
+TEST_F(SessionTest, NamesFromOutsideAreLoggedEscapedOneEventALine)
+{
+    struct Case {
+        std::string name;
+        const char* escaped;
+        bool stored;  // read from the settings file (a line break would end its line there)
+        bool relayed; // sent in a record (whose text field ends at a NUL)
+    };
+    const std::vector<Case> cases = {
+        {"Lobby\r\nForged/line", "Lobby\\r\\nForged/line", false, true},
+        {"Clear\x1b[2J/..", "Clear\\x1B[2J/..", true, true},
+        {"Bell\a/..", "Bell\\x07/..", true, true},
+        {std::string("Nul\0/../Tail", 12), "Nul\\x00/../Tail", true, false},
+    };
+    for (const Case& c : cases) {
+        CapturedLog log;
+        Settings(c.stored ? c.name : "Missing", "N");
+        {
+            SchedulerSession s(Environment());
+            EXPECT_FALSE(StartUp(s)) << c.escaped;
+            if (c.relayed)
+                s.HandleUserMessage(ipc::UserMessage(kRelayScheduleUploaded),
+                                    BuildScheduleUploaded(c.name, clock.Now()).View());
+        }
+        int about = 0;
+        for (const std::string& line : log.Taken()) {
+            EXPECT_EQ(std::count_if(line.begin(), line.end(), [](unsigned char ch) { return ch < 0x20; }), 0) << line;
+            if (line.find(c.escaped) != std::string::npos)
+                ++about;
+        }
+        EXPECT_EQ(about, int(c.stored) + int(c.relayed)) << c.escaped << ": " << ::testing::PrintToString(log.Taken());
+    }
 }
 
 TEST_F(SessionTest, RelaysReachThePlayerOnlyWhenWellFormed)

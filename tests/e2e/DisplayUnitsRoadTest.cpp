@@ -4,7 +4,9 @@
 // a local user locked into the folder, as the README sets a unit up; it needs root); the manager in
 // this process (headless), driven through its own commands. Both units register from their set-up
 // dialogs (typed on their screens), a schedule transferred to both plays on both screens, an ad-hoc
-// message from the manager's wizard shows on both and the stop wizard takes it off, and a second upload
+// message for one unit shows on that unit's screen only (both units are one user's, with one runtime
+// folder: each scheduler folder's programs keep to their own windows), one for both shows on both and
+// the stop wizard takes it off, and a second upload
 // whose server dies in the middle of a file leaves that unit playing its old schedule with its media
 // intact, a failure row naming the file, while the other unit switches; an upload the operator cancels
 // half-way leaves the unit as it was, with nothing of the file behind; an Upload Later row fires from
@@ -89,8 +91,8 @@ DateTime LocalFromMs(int64_t ms)
 }
 
 // One display unit: its scheduler folder (both programs linked from the build, the scheduler's empty
-// configuration, the listening place in its settings), its own virtual screen, meeting place and private
-// folders, and its FTP server over the scheduler folder.
+// configuration, the listening place in its settings), its own virtual screen and private folders, the
+// runtime folder that every unit of the display user shares, and its FTP server over the scheduler folder.
 struct Unit {
     std::string address;
     std::string name;
@@ -99,16 +101,17 @@ struct Unit {
     VirtualScreen screen{kWidth, kHeight};
     std::unique_ptr<VsftpdTestServer> ftp;
     QProcess quillot;
+    QString ipc;        // the display user's runtime folder, the same for every unit
     std::string output; // what the scheduler and its player wrote, also passed on to the test's output
 
     fs::path Path() const { return folder.Path(); }
-    QString Ipc() const { return work.filePath("ipc"); }
+    QString Ipc() const { return ipc; }
 
     void Prepare(uint16_t unitPort, uint16_t managerPort)
     {
         std::string error;
         ASSERT_TRUE(screen.Start(&error)) << error;
-        for (const char* dir : {"ipc", "tmp", "home", "config", "data", "cache", "runtime"}) {
+        for (const char* dir : {"tmp", "home", "config", "data", "cache", "runtime"}) {
             ASSERT_TRUE(QDir().mkpath(work.filePath(dir)));
             QFile::setPermissions(work.filePath(dir),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -156,7 +159,9 @@ struct Unit {
             quillot.kill();
             quillot.waitForFinished(5000);
         }
-        const pid_t player = FindProcess(Path() / "Sorvik", std::string("SUITE_IPC_DIR=") + Ipc().toStdString());
+        // The unit's player: the one whose windows are its folder's.
+        const pid_t player = FindProcess(Path() / "Sorvik", std::string(ipc::kEndpointOwnerVariable) + "=" +
+                                                                ipc::EndpointOwnerTag(Path().string()));
         if (player > 0) {
             ::kill(player, SIGKILL);
             ::waitpid(player, nullptr, 0);
@@ -236,6 +241,10 @@ protected:
         managerPort = FreeTcpPort({"127.0.0.1"});
         ASSERT_NE(unitPort, 0);
         ASSERT_NE(managerPort, 0);
+        ASSERT_TRUE(unitsIpc.isValid());
+        QFile::setPermissions(unitsIpc.path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        a.ipc = b.ipc = unitsIpc.path();
         a.address = "127.0.0.2";
         a.name = "hall";
         b.address = "127.0.0.3";
@@ -395,7 +404,48 @@ protected:
         return op->rows;
     }
 
+    // The ad-hoc message wizard: `text` over `picture` to the units named (all when none is named); the
+    // failure list's rows.
+    std::vector<std::string> SendAdHoc(CMainFrame* frame, const char* text, const std::string& picture,
+                                       const std::set<std::string>& units = {})
+    {
+        auto op = std::make_shared<Operator>();
+        modal::OnNext([op, text, picture, units](QWidget* w) {
+            auto* wizard = qobject_cast<CWizardAdHoc*>(w);
+            ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
+            CDlgWizAdHoc1* p1 = wizard->Page1();
+            p1->m_editText->setText(QString::fromUtf8(text));
+            p1->m_radioPicture->setChecked(true);
+            p1->m_picturePath->setText(QString::fromStdString(picture));
+            wizard->PressNext();
+            UnitSelectionPage* p2 = wizard->Page2();
+            if (units.empty())
+                p2->MoveAll(true);
+            for (const std::string& name : units)
+                for (int r = 0; r < p2->Available()->RowCount(); ++r)
+                    if (UnitSelectionPage::RowUnit(p2->Available(), r).Name() == name) {
+                        p2->Available()->clearSelection();
+                        p2->Available()->SelectRow(r);
+                        p2->Available()->SetSelectionMark(r);
+                        p2->MoveOne(true);
+                        break;
+                    }
+            if (p2->ChosenUnits().size() != (units.empty() ? 2u : units.size())) {
+                ADD_FAILURE() << p2->ChosenUnits().size() << " unit(s) chosen";
+                wizard->reject();
+                return;
+            }
+            wizard->PressNext();
+            Operator::Watch(op, wizard);
+            wizard->PressFinish();
+        });
+        Run(frame, ID_ADHOC_WIZARD);
+        op->active = false;
+        return op->rows;
+    }
+
     QTemporaryDir managerIpc;
+    QTemporaryDir unitsIpc;
     QString shots;
     TempBaseFolder base;
     ScriptedPrompt prompt;
@@ -481,25 +531,22 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     if (HasFailure())
         return;
 
-    // ---- 3. An ad-hoc message from the wizard shows on both players; the stop wizard clears it ----
+    // ---- 3. Ad-hoc messages: one for each unit shows on that unit only; one for both on both; the stop
+    // wizard clears them ----
+    constexpr QRgb kYellow = qRgb(255, 255, 0), kMagenta = qRgb(255, 0, 255);
+    EXPECT_EQ(SendAdHoc(frame, "For the hall", Picture("hall only.png", kYellow), {"hall"}),
+              std::vector<std::string>{});
+    EXPECT_TRUE(Shows(a, "2-own-message", {{"hall's message", kWidth / 2, kHeight / 2, kYellow}}, 20000));
+    EXPECT_EQ(SendAdHoc(frame, "For the lobby", Picture("lobby only.png", kMagenta), {"lobby"}),
+              std::vector<std::string>{});
+    EXPECT_TRUE(Shows(b, "2-own-message", {{"lobby's message", kWidth / 2, kHeight / 2, kMagenta}}, 20000));
+    // Each still shows its own: the lobby's message never came to the hall's screen.
+    EXPECT_TRUE(Shows(a, "2-own-message-kept", {{"hall's message", kWidth / 2, kHeight / 2, kYellow}}, 5000));
+    EXPECT_FALSE(fs::exists(a.Path() / "Data" / "lobby_only.png"));
+    EXPECT_FALSE(fs::exists(b.Path() / "Data" / "hall_only.png"));
+
     const std::string sky = Picture("green sky.png", kGreen);
-    auto op = std::make_shared<Operator>();
-    modal::OnNext([op, sky](QWidget* w) {
-        auto* wizard = qobject_cast<CWizardAdHoc*>(w);
-        ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
-        CDlgWizAdHoc1* p1 = wizard->Page1();
-        p1->m_editText->setText(QStringLiteral("Doors close at six"));
-        p1->m_radioPicture->setChecked(true);
-        p1->m_picturePath->setText(QString::fromStdString(sky));
-        wizard->PressNext();
-        wizard->Page2()->MoveAll(true);
-        wizard->PressNext();
-        Operator::Watch(op, wizard);
-        wizard->PressFinish();
-    });
-    Run(frame, ID_ADHOC_WIZARD);
-    op->active = false;
-    EXPECT_EQ(op->rows, std::vector<std::string>{});
+    EXPECT_EQ(SendAdHoc(frame, "Doors close at six", sky), std::vector<std::string>{});
     // The message's background picture (read from the unit's own Data) covers the schedule; its text
     // runs in the band at the top.
     for (Unit* u : {&a, &b}) {
@@ -528,7 +575,7 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         << "the unit did not say it dropped the stranger's record";
     EXPECT_TRUE(Shows(a, "2-stranger-refused", {{"message still there", kWidth / 2, kHeight - 20, kGreen}}, 5000));
 
-    op = std::make_shared<Operator>();
+    auto op = std::make_shared<Operator>();
     modal::OnNext([op](QWidget* w) {
         auto* wizard = qobject_cast<CWizardStopAdHoc*>(w);
         ASSERT_NE(wizard, nullptr) << w->metaObject()->className();
@@ -598,7 +645,10 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         frame, tabs, "Black Day", [&] { return FtpTestServer::TemporaryBytes(dataB, "black_day.bmp") > 0; },
         &cancelled);
     EXPECT_TRUE(cancelled) << "the upload to unit B was never cancelled";
-    EXPECT_FALSE(cancelRows.empty());
+    // The row names the file the cancel stopped, and the schedule's database that was not sent.
+    EXPECT_TRUE(Holds(cancelRows, "data//black_day.bmp: Abort")) << ::testing::PrintToString(cancelRows);
+    EXPECT_TRUE(Holds(cancelRows, "Not sent, the transfer was cancelled: schedule//Black Day.dcm"))
+        << ::testing::PrintToString(cancelRows);
     EXPECT_NE(Status("Black Day"), "R");
     EXPECT_TRUE(Shows(b, "5-cancel-kept", {{"picture kept", kWidth / 2, kHeight / 2, kBlue}}, 5000));
     EXPECT_EQ(FileText(dataB / "blue_day.bmp"), blue);

@@ -67,6 +67,8 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     // The manager's side: media files and the schedule in its base folder.
     TempBaseFolder base;
     TempBaseFolder sched(false);
+    // The scheduler's windows and its player's are its folder's: the stand-in player is one of them.
+    ipc::UseEndpointsOf(sched.Str());
     const fs::path media = base.Path() / "media";
     fs::create_directories(media);
     std::ofstream(media / "logo 1.png") << "picture";
@@ -183,6 +185,7 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     EXPECT_EQ(process.exitCode(), 0);
     player.Close();
     ::unsetenv(ipc::kRuntimeFolderVariable);
+    ::unsetenv(ipc::kEndpointOwnerVariable);
 
     // Every record the scheduler sent was well-formed.
     EXPECT_EQ(player.DroppedRecords(), 0u);

@@ -156,6 +156,7 @@ protected:
                 ::waitpid(pid, nullptr, 0);
             }
         screen.Stop();
+        ::unsetenv(ipc::kEndpointOwnerVariable);
         for (const QString& name : saved.keys())
             ::setenv(name.toUtf8().constData(), saved.value(name).toUtf8().constData(), 1);
     }
@@ -383,6 +384,8 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
 
     // ---- Run Quillot: the scheduler starts the player, and the slot plays on the screen ----
     BecomeTheProgramsEnvironment();
+    // The scheduler's windows and its player's are the scheduler folder's.
+    ipc::UseEndpointsOf(sched.string());
     command(ID_RUN_SCHEDULER);
     EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
     ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
@@ -510,6 +513,7 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
         {"a GLib desktop", "gio", {"launch", QString::fromStdString(entry.string())}},
     };
     size_t runs = 0;
+    ipc::UseEndpointsOf(display.string());
     for (const auto& l : launchers) {
         SCOPED_TRACE(l.desktop);
         // The log-in: the launcher from the home folder, in the session's environment.

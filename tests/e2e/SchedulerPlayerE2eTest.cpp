@@ -121,6 +121,8 @@ protected:
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         ::setenv(ipc::kRuntimeFolderVariable, work.filePath("ipc").toUtf8().constData(), 1);
+        // The scheduler's windows and its player's are the scheduler folder's.
+        ipc::UseEndpointsOf(sched.Str());
 
         // The scheduler folder as the manager's first start sets it up: both programs linked from where
         // they are built (beside them their plug-ins, registry and the Flash player's files), the
@@ -153,6 +155,7 @@ protected:
         }
         screen.Stop();
         ::unsetenv(ipc::kRuntimeFolderVariable);
+        ::unsetenv(ipc::kEndpointOwnerVariable);
     }
 
     // A picture of one colour in the manager's media folder.

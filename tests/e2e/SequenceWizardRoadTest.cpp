@@ -96,6 +96,8 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
 
     TempBaseFolder base;
     TempBaseFolder sched(false);
+    // The scheduler's windows and its player's are its folder's: the stand-in player is one of them.
+    ipc::UseEndpointsOf(sched.Str());
     ScriptedPrompt prompt;
     FakeClock clock{DateTime::FromParts(2026, 3, 2, 7, 0, 0)};
     {
@@ -278,6 +280,7 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
     }
     player.Close();
     ::unsetenv(ipc::kRuntimeFolderVariable);
+    ::unsetenv(ipc::kEndpointOwnerVariable);
 
     // The items of the sequence, in turn, each with the picture the hand-over copied.
     const std::string data = sched.Str() + "/Data/";

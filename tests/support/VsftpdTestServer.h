@@ -1,10 +1,12 @@
 #pragma once
 // Debian's vsftpd as packaged, run by a test as a display unit runs it: on a loopback address and a port
-// of the test's choosing, with a configuration the test writes (the few lines the README gives: FTPS
-// required on the control and the data connection with the test certificate, FtpTestServer::CaFile(),
-// made for 127.0.0.1 to 127.0.0.9; one local user, locked into the served folder), and nothing changed
-// in the server. vsftpd logs local users on only when it runs as root: SkipReason() says why a test
-// cannot run it here.
+// of the test's choosing, with the configuration a unit gets from the README: the package's
+// /etc/vsftpd.conf, the lines of the README's vsftpd block over it (read from the README itself, so the
+// test and the README never part: FTPS required on the control and the data connection, the cipher
+// line, ...), then what the README's "Several units" paragraph has each unit change (listen_address,
+// local_root, the certificate: the test certificate FtpTestServer::CaFile(), made for 127.0.0.1 to
+// 127.0.0.9), and only then the test's own lines (its port, the foreground, the log). vsftpd logs
+// local users on only when it runs as root: SkipReason() says why a test cannot run it here.
 //
 // The local user (FtpLocalUser) is a system account that the test process makes for itself,
 // "sgftp-<pid>-<n>", with a random password; it goes with the object, and those of test processes that
@@ -13,7 +15,9 @@
 #include "FreeTcpPort.h"
 #include "FtpTestServer.h"
 #include "Leftovers.h"
+#include "SuitePaths.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <csignal>
 #include <cstdint>
@@ -26,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
+#include <utility>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -94,6 +99,49 @@ inline std::vector<pid_t> ProcessesRunning(const std::vector<std::string>& argv)
             found.push_back(static_cast<pid_t>(std::stol(name)));
     }
     return found;
+}
+
+using ConfigLines = std::vector<std::pair<std::string, std::string>>;
+
+// The "key=value" lines of a configuration text (comments and blank lines left out).
+inline ConfigLines ParseConfig(std::istream& in, const std::string& endMark = {})
+{
+    ConfigLines lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!endMark.empty() && line.rfind(endMark, 0) == 0)
+            break;
+        const auto eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos)
+            continue;
+        lines.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    }
+    return lines;
+}
+
+// Sets `key` in `lines`: the line with that key changes where it stands, else it is added.
+inline void SetLine(ConfigLines& lines, const std::string& key, const std::string& value)
+{
+    for (auto& line : lines)
+        if (line.first == key) {
+            line.second = value;
+            return;
+        }
+    lines.emplace_back(key, value);
+}
+
+// The lines of the README's vsftpd block (the first code block after "**The FTP server: vsftpd.**");
+// empty when the README has none.
+inline ConfigLines ReadmeLines()
+{
+    std::ifstream readme(suitepaths::SourceDir() + "/README.md");
+    bool section = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.find("**The FTP server: vsftpd.**") != std::string::npos)
+            section = true;
+        else if (section && line.rfind("```", 0) == 0)
+            return ParseConfig(readme, "```");
+    }
+    return {};
 }
 
 inline std::string RandomText(size_t length)
@@ -186,6 +234,10 @@ public:
         fs::permissions(m_folder / "empty", fs::perms(0755), ec);
         m_config = (m_folder / "vsftpd.conf").string();
         vsftpdtest::Run({"chown", "-R", user.Name() + ":", root});
+        if (vsftpdtest::ReadmeLines().empty()) {
+            m_error = "README.md (" + suitepaths::SourceDir() + ") holds no vsftpd configuration";
+            return;
+        }
         for (int attempt = 0; attempt < 5 && !m_port; ++attempt) {
             const uint16_t port = options.port ? options.port : FreeTcpPort({options.address.c_str()});
             WriteConfig(root, options, port);
@@ -207,6 +259,15 @@ public:
     // 0 when the server did not start (Error() says why).
     uint16_t Port() const { return m_port; }
     const std::string& Error() const { return m_error; }
+    // The configuration the server runs with (the test reads it to check it against the README).
+    std::string ConfigText() const
+    {
+        std::ifstream in(m_config);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
     // The server's own log (every command and answer).
     std::string Log() const
     {
@@ -240,19 +301,34 @@ public:
 private:
     void WriteConfig(const std::string& root, const Options& options, uint16_t port)
     {
-        std::ofstream conf(m_config, std::ios::trunc);
-        conf << "listen=YES\nlisten_ipv6=NO\nlisten_address=" << options.address << "\nlisten_port=" << port
-             << "\nbackground=NO\n"
-             << "anonymous_enable=NO\nlocal_enable=YES\nwrite_enable=YES\nlocal_umask=022\n"
-             << "local_root=" << root << "\nchroot_local_user=YES\nallow_writeable_chroot=YES\n"
-             << "secure_chroot_dir=" << (m_folder / "empty").string() << "\npam_service_name=vsftpd\n"
-             << "ssl_enable=YES\nrsa_cert_file=" << FtpTestServer::CaFile()
-             << "\nrsa_private_key_file=" << FtpTestServer::KeyFileOfCa()
-             << "\nforce_local_logins_ssl=YES\nforce_local_data_ssl=YES\n"
-             << "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" << (m_folder / "vsftpd.log").string()
-             << "\n";
+        // The package's file as it ships, the README's lines over it.
+        vsftpdtest::ConfigLines lines;
+        {
+            std::ifstream packaged("/etc/vsftpd.conf");
+            lines = vsftpdtest::ParseConfig(packaged);
+        }
+        const vsftpdtest::ConfigLines readme = vsftpdtest::ReadmeLines();
+        for (const auto& [key, value] : readme)
+            vsftpdtest::SetLine(lines, key, value);
+        // Without the package's file: an empty folder of root's for the server's unprivileged processes.
+        if (std::none_of(lines.begin(), lines.end(), [](const auto& l) { return l.first == "secure_chroot_dir"; }))
+            vsftpdtest::SetLine(lines, "secure_chroot_dir", (m_folder / "empty").string());
+        // What each unit of several on one computer changes.
+        vsftpdtest::SetLine(lines, "listen_address", options.address);
+        vsftpdtest::SetLine(lines, "local_root", root);
+        vsftpdtest::SetLine(lines, "rsa_cert_file", FtpTestServer::CaFile());
+        vsftpdtest::SetLine(lines, "rsa_private_key_file", FtpTestServer::KeyFileOfCa());
+        // The test's own: its port, in the foreground, every command logged in its folder.
+        vsftpdtest::SetLine(lines, "listen_port", std::to_string(port));
+        vsftpdtest::SetLine(lines, "background", "NO");
+        vsftpdtest::SetLine(lines, "xferlog_enable", "YES");
+        vsftpdtest::SetLine(lines, "log_ftp_protocol", "YES");
+        vsftpdtest::SetLine(lines, "vsftpd_log_file", (m_folder / "vsftpd.log").string());
         if (options.maxRate > 0)
-            conf << "local_max_rate=" << options.maxRate << "\n";
+            vsftpdtest::SetLine(lines, "local_max_rate", std::to_string(options.maxRate));
+        std::ofstream conf(m_config, std::ios::trunc);
+        for (const auto& [key, value] : lines)
+            conf << key << "=" << value << "\n";
     }
 
     void Start(const std::string& address, uint16_t port)

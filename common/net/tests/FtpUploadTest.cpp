@@ -383,3 +383,21 @@ TEST(FtpUploadTest, AUnitRunningVsftpdAsPackaged)
     EXPECT_EQ(Names(data), std::vector<std::string>{"clip.avi"});
     EXPECT_EQ(FileText(data / "clip.avi"), "the new clip");
 }
+
+// The libcurl releases that may close an upload's TLS 1.3 data connection before the server has read
+// its end keep uploads to TLS 1.2; later ones may use TLS 1.3.
+TEST(FtpUploadTest, OlderLibcurlsKeepUploadsToTls12)
+{
+    struct Case {
+        unsigned version;
+        bool capped;
+    } cases[] = {
+        {0x075801, true},  // 7.88.1, Debian 12
+        {0x080700, true},  // 8.7.0
+        {0x080a00, true},  // 8.10.0
+        {0x080a01, false}, // 8.10.1
+        {0x080b00, false}, // 8.11.0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FtpTls13Unsafe(c.version), c.capped) << std::hex << c.version;
+}

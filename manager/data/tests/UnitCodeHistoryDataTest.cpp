@@ -1,10 +1,15 @@
 #include "CDatabaseHelper.h"
+#include "CapturedLog.h"
 #include "CommandCodes.h"
 #include "LoopbackListener.h"
 #include "ShortRecords.h"
 #include "TempBaseFolder.h"
+#include "TextRules.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <filesystem>
 
@@ -249,4 +254,41 @@ TEST_F(UnitData, FilesOfAnUploadAsATable)
     Helper().CollectScheduleFilesForUpload("Missing", base.Str(), map);
     EXPECT_EQ(prompt.LastText(), "Missing Schedule not found");
     EXPECT_EQ(map, expected);
+}
+
+// Picture paths that can have no name in Data (control characters) are not carried, and the log says so
+// in one line each, the path escaped.
+TEST_F(UnitData, FilesThatAreNotCarriedAreLoggedEscapedOneALine)
+{
+    namespace fs = std::filesystem;
+    fs::copy_file(base.Database("schedule.dcm"), base.Database("schedule/Odd.dcm"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/media/a\r\nforged.png", "/media/a\\r\\nforged.png"},
+        {"/media/clear\x1b[2J.png", "/media/clear\\x1B[2J.png"},
+        {"/media/bell\a.png", "/media/bell\\x07.png"},
+    };
+    {
+        ado::Connection c = Open("schedule/Odd.dcm");
+        for (const auto& [path, escaped] : cases)
+            c.Execute("INSERT INTO scheduledtl (strTypeCode, strFgPic) VALUES ('0', ?)", {path});
+    }
+    CDatabaseHelper::MediaFileMap map;
+    std::vector<std::string> lines;
+    {
+        CapturedLog log;
+        Helper().CollectScheduleFilesForUpload("Odd", base.Str(), map);
+        lines = log.Taken();
+    }
+    for (const auto& [source, dataName] : map)
+        EXPECT_EQ(dataName, "") << "no name in Data: " << PrintableText(source);
+    for (const auto& [path, escaped] : cases)
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) {
+                                    return l.find("not carried: " + escaped + " can have no name in Data") !=
+                                           std::string::npos;
+                                }),
+                  1)
+            << escaped << ": " << ::testing::PrintToString(lines);
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::count_if(line.begin(), line.end(), [](unsigned char ch) { return ch < 0x20; }), 0) << line;
 }

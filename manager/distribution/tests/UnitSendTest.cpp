@@ -294,7 +294,7 @@ TEST_F(Context, TransferDialogSequencing)
          true,
          QDialog::Rejected,
          2,
-         {"Abort"},
+         {"data//two: Abort", "Not sent, the transfer was cancelled: data//three"},
          {O::Done, O::Aborted, O::NotSent}},
         {"failed middle file",
          {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()},

@@ -300,6 +300,54 @@ TEST_F(Tabs, DisplayUnitListEditsAndDeletes)
     EXPECT_EQ(list->SelectionMark(), -1);
 }
 
+// A unit names itself when it registers: a name with control characters shows as one escaped line in
+// its cell, and the commands work on the name as stored.
+TEST_F(Tabs, UnitNamesWithControlCharactersShowEscapedOnOneLine)
+{
+    struct Case {
+        std::string name;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"Hall\r\nForged", "Hall\\r\\nForged"},
+        {"Esc\x1b[2J", "Esc\\x1B[2J"},
+        {"Bell\a", "Bell\\x07"},
+        {std::string("Nul\0Tail", 8), "Nul\\x00Tail"},
+    };
+    {
+        ado::Connection c(base.Database("computer.dcm").string());
+        for (size_t i = 0; i < cases.size(); ++i)
+            c.Execute("INSERT INTO computermst (strComputerName, strComputerDesc, dtModified) VALUES (?, ?, ?)",
+                      {cases[i].name, "desc " + cases[i].name, "2026-01-0" + std::to_string(i + 1) + " 08:00:00"});
+    }
+    Make();
+    std::vector<DispUnitFields> dialogs;
+    app->Dialogs().dispUnit = [&](const DispUnitFields& u) {
+        dialogs.push_back(u);
+        return DialogResult::Cancel;
+    };
+    CFormViewDisplayComputerList tab(*app);
+    tab.EnsureInitialised();
+    StripedListCtrl* list = tab.List();
+    ASSERT_EQ(list->RowCount(), int(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const int row = int(cases.size() - 1 - i); // the newest first
+        EXPECT_EQ(list->ItemText(row, 0), cases[i].shown);
+        EXPECT_EQ(list->ItemText(row, 1), std::string("desc ") + cases[i].shown);
+        list->SelectRow(row);
+        list->SetSelectionMark(row);
+        tab.OnCommand(ID_UNIT_EDIT);
+        ASSERT_EQ(dialogs.size(), i + 1);
+        EXPECT_EQ(dialogs.back().name, cases[i].name) << cases[i].shown;
+    }
+    GrabIfAsked(&tab, "tab_units_escaped");
+    list->SelectAllRows();
+    prompt.Queue(PromptAnswer::Yes);
+    tab.OnCommand(ID_DELETE_ROWS);
+    EXPECT_EQ(list->RowCount(), 0);
+    EXPECT_EQ(Count("computer.dcm", "computermst"), 0);
+}
+
 TEST_F(Tabs, RemovingAUnitDeletesItsRowAndLeavesTheTabsAlone)
 {
     {

@@ -17,6 +17,9 @@
 #include <stdexcept>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 #include <future>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,13 +35,14 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         ::setenv(ipc::kRuntimeFolderVariable, m_dir.path().toStdString().c_str(), 1);
     }
-    void TearDown() override { ::unsetenv(ipc::kRuntimeFolderVariable); }
+    void TearDown() override
+    {
+        ::unsetenv(ipc::kRuntimeFolderVariable);
+        ::unsetenv(ipc::kEndpointOwnerVariable);
+    }
 
     // Runs this thread's event loop until `done` holds; the bound only guards against a hang.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        return screentest::waitUntil(done, 20000);
-    }
+    static bool PumpUntil(const std::function<bool()>& done) { return screentest::waitUntil(done, 20000); }
 
     // Runs `work` on another thread while this thread serves its endpoints.
     template <typename F>
@@ -192,6 +196,45 @@ TEST_F(EndpointTest, OneLiveWindowPerClassAndStaleEndpointsAreReplaced)
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(stale);
     EXPECT_TRUE(second.Open(&error)) << error;
+}
+
+// Two scheduler folders of one user in one runtime folder: each folder's programs have a window of the
+// class, and a message sent by a program of one folder reaches that folder's window only.
+TEST_F(EndpointTest, TheWindowsOfTwoFoldersNeverMeet)
+{
+    const std::string hall = m_dir.filePath("units/hall").toStdString();
+    const std::string lobby = m_dir.filePath("units/lobby").toStdString();
+    std::map<std::string, int> calls;
+    std::vector<std::unique_ptr<ipc::WindowEndpoint>> windows;
+    for (const std::string& folder : {hall, lobby}) {
+        ipc::UseEndpointsOf(folder);
+        auto window = std::make_unique<ipc::WindowEndpoint>("TomlireClass");
+        window->SetHandler([&calls, folder](const ipc::Message&) -> int64_t { return ++calls[folder]; });
+        std::string error;
+        ASSERT_TRUE(window->Open(&error)) << folder << ": " << error;
+        windows.push_back(std::move(window));
+    }
+    EXPECT_NE(windows[0]->Path(), windows[1]->Path());
+    for (const std::string& folder : {hall, lobby, hall}) {
+        ipc::UseEndpointsOf(folder);
+        EXPECT_TRUE(OffThread([] { return ipc::SendClose("TomlireClass").Delivered(); })) << folder;
+    }
+    EXPECT_EQ(calls, (std::map<std::string, int>{{hall, 2}, {lobby, 1}}));
+
+    // One folder however it is written; a second window of a folder's class is refused.
+    for (const std::string& same : {hall + "/", m_dir.filePath("units/./hall").toStdString(),
+                                    m_dir.filePath("units/lobby/../hall").toStdString()})
+        EXPECT_EQ(ipc::EndpointOwnerTag(same), ipc::EndpointOwnerTag(hall)) << same;
+    ipc::UseEndpointsOf(hall + "/");
+    ipc::WindowEndpoint second("TomlireClass");
+    std::string error;
+    EXPECT_FALSE(second.Open(&error));
+    EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+
+    // Without an owner (a program on its own) the class name alone is the path, as before.
+    ::unsetenv(ipc::kEndpointOwnerVariable);
+    EXPECT_EQ(ipc::EndpointPath("TomlireClass"), m_dir.filePath("TomlireClass").toStdString());
+    EXPECT_FALSE(ipc::FindWindow("TomlireClass"));
 }
 
 TEST_F(EndpointTest, MalformedAndTruncatedFramesAreDroppedAndNeverHandled)
