@@ -1,7 +1,7 @@
 // The real Sorvik on a virtual screen: Xvfb, the xcb platform, a private IPC folder. The test sends it
 // the records the scheduler sends (picture, clock, web page, video, Flash, TV, text, overlay, stop), grabs the
-// screen with ffmpeg and checks the pixels of each zone; the grabs stay in the temporary folder
-// (sorvik_e2e/) for a person to look at.
+// screen with ffmpeg and checks the pixels of each zone; the grabs stay in the build's test
+// output (sorvik_e2e/) for a person to look at.
 #include "CommandCodes.h"
 #include "FeedServer.h"
 #include "MessageSender.h"
@@ -57,8 +57,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(work.isValid());
-        shots = QDir::temp().filePath("sorvik_e2e");
-        QDir().mkpath(shots);
+        shots = QString::fromStdString(suitepaths::OutputDir("sorvik_e2e"));
         std::string error;
         ASSERT_TRUE(screen.Start(&error)) << error;
 
