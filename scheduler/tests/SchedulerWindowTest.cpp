@@ -362,10 +362,12 @@ TEST_F(SchedulerWindowTest, TheManagersCommandsReachTheHandlersThroughTheListene
     ASSERT_TRUE(SendFrom("", port, BuildStopZone(13)));
     ASSERT_TRUE(screentest::waitUntil([&] { return CountSent(player, CMD_END_OVERLAY_TEXT) == 1; }));
     for (const SentRecord& r : player.sent) {
-        if (r.code == CMD_SHOW_TEXT)
+        if (r.code == CMD_SHOW_TEXT) {
             EXPECT_EQ(r.View().Text(field::Text), "Doors close at six");
-        if (r.code == CMD_END_OVERLAY_TEXT)
+        }
+        if (r.code == CMD_END_OVERLAY_TEXT) {
             EXPECT_EQ(r.Zone(), 13);
+        }
     }
 
     // Another computer's stop is refused; the manager's own next record still comes.

@@ -292,8 +292,9 @@ TEST_F(HandoverCommandTest, RefusalsChangeNothing)
     for (const Case& c : cases) {
         const ScheduleHandoverCommand::Report r = Command().Run(c.name);
         EXPECT_EQ(r.result, c.result) << c.name;
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(r.message, c.message);
+        }
         EXPECT_FALSE(r.message.empty());
     }
     fs::remove(sched.Path() / "Quillot");
