@@ -62,7 +62,9 @@ void WriteNetworkSettings(const fs::path& folder, const std::string& address, ui
 ipc::SendResult SendServed(std::function<ipc::SendResult()> send)
 {
     auto future = std::async(std::launch::async, std::move(send));
-    QTest::qWaitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000))
+        << "the send did not end while the endpoints were served";
     return future.get();
 }
 
