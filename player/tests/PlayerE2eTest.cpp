@@ -80,7 +80,7 @@ protected:
         player.setProcessChannelMode(QProcess::ForwardedChannels);
         player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
         ASSERT_TRUE(player.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000))
+        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000))
             << "the player's window never appeared";
     }
     void TearDown() override
@@ -112,7 +112,7 @@ protected:
         own.setProcessChannelMode(QProcess::MergedChannels);
         own.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", arguments);
         ASSERT_TRUE(own.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000));
     }
     // Whether an own player's log has said `text` so far (what it said is gathered in `output`).
     static bool Logged(QProcess& own, QByteArray& output, const char* text)

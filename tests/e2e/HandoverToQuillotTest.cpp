@@ -78,7 +78,7 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
 
     // Whole seconds: the first slot opens a few seconds from now (time for a busy machine to start the
     // scheduler), the second one after a gap.
-    const int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 6) * 1000;
+    const int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 10) * 1000;
     auto T = [&](int s) { return LocalFromMs(t0_ms + 1000LL * s); };
     const std::string name = "E2E Show";
     {

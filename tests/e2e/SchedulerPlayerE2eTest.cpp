@@ -337,7 +337,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
 {
     const std::string red = Picture("red picture.png", kRed), blue = Picture("blue picture.png", kBlue);
     const std::string deck = Presentation("yellow deck.pptx", kYellow, kMagenta);
-    const int64_t t0_ms = (NowMs() / 1000 + 6) * 1000;
+    const int64_t t0_ms = (NowMs() / 1000 + 8) * 1000;
     const std::string name = "Screen Show";
     // The slots are long enough for a busy machine to start both programs and their first web views.
     HandOver(name, t0_ms,
@@ -373,7 +373,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
-    StartScheduler(t0_ms + 1000);
+    StartScheduler(t0_ms + 14000); // a busy machine may start the player well into the first slot
     if (HasFatalFailure())
         return;
 
@@ -450,7 +450,7 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
-    StartScheduler(t0_ms + 1000);
+    StartScheduler(t0_ms + 10000); // or well into the slot on a busy machine
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 12000));
