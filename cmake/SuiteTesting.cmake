@@ -18,12 +18,15 @@ function(suite_add_test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
   endif()
-  # Where the test finds the build's programs, sources and shipped databases (an environment
-  # variable of the same name overrides each); the Qt main sets the platform and web-engine variables.
+  # Where the test finds the build's programs, sources and shipped databases, and where it leaves what a
+  # person looks at afterwards (screen grabs: the build tree's own, never a shared temporary folder) (an
+  # environment variable of the same name overrides each); the Qt main sets the platform and web-engine
+  # variables.
   target_compile_definitions(${T_NAME} PRIVATE
     SUITE_BIN_DIR_DEFAULT="${SUITE_BIN_DIR}"
     SUITE_SOURCE_DIR_DEFAULT="${CMAKE_SOURCE_DIR}"
-    SUITE_DATABASE_DIR_DEFAULT="${CMAKE_BINARY_DIR}/shipped/database")
+    SUITE_DATABASE_DIR_DEFAULT="${CMAKE_BINARY_DIR}/shipped/database"
+    SUITE_TEST_OUTPUT_DIR_DEFAULT="${CMAKE_BINARY_DIR}/test-output")
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   if(TARGET suite_databases)
     add_dependencies(${T_NAME} suite_databases)

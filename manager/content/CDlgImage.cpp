@@ -28,8 +28,6 @@ namespace {
 constexpr unsigned kIdsNoFgPicture = 61617;   // "Please input the foreground picture file."
 constexpr unsigned kIdsNoContentName = 61621; // "Please input Content Name."
 constexpr unsigned kIdsNoBgPicture = 61637;   // "Please input background image file!"
-
-Rgb ToRgbColour(const QColor& c) { return Rgb{c.red(), c.green(), c.blue()}; }
 } // namespace
 
 using namespace editorcontrols;

@@ -37,6 +37,8 @@ CDlgWizUpload1::CDlgWizUpload1(QWidget* parent) : QWidget(parent)
     m_list->m_bStriped = false;
     m_list->m_bShowStatusIcon = false;
     m_list->setItemDelegate(new QStyledItemDelegate(m_list));
+    // The dates show whole beside the name; an empty description gives them its room.
+    m_list->SetColumnsShareTheView(true);
     layout->addWidget(m_list, 1);
 
     auto* row = new QHBoxLayout;

@@ -53,6 +53,8 @@ DateTime FromQDateTime(const QDateTime& q)
 void SetupList(StripedListCtrl* list, const std::vector<StripedListCtrl::Column>& columns)
 {
     list->SetColumns(columns);
+    // The dates, names and times show whole beside one another, not pushed past the list's edge.
+    list->SetColumnsShareTheView(true);
     // The rows stand in the order of the rules (slots by start, items by time): no header sorting.
     list->header()->setSectionsClickable(false);
     if (CHarbeckApp* app = CHarbeckApp::Current())

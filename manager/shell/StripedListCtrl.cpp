@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace {
 
 // Paints each cell on the stripe colour of its row, in the list text colour, with grid lines.
@@ -112,8 +114,33 @@ constexpr int kCellAir = 6;
 
 bool StripedListCtrl::Fits(int column, const QString& text) const
 {
-    return fontMetrics().horizontalAdvance(text) + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + kCellAir <=
-           columnWidth(column);
+    const int needed =
+        fontMetrics().horizontalAdvance(text) + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + kCellAir;
+    const int width = columnWidth(column);
+    if (needed > width)
+        return false;
+    if (!isVisible())
+        return true;
+    // On the screen the text lies where the column's alignment puts it: all of it inside the view.
+    const int left = columnViewportPosition(column);
+    const int from = ColumnAlignment(column) & Qt::AlignRight ? left + width - needed : left;
+    return from >= 0 && from + needed <= viewport()->width();
+}
+
+int StripedListCtrl::CellWidth(const QTreeWidgetItem* row, int column) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex index = indexFromItem(row, column);
+    return itemDelegateForIndex(index)->sizeHint(option, index).width() + kCellAir;
+}
+
+int StripedListCtrl::WantedWidth(int column) const
+{
+    int wanted = isHeaderHidden() ? 0 : header()->sectionSizeHint(column);
+    for (int r = 0; r < RowCount(); ++r)
+        wanted = std::max(wanted, CellWidth(topLevelItem(r), column));
+    return wanted;
 }
 
 void StripedListCtrl::FitColumns(const QTreeWidgetItem* row)
@@ -122,16 +149,40 @@ void StripedListCtrl::FitColumns(const QTreeWidgetItem* row)
         if (isColumnHidden(c))
             continue;
         int wanted = 0;
-        if (row) {
-            QStyleOptionViewItem option;
-            initViewItemOption(&option);
-            const QModelIndex index = indexFromItem(row, c);
-            wanted = itemDelegateForIndex(index)->sizeHint(option, index).width() + kCellAir;
-        } else if (!isHeaderHidden()) {
+        if (row)
+            wanted = CellWidth(row, c);
+        else if (!isHeaderHidden())
             wanted = header()->sectionSizeHint(c);
-        }
         if (wanted > columnWidth(c))
             setColumnWidth(c, wanted);
+    }
+    if (isVisible())
+        ShareTheView();
+}
+
+void StripedListCtrl::SetColumnsShareTheView(bool share)
+{
+    m_shareTheView = share;
+    if (isVisible())
+        ShareTheView();
+}
+
+void StripedListCtrl::ShareTheView()
+{
+    if (!m_shareTheView)
+        return;
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c)
+        total += isColumnHidden(c) ? 0 : columnWidth(c);
+    const int room = viewport()->width();
+    for (int c = columnCount() - 1; c >= 0 && total > room; --c) {
+        if (isColumnHidden(c))
+            continue;
+        const int give = std::min(columnWidth(c) - WantedWidth(c), total - room);
+        if (give <= 0)
+            continue;
+        setColumnWidth(c, columnWidth(c) - give);
+        total -= give;
     }
 }
 
@@ -143,6 +194,14 @@ void StripedListCtrl::changeEvent(QEvent* event)
     FitColumns();
     for (int r = 0; r < RowCount(); ++r)
         FitColumns(topLevelItem(r));
+}
+
+bool StripedListCtrl::viewportEvent(QEvent* event)
+{
+    const bool handled = QTreeWidget::viewportEvent(event);
+    if (event->type() == QEvent::Resize)
+        ShareTheView();
+    return handled;
 }
 
 Qt::Alignment StripedListCtrl::ColumnAlignment(int column) const

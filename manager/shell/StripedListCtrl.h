@@ -5,8 +5,10 @@
 // selected rows, a selection mark, and sorting by a column's text without regard to case (a header
 // click sorts ascending, a second click on the same column reverses; the header's menu offers
 // "Sort Ascending" and "Sort Descending"). A column is at least as wide as its title and the texts of
-// its rows (a column's width is where it starts; a hidden column stays hidden); a text that is cut all the
-// same (a row whose text changes while it is shown) shows whole as the cell's tooltip.
+// its rows (a column's width is where it starts; a hidden column stays hidden). A list whose columns share
+// its width gives the spare room of wide columns to the others when they do not all fit the view. A text
+// that is cut all the same (a row whose text changes while it is shown, a column past the view's edge)
+// shows whole as the cell's tooltip.
 #include <QColor>
 #include <QIcon>
 #include <QTreeWidget>
@@ -84,8 +86,14 @@ public:
     int SortColumnIndex() const { return m_sortColumn; }
     bool SortAscending() const { return m_ascending; }
 
-    // Whether the column shows this text whole.
+    // Whether the column shows this text whole: the column is wide enough, and on the screen the part of
+    // it inside the view is as well.
     bool Fits(int column, const QString& text) const;
+
+    // The shown columns share the view's width: while they are wider together than the view, columns wider
+    // than their titles and texts give up their spare room, the last column first, until all fit (none goes
+    // below its title and texts; on a view too narrow for them the cut texts are their cells' tooltips).
+    void SetColumnsShareTheView(bool share);
 
 signals:
     // A double click on a row.
@@ -97,12 +105,19 @@ protected:
     // Widens the shown columns that the row's texts (or the titles, without a row) do not fit.
     void FitColumns(const QTreeWidgetItem* row = nullptr);
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void ShowHeaderMenu(const QPoint& pos);
+    // The width the row's text in the column takes, with the room beside it.
+    int CellWidth(const QTreeWidgetItem* row, int column) const;
+    // The width of the column's title and of its widest text.
+    int WantedWidth(int column) const;
+    void ShareTheView();
 
     std::vector<QIcon> m_images;
     std::vector<Qt::Alignment> m_align;
     int m_sortColumn = -1;
     bool m_ascending = true;
+    bool m_shareTheView = false;
 };

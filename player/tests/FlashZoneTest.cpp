@@ -1,6 +1,7 @@
 // The Flash zone: a movie made at test time played by the shared Flash player control, fitted or
 // stretched into its zone over the zone's background colour; a movie that cannot be played leaves the
 // zone in its colour.
+#include "SuitePaths.h"
 #include "CDlgThread.h"
 #include "CFlashZoneDlg.h"
 #include "FlashContentServer.h"
@@ -138,7 +139,8 @@ TEST_F(FlashZone, MovieIsFittedOrStretchedIntoItsZone)
                 30000);
             const QImage shot = Grab();
             EXPECT_TRUE(shown) << std::hex << shot.pixel(150, 150) << " " << shot.pixel(150, 20);
-            shot.save(QDir::temp().filePath(QString("flash_zone_%1.png").arg(c.keepAspect)));
+            shot.save(QDir(QString::fromStdString(suitepaths::OutputDir("player")))
+                          .filePath(QString("flash_zone_%1.png").arg(c.keepAspect)));
             item.Quit();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -184,7 +186,8 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
             // Long enough for the runtime to have given up on the movie and shown its panel.
             turn(3000);
             const QImage shot = Grab();
-            shot.save(QDir::temp().filePath("flash_zone_" + QFileInfo(movie).baseName() + ".png"));
+            shot.save(QDir(QString::fromStdString(suitepaths::OutputDir("player")))
+                          .filePath("flash_zone_" + QFileInfo(movie).baseName() + ".png"));
             EXPECT_TRUE(allBlue()) << std::hex << shot.pixel(150, 150);
             item.Quit();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

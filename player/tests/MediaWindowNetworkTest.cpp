@@ -129,8 +129,9 @@ TEST_F(MediaWindowNetwork, ReconnectTimerFollowsTheEvents)
         for (int32_t e : c.events)
             w.OnMediaSourceEvent(e);
         EXPECT_EQ(w.ReconnectPending(), c.pending) << c.reconnect << " " << c.events.size();
-        if (c.pending)
+        if (c.pending) {
             EXPECT_EQ(w.ReconnectTimerInterval_ms(), 5000);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The zones that show web pages: picture and clock pages generated into the player's temporary folder,
 // web pages, HTML controls; their page files are reused per zone and go with the zone.
+#include "SuitePaths.h"
 #include "CDlgThread.h"
 #include "CPageZoneDlg.h"
 #include "CTestHtmlView.h"
@@ -113,7 +114,8 @@ TEST_F(PageZoneTest, APictureThatCannotBeReadLeavesTheBackgroundColour)
         EXPECT_TRUE(dialog->CameInWithFirstFrame());
         EXPECT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(200, 160), 0, 255, 0); }, 20000));
         const QImage zone = Grab().copy(40, 40, 320, 240);
-        zone.save(QDir::temp().filePath("player_unreadable_picture.png"));
+        zone.save(
+            QDir(QString::fromStdString(suitepaths::OutputDir("player"))).filePath("player_unreadable_picture.png"));
         int green = 0;
         for (int y = 0; y < zone.height(); y += 4)
             for (int x = 0; x < zone.width(); x += 4)

@@ -1,7 +1,7 @@
 // The real Sorvik on a virtual screen: Xvfb, the xcb platform, a private IPC folder. The test sends it
 // the records the scheduler sends (picture, clock, web page, video, Flash, TV, text, overlay, stop), grabs the
-// screen with ffmpeg and checks the pixels of each zone; the grabs stay in the temporary folder
-// (sorvik_e2e/) for a person to look at.
+// screen with ffmpeg and checks the pixels of each zone; the grabs stay in the build's test
+// output (sorvik_e2e/) for a person to look at.
 #include "CommandCodes.h"
 #include "FeedServer.h"
 #include "MessageSender.h"
@@ -62,8 +62,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(work.isValid());
-        shots = QDir::temp().filePath("sorvik_e2e");
-        QDir().mkpath(shots);
+        shots = QString::fromStdString(suitepaths::OutputDir("sorvik_e2e"));
         std::string error;
         ASSERT_TRUE(screen.Start(&error)) << error;
 
@@ -86,7 +85,7 @@ protected:
         player.setProcessChannelMode(QProcess::ForwardedChannels);
         player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
         ASSERT_TRUE(player.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000))
+        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000))
             << "the player's window never appeared";
     }
     void TearDown() override
@@ -118,7 +117,7 @@ protected:
         own.setProcessChannelMode(QProcess::MergedChannels);
         own.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", arguments);
         ASSERT_TRUE(own.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000));
     }
     // Whether an own player's log has said `text` so far (what it said is gathered in `output`).
     static bool Logged(QProcess& own, QByteArray& output, const char* text)

@@ -3,6 +3,8 @@
 #include "CTextZoneDlg.h"
 #include "ZoneTestSupport.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace zonetest;
@@ -47,13 +49,15 @@ TEST(TextZone, OverlayReportsItsZoneOnceAfterItsDisplayTime)
     s.rect = {0, 110, 320, 240};
     s.text = "Overlay  ";
     std::vector<int> done;
+    QElapsedTimer shown;
+    shown.start();
     CDlgThread item(s);
     auto* dlg = new CTextZoneDlg(s, &player, [&](int zone) { done.push_back(zone); });
     item.InitInstance(dlg);
     EXPECT_EQ(dlg->Banner().m_strText, "Overlay"); // trailing blanks cut
-    turn(500);
-    EXPECT_TRUE(done.empty());
     ASSERT_TRUE(waitUntil([&] { return !done.empty(); }, 5000));
+    // Not before its display time (a busy machine only makes it later).
+    EXPECT_GE(shown.elapsed(), 950);
     turn(1200);
     EXPECT_EQ(done, std::vector<int>{13});
 }

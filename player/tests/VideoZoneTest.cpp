@@ -103,15 +103,20 @@ TEST_F(VideoZoneTest, EndOfClipStopsOrLoops)
             media->GetPositions(&current, &stop);
             return current < stop / 4;
         }));
-        turn(300);
+        if (cycle) {
+            // Plays on from the start (on a busy machine, once it gets the processor).
+            EXPECT_TRUE(waitUntil([&] {
+                media->GetPositions(&current, &stop);
+                return current > 0;
+            })) << "the clip does not play again";
+        } else {
+            turn(300);
+            media->GetPositions(&current, &stop);
+            EXPECT_EQ(current, 0);
+        }
         media::OAFilterState state = -1;
         media->GetState(&state);
         EXPECT_EQ(state, cycle ? media::State_Running : media::State_Paused);
-        media->GetPositions(&current, &stop);
-        if (!cycle)
-            EXPECT_EQ(current, 0);
-        else
-            EXPECT_GT(current, 0);
         item->Quit();
         turn(50);
     }

@@ -1,5 +1,6 @@
 // The shared Flash runtime: the page that plays a movie, the colour and scale rules, and the Flash
 // player control playing a movie made at test time (offscreen).
+#include "SuitePaths.h"
 #include "CShockwaveFlash.h"
 #include "FlashContentServer.h"
 #include "ScreenChecks.h"
@@ -95,7 +96,7 @@ TEST(FlashRuntime, ControlPlaysTheMovieAndTakesNewPropertiesAtOnce)
     flash->SetScaleMode(2);
     EXPECT_TRUE(shows(qRgb(0, 255, 0), qRgb(0, 255, 0)));
     EXPECT_EQ(flash->MoviePath(), movie.toStdString());
-    grab().save(QDir::temp().filePath("flash_control.png"));
+    grab().save(QDir(QString::fromStdString(suitepaths::OutputDir("render"))).filePath("flash_control.png"));
 
     // Nobody clicks a display: the movie's sound is not held back for a gesture.
     flash->page()->runJavaScript(QStringLiteral("window.testAudio=new AudioContext();true"));

@@ -1,6 +1,7 @@
 // The views on QtWebEngine, offscreen: generated pages really render, pictures really transition,
 // clocks really tick, pages scroll by themselves. Each test grabs what the view shows (the PNGs land in
 // the temporary folder's render_web_tests/ for a look).
+#include "SuitePaths.h"
 #include "CHtmlCtrl.h"
 #include "CHtmlPageBuilder.h"
 #include "CInternetView.h"
@@ -82,8 +83,7 @@ QImage Grab(QWidget* view)
 
 void SaveForALook(const QImage& image, const QString& name)
 {
-    const QString folder = QDir::temp().filePath(QStringLiteral("render_web_tests"));
-    QDir().mkpath(folder);
+    const QString folder = QString::fromStdString(suitepaths::OutputDir("render_web_tests"));
     image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
@@ -448,17 +448,16 @@ TEST_F(WebViews, PagesScrollByThemselves)
     internet.SetUrl(Path("quirks.htm"));
     internet.SetScrollSteps(10);
     internet.SetScrollMode(kScrollVertical);
-    internet.OnInitialUpdate();
-    int highest = 0;
-    bool backAtTop = false;
-    ASSERT_TRUE(WaitFor([&] {
-        const int y = Eval(internet.page(), "window.scrollY").toInt();
-        highest = std::max(highest, y);
-        backAtTop = backAtTop || (highest > 0 && y == 0);
-        return backAtTop;
-    })) << "highest "
-        << highest;
-    EXPECT_GE(highest, 800);
+    ASSERT_TRUE(Load(&internet, [&] { internet.OnInitialUpdate(); }));
+    // The page notes where each of the view's moves took it (the view moves it from the same script
+    // world), so that no move goes unseen between two looks of the test on a busy machine.
+    Eval(internet.page(), "(function(){var to=window.scrollTo.bind(window);window.highest=0;window.backAtTop=false;"
+                          "window.scrollTo=function(x,y){to(x,y);var at=window.scrollY;"
+                          "window.highest=Math.max(window.highest,at);"
+                          "if(window.highest>0&&at===0)window.backAtTop=true;};return true;})()");
+    ASSERT_TRUE(WaitFor([&] { return Eval(internet.page(), "window.backAtTop===true").toBool(); }, 60000))
+        << "highest " << Eval(internet.page(), "window.highest").toInt();
+    EXPECT_GE(Eval(internet.page(), "window.highest").toInt(), 800);
     EXPECT_EQ(Eval(internet.page(), "document.body.getAttribute('scroll')").toString(), "no");
 }
 

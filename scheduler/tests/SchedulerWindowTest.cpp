@@ -65,7 +65,9 @@ void WriteNetworkSettings(const fs::path& folder, const std::string& address, ui
 ipc::SendResult SendServed(std::function<ipc::SendResult()> send)
 {
     auto future = std::async(std::launch::async, std::move(send));
-    QTest::qWaitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000))
+        << "the send did not end while the endpoints were served";
     return future.get();
 }
 
@@ -416,10 +418,12 @@ TEST_F(SchedulerWindowTest, TheManagersCommandsReachTheHandlersThroughTheListene
     ASSERT_TRUE(SendFrom("", port, BuildStopZone(13)));
     ASSERT_TRUE(screentest::waitUntil([&] { return CountSent(player, CMD_END_OVERLAY_TEXT) == 1; }));
     for (const SentRecord& r : player.sent) {
-        if (r.code == CMD_SHOW_TEXT)
+        if (r.code == CMD_SHOW_TEXT) {
             EXPECT_EQ(r.View().Text(field::Text), "Doors close at six");
-        if (r.code == CMD_END_OVERLAY_TEXT)
+        }
+        if (r.code == CMD_END_OVERLAY_TEXT) {
             EXPECT_EQ(r.Zone(), 13);
+        }
     }
 
     // Another computer's stop is refused; the manager's own next record still comes.

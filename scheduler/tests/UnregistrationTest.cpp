@@ -34,7 +34,7 @@ TEST_F(UnregistrationTest, YesSendsOneRecordWithTheNameAndTheConnectionsAddressT
 {
     LoopbackListener manager;
     prompt.Queue(PromptAnswer::Yes);
-    EXPECT_EQ(RunUnregistration(prompt, handover, {"127.0.0.1", "Lobby screen", manager.Port()}),
+    EXPECT_EQ(RunUnregistration(prompt, handover, {"127.0.0.1", "Lobby screen", manager.Port(), ""}),
               UnregisterOutcome::Sent);
     const auto got = manager.WaitForConnections(1);
     ASSERT_EQ(got.size(), 1u);
@@ -51,7 +51,7 @@ TEST_F(UnregistrationTest, NoOrAnUnreachableManagerChangesNothing)
 {
     LoopbackListener manager;
     prompt.Queue(PromptAnswer::No);
-    EXPECT_EQ(RunUnregistration(prompt, handover, {"127.0.0.1", "Lobby screen", manager.Port()}),
+    EXPECT_EQ(RunUnregistration(prompt, handover, {"127.0.0.1", "Lobby screen", manager.Port(), ""}),
               UnregisterOutcome::Declined);
     EXPECT_TRUE(FilesKept());
 
@@ -63,7 +63,7 @@ TEST_F(UnregistrationTest, NoOrAnUnreachableManagerChangesNothing)
     for (const std::string address : {"127.0.0.1", "", "manager.local"}) {
         prompt.Clear();
         prompt.Queue(PromptAnswer::Yes);
-        EXPECT_EQ(RunUnregistration(prompt, handover, {address, "Lobby screen", closedPort}),
+        EXPECT_EQ(RunUnregistration(prompt, handover, {address, "Lobby screen", closedPort, ""}),
                   UnregisterOutcome::ConnectFailed)
             << address;
         EXPECT_EQ(prompt.LastText(), "Connect to Brivane failure!");

@@ -11,7 +11,7 @@
 // intact, a failure row naming the file, while the other unit switches; an upload the operator cancels
 // half-way leaves the unit as it was, with nothing of the file behind; an Upload Later row fires from
 // the Timer Upload tab's pass with nobody there. A record from another address than the unit's manager
-// is refused. The grabs stay in the temporary folder (display_units_road/) for a person to look at.
+// is refused. The grabs stay in the build's test output (display_units_road/) for a person to look at.
 #include "CDatabaseHelper.h"
 #include "CDlgConnectFailures.h"
 #include "CHarbeckApp.h"
@@ -231,8 +231,7 @@ protected:
         IcmpPingReply reply;
         if (!IcmpPing::Ping("127.0.0.2", reply, 2000) || !IcmpPing::Ping("127.0.0.3", reply, 2000))
             GTEST_SKIP() << "no ICMP echo to 127.0.0.2 and 127.0.0.3 on this system";
-        shots = QDir::temp().filePath("display_units_road");
-        QDir().mkpath(shots);
+        shots = QString::fromStdString(suitepaths::OutputDir("display_units_road"));
         ASSERT_TRUE(managerIpc.isValid());
         ::setenv(ipc::kRuntimeFolderVariable, managerIpc.path().toUtf8().constData(), 1);
         QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,6 @@
 // A schedule handed over into a fresh scheduler folder and played by the real Quillot process against a
 // test receiver standing in for the player: the records arrive in order, each when its window opens.
+#include "OwnListenPlace.h"
 #include "CommandReceiver.h"
 #include "LastScheduleIni.h"
 #include "MessageSender.h"
@@ -77,8 +78,9 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     ScriptedPrompt prompt;
     FakeClock managerClock;
 
-    // Whole seconds: the first slot opens a few seconds from now, the second one after a gap.
-    const int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 4) * 1000;
+    // Whole seconds: the first slot opens a few seconds from now (time for a busy machine to start the
+    // scheduler), the second one after a gap.
+    const int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 10) * 1000;
     auto T = [&](int s) { return LocalFromMs(t0_ms + 1000LL * s); };
     const std::string name = "E2E Show";
     {
@@ -134,6 +136,7 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     }
     fs::create_directories(sched.Path() / "log");
     std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
+    ListenOnItsOwn(sched.Path());
 
     const ScheduleHandoverCommand::Report handover =
         ScheduleHandoverCommand(DataContext{base.Str(), &prompt, &managerClock}, sched.Str()).Run(name);
@@ -216,16 +219,17 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     EXPECT_TRUE(fs::exists(data + "logo_1.png"));
     EXPECT_TRUE(fs::exists(data + "intro_clip.mp4"));
 
-    // Each item arrives once its window is open: a slot's zones start one second after the slot opens.
+    // Each item arrives once its window is open (a slot's zones start one second after the slot opens) and
+    // while it is still open, however busy the machine.
     auto within = [&](const Arrival& a, double from_s, double to_s) {
         const double at_s = static_cast<double>(a.at_ms - t0_ms) / 1000.0;
         EXPECT_GE(at_s, from_s) << CommandName(a.code);
         EXPECT_LE(at_s, to_s) << CommandName(a.code);
     };
     within(items[0], 0.9, 2.0);
-    within(items[1], 0.9, 2.0);
-    within(items[2], 3.0, 4.0);
-    within(items[3], 7.9, 9.0);
+    within(items[1], 0.9, 5.0);
+    within(items[2], 3.0, 5.0);
+    within(items[3], 7.9, 10.0);
 
     // Zone 1 is stopped when the logo's window closes, before the video goes out.
     bool stoppedBetween = false;

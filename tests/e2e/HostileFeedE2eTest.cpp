@@ -111,8 +111,9 @@ std::string HostileFeed()
         std::string escaped;
         for (char c : d)
             escaped += c == '&' ? std::string("&amp;") : c == '<' ? std::string("&lt;") : std::string(1, c);
-        items += "<item><title>Item " + std::to_string(++n) + "</title><link>http://127.0.0.1/" + std::to_string(n) +
-                 "</link><description>" + escaped + "</description></item>";
+        const std::string number = std::to_string(++n);
+        items += "<item><title>Item " + number + "</title><link>http://127.0.0.1/" + number + "</link><description>" +
+                 escaped + "</description></item>";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Hostile</title>" + items +
            "</channel></rss>";
@@ -124,8 +125,7 @@ TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
 {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
-    const QString shots = QDir::temp().filePath("hostile_feed_e2e");
-    QDir().mkpath(shots);
+    const QString shots = QString::fromStdString(suitepaths::OutputDir("hostile_feed_e2e"));
     VirtualScreen screen{1024, 768};
     std::string error;
     ASSERT_TRUE(screen.Start(&error)) << error;
@@ -146,7 +146,7 @@ TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
     player.setProcessChannelMode(QProcess::ForwardedChannels);
     player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
     ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000)) << "no player window";
+    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
 
     ZoneItemFields feed;
     feed.strContentType = "8";

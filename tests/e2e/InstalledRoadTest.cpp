@@ -5,8 +5,9 @@
 // Transfer Schedule hands the schedule over and Run Quillot starts the installed scheduler, which
 // starts the installed player on a virtual screen: both zones show there. The player's Escape ends both
 // programs. The programs get no web-engine switch and no registry variable from the test: as root (CI)
-// the player switches its sandbox off itself. The grabs stay in the temporary folder
+// the player switches its sandbox off itself. The grabs stay in the build's test output
 // (installed_road_e2e/) for a person to look at.
+#include "OwnListenPlace.h"
 #include "CDatabaseHelper.h"
 #include "CDlgContentList.h"
 #include "CDlgLayout.h"
@@ -102,8 +103,7 @@ protected:
         // this process's descendants the test becomes their parent and sees how they end.
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         ASSERT_TRUE(work.isValid());
-        shots = QDir::temp().filePath("installed_road_e2e");
-        QDir().mkpath(shots);
+        shots = QString::fromStdString(suitepaths::OutputDir("installed_road_e2e"));
 
         // The installation.
         prefix = fs::path(work.path().toStdString()) / "prefix";
@@ -383,6 +383,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     }
 
     // ---- Run Quillot: the scheduler starts the player, and the slot plays on the screen ----
+    ListenOnItsOwn(sched);
     BecomeTheProgramsEnvironment();
     // The scheduler's windows and its player's are the scheduler folder's.
     ipc::UseEndpointsOf(sched.string());
@@ -480,6 +481,7 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
         fs::create_directories(display);
         fs::create_symlink(prefix / "bin" / "Quillot", display / "Quillot");
         std::ofstream(display / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
+        ListenOnItsOwn(display);
         const ScheduleHandoverCommand::Report handover =
             ScheduleHandoverCommand(context, display.string()).Run("Lobby");
         ASSERT_EQ(handover.result, ScheduleHandoverCommand::Result::Done) << handover.message;

@@ -1,6 +1,7 @@
 // A presentation built by Pelodex plays in the player's video zone: the player window (off screen) gets
 // the CMD_PLAY_VIDEO record of a .pptx file as the scheduler sends it, the zone plays the package
 // through the PPTX source filter, and shows the first slide, then, after its delay, the second.
+#include "SuitePaths.h"
 #include "CPlayerDlg.h"
 #include "CommandCodes.h"
 #include "FreshProcess.h"
@@ -70,8 +71,7 @@ TEST(PresentationZone, PelodexPackageShowsItsSlidesInTurn)
         const char* name;
         QRgb picture, background;
     };
-    const QString shots = QDir::temp().filePath("presentation_zone");
-    QDir().mkpath(shots);
+    const QString shots = QString::fromStdString(suitepaths::OutputDir("presentation_zone"));
     for (const Slide& slide :
          {Slide{"first", qRgb(255, 0, 0), qRgb(255, 255, 0)}, Slide{"second", qRgb(0, 0, 255), qRgb(0, 255, 0)}}) {
         QImage shot;

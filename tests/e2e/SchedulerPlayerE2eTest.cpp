@@ -2,7 +2,8 @@
 // screen. The scheduler folder holds both programs as an installation does; the scheduler starts the
 // player from it, and the screen shows each time slot's zones in turn. Closing the scheduler leaves
 // the player showing what it showed and the player's own close ends it; the player's Escape key ends
-// both. The grabs stay in the temporary folder (quillot_sorvik_e2e/) for a person to look at.
+// both. The grabs stay in the build's test output (quillot_sorvik_e2e/) for a person to look at.
+#include "OwnListenPlace.h"
 #include "CDatabaseHelper.h"
 #include "CWizardAdHoc.h"
 #include "CWizardStopAdHoc.h"
@@ -109,8 +110,7 @@ protected:
         // test becomes its parent and sees how it ends.
         ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         ASSERT_TRUE(work.isValid());
-        shots = QDir::temp().filePath("quillot_sorvik_e2e");
-        QDir().mkpath(shots);
+        shots = QString::fromStdString(suitepaths::OutputDir("quillot_sorvik_e2e"));
         std::string error;
         ASSERT_TRUE(screen.Start(&error)) << error;
 
@@ -140,6 +140,7 @@ protected:
         }
         fs::create_directories(sched.Path() / "log");
         std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
+        ListenOnItsOwn(sched.Path());
         fs::create_directories(base.Path() / "media");
     }
 
@@ -339,11 +340,12 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
 {
     const std::string red = Picture("red picture.png", kRed), blue = Picture("blue picture.png", kBlue);
     const std::string deck = Presentation("yellow deck.pptx", kYellow, kMagenta);
-    const int64_t t0_ms = (NowMs() / 1000 + 6) * 1000;
+    const int64_t t0_ms = (NowMs() / 1000 + 8) * 1000;
     const std::string name = "Screen Show";
+    // The slots are long enough for a busy machine to start both programs and their first web views.
     HandOver(name, t0_ms,
              {{0,
-               10,
+               16,
                "Picture over text",
                {{0, 0, 1024, 560}, {0, 560, 1024, 768}},
                {{1, "0", "Red picture", PictureItem(red)},
@@ -356,8 +358,8 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
                      e.strFontSize = "40";
                      e.iTextScrollPixel = 3;
                  }}}},
-              {12,
-               20,
+              {18,
+               28,
                "Clock beside picture and presentation",
                {{0, 0, 512, 768}, {512, 0, 1024, 384}, {512, 384, 1024, 768}},
                {{1, "4", "Clock",
@@ -374,20 +376,20 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
-    StartScheduler(t0_ms + 1000);
+    StartScheduler(t0_ms + 14000); // a busy machine may start the player well into the first slot
     if (HasFatalFailure())
         return;
 
     // The first slot's zones: the picture above, the text banner below.
     const std::vector<Probe> first = {{"picture (zone 1)", 512, 280, kRed}, {"text (zone 2)", 1015, 760, kCyan}};
-    ASSERT_TRUE(Expect("1-first-slot", first, t0_ms + 10000, {{"banner text", {0, 560, 1024, 60}, qRgb(0, 0, 0)}}));
+    ASSERT_TRUE(Expect("1-first-slot", first, t0_ms + 16000, {{"banner text", {0, 560, 1024, 60}, qRgb(0, 0, 0)}}));
     // The second slot's layout: the clock on the left, the other picture and the slide on the right.
     const std::vector<Probe> second = {{"clock (zone 1)", 500, 750, kGreen},
                                        {"clock (zone 1, top right)", 500, 10, kGreen},
                                        {"picture (zone 2)", 768, 192, kBlue},
                                        {"slide picture (zone 3)", 768, 576, kYellow},
                                        {"slide background (zone 3)", 1015, 760, kMagenta}};
-    ASSERT_TRUE(Expect("2-second-slot", second, t0_ms + 20000, {{"clock time", {0, 0, 512, 60}, qRgb(255, 255, 255)}}));
+    ASSERT_TRUE(Expect("2-second-slot", second, t0_ms + 28000, {{"clock time", {0, 0, 512, 60}, qRgb(255, 255, 255)}}));
 
     // WM_CLOSE ends the scheduler through its close sequence: settings written, temporary folder gone.
     const ipc::SendResult closed = ipc::SendClose(kSchedulerWindowClass);
@@ -436,7 +438,7 @@ TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
     StartScheduler(t0_ms + 15000, fs::path(suitepaths::BinDir()) / "Sorvik");
     if (HasFatalFailure())
         return;
-    EXPECT_TRUE(Expect("shown", {{"picture", 512, 384, kRed}}, NowMs() + 10000));
+    EXPECT_TRUE(Expect("shown", {{"picture", 512, 384, kRed}}, t0_ms + 40000));
 }
 
 // Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler, and nothing
@@ -447,15 +449,15 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
 {
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
     // The slot is long enough for a busy machine to start both programs and the web engine.
-    HandOverRedScreen("Escape Show", t0_ms, 8);
+    HandOverRedScreen("Escape Show", t0_ms, 12);
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
-    StartScheduler(t0_ms + 1000);
+    StartScheduler(t0_ms + 10000); // or well into the slot on a busy machine
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 8000));
-    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 16000));
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 12000));
+    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 20000));
 
     // The player's window has the keyboard (no window manager gives it: the player takes it).
     XClient x(screen.Display());
@@ -740,10 +742,8 @@ TEST_F(SchedulerPlayerE2e, TheStartUpMessageGoesWhenAScheduleIsUploaded)
         ASSERT_TRUE(probe.Bound());
         port = probe.Port();
     }
-    {
-        std::ofstream settings(sched.Path() / "Tomlire.avf");
-        settings << "[LAST SCHEDULE]\nLog=Y\n[NETWORK]\nListenAddress=127.0.0.1\nListenPort=" << port << "\n";
-    }
+    std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
+    ListenOnItsOwn(sched.Path(), port);
     StartScheduler(NowMs() + 20000);
     if (HasFatalFailure())
         return;

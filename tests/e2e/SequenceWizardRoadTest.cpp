@@ -3,6 +3,7 @@
 // one slot on the full-screen layout, the sequence repeated to the slot's end. The schedule is handed
 // over to a scheduler folder, and the real Quillot reads it and plays the items, in turn, to a stand-in
 // for the player.
+#include "OwnListenPlace.h"
 #include "CDatabaseHelper.h"
 #include "CDlgContentList.h"
 #include "CDlgLayoutList.h"
@@ -237,6 +238,7 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
     }
     fs::create_directories(sched.Path() / "log");
     std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=N\n";
+    ListenOnItsOwn(sched.Path());
     const ScheduleHandoverCommand::Report handover =
         ScheduleHandoverCommand(DataContext{base.Str(), &prompt, &clock}, sched.Str()).Run("Colour Show");
     ASSERT_EQ(handover.result, ScheduleHandoverCommand::Result::Done) << handover.message;

@@ -1,7 +1,7 @@
 #pragma once
 // A TCP listener on a loopback address (127.0.0.1 unless told) and a free port that accepts connections on a thread of its own and keeps
-// what each connection carried until the peer closed it: the stand-in for the listeners outside the
-// suite (port 7000 of a display unit, port 7500 of the manager's computer).
+// what each connection carried until the peer closed it, and when it came: the stand-in for the listeners
+// outside the suite (port 7000 of a display unit, port 7500 of the manager's computer).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -58,6 +58,13 @@ public:
         return m_done.size();
     }
 
+    // When each ended connection was accepted, in their order.
+    std::vector<std::chrono::steady_clock::time_point> Arrivals()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrivals;
+    }
+
     // Waits until `count` connections have ended; returns what each carried.
     std::vector<std::vector<uint8_t>> WaitForConnections(size_t count,
                                                          std::chrono::seconds limit = std::chrono::seconds(10))
@@ -74,6 +81,7 @@ private:
             const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
             if (c < 0)
                 return;
+            const auto arrived = std::chrono::steady_clock::now();
             m_conn = c;
             if (m_stop)
                 ::shutdown(c, SHUT_RDWR);
@@ -89,6 +97,7 @@ private:
             ::close(c);
             std::lock_guard lock(m_mutex);
             m_done.push_back(std::move(got));
+            m_arrivals.push_back(arrived);
             m_changed.notify_all();
         }
     }
@@ -104,4 +113,5 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::vector<uint8_t>> m_done;
+    std::vector<std::chrono::steady_clock::time_point> m_arrivals;
 };

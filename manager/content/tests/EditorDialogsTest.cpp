@@ -1,6 +1,7 @@
 // The Web Page, Flash and Power Point, Digital Clock, RSS Feeder, RSS Text, Queue and Online Information
 // editors, driven headless against a fresh library: controls to row to controls, their refusals, their
 // previews, database errors, and the road from Add Content to the content list.
+#include "SuitePaths.h"
 #include "CBannerPreviewWnd.h"
 #include "CDatabaseHelper.h"
 #include "CDlgAddContent.h"
@@ -257,7 +258,7 @@ TEST_F(Editors, FlashPlaysTheChosenMovieAndStoresItsPathAsChosen)
             },
             30000);
         EXPECT_TRUE(shown);
-        Shot(flash).save(QDir::temp().filePath("flash_editor.png"));
+        Shot(flash).save(QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("flash_editor.png"));
     }
     modal::Grab(&dlg, "flash_editor");
     C<QCheckBox>(&dlg, "1047")->click(); // stretch
@@ -346,7 +347,7 @@ TEST_F(Editors, PowerPointPlaysAPackageAndKeepsAFileThatIsNone)
         },
         20000);
     EXPECT_TRUE(shown) << std::hex << shot.pixel(shot.width() / 2, shot.height() / 2);
-    shot.save(QDir::temp().filePath("powerpoint_editor.png"));
+    shot.save(QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("powerpoint_editor.png"));
     modal::Grab(&dlg, "powerpoint_editor");
 
     // A file that is no package: shown and kept, no preview, no crash.
@@ -474,7 +475,8 @@ TEST_F(Editors, RssFeederShowsALocalFeedAndStaysSilentOnAFailingOne)
         return false;
     });
     EXPECT_TRUE(titles);
-    Shot(dlg.View()).save(QDir::temp().filePath("rss_feeder_preview.png"));
+    Shot(dlg.View())
+        .save(QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("rss_feeder_preview.png"));
 
     C<HistoryComboBox>(&dlg, "1116")->setEditText(QString::fromStdString((base.Path() / "missing.xml").string()));
     Click(&dlg, "1005");

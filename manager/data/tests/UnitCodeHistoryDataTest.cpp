@@ -79,8 +79,9 @@ TEST_F(UnitData, SaveDispUnitRenamesUnlessAnotherUnitHasTheName)
         prompt.Clear();
         EXPECT_EQ(h.SaveDispUnit(Rename(c.from, c.to)), c.saved) << c.from << " -> " << c.to;
         EXPECT_EQ(prompt.AskedList().size(), c.saved ? 0u : 1u);
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(prompt.LastText(), "Record already exist");
+        }
         std::vector<std::string> names;
         ado::Connection db(fresh.Database("computer.dcm").string());
         for (ado::Recordset rs(db, "computermst", {}, "strComputerName"); !rs.IsEOF(); rs.MoveNext())

@@ -5,10 +5,12 @@
 #include "CDlgWizUpload1.h"
 #include "CMyPropertySheet.h"
 #include "LastScheduleIni.h"
+#include "ListTexts.h"
 #include "ModalDialogs.h"
 #include "ScheduleStatusList.h"
 #include "TempBaseFolder.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -94,6 +96,25 @@ struct TransferSheet : ::testing::Test {
 };
 
 } // namespace
+
+// The list shows its titles, names and dates whole (an empty description gives them its room); a text the
+// screen still cuts shows whole as its cell's tooltip.
+TEST_F(TransferSheet, TheListShowsItsTitlesNamesAndDatesWhole)
+{
+    ado::Connection l(w.base.Database("schedulelist.dcm").string());
+    l.Execute("UPDATE schedulelist SET strMasterStart = '2026/12/14 00:40:00', strMasterEnd = '2026/12/31 23:59:59', "
+              "dtmodified = '2026-12-14 00:41:07'");
+    w.MakeSchedule("Opening of the lobby screens", "", "opening.png");
+    CMyPropertySheet sheet(w.context, w.sched.Str(), "Noon");
+    ScheduleStatusList* list = modal::Child<ScheduleStatusList>(&sheet, "1069");
+    ASSERT_NE(list, nullptr);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QApplication::processEvents();
+    modal::Grab(&sheet, "transfer_sheet_columns");
+    EXPECT_EQ(list->ItemText(RowOf(list, "Noon"), 4), "2026/12/14 00:41:07");
+    EXPECT_EQ(listtexts::CutTexts(*list), std::vector<std::string>{});
+}
 
 TEST_F(TransferSheet, ListsEverySchedulePreselectsTheMarkedOneAndShowsTheRowChosen)
 {

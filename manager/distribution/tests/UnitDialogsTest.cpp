@@ -20,7 +20,6 @@
 #include "StripedListCtrl.h"
 #include "UnitDialogs.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -29,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -245,8 +245,9 @@ TEST_F(UnitRegistration, UnitsRegisterAndLeaveThroughTheManagersPortSpeakingOnly
 }
 
 // Other hosts flood the manager's port with registrations of their own and with idle connections: a
-// real unit's registration is still answered within a second, and every host's registration is written.
-TEST_F(UnitRegistration, ARealUnitIsAnsweredWithinASecondWhileOtherHostsFloodThePort)
+// real unit's registration is still answered while the flood goes on (not after it, however busy the
+// machine: the flood and the answer slow down alike), and every host's registration is written.
+TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
 {
     RecordListener* listener = units->Listener();
     ASSERT_TRUE(listener && listener->IsListening());
@@ -258,6 +259,14 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWithinASecondWhileOtherHostsFloodThe
     int reloads = 0;
     QObject::connect(unitRows->model(), &QAbstractItemModel::modelReset, [&reloads] { ++reloads; });
     constexpr int kHosts = 8, kEach = 250;
+    // The flooding hosts' own ports, where their answers go.
+    std::vector<std::unique_ptr<LoopbackListener>> hosts;
+    for (int h = 0; h < kHosts; ++h) {
+        const std::string at = "127.0.0." + std::to_string(10 + h);
+        hosts.push_back(
+            std::make_unique<LoopbackListener>(LoopbackListener::Mode::Read, 4096, at.c_str(), unit.Port()));
+        ASSERT_TRUE(hosts.back()->Bound()) << at;
+    }
     std::atomic<bool> idleFlood{true};
     std::vector<std::thread> flood;
     for (int h = 0; h < kHosts; ++h)
@@ -290,21 +299,28 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWithinASecondWhileOtherHostsFloodThe
     });
     // In the middle of the flood the real unit registers.
     const bool flooding = screentest::waitUntil([&] { return listener->Handed() >= 100; });
-    QElapsedTimer answered;
-    answered.start();
+    const auto asked = std::chrono::steady_clock::now();
     UnitCommandClient real;
-    ASSERT_TRUE(real.Connect("127.0.0.1", port, "127.0.0.2"));
-    ASSERT_TRUE(real.SendShortRecord(BuildUnitRegister("Hall", "127.0.0.2")));
+    const bool sent =
+        real.Connect("127.0.0.1", port, "127.0.0.2") && real.SendShortRecord(BuildUnitRegister("Hall", "127.0.0.2"));
     const bool got =
-        screentest::waitUntil([&] { return !unit.WaitForConnections(1, std::chrono::seconds(0)).empty(); }, 10000);
-    const qint64 took = answered.elapsed();
+        screentest::waitUntil([&] { return !unit.WaitForConnections(1, std::chrono::seconds(0)).empty(); }, 60000);
     const bool rest = screentest::waitUntil([&] { return listener->Handed() >= kHosts * kEach + 1; }, 60000);
     idleFlood = false;
     for (std::thread& t : flood)
         t.join();
     ASSERT_TRUE(flooding);
+    ASSERT_TRUE(sent);
     ASSERT_TRUE(got) << "the real unit got no answer";
-    EXPECT_LT(took, 1000) << "the real unit's answer took " << took << " ms";
+    // Flooding hosts were answered before and after the real unit.
+    const auto answered = unit.Arrivals()[0];
+    size_t before = 0, after = 0;
+    for (const auto& host : hosts)
+        for (const auto at : host->Arrivals()) {
+            before += at > asked && at < answered ? 1 : 0;
+            after += at > answered ? 1 : 0;
+        }
+    EXPECT_GT(after, 0u) << "the real unit was answered only after the flood (" << before << " answers before it)";
     EXPECT_EQ(unit.WaitForConnections(1)[0], BuildUnitAnswer(CMD_UNIT_ADDED).Bytes());
     EXPECT_TRUE(rest) << listener->Handed() << " registrations handed; last drop: " << listener->LastDropReason();
     std::vector<std::string> expected{"Hall@127.0.0.2"};

@@ -409,7 +409,7 @@ TEST_F(Context, AdHocWizardSendsToARealListenerAfterTheTransfer)
     p1->m_editText->setText(QStringLiteral("Hello"));
     p1->m_radioPicture->setChecked(true);
     p1->m_picturePath->setText(QString::fromStdString((base.Path() / "bg pic.png").string()));
-    QTest::qWaitForWindowExposed(&wizard);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&wizard));
     modal::Grab(&wizard, "adhoc-page1");
     wizard.PressNext();
     wizard.Page2()->MoveAll(true);

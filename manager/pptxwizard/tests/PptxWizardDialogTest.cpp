@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -309,8 +310,9 @@ TEST_F(PptxWizard, ImageAndTextTitlesAndTextFilePreview)
 
 TEST_F(PptxWizard, TextFilePageShowsThePreviewOfTheLastFileAdded)
 {
-    const QString dir = QDir::tempPath() + "/pptxwizard-preview-" + QString::number(QCoreApplication::applicationPid());
-    QDir().mkpath(dir);
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString dir = scratch.path();
     QFile big(dir + "/big.txt");
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     big.write(QByteArray(1000, 'a') + QByteArray(1000, 'b'));
@@ -338,7 +340,6 @@ TEST_F(PptxWizard, TextFilePageShowsThePreviewOfTheLastFileAdded)
     Click("12325");
     EXPECT_EQ(library.calls[1],
               "ImportFromText(0, \"" + (dir + "/small.txt").toStdString() + "\", \"Arial\", 25, 127, 0, 127, 0, 0, 0)");
-    QDir(dir).removeRecursively();
 }
 
 } // namespace
@@ -349,7 +350,9 @@ namespace {
 TEST(PptxWizardCommand, RegisteredWizardOpensOnTheTypePage)
 {
     ScriptedPrompt prompt;
-    DataContext::SetCurrent(DataContext{QDir::tempPath().toStdString(), &prompt});
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    DataContext::SetCurrent(DataContext{base.path().toStdString(), &prompt});
     DialogRunners runners;
     EXPECT_FALSE(runners.createPowerPoint);
     RegisterPptxWizard(runners);

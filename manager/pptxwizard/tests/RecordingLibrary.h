@@ -9,10 +9,12 @@ class RecordingLibrary : public PresentationLibrary {
 public:
     std::vector<std::string> calls;
 
-    void Reset() override { Record({PresentationCall::Fn::Reset}); }
+    void Reset() override { Record(Call(PresentationCall::Fn::Reset, 0)); }
     void AddImage(int slide, const std::string& path) override
     {
-        Record({PresentationCall::Fn::AddImage, slide, path});
+        PresentationCall c = Call(PresentationCall::Fn::AddImage, slide);
+        c.text = path;
+        Record(c);
     }
     void AddPptxText(int slide, const std::string& text, int column, int row, const std::string& font, int size, int r,
                      int g, int b, int bold, int italic, int underline) override
@@ -32,16 +34,27 @@ public:
     }
     void SetBgColor(int slide, int r, int g, int b) override
     {
-        Record({PresentationCall::Fn::SetBgColor, slide, {}, 0, 0, {}, 0, r, g, b});
+        PresentationCall c = Call(PresentationCall::Fn::SetBgColor, slide);
+        c.red = r;
+        c.green = g;
+        c.blue = b;
+        Record(c);
     }
     void SetSlideDelay(int slide, int seconds) override
     {
-        PresentationCall c{PresentationCall::Fn::SetSlideDelay, slide};
+        PresentationCall c = Call(PresentationCall::Fn::SetSlideDelay, slide);
         c.seconds = seconds;
         Record(c);
     }
     void CreatePptx(const std::string& path) override { calls.push_back("CreatePptx(\"" + path + "\")"); }
 
 private:
+    static PresentationCall Call(PresentationCall::Fn fn, int slide)
+    {
+        PresentationCall c;
+        c.fn = fn;
+        c.slide = slide;
+        return c;
+    }
     void Record(const PresentationCall& c) { calls.push_back(c.ToString()); }
 };

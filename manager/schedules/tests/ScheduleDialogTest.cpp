@@ -10,6 +10,7 @@
 #include "CommandReceiver.h"
 #include "LayoutCanvasPainter.h"
 #include "LayoutEditModel.h"
+#include "ListTexts.h"
 #include "CWindowBitmap.h"
 #include "ModalDialogs.h"
 #include "PlayerLauncher.h"
@@ -331,6 +332,39 @@ TEST_F(ScheduleDialog, TheRulesAnswerWithTheirMessages)
     EXPECT_EQ(dlg.SlotList()->RowCount(), 1);
     EXPECT_EQ(dlg.ItemList()->RowCount(), 0);
     EXPECT_TRUE(modal::Child<QLabel>(&dlg, "1081")->text().isEmpty());
+}
+
+// The time-slot and item lists show their titles, dates, layout names and item names whole beside one
+// another in the manager's list font; a text the screen still cuts shows whole as its cell's tooltip.
+TEST_F(ScheduleDialog, TheListsShowTheirTitlesAndTextsWhole)
+{
+    MakeLayout("Main and Banner", {{0, 0, 1024, 600}, {0, 600, 1024, 768}}, 1024, 768);
+    MakeLayout("Three Across the Lobby", {{0, 0, 341, 768}, {341, 0, 682, 768}, {682, 0, 1024, 768}}, 1024, 768);
+    CDlgSchedule dlg;
+    for (StripedListCtrl* list : {dlg.SlotList(), dlg.ItemList()}) {
+        QFont font(QStringLiteral("Arial")); // as the manager sets its lists' font
+        font.setPointSize(12);
+        list->setFont(font);
+    }
+    dlg.Initialise();
+    modal::Child<QLineEdit>(&dlg, "1028")->setText("Lobby");
+    dlg.SetSlotRangeByOperator(At(8), At(9));
+    PickLayout("Main and Banner");
+    Click(&dlg, "1033");
+    dlg.SetSlotRangeByOperator(At(9, 30), At(18, 30));
+    PickLayout("Three Across the Lobby");
+    Click(&dlg, "1033");
+    ASSERT_EQ(dlg.SlotList()->RowCount(), 2) << prompt.LastText();
+    PickContent("Poster");
+    Click(&dlg, "1077");
+    ASSERT_EQ(dlg.ItemList()->RowCount(), 1) << prompt.LastText();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::processEvents();
+    modal::Grab(&dlg, "schedule_dialog_lists");
+    EXPECT_EQ(dlg.SlotList()->ItemText(1, 2), "Three Across the Lobby");
+    EXPECT_EQ(listtexts::CutTexts(*dlg.SlotList()), std::vector<std::string>{});
+    EXPECT_EQ(listtexts::CutTexts(*dlg.ItemList()), std::vector<std::string>{});
 }
 
 TEST_F(ScheduleDialog, EnterAndEscapeDoNotCloseIt)

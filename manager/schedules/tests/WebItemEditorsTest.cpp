@@ -1,5 +1,6 @@
 // The Web Page and RSS Feeder item editors opened from the Schedule dialog on a saved schedule: what they
 // show and preview (real web views), their messages, and the changed item read back from the file.
+#include "SuitePaths.h"
 #include "CDlgSchedRssFeeder.h"
 #include "CDlgSchedWebPage.h"
 #include "CInternetView.h"
@@ -100,7 +101,8 @@ TEST_F(WebItemEditors, WebPageShowsItsPageAndStoresWhatIsTyped)
         EXPECT_FALSE(editor->View()->isEnabled());
         EXPECT_TRUE(waitUntil([&] { return Shows(editor->View(), 0, 255, 0); }));
         modal::Grab(w, "item_editor_web_page");
-        modal::Shot(w).save(QDir::temp().filePath("item_editor_web_page_screen.png"));
+        modal::Shot(w).save(
+            QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("item_editor_web_page_screen.png"));
         // A delay typed past the arrows' range is kept as typed; the arrows stay within 10 .. 500.
         auto* delay = modal::Child<QSpinBox>(w, "1022");
         delay->setFocus();
@@ -224,7 +226,8 @@ TEST_F(WebItemEditors, RssFeederShowsTheFeedPageAtOpeningAndKeepsWhatItDoesNotSh
         EXPECT_FALSE(editor->View()->isEnabled());
         EXPECT_TRUE(waitUntil([&] { return Shows(editor->View(), 0, 0, 255); }));
         modal::Grab(w, "item_editor_rss_feeder");
-        modal::Shot(w).save(QDir::temp().filePath("item_editor_rss_feeder_screen.png"));
+        modal::Shot(w).save(QDir(QString::fromStdString(suitepaths::OutputDir("manager")))
+                                .filePath("item_editor_rss_feeder_screen.png"));
         // Another header colour and one item: Preview shows them.
         modal::Child<ColorPickerButton>(w, "1035")->SetColor(QColor(255, 0, 0));
         modal::Child<QSpinBox>(w, "1046")->setValue(1);

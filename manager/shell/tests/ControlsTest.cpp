@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
@@ -235,8 +236,9 @@ TEST(SmallDialogs, ZoneSourceKeepsItsChoiceWhenThePickerIsCancelled)
 
 TEST(PictureStatic, LoadsBmpThumbnailsFittedIntoTheBox)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "shell-thumbs";
-    std::filesystem::create_directories(dir);
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const std::filesystem::path dir = scratch.path().toStdString();
     const std::string lobby = (dir / "Lobby.bmp").string();
     WriteBmp(lobby, 400, 300);
     QImage jpeg(20, 20, QImage::Format_RGB32);
@@ -272,7 +274,6 @@ TEST(PictureStatic, LoadsBmpThumbnailsFittedIntoTheBox)
     EXPECT_EQ(t.grab().toImage().pixelColor(6, 90), QColor(0xAA, 0xBF, 0xBF));
     EXPECT_EQ(t.grab().toImage().pixelColor(60, 2), QColor(0x00, 0x7F, 0x55));
     GrabIfAsked(&t, "thumbnail_selected");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PictureStatic, DropTargetAcceptsOnlyWhenEnabledAndTheValueIsKnown)

@@ -1,6 +1,7 @@
 // The manager's window as a person sees it under a window manager (openbox on a virtual screen): the
 // frame the window manager adds comes a moment after the window shows, and the whole window, frame and
 // status bar included, is then on the screen.
+#include "SuitePaths.h"
 #include "CMainFrame.h"
 #include "CommandIds.h"
 #include "ProgramProcesses.h"
@@ -49,7 +50,8 @@ TEST_F(ManagerOnScreen, OnlineInformationIsShownDisabledOnTheContentToolbar)
     EXPECT_TRUE(screentest::waitUntil([&] { return button->isVisible(); }, 10000)) << "no Online Information button";
     frame->UpdateCommandStates();
     EXPECT_FALSE(button->isEnabled());
-    const QString shot = QDir::temp().filePath("manager-content-toolbar.png");
+    const QString shot =
+        QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("manager-content-toolbar.png");
     toolbar->grab().save(shot);
     std::fprintf(stderr, "the content toolbar: %s\n", shot.toUtf8().constData());
 }

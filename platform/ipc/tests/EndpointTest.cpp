@@ -373,8 +373,9 @@ TEST_F(EndpointTest, IdlePeersDoNotKeepRealSendersOut)
     std::vector<int> idle;
     for (int i = 0; i < 64; ++i) {
         idle.push_back(RawConnect(receiver.Path()));
-        if (i == 5)
+        if (i == 5) {
             ASSERT_EQ(::send(idle[5], frame.data(), 40, MSG_NOSIGNAL), 40);
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // the endpoint accepts and reads
     }
     ASSERT_TRUE(PumpUntil([&] { return receiver.DroppedFrames() >= 32; }));

@@ -180,8 +180,9 @@ TEST(RuntimeFolderTest, FallbackFolderIsPrivateUnguessableAndShared)
     const std::string squatted = tmp.path().toStdString() + "/suite-runtime-" + std::to_string(::getuid());
     ASSERT_EQ(::mkdir(squatted.c_str(), 0777), 0);
     ::chmod(squatted.c_str(), 0777);
-    if (::getuid() == 0)
+    if (::getuid() == 0) {
         ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+    }
 
     std::string error;
     const std::string folder = ipc::RuntimeFolder(&error);
