@@ -163,9 +163,9 @@ void Common(CURL* c, const FtpServer& server, const std::string& url, const FtpL
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!server.caFile.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, server.caFile.c_str());
-    curl_easy_setopt(c, CURLOPT_SSLVERSION,
-                     static_cast<long>(TlsCappedAt12() ? CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2
-                                                       : CURL_SSLVERSION_TLSv1_2));
+    const long tlsMinimum = CURL_SSLVERSION_TLSv1_2;
+    const long tlsMaximum = TlsCappedAt12() ? long{CURL_SSLVERSION_MAX_TLSv1_2} : long{CURL_SSLVERSION_MAX_NONE};
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, tlsMinimum | tlsMaximum);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_ms);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, limits.lowSpeedTime_s);

@@ -70,9 +70,11 @@ TEST(UnitUploadsRoad, FortyFilesOfSeveralMegabytesLandWholeOnTwoUnitsServers)
         VsftpdTestServer server(root.string(), user, {address, 0, 0});
         ASSERT_NE(server.Port(), 0) << server.Error();
         // The server runs with the README's lines.
-        for (const auto& [key, value] : vsftpdtest::ReadmeLines())
-            if (key != "local_root" && key != "rsa_cert_file" && key != "rsa_private_key_file")
+        for (const auto& [key, value] : vsftpdtest::ReadmeLines()) {
+            if (key != "local_root" && key != "rsa_cert_file" && key != "rsa_private_key_file") {
                 EXPECT_NE(server.ConfigText().find(key + "=" + value + "\n"), std::string::npos) << key;
+            }
+        }
 
         CFTPTransferDlg dialog(nullptr, 0);
         dialog.m_nDirection = 0;
