@@ -6,7 +6,8 @@
 // screen saver (org.freedesktop.ScreenSaver on the session bus), it is asked to hold off as well. All of
 // it is released when the keeper goes (the player's end: Escape, close, SIGTERM), so the desktop's own
 // settings come back; a player that dies leaves nothing behind either, as the X server and the bus end
-// a client's suspension and inhibition with its connection.
+// a client's suspension and inhibition with its connection (but power saving switched off on a server
+// without the extension stays off until a player ends normally).
 #include <QObject>
 #include <QString>
 

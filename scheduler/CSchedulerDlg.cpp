@@ -66,6 +66,10 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
     // SIGTERM and SIGINT (the display computer shutting down, a service stop): the close sequence, and
     // the player this scheduler started ends too rather than stay behind without it.
     termination::Watch(this, [this] {
+        if (m_refused) {
+            EndRefused();
+            return;
+        }
         if (m_closed)
             return;
         OnClose();
@@ -121,6 +125,15 @@ std::optional<SetupEntries> CSchedulerDlg::RunSetupDialog()
     return SetupEntries{dialog.ManagerAddress(), dialog.UnitName(), dialog.LogOn()};
 }
 
+void CSchedulerDlg::EndRefused()
+{
+    if (!m_refused)
+        return;
+    m_refused = false;
+    m_env.prompt->WithdrawNotice();
+    emit Finished();
+}
+
 CSchedulerDlg::StartResult CSchedulerDlg::Startup()
 {
     std::string error;
@@ -134,10 +147,8 @@ CSchedulerDlg::StartResult CSchedulerDlg::Startup()
         qCWarning(lcSchedulerDlg) << text.c_str();
         m_env.prompt->OpenNotice(text, PromptIcon::Error);
         m_closed = true;
-        QTimer::singleShot(kRefusedNotice_ms, this, [this] {
-            m_env.prompt->WithdrawNotice();
-            emit Finished();
-        });
+        m_refused = true;
+        QTimer::singleShot(kRefusedNotice_ms, this, [this] { EndRefused(); });
         return StartResult::Refused;
     }
     m_session->SweepSettingsLeftovers();

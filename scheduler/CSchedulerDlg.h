@@ -75,6 +75,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void EndRefused();
     void OnTick();
     void OnHideTimer();
     void PauseTicks(int pause_ms);
@@ -107,4 +108,5 @@ private:
     bool m_shown = true;
     bool m_reloadPending = false;
     bool m_closed = false;
+    bool m_refused = false; // started on a folder whose scheduler runs: only the notice, then the end
 };

@@ -67,10 +67,7 @@ SchedulerSession::~SchedulerSession()
 
 int SchedulerSession::SweepSettingsLeftovers()
 {
-    const int swept = leftovers::SweepUnused(
-        m_folder.Folder(),
-        [](const std::string& name) { return atomicfile::IsTemporaryOf(name, ScheduleHandover::kSettingsFile); },
-        kSettingsLeftoverQuiet_s);
+    const int swept = m_folder.RemoveSettingsLeftovers();
     if (swept)
         qCInfo(lcScheduler) << swept << "unfinished copy(ies) of the settings file removed";
     return swept;

@@ -49,8 +49,6 @@ public:
     // The replacements of the settings file ("Tomlire.avf.XXXXXX") that a scheduler ended in the middle of
     // a write left behind go; those being written stay. Returns how many went.
     int SweepSettingsLeftovers();
-    // A replacement unchanged this long and open nowhere is a leftover (a writer renames it at once).
-    static constexpr int kSettingsLeftoverQuiet_s = 2;
     // Stores the set-up dialog's entries with the flag "Y" and takes them for this run. False (with the
     // reason) when the configuration cannot be written.
     bool StoreSetup(const std::string& managerAddress, const std::string& unitName, std::string* error = nullptr);

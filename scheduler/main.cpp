@@ -34,7 +34,10 @@ int main(int argc, char** argv)
     CSchedulerDlg window(environment);
     QObject::connect(
         &window, &CSchedulerDlg::Finished, &app, [] { QApplication::exit(0); }, Qt::QueuedConnection);
-    if (window.Startup() == CSchedulerDlg::StartResult::Quit)
+    const CSchedulerDlg::StartResult start = window.Startup();
+    if (start == CSchedulerDlg::StartResult::Quit)
         return 0;
-    return app.exec();
+    const int code = app.exec();
+    // A scheduler that stayed out of a folder whose scheduler runs did not do its work.
+    return start == CSchedulerDlg::StartResult::Refused ? 1 : code;
 }

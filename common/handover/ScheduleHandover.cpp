@@ -1,6 +1,7 @@
 #include "ScheduleHandover.h"
 
 #include "AtomicFile.h"
+#include "Leftovers.h"
 #include "MediaPath.h"
 
 #include <algorithm>
@@ -55,7 +56,6 @@ int ScheduleHandover::RemoveLeftovers() const
         const auto at = name.rfind(kPartialSuffix);
         return at != std::string::npos && at > 0 && atomicfile::IsTemporaryOf(name, name.substr(0, at), kPartialSuffix);
     };
-    auto settingsTemp = [](const std::string& name) { return atomicfile::IsTemporaryOf(name, kSettingsFile); };
     int removed = 0;
     auto sweep = [&](const std::string& folder, const auto& matches, auto iterator) {
         std::error_code ec;
@@ -73,8 +73,14 @@ int ScheduleHandover::RemoveLeftovers() const
     // Data holds the page folders too.
     sweep(DataFolder(), partial, fs::recursive_directory_iterator());
     sweep(ScheduleFolder(), partial, fs::directory_iterator());
-    sweep(m_folder, settingsTemp, fs::directory_iterator());
-    return removed;
+    return removed + RemoveSettingsLeftovers();
+}
+
+int ScheduleHandover::RemoveSettingsLeftovers() const
+{
+    return leftovers::SweepUnused(
+        m_folder, [](const std::string& name) { return atomicfile::IsTemporaryOf(name, kSettingsFile); },
+        kSettingsLeftoverQuiet_s);
 }
 
 bool ScheduleHandover::IsValidScheduleName(const std::string& name) { return mediapath::IsSafeFileName(name); }

@@ -41,6 +41,11 @@ public:
     // Removes what an interrupted hand-over left: the partial copies below Data (its page folders too)
     // and Schedule and the temporary files of the settings file. Returns how many files went.
     int RemoveLeftovers() const;
+    // The replacements of the settings file ("Tomlire.avf.XXXXXX") that a writer ended in the middle of
+    // a write left behind go; those being written (by a running scheduler, say) stay. Returns how many went.
+    int RemoveSettingsLeftovers() const;
+    // A replacement unchanged this long and open nowhere is a leftover (a writer renames it at once).
+    static constexpr int kSettingsLeftoverQuiet_s = 2;
 
     // A schedule name becomes a file name: not empty, no '/', '\', control characters or "..".
     static bool IsValidScheduleName(const std::string& name);

@@ -132,12 +132,12 @@ TEST(Leftovers, UnusedReplacementsGoAndThoseBeingWrittenStay)
     const auto matches = [](const std::string& name) {
         return name.rfind("Tomlire.avf.", 0) == 0 && name.size() == std::string("Tomlire.avf.").size() + 6;
     };
-    EXPECT_EQ(leftovers::SweepUnused(folder.string(), matches, 2), 1);
+    EXPECT_EQ(leftovers::SweepUnused(folder.string(), matches, 600), 1);
     for (const Case& c : cases)
         EXPECT_EQ(fs::exists(folder / c.name), c.stays) << c.name;
     EXPECT_TRUE(fs::is_symlink(folder / "Tomlire.avf.l1n2k3"));
     for (int fd : held)
         ::close(fd);
-    EXPECT_EQ(leftovers::SweepUnused(folder.string(), matches, 2), 1) << "no longer open: it goes too";
+    EXPECT_EQ(leftovers::SweepUnused(folder.string(), matches, 600), 1) << "no longer open: it goes too";
     fs::remove_all(folder);
 }

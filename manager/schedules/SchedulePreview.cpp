@@ -53,7 +53,8 @@ PlayerSchedulePreview::PlayerSchedulePreview(std::string baseFolder, Prompt& pro
 PreviewResult PlayerSchedulePreview::Preview(const ScheduleSlotMap& slotMap, const std::string& slotKey)
 {
     PreviewResult result;
-    if (ipc::FindWindow(kSchedulerWindowClass)) {
+    // A scheduler of any scheduler folder plays on this screen: the preview would cover it.
+    if (ipc::FindWindowOfAnyOwner(kSchedulerWindowClass)) {
         m_prompt.Show(LoadResString(kIdsSchedulerRunning));
         result.outcome = PreviewOutcome::SchedulerRunning;
         return result;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -100,6 +101,32 @@ bool FindWindow(const std::string& className)
         return false;
     ::close(fd);
     return true;
+}
+
+bool FindWindowOfAnyOwner(const std::string& className)
+{
+    if (FindWindow(className))
+        return true;
+    if (!IsValidClassName(className))
+        return false;
+    const std::string folder = RuntimeFolder();
+    if (folder.empty())
+        return false;
+    std::error_code ec;
+    const std::string prefix = className + "@";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0 || !entry.is_socket(ec))
+            continue;
+        SendStatus status;
+        std::string error;
+        const int fd = ConnectTo(entry.path().string(), &status, &error);
+        if (fd >= 0) {
+            ::close(fd);
+            return true;
+        }
+    }
+    return false;
 }
 
 SendResult SendMessage(const std::string& className, const Message& message, const SendOptions& options)

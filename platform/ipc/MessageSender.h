@@ -37,6 +37,11 @@ struct SendOptions {
 // Finding a window is connecting to its endpoint.
 bool FindWindow(const std::string& className);
 
+// A window of the class that answers, whichever folder's programs it belongs to (a scheduler of any
+// scheduler folder of this user, for instance): what is on this user's screen, not only what this
+// process may send to.
+bool FindWindowOfAnyOwner(const std::string& className);
+
 SendResult SendMessage(const std::string& className, const Message& message, const SendOptions& options = {});
 
 // WM_COPYDATA with the data word and the record bytes.

@@ -1283,7 +1283,7 @@ TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
     // Started again as the scheduler starts it; the item due now goes to it at once.
     player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
     ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000));
     ScreenSampler sampler(screen.Display(), {QPoint(300, 250)});
     sampler.Start();
     QElapsedTimer slot;

@@ -333,6 +333,10 @@ TEST_F(SchedulerWindowTest, ASecondSchedulerOfTheFolderSaysSoAndStaysOut)
     // The first still gets what is sent to the folder's window.
     EXPECT_TRUE(SendServed([] { return ipc::SendClose(kSchedulerWindowClass); }).Delivered());
     EXPECT_EQ(reached, 1);
+    // A service stop ends it at once, the notice gone, rather than when the notice's time is up.
+    QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+    EXPECT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(prompt.NoticeOpen());
 }
 
 TEST_F(SchedulerWindowTest, EndpointRelaysReloadsAndClosesTheScheduler)

@@ -1,4 +1,5 @@
 // The hand-over of a schedule into a scheduler folder, with real files.
+#include "CapturedLog.h"
 #include "LastScheduleIni.h"
 #include "ProfileFile.h"
 #include "ScheduleHandoverCommand.h"
@@ -11,7 +12,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -200,18 +203,6 @@ TEST_F(HandoverCommandTest, ALocalPageTravelsWithTheFilesItReferencesAndFileAddr
     EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_page.htm.files", "shown_by_address.png"}));
 }
 
-namespace {
-
-std::vector<std::string> g_fileLines; // the hand-over's lines about the files of pages
-
-void KeepFileLines(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (context.category && std::string(context.category) == "brivane.schedulefiles")
-        g_fileLines.push_back(message.toStdString());
-}
-
-} // namespace
-
 // Pages whose markup would take the page reader deep or long (300,000 nested SVG groups, 10,000 nested
 // tables) are handed over with the files they name before the cut, each with one line in the log; the
 // hand-over ends, with little memory.
@@ -235,14 +226,14 @@ TEST_F(HandoverCommandTest, PagesOfDeepMarkupAreHandedOverCutWithALineEach)
         for (const std::string& p : pages)
             w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = p; });
     }
-    g_fileLines.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(KeepFileLines);
+    std::optional<CapturedLog> log(std::in_place);
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const ScheduleHandoverCommand::Report r = Command().Run("Lobby");
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    qInstallMessageHandler(previous);
+    const std::vector<std::string> lines = log->Taken();
+    log.reset();
     ASSERT_EQ(r.result, ScheduleHandoverCommand::Result::Done) << r.message;
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
 
@@ -253,13 +244,13 @@ TEST_F(HandoverCommandTest, PagesOfDeepMarkupAreHandedOverCutWithALineEach)
         EXPECT_EQ(fs::file_size(copy), fs::file_size(p)) << "the page itself goes whole";
         EXPECT_EQ(ReadAll(copy.parent_path() / "img" / "logo.png"), "logo");
         EXPECT_FALSE(fs::exists(copy.parent_path() / "img" / "deep.png")) << "named after the cut";
-        EXPECT_EQ(std::count_if(g_fileLines.begin(), g_fileLines.end(),
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) {
                                     return line.find(p) != std::string::npos &&
                                            line.find("nest deeper than") != std::string::npos;
                                 }),
                   1)
-            << ::testing::PrintToString(g_fileLines);
+            << ::testing::PrintToString(lines);
     }
 }
 
@@ -274,10 +265,13 @@ TEST_F(HandoverCommandTest, PartialFilesOfAKilledHandoverGoAtTheNext)
     const std::vector<fs::path> leftovers = {sched.Path() / "Data" / "big clip.avi.part-Ab3dEf",
                                              sched.Path() / "Schedule" / "Lobby.dcm.part-x1Y2z3",
                                              sched.Path() / "Tomlire.avf.Q9w8E7"};
-    const std::vector<fs::path> kept = {sched.Path() / "Data" / "notes.part-1", sched.Path() / "Data" / "keep.avi",
-                                        sched.Path() / "Tomlire.avf.bak", sched.Path() / "Other.avf.Q9w8E7"};
     for (const auto& p : leftovers)
         std::ofstream(p) << "half";
+    // The settings file's copy was left by a scheduler that died an hour ago; one being written now stays.
+    fs::last_write_time(sched.Path() / "Tomlire.avf.Q9w8E7", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const std::vector<fs::path> kept = {sched.Path() / "Data" / "notes.part-1", sched.Path() / "Data" / "keep.avi",
+                                        sched.Path() / "Tomlire.avf.bak", sched.Path() / "Other.avf.Q9w8E7",
+                                        sched.Path() / "Tomlire.avf.N0wW1p"};
     for (const auto& p : kept)
         std::ofstream(p) << "mine";
     // Only files of our own making go: a link of the right name is none of them.

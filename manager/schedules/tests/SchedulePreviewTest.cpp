@@ -5,6 +5,7 @@
 #include "SchedulePreview.h"
 #include "WindowClasses.h"
 #include "WindowEndpoint.h"
+#include "ScopedEnv.h"
 #include "ScreenChecks.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +71,8 @@ protected:
                     &m_opener, [this] { ASSERT_TRUE(m_player.Open()); }, Qt::BlockingQueuedConnection);
         });
         auto future = std::async(std::launch::async, [&] { return preview.Preview(slotMap, key); });
-        screentest::waitUntil(
-            [&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 20000);
+        screentest::waitUntil([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                              20000);
         return future.get();
     }
 
@@ -165,6 +166,22 @@ TEST_F(SchedulePreviewTest, RunningSchedulerRefusesThePreview)
     EXPECT_EQ(m_prompt.LastText(), "Quillot is running, please close it before preview");
 }
 
+TEST_F(SchedulePreviewTest, ASchedulerOfAnotherFolderRefusesThePreviewToo)
+{
+    // The manager's windows belong to its base folder, a scheduler's to its scheduler folder.
+    ipc::WindowEndpoint scheduler(kSchedulerWindowClass);
+    {
+        ScopedEnv asScheduler(ipc::kEndpointOwnerVariable,
+                              ipc::EndpointOwnerTag("/srv/signage/Quillot Single Version"));
+        ASSERT_TRUE(scheduler.Open());
+    }
+    ScopedEnv asManager(ipc::kEndpointOwnerVariable, ipc::EndpointOwnerTag("/srv/signage/Brivane Single Version"));
+    const PreviewResult r = RunPreview(Slots(3), Key());
+    EXPECT_EQ(r.outcome, PreviewOutcome::SchedulerRunning);
+    EXPECT_TRUE(m_launcher.started.empty());
+    EXPECT_EQ(m_prompt.LastText(), "Quillot is running, please close it before preview");
+}
+
 TEST_F(SchedulePreviewTest, FailedPlayerStartIsReportedAndNothingIsSent)
 {
     m_launcher.fail = true;
@@ -208,7 +225,8 @@ TEST_F(SchedulePreviewTest, TheRecordsWaitForThePlayersWindow)
     EXPECT_EQ(never.outcome, PreviewOutcome::PlayerNotStarted);
     EXPECT_EQ(never.recordsSent, 0);
     EXPECT_TRUE(m_got.empty());
-    EXPECT_EQ(m_waits.size(), size_t(PlayerSchedulePreview::kPlayerStartLimit_ms / PlayerSchedulePreview::kPlayerPoll_ms));
+    EXPECT_EQ(m_waits.size(),
+              size_t(PlayerSchedulePreview::kPlayerStartLimit_ms / PlayerSchedulePreview::kPlayerPoll_ms));
     EXPECT_EQ(m_prompt.LastText(), "The player could not be started: its window did not open within 20 seconds.");
 }
 
