@@ -108,8 +108,10 @@ void ScreenKeeper::InhibitSession()
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Inhibit"));
     call << QStringLiteral("Sorvik") << QStringLiteral("Playing a schedule on a display");
-    // Asked without waiting: a desktop that does not answer holds no player up.
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kBusTimeout_ms), this);
+    // Asked without waiting: a desktop that does not answer holds no player up. The answer may take a while
+    // on a busy machine, and one that came after a time-out would leave the saver held with no cookie to give
+    // back: the bus's own time-out applies.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusPendingReply<uint32_t> reply = *w;

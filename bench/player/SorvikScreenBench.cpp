@@ -101,6 +101,9 @@ constexpr int kPlayerStart_ms = 5000;  // from the player's window to the first 
 constexpr int kRoundGap_ms = 2500;     // between rounds: the last item's still has gone (the player's grace)
 constexpr int kSettle_ms = 700;        // frames watched after the first correct one
 constexpr int kItemTimeout_ms = 12000; // an item not shown by then counts as never shown
+// A fresh player's first item waits for its engine or runtime to start, which takes tens of seconds on a
+// machine with every processor busy: it counts as never shown only after this (its time still counts).
+constexpr int kFreshItemTimeout_ms = 90000;
 // Each case's median record to screen over the reference window's (measured in the same run): what
 // carries the check, on a fast machine as on a slow one. The worst round's time in milliseconds has a
 // ceiling beside it that two processors hold.
@@ -1123,7 +1126,8 @@ int main(int argc, char** argv)
     // item's colour has shown a while.
     auto measure = [&](int round, const std::string& name, int64_t t_stop, int64_t t_record, int colour, int oldColour,
                        bool intoEmpty, bool rssText, bool fresh) {
-        const std::optional<int64_t> first = WaitForColour(sampler, t_record, colour, oldColour, kItemTimeout_ms);
+        const std::optional<int64_t> first =
+            WaitForColour(sampler, t_record, colour, oldColour, fresh ? kFreshItemTimeout_ms : kItemTimeout_ms);
         WaitForFramesUntil(sampler, first ? *first + int64_t(kSettle_ms) * 1000000 : Now_ns());
         const Result r = Analyse(sampler.Since(t_stop), t_stop, t_record, first, colour, oldColour, intoEmpty);
         if (!figures.count(name))

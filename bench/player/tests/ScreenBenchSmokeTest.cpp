@@ -20,7 +20,7 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
     bench.start(QString::fromStdString(suitepaths::BinDir()) + "/sorvik_screen_bench",
                 {"--rounds", "1", "--rest", "2", "--cases", "picture->picture,picture->text", "--raw"});
     ASSERT_TRUE(bench.waitForStarted(5000));
-    ASSERT_TRUE(bench.waitForFinished(230000)) << "the benchmark did not end";
+    ASSERT_TRUE(bench.waitForFinished(500000)) << "the benchmark did not end";
     const QString out = QString::fromUtf8(bench.readAllStandardOutput());
     ASSERT_EQ(bench.exitStatus(), QProcess::NormalExit) << out.toStdString();
     EXPECT_EQ(bench.exitCode(), 0) << out.toStdString();
