@@ -235,8 +235,9 @@ protected:
 };
 
 // xscreensaver at its shortest time-out (a minute), locking as soon as it blanks, with its bus helper
-// taking the player's hold-off: the player plays five minutes and the screen neither blanks nor locks;
-// once the player has ended, xscreensaver locks the screen as it would have without it.
+// taking the player's hold-off but passing it on late, as on a busy machine: the player plays five
+// minutes and the screen neither blanks nor locks; once the player has ended, xscreensaver locks the
+// screen as it would have without it.
 TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhileThePlayerPlays)
 {
     const QString command = QStandardPaths::findExecutable("xscreensaver-command");
@@ -263,6 +264,14 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
                                                           "fade:\t\tFalse\n"
                                                           "unfade:\t\tFalse\n"
                                                           "splash:\t\tFalse\n"));
+    // The bus helper passes a hold-off on by running xscreensaver-command about every 50 s; on a busy
+    // display computer its runs came 50 to 67 s apart, and a one-minute time-out ran out between two. Its
+    // runs are made as late here: each waits 15 s before it passes the request on.
+    const QString helperBin = home.filePath("bin");
+    ASSERT_TRUE(QDir().mkpath(helperBin));
+    ASSERT_TRUE(WriteFile(helperBin + "/xscreensaver-command",
+                          "#!/bin/sh\nsleep 15\nexec '" + command.toUtf8() + "' \"$@\"\n"));
+    ASSERT_EQ(::chmod((helperBin + "/xscreensaver-command").toLocal8Bit().constData(), 0755), 0);
     Bus bus;
     std::string error;
     ASSERT_TRUE(bus.Start(home.path(), &error)) << error;
@@ -270,7 +279,7 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
     ASSERT_TRUE(logind.Start(bus.Address(), &error)) << error;
 
     QProcessEnvironment lockerEnv;
-    lockerEnv.insert("PATH", "/usr/bin:/bin");
+    lockerEnv.insert("PATH", helperBin + ":/usr/bin:/bin");
     lockerEnv.insert("HOME", home.path());
     lockerEnv.insert("DISPLAY", screen.Display());
     lockerEnv.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
