@@ -6,8 +6,8 @@
 // screen saver (org.freedesktop.ScreenSaver on the session bus), it is asked to hold off as well.
 // xscreensaver heeds neither the X server's saver nor (directly) the bus: its bus helper passes a hold-off
 // on only about once a minute, which its shortest time-out (one minute) outruns. Where its command is
-// installed, xscreensaver is told to deactivate every 20 s, as its manual asks of video players (the
-// simulated activity restarts its countdown); each command runs on its own, never waited for, and one
+// installed, xscreensaver is told to deactivate every 20 s, the way its command's manual gives to keep the
+// screen from blanking (the simulated activity restarts its countdown); each command runs on its own, never waited for, and one
 // that has not ended within 10 s is killed. All of it is released when the keeper goes (the player's end:
 // Escape, close, SIGTERM), so the desktop's own settings come back; a player that dies leaves nothing
 // behind either, as the X server and the bus end a client's suspension and inhibition with its
