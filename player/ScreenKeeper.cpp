@@ -6,6 +6,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <X11/Xlib.h>
@@ -13,6 +15,7 @@
 #include <X11/extensions/scrnsaver.h>
 
 #include <algorithm>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcScreenKeeper, "sorvik.screen")
 
@@ -38,6 +41,8 @@ struct ScreenKeeper::X {
 ScreenKeeper::ScreenKeeper(const QString& display, QObject* parent) : QObject(parent)
 {
     KeepX(display);
+    if (m_x)
+        KeepXScreenSaver(display);
     InhibitSession();
 }
 
@@ -101,6 +106,68 @@ void ScreenKeeper::ResetSaver()
     XFlush(m_x->display);
 }
 
+void ScreenKeeper::KeepXScreenSaver(const QString& display)
+{
+    // Not installed: nothing on this computer runs it.
+    m_xssCommand = QStandardPaths::findExecutable(QStringLiteral("xscreensaver-command"));
+    if (m_xssCommand.isEmpty())
+        return;
+    m_xssDisplay = display;
+    m_deactivate = new QTimer(this);
+    m_deactivate->setInterval(kXScreenSaverInterval_ms);
+    connect(m_deactivate, &QTimer::timeout, this, &ScreenKeeper::DeactivateXScreenSaver);
+    m_deactivate->start();
+    // A saver already on goes off now.
+    DeactivateXScreenSaver();
+}
+
+void ScreenKeeper::DeactivateXScreenSaver()
+{
+    // One at a time: one still under way is killed at its limit, before the next turn.
+    if (m_released || m_xssRunning)
+        return;
+    auto* command = new QProcess(this);
+    m_xssRunning = command;
+    command->setStandardOutputFile(QProcess::nullDevice());
+    command->setStandardErrorFile(QProcess::nullDevice());
+    auto ended = [this, command](bool answered) {
+        if (m_xssRunning != command)
+            return;
+        m_xssRunning = nullptr;
+        command->deleteLater();
+        // Said once for each change: a display without xscreensaver says nothing at all.
+        if (answered && m_xssState != XssState::Answers)
+            qCInfo(lcScreenKeeper, "xscreensaver runs: it is told to deactivate every %d s",
+                   kXScreenSaverInterval_ms / 1000);
+        else if (!answered && m_xssState == XssState::Answers)
+            qCInfo(lcScreenKeeper, "xscreensaver no longer answers");
+        m_xssState = answered ? XssState::Answers : XssState::Silent;
+    };
+    connect(command, &QProcess::finished, this, [ended](int code, QProcess::ExitStatus status) {
+        ended(status == QProcess::NormalExit && code == 0);
+    });
+    connect(command, &QProcess::errorOccurred, this, [ended](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended(false);
+    });
+    // A command that does not end (an X server or an xscreensaver that does not answer) is killed.
+    auto* limit = new QTimer(command);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, command, [this, command] {
+        if (m_xssState != XssState::Silent)
+            qCWarning(lcScreenKeeper, "xscreensaver-command did not end within %d s: killed",
+                      kXScreenSaverCommandLimit_ms / 1000);
+        m_xssState = XssState::Silent;
+        command->kill();
+    });
+    QStringList arguments;
+    if (!m_xssDisplay.isEmpty())
+        arguments << QStringLiteral("-display") << m_xssDisplay;
+    arguments << QStringLiteral("-deactivate");
+    command->start(m_xssCommand, arguments);
+    limit->start(kXScreenSaverCommandLimit_ms);
+}
+
 void ScreenKeeper::InhibitSession()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -134,6 +201,15 @@ void ScreenKeeper::Release()
     m_released = true;
     if (m_reset)
         m_reset->stop();
+    // Nothing asks xscreensaver any more; a command under way is ended (killed: it cannot hang).
+    if (m_deactivate)
+        m_deactivate->stop();
+    if (QProcess* command = std::exchange(m_xssRunning, nullptr)) {
+        command->disconnect(this);
+        command->kill();
+        command->waitForFinished(1000);
+        command->deleteLater();
+    }
     if (m_x) {
         if (m_suspended)
             XScreenSaverSuspend(m_x->display, False);
