@@ -5,8 +5,13 @@
 #include "StripedListCtrl.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 CDlgConnectFailures::CDlgConnectFailures(const ConnectFailureSource* source, QWidget* parent)
     : QDialog(parent), m_source(source)
@@ -16,7 +21,7 @@ CDlgConnectFailures::CDlgConnectFailures(const ConnectFailureSource* source, QWi
     banner->setPixmap(ResourceBitmap(357));
     auto* text = new QLabel(QStringLiteral("The following IP address fail to connect!"), this);
     m_list = new StripedListCtrl(this);
-    m_list->setMinimumSize(540, 220);
+    m_list->setMinimumSize(kListMinWidth, 220);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* grid = new QGridLayout(this);
@@ -48,4 +53,22 @@ void CDlgConnectFailures::OnInitDialog()
     }
     for (const ConnectFailure& f : rows)
         m_list->InsertRow(-1, {std::string(), f.message, f.address}, 0);
+    FitRows();
+}
+
+void CDlgConnectFailures::FitRows()
+{
+    // The list is as wide as its columns (each as wide as its longest text) as far as the screen allows,
+    // so that every row reads whole; a row longer than the screen shows whole as its tooltip.
+    int columns = 0;
+    for (int c = 0; c < m_list->columnCount(); ++c)
+        columns += m_list->isColumnHidden(c) ? 0 : m_list->columnWidth(c);
+    const int wanted = columns + 2 * m_list->frameWidth() + m_list->verticalScrollBar()->sizeHint().width();
+    const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+    // Beside the list: the dialog's margins and a window manager's frame.
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int room = where ? where->availableGeometry().width() - margins.left() - margins.right() - kFrameAllowance
+                           : wanted;
+    m_list->setMinimumWidth(std::max(kListMinWidth, std::min(wanted, room)));
+    adjustSize();
 }

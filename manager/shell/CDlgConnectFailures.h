@@ -31,12 +31,17 @@ public:
     // "Upload" or "AdHoc", set before the dialog runs; any other mode shows an empty list.
     std::string m_strMode;
 
-    // Fills the list from the source by the mode (done when the dialog opens).
+    // Fills the list from the source by the mode (done when the dialog opens) and widens the dialog so
+    // that its rows read whole, within the screen.
     void OnInitDialog();
     StripedListCtrl* List() const { return m_list; }
     int exec() override;
 
 private:
+    static constexpr int kListMinWidth = 540;
+    static constexpr int kFrameAllowance = 24;
+    void FitRows();
+
     const ConnectFailureSource* m_source;
     StripedListCtrl* m_list;
 };
