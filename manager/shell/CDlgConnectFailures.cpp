@@ -5,6 +5,7 @@
 #include "StripedListCtrl.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
@@ -22,6 +23,7 @@ CDlgConnectFailures::CDlgConnectFailures(const ConnectFailureSource* source, QWi
     auto* text = new QLabel(QStringLiteral("The following IP address fail to connect!"), this);
     m_list = new StripedListCtrl(this);
     m_list->setMinimumSize(kListMinWidth, 220);
+    m_list->viewport()->installEventFilter(this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* grid = new QGridLayout(this);
@@ -70,5 +72,27 @@ void CDlgConnectFailures::FitRows()
     const int room = where ? where->availableGeometry().width() - margins.left() - margins.right() - kFrameAllowance
                            : wanted;
     m_list->setMinimumWidth(std::max(kListMinWidth, std::min(wanted, room)));
+    m_messageWanted = m_list->columnWidth(kMessageColumn);
     adjustSize();
+}
+
+void CDlgConnectFailures::FitMessageColumn()
+{
+    // A row still longer than the list gives up its end, not the address column beside it: the message
+    // column keeps what the view leaves it, and the cut message shows whole as its tooltip.
+    if (m_messageWanted <= 0 || m_list->columnCount() <= kMessageColumn)
+        return;
+    int others = 0;
+    for (int c = 0; c < m_list->columnCount(); ++c)
+        others += (c == kMessageColumn || m_list->isColumnHidden(c)) ? 0 : m_list->columnWidth(c);
+    const int room = m_list->viewport()->width() - others;
+    m_list->setColumnWidth(kMessageColumn, std::max(kMessageMinWidth, std::min(m_messageWanted, room)));
+}
+
+bool CDlgConnectFailures::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whenever the list's view changes its width.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        FitMessageColumn();
+    return QDialog::eventFilter(watched, event);
 }

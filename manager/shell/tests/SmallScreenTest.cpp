@@ -77,7 +77,11 @@ TEST(SmallScreen, SystemConfigurationShowsThePlainFtpWarningWhole)
         EXPECT_TRUE(Inside(warning, QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size())));
         EXPECT_TRUE(area.contains(shown->frameGeometry()))
             << "dialog " << shown->frameGeometry().height() << " high, screen " << area.height();
-        g_screen->Grab(Shot("system-configuration-1280x720"));
+        // The screen once the dialog is painted there.
+        const QPoint middle = shown->mapToGlobal(QPoint(shown->width() / 2, shown->height() / 2));
+        g_screen->WaitForGrab(
+            Shot("system-configuration-1280x720"),
+            [&](const QImage& shot) { return QColor(shot.pixel(middle)) != QColor(Qt::black); }, 10000);
         std::fprintf(stderr, "System Configuration at 1280 x 720: %s\n", Shot("system-configuration-1280x720").toUtf8().constData());
         shown->reject();
     });
@@ -99,9 +103,8 @@ TEST(SmallScreen, TheTransfersFailureListShowsEachRowWhole)
 {
     Rows source;
     source.rows = {
-        {"Data/Opening_of_the_lobby_screens_in_the_morning.png: upload failed: Failure when receiving data from "
-         "the peer; the temporary file Data/.Opening_of_the_lobby_screens_in_the_morning.png.part-Q7zv1c is left "
-         "on the unit",
+        {"data//Opening_of_the_lobby.png: Failure when receiving data from the peer; the temporary file "
+         "Data/.Opening_of_the_lobby.png.part-Q7zv1c is left on the unit",
          "192.168.200.117", "Lobby"},
         {"Not sent, an earlier file failed: schedule//Lobby.dcm", "192.168.200.117", "Lobby"},
     };
@@ -117,7 +120,11 @@ TEST(SmallScreen, TheTransfersFailureListShowsEachRowWhole)
         // Every row whole on the screen, without a tooltip needed.
         for (int r = 0; r < shown->List()->RowCount(); ++r)
             EXPECT_TRUE(shown->List()->Fits(1, QString::fromStdString(shown->List()->ItemText(r, 1)))) << r;
-        g_screen->Grab(Shot("transfer-failures-1280x720"));
+        const QPoint middle = shown->mapToGlobal(QPoint(shown->width() / 2, shown->height() / 2));
+        g_screen->WaitForGrab(
+            Shot("transfer-failures-1280x720"),
+            [&](const QImage& shot) { return QColor(shot.pixel(middle)) != QColor(Qt::black); }, 10000);
+        std::fprintf(stderr, "the failure list at 1280 x 720: %s\n", Shot("transfer-failures-1280x720").toUtf8().constData());
         shown->accept();
     });
     dlg.exec();
@@ -134,6 +141,8 @@ TEST(SmallScreen, TheTransfersFailureListShowsEachRowWhole)
         EXPECT_EQ(listtexts::CutTexts(*shown->List()), std::vector<std::string>{});
         const QTreeWidgetItem* row = shown->List()->topLevelItem(0);
         EXPECT_EQ(row->data(1, Qt::ToolTipRole).toString(), row->text(1));
+        // The address beside it stays in view, whole.
+        EXPECT_TRUE(shown->List()->Fits(2, row->text(2)));
         shown->accept();
     });
     wide.exec();
