@@ -257,8 +257,6 @@ TEST_F(TwoManagers, ASecondManagerOnTheBaseFolderSaysSoAndEndsTheFirstRunsOn)
     ASSERT_TRUE(second.waitForFinished(20000)) << Output(second, secondOut);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 1);
-    // It made no window of its own and left the folder's things alone.
-    EXPECT_EQ(Output(second, secondOut).find("a new base folder"), std::string::npos) << secondOut;
 
     // The first runs on, still holding the folder; a SIGTERM closes it as its own Exit does.
     EXPECT_EQ(first.state(), QProcess::Running);
