@@ -69,8 +69,8 @@ void CDlgConnectFailures::FitRows()
     const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
     // Beside the list: the dialog's margins and a window manager's frame.
     const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
-    const int room = where ? where->availableGeometry().width() - margins.left() - margins.right() - kFrameAllowance
-                           : wanted;
+    const int room =
+        where ? where->availableGeometry().width() - margins.left() - margins.right() - kFrameAllowance : wanted;
     m_list->setMinimumWidth(std::max(kListMinWidth, std::min(wanted, room)));
     m_messageWanted = m_list->columnWidth(kMessageColumn);
     adjustSize();

@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     if (!units.ConnectFrame(&channelError)) {
         // The frame's channel cannot be opened (this manager holds its base folder, so it is no other
         // manager of it): this one takes no registrations, and says so.
-        const std::string text = "Display units cannot register with this Brivane (base folder " +
-                                 PrintableText(base) + "): " + PrintableText(channelError) + ".";
+        const std::string text = "Display units cannot register with this Brivane (base folder " + PrintableText(base) +
+                                 "): " + PrintableText(channelError) + ".";
         qWarning("%s", text.c_str());
         prompt.OpenNotice(text, PromptIcon::Warning);
     }

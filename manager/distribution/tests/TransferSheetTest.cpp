@@ -287,7 +287,8 @@ public:
         // Filled: the last write is refused for want of room.
         std::FILE* filler = std::fopen((m_folder / "filler").c_str(), "wb");
         const std::string block(4096, 'x');
-        while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+        while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
         }
         for (int c = 0; filler && c < 4096 && std::fputc('x', filler) != EOF && std::fflush(filler) == 0; ++c) {
         }

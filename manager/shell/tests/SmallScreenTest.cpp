@@ -72,8 +72,8 @@ TEST(SmallScreen, SystemConfigurationShowsThePlainFtpWarningWhole)
         screentest::waitForEvents(200);
         const QRect area = shown->screen()->availableGeometry();
         const int needed = warning->heightForWidth(warning->width());
-        EXPECT_GE(warning->height(), needed) << "the warning is " << warning->width() << " x " << warning->height()
-                                             << ", its lines need " << needed;
+        EXPECT_GE(warning->height(), needed)
+            << "the warning is " << warning->width() << " x " << warning->height() << ", its lines need " << needed;
         EXPECT_TRUE(Inside(warning, QRect(shown->mapToGlobal(QPoint(0, 0)), shown->size())));
         EXPECT_TRUE(area.contains(shown->frameGeometry()))
             << "dialog " << shown->frameGeometry().height() << " high, screen " << area.height();
@@ -82,7 +82,8 @@ TEST(SmallScreen, SystemConfigurationShowsThePlainFtpWarningWhole)
         g_screen->WaitForGrab(
             Shot("system-configuration-1280x720"),
             [&](const QImage& shot) { return QColor(shot.pixel(middle)) != QColor(Qt::black); }, 10000);
-        std::fprintf(stderr, "System Configuration at 1280 x 720: %s\n", Shot("system-configuration-1280x720").toUtf8().constData());
+        std::fprintf(stderr, "System Configuration at 1280 x 720: %s\n",
+                     Shot("system-configuration-1280x720").toUtf8().constData());
         shown->reject();
     });
     dlg.exec();
@@ -114,8 +115,8 @@ TEST(SmallScreen, TheTransfersFailureListShowsEachRowWhole)
         Framed(shown);
         screentest::waitForEvents(200);
         const QRect area = shown->screen()->availableGeometry();
-        EXPECT_TRUE(area.contains(shown->frameGeometry())) << "the dialog is " << shown->frameGeometry().width()
-                                                           << " wide on a screen of " << area.width();
+        EXPECT_TRUE(area.contains(shown->frameGeometry()))
+            << "the dialog is " << shown->frameGeometry().width() << " wide on a screen of " << area.width();
         EXPECT_EQ(listtexts::CutTexts(*shown->List()), std::vector<std::string>{});
         // Every row whole on the screen, without a tooltip needed.
         for (int r = 0; r < shown->List()->RowCount(); ++r)
@@ -124,7 +125,8 @@ TEST(SmallScreen, TheTransfersFailureListShowsEachRowWhole)
         g_screen->WaitForGrab(
             Shot("transfer-failures-1280x720"),
             [&](const QImage& shot) { return QColor(shot.pixel(middle)) != QColor(Qt::black); }, 10000);
-        std::fprintf(stderr, "the failure list at 1280 x 720: %s\n", Shot("transfer-failures-1280x720").toUtf8().constData());
+        std::fprintf(stderr, "the failure list at 1280 x 720: %s\n",
+                     Shot("transfer-failures-1280x720").toUtf8().constData());
         shown->accept();
     });
     dlg.exec();
@@ -233,8 +235,8 @@ TEST_F(TwoManagers, ASecondManagerOnTheBaseFolderSaysSoAndEndsTheFirstRunsOn)
     std::string firstOut, secondOut;
     Start(first);
     ASSERT_TRUE(first.waitForStarted(10000));
-    const bool firstUp = screentest::waitUntil(
-        [&] { return Answers(BaseFolderWindow()) && x.TopLevel("Brivane") != XCB_NONE; }, 60000);
+    const bool firstUp =
+        screentest::waitUntil([&] { return Answers(BaseFolderWindow()) && x.TopLevel("Brivane") != XCB_NONE; }, 60000);
     ASSERT_TRUE(firstUp) << "the first manager did not come up: " << Output(first, firstOut);
 
     Start(second);
