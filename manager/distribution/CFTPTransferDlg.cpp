@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -36,6 +37,13 @@ std::string SizeText(uint64_t bytes)
     if (bytes < 1024 * 1024)
         return Res(61577).arg(QString::number(bytes / 1024.0, 'f', 1)).toStdString();
     return Res(61579).arg(QString::number(bytes / (1024.0 * 1024.0), 'f', 1)).toStdString();
+}
+
+// The status line: the file being sent now and how much of it has gone.
+QString StatusText(const std::string& remote, uint64_t percent, uint64_t total)
+{
+    return QString::fromStdString(PrintableText(remote)) + QStringLiteral(": ") +
+           Res(kIdsPercentOf).arg(percent).arg(QString::fromStdString(SizeText(total)));
 }
 
 } // namespace
@@ -160,6 +168,10 @@ void CFTPTransferDlg::StartNextFile()
     }
     m_currentFile->setText(
         Res(kIdsFileToServer).arg(QString::fromStdString(PrintableText(remote)), QString::fromStdString(m_strServer)));
+    // From its start the status line speaks of this file, not of the one before it.
+    std::error_code sizeError;
+    const uintmax_t size = std::filesystem::file_size(local, sizeError);
+    m_status->setText(StatusText(remote, 0, sizeError ? 0 : size));
 
     Request request;
     request.server.host = m_strServer;
@@ -199,9 +211,9 @@ void CFTPTransferDlg::OnProgress(uint64_t sent, uint64_t total)
         return;
     const double seconds = std::max<qint64>(m_fileClock.elapsed(), 1) / 1000.0;
     const double rate = sent / seconds;
-    if (total > 0) {
+    if (total > 0 && m_index < m_files.size()) {
         m_progress->setValue(static_cast<int>(sent * 100 / total));
-        m_status->setText(Res(kIdsPercentOf).arg(sent * 100 / total).arg(QString::fromStdString(SizeText(total))));
+        m_status->setText(StatusText(m_files[m_index].first, sent * 100 / total, total));
     }
     m_rate->setText(QString::fromStdString(TransferRateText(rate)));
     if (rate > 0 && total >= sent)

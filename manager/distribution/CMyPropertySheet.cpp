@@ -7,12 +7,6 @@
 #include <QProgressDialog>
 #include <QTimerEvent>
 
-namespace {
-
-constexpr const char* kSomeFilesNotCopied = "Some files of the schedule could not be copied to the scheduler:";
-
-} // namespace
-
 CMyPropertySheet::CMyPropertySheet(const DataContext& context, std::string schedulerFolder,
                                    const std::string& scheduleName, QWidget* parent)
     : UnitWizardSheet(parent), m_dlgCompleted(this), m_strScheduleName(scheduleName), m_context(context),
@@ -62,13 +56,10 @@ bool CMyPropertySheet::HandOver(const std::string& name)
             prompt->Show(report.message, PromptButtons::Ok, notice ? PromptIcon::None : PromptIcon::Error);
         return false;
     }
-    // Media files that could not be copied do not stop the hand-over, but the operator learns of them.
-    if (!report.failures.empty() && prompt) {
-        std::string text = kSomeFilesNotCopied;
-        for (const std::string& failure : report.failures)
-            text += "\n" + failure;
+    // Media files that could not be copied and a list row that could not be written do not stop the
+    // hand-over, but the operator learns what was done and what was not.
+    if (const std::string text = ScheduleHandoverCommand::OutcomeText(name, report); !text.empty() && prompt)
         prompt->Show(text, PromptButtons::Ok, PromptIcon::Warning);
-    }
     m_nTimer = startTimer(m_nCompletedShown_ms);
     m_dlgCompleted.exec();
     killTimer(m_nTimer);

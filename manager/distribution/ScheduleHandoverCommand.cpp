@@ -106,7 +106,9 @@ ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& 
     try {
         helper.SetScheduleStatus(scheduleName, "S");
     } catch (const ado::Error& e) {
-        report.failures.push_back("schedule list: " + e.Message());
+        // Every file is where the scheduler reads it: the hand-over goes on, the list stays as it was.
+        report.listError = e.Message();
+        qCWarning(lcHandover) << "schedule list not updated:" << e.Message().c_str();
     }
 
     std::string error;
@@ -115,4 +117,26 @@ ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& 
         report.message = "The scheduler's settings file could not be written: " + error;
     }
     return report;
+}
+
+std::string ScheduleHandoverCommand::OutcomeText(const std::string& scheduleName, const Report& report)
+{
+    if (report.result != Result::Done || (report.failures.empty() && report.listError.empty()))
+        return {};
+    const size_t copied = report.copied.size();
+    const size_t all = copied + report.failures.size();
+    std::string text = "The schedule " + scheduleName + " was handed over to the scheduler: ";
+    if (report.failures.empty())
+        text += all == 1 ? "its file was copied." : "all " + std::to_string(all) + " of its files were copied.";
+    else
+        text += std::to_string(copied) + " of its " + std::to_string(all) + " files were copied.";
+    if (!report.failures.empty()) {
+        text += "\n\nThese files could not be copied:";
+        for (const std::string& failure : report.failures)
+            text += "\n" + failure;
+    }
+    if (!report.listError.empty())
+        text += "\n\nThe schedule list could not be updated, so it does not show the schedule as transferred: " +
+                report.listError;
+    return text;
 }

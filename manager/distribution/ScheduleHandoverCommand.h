@@ -32,7 +32,14 @@ public:
         std::string message;               // the text the sheet shows for anything but Done
         std::vector<std::string> copied;   // the files written below the scheduler folder
         std::vector<std::string> failures; // "<source>: <why>" for each copy that failed
+        std::string listError;             // why the schedule list's row was not updated (empty: it was)
     };
+
+    // What the operator reads after a hand-over that went through with something left undone: what was
+    // done (the files copied, the schedule named to the scheduler) and what failed (each file not
+    // copied, the schedule list's row not written). Empty when nothing failed or the hand-over did not
+    // go through (`message` says why then).
+    static std::string OutcomeText(const std::string& scheduleName, const Report& report);
 
     // Called before each copy: the file's position (from 0), the number of copies and the source.
     using Progress = std::function<void(size_t index, size_t count, const std::string& source)>;

@@ -17,6 +17,16 @@ constexpr uint32_t kZoneColorTable[12] = {0x3200FF, 0x00FF00, 0xA014C8, 0x3264C8
 
 int Trunc(double v) { return static_cast<int>(v); } // toward zero
 
+// A screen edge from a canvas position: an edge that lies on a pixel lands on it although the product
+// of the scales comes out a hair below it (899.9999999 is the typed 900), anything else is cut toward
+// zero as before. A canvas pixel is more than 1/424 of a screen pixel away from any other edge, so the
+// allowance never moves a dragged edge.
+int ScreenEdge(double v)
+{
+    constexpr double kAllowance = 1e-6;
+    return Trunc(v + (v >= 0 ? kAllowance : -kAllowance));
+}
+
 // A fraction whose fifth decimal rounds up gets a nudge so that the way back lands on the same pixel.
 double Nudge(double f)
 {
@@ -176,10 +186,12 @@ void LayoutEditModel::SetTopMost(const std::string& label, bool on)
 
 BlockRect LayoutEditModel::ScreenToCanvas(const LayoutZoneEdges& s, int number)
 {
-    const double x1 = s.left / m_scaleX;
-    const double y1 = s.top / m_scaleY;
-    const double x2 = x1 + (s.right - s.left) / m_scaleX;
-    const double y2 = y1 + (s.bottom - s.top) / m_scaleY;
+    // Each edge on its own, as the exact ratio of the canvas to the screen (a product with the rounded
+    // scale would put an edge that lies on a canvas pixel a hair before it).
+    const double x1 = static_cast<double>(s.left) * kCanvasWidth / m_width;
+    const double y1 = static_cast<double>(s.top) * kCanvasHeight / m_height;
+    const double x2 = static_cast<double>(s.right) * kCanvasWidth / m_width;
+    const double y2 = static_cast<double>(s.bottom) * kCanvasHeight / m_height;
     const BlockRect canvas{Trunc(x1), Trunc(y1), Trunc(x2), Trunc(y2)};
     if (number >= 1 && number <= kMaxZones)
         m_remainders[static_cast<size_t>(number)] = {Nudge(x1 - canvas.left), Nudge(y1 - canvas.top),
@@ -189,17 +201,14 @@ BlockRect LayoutEditModel::ScreenToCanvas(const LayoutZoneEdges& s, int number)
 
 LayoutZoneEdges LayoutEditModel::CanvasToScreen(const BlockRect& c, int number) const
 {
+    // Every edge converts on its own: the right and bottom edges are no sums with the left and top ones,
+    // whose cut pixel would otherwise move them one pixel on. The edges stay within the screen.
     const std::array<double, 4> f = Remainders(number);
-    const double l = (c.left + f[0]) * m_scaleX;
-    const double t = (c.top + f[1]) * m_scaleY;
-    const double r = (c.right + f[2]) * m_scaleX + 0.000005;
-    const double b = (c.bottom + f[3]) * m_scaleY;
-    LayoutZoneEdges s{Trunc(l), Trunc(t), Trunc(l + r) - Trunc(l), Trunc(t + b) - Trunc(t)};
-    s.left = std::max(s.left, 0);
-    s.top = std::max(s.top, 0);
-    s.right = std::max(s.right, 0);
-    s.bottom = std::max(s.bottom, 0);
-    return s;
+    auto edge = [](double canvas, int size, int canvasSize) {
+        return std::clamp(ScreenEdge(canvas * size / canvasSize), 0, size);
+    };
+    return {edge(c.left + f[0], m_width, kCanvasWidth), edge(c.top + f[1], m_height, kCanvasHeight),
+            edge(c.right + f[2], m_width, kCanvasWidth), edge(c.bottom + f[3], m_height, kCanvasHeight)};
 }
 
 BlockRect LayoutEditModel::TypedToCanvas(int left, int top, int right, int bottom, int number)

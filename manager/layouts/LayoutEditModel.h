@@ -64,7 +64,8 @@ public:
     // ---- Conversions ----
     // Screen edges to canvas edges; the dropped fractions are kept for the zone's number.
     BlockRect ScreenToCanvas(const LayoutZoneEdges& screen, int number);
-    // Canvas edges to screen edges with the fractions of the zone's number; negative results give 0.
+    // Canvas edges to screen edges with the fractions of the zone's number, each edge on its own; an edge
+    // that lies on a screen pixel is that pixel, and every edge stays within 0 and the width or height.
     LayoutZoneEdges CanvasToScreen(const BlockRect& canvas, int number) const;
     // Typed screen edges (Change) to canvas edges: each cut to W or H, no lower bound; the fractions are
     // kept for the number.

@@ -31,12 +31,24 @@ public:
     // "Upload" or "AdHoc", set before the dialog runs; any other mode shows an empty list.
     std::string m_strMode;
 
-    // Fills the list from the source by the mode (done when the dialog opens).
+    // Fills the list from the source by the mode (done when the dialog opens) and widens the dialog so
+    // that its rows read whole, within the screen.
     void OnInitDialog();
     StripedListCtrl* List() const { return m_list; }
     int exec() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    static constexpr int kListMinWidth = 540;
+    static constexpr int kFrameAllowance = 24;
+    static constexpr int kMessageColumn = 1;
+    static constexpr int kMessageMinWidth = 200;
+    void FitRows();
+    void FitMessageColumn();
+
     const ConnectFailureSource* m_source;
     StripedListCtrl* m_list;
+    int m_messageWanted = 0; // the message column's width for its longest row
 };

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
 #include <QFormLayout>
@@ -54,6 +55,8 @@ CDlgSystemConfig::CDlgSystemConfig(QWidget* parent) : QDialog(parent)
                                                "units whose FTP server cannot offer FTPS."),
                                 ftpBox);
     m_plainWarning->setWordWrap(true);
+    // A dialog's layout sizes a wrapped label by one line of it; the label asks for all its lines.
+    m_plainWarning->installEventFilter(this);
     m_plainWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
     auto* certificateRow = new QHBoxLayout;
     m_certificates = new QLineEdit(ftpBox);
@@ -135,6 +138,16 @@ void CDlgSystemConfig::accept()
     m_transfer.allowPlainFtp = m_plainFtp->isChecked();
     m_transfer.caFile = m_certificates->text().toStdString();
     QDialog::accept();
+}
+
+bool CDlgSystemConfig::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_plainWarning && event->type() == QEvent::Resize) {
+        const int needed = m_plainWarning->heightForWidth(m_plainWarning->width());
+        if (needed > 0 && m_plainWarning->minimumHeight() != needed)
+            m_plainWarning->setMinimumHeight(needed);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QColor CDlgSystemConfig::Back1() const { return m_picker1->Color(); }

@@ -64,6 +64,10 @@ public:
     int exec() override;
     void accept() override;
 
+protected:
+    // The warning's wrapped lines keep the height they need at the width the dialog gives them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnBrowse();
     void OnBrowseCertificates();

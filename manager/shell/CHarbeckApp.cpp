@@ -13,6 +13,9 @@
 #include "StripedListCtrl.h"
 #include "TextRules.h"
 #include "PlayerLauncher.h"
+#include "MessageSender.h"
+#include "RuntimeFolder.h"
+#include "WindowEndpoint.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -77,14 +80,55 @@ CHarbeckApp::CHarbeckApp(std::string baseFolder, Prompt& prompt, const Clock& cl
 CHarbeckApp::~CHarbeckApp()
 {
     m_frame.reset();
+    m_baseFolderWindow.reset();
     if (g_app == this)
         g_app = nullptr;
 }
 
 CHarbeckApp* CHarbeckApp::Current() { return g_app; }
 
+std::string CHarbeckApp::BaseFolderWindowClass(const std::string& baseFolder)
+{
+    return "Brivane." + ipc::EndpointOwnerTag(baseFolder);
+}
+
+std::string CHarbeckApp::BaseFolderTakenText(const std::string& baseFolder)
+{
+    return "Brivane does not start: another Brivane has the base folder " + PrintableText(baseFolder) +
+           " open. Two Brivanes on one base folder would overwrite each other's changes; work in the one "
+           "that runs, or start this one in a base folder of its own.";
+}
+
+bool CHarbeckApp::HoldsBaseFolder() const { return m_baseFolderWindow && m_baseFolderWindow->IsOpen(); }
+
+bool CHarbeckApp::ClaimBaseFolder()
+{
+    if (HoldsBaseFolder())
+        return true;
+    const std::string windowClass = BaseFolderWindowClass(m_strBaseFolder);
+    auto window = std::make_unique<ipc::WindowEndpoint>(windowClass);
+    std::string error;
+    if (window->Open(&error)) {
+        m_baseFolderWindow = std::move(window);
+        return true;
+    }
+    if (!ipc::FindWindow(windowClass)) {
+        // Not another manager: the manager runs on as it did before it could hold the folder.
+        qWarning("the base folder's window cannot be made (%s): a second Brivane on %s would not be stopped",
+                 PrintableText(error).c_str(), PrintableText(m_strBaseFolder).c_str());
+        return true;
+    }
+    // Before anything of the folder is touched (no seeding, no sweep of another manager's drafts).
+    const std::string text = BaseFolderTakenText(m_strBaseFolder);
+    qWarning("%s", text.c_str());
+    m_prompt.Show(text, PromptButtons::Ok, PromptIcon::Error, kBaseFolderTakenCaption);
+    return false;
+}
+
 bool CHarbeckApp::InitInstance()
 {
+    if (!ClaimBaseFolder())
+        return false;
     if (m_bFirstStartCheck)
         SeedBaseFolder();
     if (m_bFirstStartCheck && IsFirstStart())
@@ -105,6 +149,7 @@ bool CHarbeckApp::InitInstance()
 int CHarbeckApp::ExitInstance()
 {
     m_frame.reset();
+    m_baseFolderWindow.reset();
     return 0;
 }
 

@@ -18,6 +18,9 @@
 #include <string>
 
 class CHarbeckView;
+namespace ipc {
+class WindowEndpoint;
+}
 class CMainFrame;
 class QWidget;
 
@@ -32,9 +35,23 @@ public:
 
     static CHarbeckApp* Current();
 
-    // Creates the main frame with its tab view and shows it; false when that fails.
+    // Takes the base folder (ClaimBaseFolder), then creates the main frame with its tab view and shows
+    // it; false when another manager has the base folder or the frame cannot be made.
     bool InitInstance();
     int ExitInstance();
+
+    // One manager per base folder: while a manager runs it holds its base folder's window (the window
+    // class BaseFolderWindowClass, with the base folder's owner tag). Another manager that finds that
+    // window answering says so through the prompt and does not start: false. A window that cannot be
+    // made for another reason (no private runtime folder) is logged, and the manager runs on.
+    bool ClaimBaseFolder();
+    bool HoldsBaseFolder() const;
+    // "Brivane.<owner tag of the folder>" (ipc::EndpointOwnerTag): the same for every manager started on
+    // that folder, whatever its environment.
+    static std::string BaseFolderWindowClass(const std::string& baseFolder);
+    // What a second manager of the base folder says, and the caption of its message.
+    static std::string BaseFolderTakenText(const std::string& baseFolder);
+    static constexpr const char* kBaseFolderTakenCaption = "Brivane - Base Folder In Use";
 
     std::string GetBaseFolder() const { return m_strBaseFolder; }
     std::string LoadResString(unsigned id) const;
@@ -147,5 +164,6 @@ private:
     Launcher m_launcher;
     DialogRunners m_dialogs;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<ipc::WindowEndpoint> m_baseFolderWindow;
     bool m_configLoaded = false;
 };

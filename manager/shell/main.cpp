@@ -44,14 +44,15 @@ int main(int argc, char** argv)
     UnitDialogs units(app, UnitRoadFromSettings());
     RegisterPptxWizard(app.Dialogs());
     RegisterHandoverDialogs(app.Dialogs());
+    // A second manager of the base folder says so and ends here (CHarbeckApp::ClaimBaseFolder).
     if (!app.InitInstance())
         return 1;
     std::string channelError;
     if (!units.ConnectFrame(&channelError)) {
-        // Another manager of this base folder has the channel: this one takes no registrations, and says so.
-        const std::string text = "Display units cannot register with this Brivane: " + PrintableText(channelError) +
-                                 ". Another Brivane of this base folder (" + PrintableText(base) +
-                                 ") takes them; close it, or start this one from a base folder of its own.";
+        // The frame's channel cannot be opened (this manager holds its base folder, so it is no other
+        // manager of it): this one takes no registrations, and says so.
+        const std::string text = "Display units cannot register with this Brivane (base folder " + PrintableText(base) +
+                                 "): " + PrintableText(channelError) + ".";
         qWarning("%s", text.c_str());
         prompt.OpenNotice(text, PromptIcon::Warning);
     }

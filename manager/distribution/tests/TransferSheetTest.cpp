@@ -7,6 +7,7 @@
 #include "LastScheduleIni.h"
 #include "ListTexts.h"
 #include "ModalDialogs.h"
+#include "ScheduleHandoverCommand.h"
 #include "ScheduleStatusList.h"
 #include "TempBaseFolder.h"
 
@@ -18,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -259,4 +264,116 @@ TEST_F(TransferSheet, CancelHandsNothingOver)
     EXPECT_EQ(w.HandedOver(), std::vector<std::string>{});
     EXPECT_EQ(w.Status("Noon"), "R");
     EXPECT_TRUE(w.prompt.AskedList().empty()) << w.prompt.LastText();
+}
+
+namespace {
+
+// The base folder's database folder on a small disk of its own (a tmpfs), filled to the last byte; the
+// database files keep their names and contents. Unmounted, with the files put back, when it goes.
+class FullDatabaseDisk {
+public:
+    explicit FullDatabaseDisk(const fs::path& base) : m_folder(base / "database"), m_aside(base / "database.aside")
+    {
+        fs::rename(m_folder, m_aside);
+        fs::create_directories(m_folder);
+        if (::mount("tmpfs", m_folder.c_str(), "tmpfs", 0, "size=2m") != 0) {
+            m_error = std::string("cannot mount a tmpfs (") + std::strerror(errno) + "; it needs root)";
+            fs::remove(m_folder);
+            fs::rename(m_aside, m_folder);
+            return;
+        }
+        m_mounted = true;
+        fs::copy(m_aside, m_folder, fs::copy_options::recursive);
+        // Filled: the last write is refused for want of room.
+        std::FILE* filler = std::fopen((m_folder / "filler").c_str(), "wb");
+        const std::string block(4096, 'x');
+        while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        for (int c = 0; filler && c < 4096 && std::fputc('x', filler) != EOF && std::fflush(filler) == 0; ++c) {
+        }
+        if (filler)
+            std::fclose(filler);
+    }
+    ~FullDatabaseDisk()
+    {
+        if (!m_mounted)
+            return;
+        ::umount2(m_folder.c_str(), MNT_DETACH);
+        fs::remove(m_folder);
+        fs::rename(m_aside, m_folder);
+    }
+    const std::string& Error() const { return m_error; }
+
+private:
+    fs::path m_folder;
+    fs::path m_aside;
+    bool m_mounted = false;
+    std::string m_error;
+};
+
+} // namespace
+
+// With the base folder's disk full the hand-over copies every file to the scheduler (on another disk) and
+// names the schedule to it; only the schedule list's row cannot be written. The message says just that.
+TEST_F(TransferSheet, WithTheBaseFoldersDiskFullTheMessageSaysTheFilesWentAndTheListRowDidNot)
+{
+    FullDatabaseDisk disk(w.base.Path());
+    if (!disk.Error().empty())
+        GTEST_SKIP() << disk.Error();
+    CMyPropertySheet sheet(w.context, w.sched.Str(), "Morning");
+    sheet.m_nCompletedShown_ms = 10;
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::mouseClick(Button(&sheet, "12325"), Qt::LeftButton);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(w.HandedOver(),
+              (std::vector<std::string>{"Data/morning_clip.avi", "Schedule/Morning.dcm", "Tomlire.avf"}));
+    EXPECT_EQ(w.NameHandedOver(), "Morning");
+    ASSERT_EQ(w.prompt.AskedList().size(), 1u);
+    const std::string text = w.prompt.LastText();
+    EXPECT_EQ(w.prompt.AskedList()[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(text.rfind("The schedule Morning was handed over to the scheduler: all 2 of its files were copied.", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("The schedule list could not be updated, so it does not show the schedule as transferred: "),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("full"), std::string::npos) << "the database's own reason: " << text;
+    EXPECT_EQ(text.find("could not be copied"), std::string::npos) << text;
+    EXPECT_EQ(w.Status("Morning"), "R") << "the row as it was";
+}
+
+// A file that cannot be copied and a list row that cannot be written: the message names both, after
+// what was done.
+TEST(HandoverOutcome, TheMessageSaysWhatWasDoneAndWhatFailed)
+{
+    using Command = ScheduleHandoverCommand;
+    struct Case {
+        const char* what;
+        Command::Report report;
+        std::string text;
+    };
+    auto report = [](std::vector<std::string> copied, std::vector<std::string> failures, std::string list) {
+        Command::Report r;
+        r.copied = std::move(copied);
+        r.failures = std::move(failures);
+        r.listError = std::move(list);
+        return r;
+    };
+    Command::Report refused = report({}, {"a.png: gone"}, "");
+    refused.result = Command::Result::DatabaseNotCopied;
+    const std::vector<Case> cases = {
+        {"all went", report({"Data/a.png", "Schedule/S.dcm"}, {}, ""), ""},
+        {"refused: its own message", refused, ""},
+        {"the list row only", report({"Schedule/S.dcm"}, {}, "database or disk is full"),
+         "The schedule S was handed over to the scheduler: its file was copied.\n\nThe schedule list could not be "
+         "updated, so it does not show the schedule as transferred: database or disk is full"},
+        {"a file and the list row", report({"Data/b.png", "Schedule/S.dcm"}, {"/m/a.png: No such file"}, "locked"),
+         "The schedule S was handed over to the scheduler: 2 of its 3 files were copied.\n\nThese files could not be "
+         "copied:\n/m/a.png: No such file\n\nThe schedule list could not be updated, so it does not show the "
+         "schedule as transferred: locked"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Command::OutcomeText("S", c.report), c.text) << c.what;
 }

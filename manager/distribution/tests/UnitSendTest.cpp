@@ -364,6 +364,46 @@ TEST_F(Context, TransferDialogSequencing)
     }
 }
 
+// The status line speaks of the file being sent now: from its start at 0 %, never the last file's 100 %.
+TEST_F(Context, TransferDialogStatusLineNamesTheFileBeingSent)
+{
+    WriteFile(base.Path() / "one.png", std::string(3174, 'p'));
+    WriteFile(base.Path() / "Lobby.dcm", std::string(2048, 's'));
+    CFTPTransferDlg dlg(nullptr, 0);
+    dlg.m_nDirection = 0;
+    dlg.m_strServer = "127.0.0.2";
+    dlg.AddFile("data//one.png", (base.Path() / "one.png").string());
+    dlg.AddFile("schedule//Lobby.dcm", (base.Path() / "Lobby.dcm").string());
+    QLabel* status = modal::Child<QLabel>(&dlg, "1107");
+    ASSERT_NE(status, nullptr);
+    std::atomic<bool> secondStarted{false}, secondMayEnd{false};
+    dlg.SetTransferStep([&](const CFTPTransferDlg::Request& r, const FtpUploadEvents& events) {
+        const uint64_t size = fs::file_size(r.localPath);
+        FtpUploadResult result;
+        if (r.remoteName == "schedule//Lobby.dcm") {
+            secondStarted = true;
+            while (!secondMayEnd && !events.abort->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        events.progress(size, size);
+        result.outcome = FtpUploadResult::Outcome::Done;
+        return result;
+    });
+    std::vector<std::string> seen;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!secondStarted || secondMayEnd)
+            return;
+        // The first file's 100 % has been shown and handled before the second one started.
+        seen.push_back(status->text().toStdString());
+        secondMayEnd = true;
+    });
+    look.start(5);
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_EQ(seen, std::vector<std::string>{"schedule//Lobby.dcm: 0% of 2.0 KB Completed"});
+    EXPECT_EQ(status->text().toStdString(), "schedule//Lobby.dcm: 100% of 2.0 KB Completed");
+}
+
 TEST_F(Context, TransferDialogUploadsIntoTheServersDataFolder)
 {
     const fs::path root = base.Path() / "unit";

@@ -110,7 +110,8 @@ TEST_F(LayoutDialogs, DrawTypeSaveAndReopenRoundTrip)
     EXPECT_EQ(stored.strSeq, "0201"); // zone 2 lowest, zone 1 in front
     EXPECT_EQ(stored.iNoOfParition, 2);
     EXPECT_EQ(stored.zones[0], (LayoutZoneEdges{0, 600, 1024, 768}));
-    EXPECT_EQ(stored.zones[1], (LayoutZoneEdges{241, 320, 342, 420}));
+    // Dragged, zone 2 keeps the width of 100 pixels it was created with.
+    EXPECT_EQ(stored.zones[1], (LayoutZoneEdges{241, 320, 341, 420}));
     EXPECT_EQ(stored.bTopMost[0], 1);
     EXPECT_EQ(stored.bTopMost[1], 0);
 
@@ -138,6 +139,52 @@ TEST_F(LayoutDialogs, DrawTypeSaveAndReopenRoundTrip)
 }
 
 // A name as long as the edit allows, in characters of two and three bytes, keeps its row and its picture
+
+// Edges typed into the editor and applied with Change are shown and stored as typed: an edge at the
+// screen's width or height is stored there, one past the screen at the screen's edge.
+TEST_F(LayoutDialogs, TypedEdgesAreShownAndStoredAsTyped)
+{
+    struct Case {
+        const char* name;
+        int w, h;
+        std::vector<int> typed, stored;
+    } cases[] = {
+        {"Corner", 1280, 800, {900, 600, 1280, 800}, {900, 600, 1280, 800}},
+        {"Past", 1280, 800, {1000, 500, 2000, 900}, {1000, 500, 1280, 800}},
+        {"Whole", 1920, 1080, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+        {"Wide", 1366, 768, {683, 384, 1366, 768}, {683, 384, 1366, 768}},
+    };
+    for (const Case& c : cases) {
+        CDlgLayout dlg;
+        dlg.m_preset.iScreenWidth = c.w;
+        dlg.m_preset.iScreenHeight = c.h;
+        dlg.Initialise();
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        Click(&dlg, "1005");
+        const char* ids[4] = {"1009", "1010", "1011", "1012"};
+        for (int i = 0; i < 4; ++i) {
+            Edit(&dlg, ids[i])->clear();
+            QTest::keyClicks(Edit(&dlg, ids[i]), QString::number(c.typed[static_cast<size_t>(i)]));
+        }
+        Click(&dlg, "1038");
+        dlg.Canvas()->repaint();
+        ASSERT_FALSE(dlg.Model().ChangePending()) << c.name;
+        // A further click on the framed zone shows its edges as they will be stored.
+        const BlockRect r = dlg.Model().FrontZone()->m_rect;
+        QTest::mouseClick(dlg.Canvas(), Qt::LeftButton, {}, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        EXPECT_EQ(Edges(&dlg), c.stored) << c.name;
+        Edit(&dlg, "1007")->setText(QString::fromLatin1(c.name));
+        Click(&dlg, "1112");
+        LayoutRecord stored;
+        ASSERT_TRUE(Db().LoadLayout(c.name, stored)) << c.name;
+        EXPECT_EQ((std::vector<int>{stored.zones[0].left, stored.zones[0].top, stored.zones[0].right,
+                                    stored.zones[0].bottom}),
+                  c.stored)
+            << c.name;
+    }
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+}
 // under one name, so the layout stays in every list.
 TEST_F(LayoutDialogs, ALongNonAsciiNameKeepsRowAndPictureTogether)
 {

@@ -138,6 +138,81 @@ TEST(LayoutConversions, TypedEdgesAreCutToTheScreenAndNegativesSaveAsZero)
     EXPECT_EQ(saved.top, 0);
 }
 
+// Edges typed through Change are stored as typed, an edge at 0 or at the screen's width or height
+// exactly there, and the editor shows what is stored; values past the screen are stored at its edge.
+TEST(LayoutConversions, TypedEdgesAreStoredAsTypedWithinTheScreen)
+{
+    struct Case {
+        int w, h;
+        LayoutZoneEdges typed;
+        LayoutZoneEdges stored;
+    } cases[] = {
+        {1280, 800, {900, 600, 1280, 800}, {900, 600, 1280, 800}},
+        {1280, 800, {1000, 500, 2000, 900}, {1000, 500, 1280, 800}},
+        {1280, 800, {0, 0, 1280, 800}, {0, 0, 1280, 800}},
+        {1280, 720, {0, 0, 1280, 720}, {0, 0, 1280, 720}},
+        {1280, 720, {427, 240, 853, 480}, {427, 240, 853, 480}},
+        {1920, 1080, {0, 540, 1920, 1080}, {0, 540, 1920, 1080}},
+        {1920, 1080, {1919, 1079, 1920, 1080}, {1919, 1079, 1920, 1080}},
+        {1366, 768, {683, 0, 1366, 768}, {683, 0, 1366, 768}},
+        {1024, 768, {1, 1, 1023, 767}, {1, 1, 1023, 767}},
+        {800, 600, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {2000, 2000, {1999, 1999, 2000, 2000}, {1999, 1999, 2000, 2000}},
+        {1, 1, {0, 0, 1, 1}, {0, 0, 1, 1}},
+        {333, 777, {111, 259, 333, 777}, {111, 259, 333, 777}},
+        {1280, 800, {-5, -1, 1280, 9999}, {0, 0, 1280, 800}},
+    };
+    for (const Case& c : cases) {
+        LayoutEditModel m(c.w, c.h);
+        m.CreateZone();
+        ASSERT_TRUE(m.RequestChange());
+        ASSERT_TRUE(m.ApplyPendingChange(c.typed.left, c.typed.top, c.typed.right, c.typed.bottom));
+        const LayoutZoneEdges stored = m.BuildRecord("x").zones[0];
+        EXPECT_EQ(stored, c.stored) << c.w << "x" << c.h << " typed " << c.typed.left << "," << c.typed.top << ","
+                                    << c.typed.right << "," << c.typed.bottom << " stored " << stored.left << ","
+                                    << stored.top << "," << stored.right << "," << stored.bottom;
+        // Opened again, the zone shows and saves the same edges.
+        LayoutRecord rec = m.BuildRecord("x");
+        LayoutEditModel reopened(c.w, c.h);
+        reopened.LoadPreset(rec);
+        ASSERT_EQ(reopened.ZoneCount(), 1);
+        EXPECT_EQ(reopened.BuildRecord("x").zones[0], c.stored) << c.w << "x" << c.h << " reopened";
+    }
+}
+
+// Every edge on every screen of a few sizes: typed, it is stored as typed (a table of all the pixels of
+// each axis, not a sample).
+TEST(LayoutConversions, EveryPixelOfAnAxisIsStoredAsTyped)
+{
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1280, 800}, {1920, 1080}, {1366, 768}, {999, 7}}) {
+        LayoutEditModel m(w, h);
+        m.CreateZone();
+        int wrong = 0;
+        std::string first;
+        for (int x = 0; x <= std::max(w, h); ++x) {
+            const int l = std::min(x, w), t = std::min(x, h);
+            m.RequestChange();
+            m.ApplyPendingChange(l, t, l, t);
+            const LayoutZoneEdges s = m.BuildRecord("x").zones[0];
+            if (s != LayoutZoneEdges{l, t, l, t} && ++wrong == 1)
+                first = std::to_string(l) + "," + std::to_string(t) + " -> " + std::to_string(s.left) + "," +
+                        std::to_string(s.top) + "," + std::to_string(s.right) + "," + std::to_string(s.bottom);
+        }
+        EXPECT_EQ(wrong, 0) << w << "x" << h << ", first: " << first;
+    }
+}
+
+// A row stored one pixel past the screen by an earlier version is brought back onto it when saved again.
+TEST(LayoutConversions, AStoredEdgePastTheScreenIsSavedAtItsEdge)
+{
+    LayoutRecord stored;
+    stored.strSeq = "01";
+    stored.zones[0] = {899, 600, 1281, 801};
+    LayoutEditModel m(1280, 800);
+    m.LoadPreset(stored);
+    EXPECT_EQ(m.BuildRecord("x").zones[0], (LayoutZoneEdges{899, 600, 1280, 800}));
+}
+
 TEST(LayoutConversions, ScreenSizesOutsideTheRangeAreNotUsed)
 {
     EXPECT_TRUE(LayoutEditModel::IsValidScreenSize(1, 2000));

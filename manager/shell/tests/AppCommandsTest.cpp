@@ -283,6 +283,47 @@ std::string ContentColumn(const TempBaseFolder& base, const std::string& column)
 
 } // namespace
 
+// A second manager on a base folder that a running manager holds says so and does not start: it makes no
+// window; the first keeps the folder, and once it has ended another manager starts there. Another base
+// folder is no concern of either.
+TEST_F(Commands, ASecondManagerOnTheBaseFolderSaysSoAndDoesNotStart)
+{
+    Start();
+    ASSERT_TRUE(app->HoldsBaseFolder());
+    ScriptedPrompt secondPrompt;
+    {
+        CHarbeckApp second(base.Str(), secondPrompt, clock);
+        EXPECT_FALSE(second.InitInstance());
+        EXPECT_EQ(second.MainFrame(), nullptr);
+        EXPECT_FALSE(second.HoldsBaseFolder());
+        ASSERT_EQ(secondPrompt.AskedList().size(), 1u);
+        EXPECT_EQ(secondPrompt.LastText(), CHarbeckApp::BaseFolderTakenText(base.Str()));
+        EXPECT_EQ(secondPrompt.AskedList()[0].icon, PromptIcon::Error);
+    }
+    EXPECT_TRUE(app->HoldsBaseFolder());
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+
+    TempBaseFolder other;
+    ScriptedPrompt otherPrompt;
+    {
+        CHarbeckApp elsewhere(other.Str(), otherPrompt, clock);
+        elsewhere.m_bFirstStartCheck = false;
+        EXPECT_TRUE(elsewhere.InitInstance());
+        EXPECT_TRUE(elsewhere.HoldsBaseFolder());
+        elsewhere.ExitInstance();
+    }
+    EXPECT_TRUE(otherPrompt.AskedList().empty()) << otherPrompt.LastText();
+
+    app->ExitInstance();
+    app.reset();
+    ScriptedPrompt thirdPrompt;
+    CHarbeckApp third(base.Str(), thirdPrompt, clock);
+    third.m_bFirstStartCheck = false;
+    EXPECT_TRUE(third.InitInstance());
+    EXPECT_TRUE(thirdPrompt.AskedList().empty()) << thirdPrompt.LastText();
+    third.ExitInstance();
+}
+
 TEST(FirstStart, PathsAndSchedulerFolderFollowTheBaseFolder)
 {
     struct Case {
