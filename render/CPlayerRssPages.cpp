@@ -27,6 +27,8 @@ CPlayerRssPages::~CPlayerRssPages()
         flag->store(true);
     m_pool->waitForDone();
     m_pool->clear();
+    for (const std::string& made : m_made)
+        std::remove(made.c_str());
 }
 
 void CPlayerRssPages::SetTimeout(int timeout_ms) { m_loader->SetTimeout(timeout_ms); }
@@ -68,21 +70,25 @@ void CPlayerRssPages::BuildRssPage(int zone, const std::string& feedUrl, const s
     writer->SetBodyHeader(headerHtml);
     writer->SetUrl(feedUrl);
     const std::string path = RssPagePath(m_tempFolder, zone);
-    const std::string made = path + "." + std::to_string(++m_made) + ".part";
+    const std::string made = path + "." + std::to_string(++m_begun) + ".part";
+    m_made.insert(made);
     // A later feed for the zone makes the page still being made for an earlier one moot.
     Flag& current = m_pages[zone];
     if (current)
         current->store(true);
     const Flag abandon = current = std::make_shared<std::atomic<bool>>(false);
-    const auto finished = [this, zone, abandon] {
+    const auto finished = [this, zone, abandon, made] {
+        m_made.erase(made);
         const auto found = m_pages.find(zone);
         if (found != m_pages.end() && found->second == abandon)
             m_pages.erase(found);
     };
     m_loader->Load(feedUrl, [this, writer, path, made, abandon, finished,
                              done = std::move(done)](const RssFeedLoader::Result& loaded) {
-        if (abandon->load())
+        if (abandon->load()) {
+            m_made.erase(made);
             return;
+        }
         if (!loaded.ok) {
             finished();
             done({}, loaded.error + " (" + loaded.detail + ")");
@@ -97,9 +103,10 @@ void CPlayerRssPages::BuildRssPage(int zone, const std::string& feedUrl, const s
                     return writer->ErrorText() + ": " + path;
                 return std::string("written");
             },
-            [writer, path, made, abandon, finished, done](const std::string& outcome) {
+            [this, writer, path, made, abandon, finished, done](const std::string& outcome) {
                 if (abandon->load()) {
                     std::remove(made.c_str());
+                    m_made.erase(made);
                     return; // given up for a later feed: no answer
                 }
                 finished();

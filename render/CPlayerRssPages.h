@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class QThreadPool;
@@ -60,8 +61,9 @@ private:
 
     std::string m_tempFolder;
     int m_working = 0;
-    uint64_t m_made = 0;           // pages begun, for the names of the pages being written
+    uint64_t m_begun = 0;          // pages begun, for the names of the pages being written
     std::map<int, Flag> m_pages;   // the page being made for each zone, given up when set
+    std::set<std::string> m_made;  // the files of pages being made, removed when given up
     QThreadPool* m_pool;           // where pages are made; its work ends with these pages
     RssFeedLoader* m_loader;
 };

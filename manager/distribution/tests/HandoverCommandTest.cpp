@@ -145,7 +145,9 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_photo.jpg", "back_ground.png", "my_clip.avi", "deck.pptx",
                                                   "old_deck.PPT", "movie.swf", "page.html.files"}));
     EXPECT_EQ(ReadAll(sched.Path() / "Data" / "my_clip.avi"), "my clip.avi");
-    ASSERT_EQ(progress.size(), 8u);
+    // The one page is read for its files before the eight copies.
+    ASSERT_EQ(progress.size(), 9u);
+    EXPECT_EQ(progress.front(), "0/1 page.html");
     EXPECT_EQ(progress.back(), "7/8 Lobby.dcm");
     // Every local file is where the scheduler's reading of the item looks for it.
     const ScheduleHandover folder(sched.Str());
