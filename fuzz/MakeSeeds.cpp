@@ -109,6 +109,20 @@ void FeedSeeds()
     int n = 0;
     for (const char* d : descriptions)
         Seed("description", "d" + std::to_string(n++), std::string(1, char(n % 2)) + d);
+    // Markup that costs far more than its size: formatting re-opened in every paragraph, attributes
+    // without blanks, tags behind odd comments, a container whose unwrapping makes the markup grow.
+    std::string formatting = "<p>";
+    for (int i = 0; i < 300; ++i)
+        formatting += "<b class=c" + std::to_string(i) + ">";
+    for (int i = 0; i < 300; ++i)
+        formatting += "</p><p>x";
+    Seed("description", "reopened", std::string(1, '\0') + formatting);
+    std::string attributes = "<b ";
+    for (int i = 0; i < 1200; ++i)
+        attributes += "a=\"1\"b/";
+    Seed("description", "attributes", std::string(1, '\0') + attributes + ">");
+    Seed("description", "comments", std::string(1, '\0') + "<!--><b a b c><!-- x --!><i>y<!---><u>z");
+    Seed("description", "marquee", std::string(1, '\0') + "<p><marquee><b class=1><i class=2><p>x<p>y<p>z");
 }
 
 void PageSeeds()
@@ -125,6 +139,9 @@ void PageSeeds()
     for (int i = 0; i < 500; ++i)
         tables += "<table><tr><td><b id=" + std::to_string(i) + "><p>";
     Seed("page_files", "tables", tables);
+    Seed("page_files", "hidden", "<img src=img/a.png><!--><img a=\"1\"b=\"2\"src=b%20c.png><!-- x --!><img a/b/src=x.png>");
+    Seed("page_files", "utf16", std::string("\xFF\xFE<\0i\0m\0g\0 \0s\0r\0c\0=\0l\0o\0o\0k\0.\0c\0s\0s\0>\0", 38));
+    Seed("page_files", "forged", "<img src=\"x.png&#10;brivane.handover: FORGED LINE, every file carried\">");
 }
 
 void ProfileSeeds()

@@ -13,6 +13,7 @@
 #include "MediaInput.h"
 #include "MessageSender.h"
 #include "TerminationSignal.h"
+#include "TextRules.h"
 #include "WindowClasses.h"
 #include "WebViewSpare.h"
 #include "ZoneHandover.h"
@@ -223,10 +224,13 @@ std::string CPlayerDlg::BuildRssPage(const RssPageRequest& r, FeedReady ready)
     m_rssPages->BuildRssPage(
         r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace, r.fontSize,
         [this, url, ready = std::move(ready)](const std::string& page, const std::string& error) {
+            // The feed's address and what its server said came from outside: printable, one line.
             if (page.empty())
-                qCWarning(lcPlayer) << "feed" << url.c_str() << "could not be read:" << error.c_str();
+                qCWarning(lcPlayer) << "feed" << PrintableText(url).c_str()
+                                    << "could not be read:" << PrintableText(error).c_str();
             else if (!error.empty())
-                qCWarning(lcPlayer) << "the page of feed" << url.c_str() << "could not be written:" << error.c_str();
+                qCWarning(lcPlayer) << "the page of feed" << PrintableText(url).c_str()
+                                    << "could not be written:" << PrintableText(error).c_str();
             Deliver(ready, page);
         });
     return path;
@@ -238,10 +242,11 @@ void CPlayerDlg::BuildRssText(const RssTextRequest& r, FeedReady ready)
     m_rssPages->BuildRssText(0, r.feedUrl, r.textMode, r.maxItems, r.titlePrefix, r.titleSuffix,
                              [this, url, ready = std::move(ready)](const std::string& text, const std::string& error) {
                                  if (!error.empty())
-                                     qCWarning(lcPlayer)
-                                         << "feed" << url.c_str() << "could not be read:" << error.c_str();
+                                     qCWarning(lcPlayer) << "feed" << PrintableText(url).c_str()
+                                                         << "could not be read:" << PrintableText(error).c_str();
                                  else if (text.empty())
-                                     qCInfo(lcPlayer) << "feed" << url.c_str() << "was read and gave no text";
+                                     qCInfo(lcPlayer)
+                                         << "feed" << PrintableText(url).c_str() << "was read and gave no text";
                                  Deliver(ready, text);
                              });
 }

@@ -33,6 +33,9 @@ public:
         std::vector<std::string> copied;   // the files written below the scheduler folder
         std::vector<std::string> failures; // "<source>: <why>" for each copy that failed
         std::string listError;             // why the schedule list's row was not updated (empty: it was)
+        // "<page>: <why>" for each local page read only in part for the files it references (those named
+        // before the cut are carried) or not read (CDatabaseHelper::PageCuts).
+        std::vector<std::string> cutPages;
     };
 
     // What the operator reads after a hand-over that went through with something left undone: what was
@@ -41,7 +44,8 @@ public:
     // go through (`message` says why then).
     static std::string OutcomeText(const std::string& scheduleName, const Report& report);
 
-    // Called before each copy: the file's position (from 0), the number of copies and the source.
+    // Called before each local page is read and before each copy: the position (from 0), the number of
+    // pages or copies and what is read or copied. May be called on any thread Run is called on.
     using Progress = std::function<void(size_t index, size_t count, const std::string& source)>;
 
     ScheduleHandoverCommand(const DataContext& context, std::string schedulerFolder)

@@ -2,6 +2,8 @@
 // descriptions try every road to script (a style inside a select, script elements, handlers, foreign
 // content, frames of local files) to paint the page red. The page must show the feed's text on its
 // own white background and the header the record gave, and the page file must hold no script.
+// Feeds written to cost the parser far more than their size leave the player answering, small, and
+// showing the feed's text.
 #include "CommandCodes.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
@@ -10,8 +12,11 @@
 #include "WindowClasses.h"
 #include "ZoneItemRecord.h"
 
+#include "CommandRecord.h"
+
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,6 +28,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using screentest::Probe;
 using screentest::VirtualScreen;
@@ -119,7 +125,156 @@ std::string HostileFeed()
            "</channel></rss>";
 }
 
+// Resident memory (kB) of the process and every process below it.
+qint64 TreeKilobytes(qint64 root)
+{
+    const auto parentOf = [](qint64 pid) -> qint64 {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray text = stat.readAll();
+        const int close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        return fields.size() > 1 ? fields[1].toLongLong() : 0;
+    };
+    qint64 total = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        bool below = pid == root;
+        for (qint64 p = parentOf(pid); !below && p > 1; p = parentOf(p))
+            below = p == root;
+        if (!below)
+            continue;
+        QFile status(QString("/proc/%1/status").arg(pid));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmRSS:"))
+                    total += line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return total;
+}
+
+std::string Times(const std::string& text, size_t n)
+{
+    std::string out;
+    out.reserve(text.size() * n);
+    for (size_t i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+std::string FeedOf(const std::vector<std::string>& descriptions)
+{
+    std::string items;
+    int n = 0;
+    for (const std::string& d : descriptions)
+        items += "<item><title>Item " + std::to_string(++n) + "</title><link>http://127.0.0.1/</link><description><![CDATA[" +
+                 d + "]]></description></item>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel><title>Heavy</title>" + items +
+           "</channel></rss>";
+}
+
 } // namespace
+
+TEST(HostileFeedE2e, HeavyFeedsLeaveThePlayerAnsweringSmallAndShowingText)
+{
+    std::string formatting;
+    for (int i = 0; i < 999; ++i)
+        formatting += "<b class=c" + std::to_string(i) + ">";
+    const struct {
+        const char* name;
+        std::vector<std::string> descriptions;
+    } cases[] = {
+        // An ordinary feed first: what the player's processes hold with a feed page shown is the base.
+        {"an ordinary feed", std::vector<std::string>(10, "<p>Rain <b>today</b>, sun tomorrow.</p>")},
+        {"999 formatting elements re-opened in 4000 paragraphs",
+         std::vector<std::string>(10, "before<p>" + formatting + Times("</p><p>x", 4000))},
+        {"one tag of 100000 attributes", {"before<b " + Times("a=1 ", 100000) + ">after", "plain words"}},
+        {"ten items of 19000 tags", std::vector<std::string>(10, "before" + Times("<i>x</i>", 9500))},
+    };
+
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString shots = QString::fromStdString(suitepaths::OutputDir("hostile_feed_e2e"));
+    VirtualScreen screen{1024, 768};
+    std::string error;
+    ASSERT_TRUE(screen.Start(&error)) << error;
+    const QString ipcDir = work.filePath("ipc");
+    QDir().mkpath(ipcDir);
+    QFile::setPermissions(ipcDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", screen.Display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SUITE_IPC_DIR", ipcDir);
+    env.insert("TMPDIR", work.path());
+    player.setProcessEnvironment(env);
+    player.setProcessChannelMode(QProcess::ForwardedChannels);
+    player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
+    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
+
+    const QRect zone(0, 0, 600, 500);
+    qint64 base = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedServer server(FeedOf(c.descriptions));
+        ASSERT_GT(server.Port(), 0);
+        ZoneItemFields feed;
+        feed.strContentType = "8";
+        feed.strWebSite = "http://127.0.0.1:" + std::to_string(server.Port()) + "/feed.xml";
+        feed.strFgColor = {0, 0, 0};
+        feed.strBgColor = {0, 0, 0};
+        feed.strFontName = "DejaVu Sans";
+        feed.strFontSize = "16";
+        feed.iImageEffect = 10;
+        feed.iScrollType = 999;
+        auto record = BuildZoneItemRecord(feed, {{zone.left(), zone.top(), zone.right() + 1, zone.bottom() + 1}, 0, 0},
+                                          RecordSender::Scheduler);
+        ASSERT_TRUE(record);
+        ASSERT_EQ(SendPlayerCommand(*record).status, ipc::SendStatus::Delivered);
+        // While the page is made, the player answers every record it is sent, and its processes stay
+        // small; the zone ends up showing the feed's text.
+        qint64 peak = 0;
+        int answered = 0, unanswered = 0;
+        const bool shown = waitUntil(
+            [&] {
+                CommandRecord call(CMD_QUEUE_CALL);
+                call.SetZone({}, 0, 1);
+                ipc::SendOptions options;
+                options.timeout_ms = 5000; // generous on a busy machine; the player answers at once
+                const ipc::SendResult sent = ipc::SendCopyData(kPlayerWindowClass, call.Code(), call.Data(), call.Size(), 0, options);
+                (sent.Delivered() ? answered : unanswered)++;
+                peak = std::max(peak, TreeKilobytes(player.processId()));
+                const QImage picture = screen.Grab();
+                // The feed's page: its white background with the items' text on it.
+                return server.Served() >= 1 &&
+                       screentest::CountColour(picture, zone, qRgb(255, 255, 255), 10) > zone.width() * zone.height() / 2 &&
+                       screentest::CountColour(picture, zone, qRgb(0, 0, 0), 80) > 50;
+            },
+            40000);
+        screen.Grab().save(QDir(shots).filePath(QString("heavy-%1.png").arg(&c - cases)));
+        EXPECT_TRUE(shown) << "the feed's text never showed";
+        EXPECT_EQ(unanswered, 0) << answered << " records answered";
+        if (base == 0) {
+            base = TreeKilobytes(player.processId());
+            continue;
+        }
+        EXPECT_LT(peak - base, 300 * 1024) << "kB grown by the player's processes";
+    }
+
+    // It ends when asked, a page being made or not.
+    ASSERT_TRUE(player.state() == QProcess::Running);
+    player.terminate();
+    EXPECT_TRUE(player.waitForFinished(10000));
+    if (player.state() != QProcess::NotRunning)
+        player.kill();
+    screen.Stop();
+}
 
 TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
 {
