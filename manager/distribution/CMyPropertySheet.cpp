@@ -10,19 +10,15 @@
 #include <QProgressDialog>
 #include <QTimerEvent>
 
-<<<<<<< HEAD
-=======
 #include <thread>
 
 namespace {
 
-constexpr const char* kSomeFilesNotCopied = "Some files of the schedule could not be copied to the scheduler:";
 constexpr const char* kPagesCut =
     "Some pages of the schedule were read only in part; the files they name after the cut were not handed over:";
 
 } // namespace
 
->>>>>>> i46-feeds
 CMyPropertySheet::CMyPropertySheet(const DataContext& context, std::string schedulerFolder,
                                    const std::string& scheduleName, QWidget* parent)
     : UnitWizardSheet(parent), m_dlgCompleted(this), m_strScheduleName(scheduleName), m_context(context),
@@ -106,9 +102,6 @@ bool CMyPropertySheet::HandOver(const std::string& name)
     // hand-over, but the operator learns what was done and what was not.
     if (const std::string text = ScheduleHandoverCommand::OutcomeText(name, report); !text.empty() && prompt)
         prompt->Show(text, PromptButtons::Ok, PromptIcon::Warning);
-<<<<<<< HEAD
-=======
-    }
     // So are the pages that were read only in part, each with the reason.
     if (!report.cutPages.empty() && prompt) {
         std::string text = kPagesCut;
@@ -116,7 +109,6 @@ bool CMyPropertySheet::HandOver(const std::string& name)
             text += "\n" + cut;
         prompt->Show(text, PromptButtons::Ok, PromptIcon::Warning);
     }
->>>>>>> i46-feeds
     m_nTimer = startTimer(m_nCompletedShown_ms);
     m_dlgCompleted.exec();
     killTimer(m_nTimer);
