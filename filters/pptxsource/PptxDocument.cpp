@@ -18,18 +18,38 @@ struct PackageReader::Index {
     std::map<std::string, unz64_file_pos> entries;
 };
 
+static uint64_t byteBudget(const std::string& path, const PackageLimits& limits)
+{
+    std::error_code ec;
+    const uint64_t fileSize = std::filesystem::file_size(std::filesystem::u8path(path), ec);
+    const uint64_t perByte = std::max<uint64_t>(limits.budgetPerByte, 1);
+    const uint64_t scaled = ec ? 0 : fileSize > UINT64_MAX / perByte ? UINT64_MAX : fileSize * perByte;
+    return std::min(limits.maxTotalSize, std::max(limits.minBudget, scaled));
+}
+
+static markup::Limits markupLimits(const PackageLimits& limits, uint64_t byteBudget)
+{
+    markup::Limits l;
+    l.maxBytes = byteBudget;
+    l.maxNodes = limits.maxPackageTags;
+    l.maxTime = limits.maxTime;
+    l.maxGrowth = byteBudget + limits.growthAboveBudget;
+    // The tree is built and walked without recursion and no two attributes are ever compared: nesting
+    // and the attributes of one tag cost no more than the elements and attributes of the part, which
+    // are bounded part by part.
+    l.maxAttributes = SIZE_MAX;
+    l.maxDepth = SIZE_MAX;
+    return l;
+}
+
 PackageReader::PackageReader(const std::string& path, const PackageLimits& limits, std::stop_token stop)
     : m_index(std::make_unique<Index>()),
       m_limits(limits),
       m_stop(std::move(stop)),
-      m_deadline(std::chrono::steady_clock::now() + limits.maxTime)
+      m_limit(byteBudget(path, limits)),
+      m_budget(markupLimits(limits, m_limit), &m_abandon)
 {
     std::error_code ec;
-    const uint64_t fileSize = std::filesystem::file_size(std::filesystem::u8path(path), ec);
-    const uint64_t scaled =
-        ec ? 0 : (fileSize > UINT64_MAX / std::max<uint64_t>(limits.budgetPerByte, 1) ? UINT64_MAX
-                                                                                     : fileSize * limits.budgetPerByte);
-    m_limit = std::min(limits.maxTotalSize, std::max(limits.minBudget, scaled));
     // Only a file is opened: a pipe or a device would hold the reading as long as it likes.
     if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), ec))
         return;
@@ -39,7 +59,7 @@ PackageReader::PackageReader(const std::string& path, const PackageLimits& limit
     // One pass over the central directory: finding a part later costs a look-up, not a scan.
     char name[4096];
     for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
-        if ((m_index->entries.size() & 1023) == 0 && (stopped() || outOfTime()))
+        if ((m_index->entries.size() & 1023) == 0 && !going())
             break;
         unz_file_info64 info{};
         unz64_file_pos position{};
@@ -63,12 +83,22 @@ bool PackageReader::Cut(std::string why)
     return false;
 }
 
-bool PackageReader::outOfTime()
+bool PackageReader::going()
 {
-    if (std::chrono::steady_clock::now() < m_deadline)
-        return false;
-    Cut("it takes longer than " + std::to_string(m_limits.maxTime.count()) + " ms to read");
-    return true;
+    if (m_stop.stop_requested())
+        m_abandon = true;
+    if (m_budget.Check())
+        return true;
+    switch (m_budget.What()) {
+    case markup::Exceeded::Nodes:
+        Cut("the package holds more than " + std::to_string(m_limits.maxPackageTags) + " elements");
+        break;
+    case markup::Exceeded::Time: Cut("reading it takes " + m_budget.Why()); break;
+    case markup::Exceeded::Memory: Cut("reading it takes " + m_budget.Why()); break;
+    case markup::Exceeded::Abandoned: Cut("the reading was stopped"); break;
+    default: Cut("its markup is " + m_budget.Why()); break;
+    }
+    return false;
 }
 
 static bool isMarkupPart(const std::string& name)
@@ -82,10 +112,8 @@ static bool isMarkupPart(const std::string& name)
 
 std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
 {
-    if (!m_zip || name.empty() || m_exhausted || stopped() || outOfTime())
-        return std::nullopt;
-    // Once the markup of the package is spent, no part of it is read any more.
-    if (m_tags > m_limits.maxPackageTags)
+    // Once the package's budget is spent, no part of it is read any more.
+    if (!m_zip || name.empty() || m_exhausted || !going())
         return std::nullopt;
     const auto found = m_index->entries.find(name);
     if (found == m_index->entries.end() || unzGoToFilePos64(m_zip, &found->second) != UNZ_OK)
@@ -118,7 +146,7 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
         return std::nullopt;
     };
     for (;;) {
-        if (stopped() || outOfTime())
+        if (!going())
             return fail();
         int n = unzReadCurrentFile(m_zip, buffer, sizeof buffer);
         if (n < 0)
@@ -136,6 +164,7 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
         if (markup) {
             // Counted as it arrives: markup that could make too large a tree is never parsed, nor
             // even held whole.
+            const uint64_t tagsBefore = count.tags;
             count.Add(buffer, size_t(n));
             if (count.bytes > m_limits.maxMarkupPartSize)
                 return overMarkupSize(), fail();
@@ -147,15 +176,12 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
                 return Cut("the part " + name + " holds more than " + std::to_string(m_limits.maxPartAttributes) +
                            " attributes"),
                        fail();
-            if (m_tags + count.tags > m_limits.maxPackageTags) {
-                m_tags += count.tags;
-                return Cut("the package holds more than " + std::to_string(m_limits.maxPackageTags) + " elements"),
-                       fail();
-            }
+            // And the package's markup as a whole.
+            if (!m_budget.TakeBytes(uint64_t(n)) || !m_budget.TakeNodes(size_t(count.tags - tagsBefore)))
+                return going(), fail();
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    m_tags += count.tags;
     if (unzCloseCurrentFile(m_zip) != UNZ_OK) // a CRC mismatch: damaged data
         return std::nullopt;
     return bytes;
@@ -342,7 +368,7 @@ void PptxDocument::ParseSlides(PackageReader& package, SlideList& slides)
             break;
         }
         slides.Append(std::move(slide));
-        if (package.stopped() || package.outOfTime()) {
+        if (!package.going()) {
             m_cut = package.cut() + "; " + shown();
             break;
         }

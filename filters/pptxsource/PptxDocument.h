@@ -13,9 +13,11 @@
 // with one line in the log. A reading can be stopped from another thread.
 #pragma once
 
+#include "MarkupBudget.h"
 #include "SlideModel.h"
 #include "XmlDomHelper.h"
 
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -46,6 +48,8 @@ struct PackageLimits {
     size_t maxPackageText = 500'000;
     size_t maxSlides = 10'000;
     std::chrono::milliseconds maxTime{10'000};
+    // What the process may really grow by while the package is read, above its budget of bytes.
+    uint64_t growthAboveBudget = uint64_t(192) << 20;
 };
 
 // The entries of a ZIP package, read on demand within the limits.
@@ -77,8 +81,9 @@ public:
     // Why a part was left unread for a bound ("" when none was).
     const std::string& cut() const { return m_cut; }
     bool stopped() const { return m_stop.stop_requested(); }
-    // Whether the time is spent (which also cuts the reading).
-    bool outOfTime();
+    // Whether the reading may go on: not stopped, within its time and the memory the process may grow
+    // by, its markup not spent (once not, cut() says why).
+    bool going();
 
 private:
     struct Index;
@@ -87,10 +92,12 @@ private:
     std::unique_ptr<Index> m_index;
     PackageLimits m_limits;
     std::stop_token m_stop;
-    std::chrono::steady_clock::time_point m_deadline;
-    uint64_t m_total = 0;
+    std::atomic<bool> m_abandon{false};
     uint64_t m_limit = MaxTotalSize;
-    uint64_t m_tags = 0;
+    // The markup of the whole package (its elements as MarkupCount bounds them, and its bytes), the
+    // time, the process's growth, the stop.
+    markup::Budget m_budget;
+    uint64_t m_total = 0;
     bool m_exhausted = false;
     std::string m_cut;
     std::map<std::string, std::shared_ptr<const std::vector<uint8_t>>> m_shared;

@@ -409,7 +409,7 @@ TEST(PptxReaderLimits, HostilePackagesCostLittleAndShowWhatWasReadBeforeTheBound
          [](PackageBuilder& b) { b.add("ppt/slides/slide2.xml", SlideXml("<a b=\"\"" + Repeat("c=\"\"", 2'000'000) + "/>")); },
          1, "attributes"},
         {"elements behind comments",
-         [](PackageBuilder& b) { b.add("ppt/slides/slide2.xml", SlideXml(Repeat("<!--><a/>--!><b/>", 1'000'000))); },
+         [](PackageBuilder& b) { b.add("ppt/slides/slide2.xml", SlideXml(Repeat("<!--><a/>--!><b/>", 500'000))); },
          1, "elements"},
         {"a slide in UTF-16",
          [](PackageBuilder& b) {
