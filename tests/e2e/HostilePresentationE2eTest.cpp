@@ -138,21 +138,24 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
     const auto send = [&](const CommandRecord& record) {
         return ipc::SendCopyData(kPlayerWindowClass, record.Code(), record.Data(), record.Size(), 0, second);
     };
-    const QRect zone(0, 0, 400, 300);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
+        // A zone of its own for each package, side by side.
+        const QRect zone(int(i % 2) * 400, int(i / 2) * 300, 400, 300);
         ResetPeaks(pid);
         const int64_t before = TreeKb(pid, "VmRSS:");
         ZoneItemFields item;
         item.strContentType = "2";
         item.strVideoFile = packages[i].toStdString();
         item.bMute = 1;
-        const auto record =
-            BuildZoneItemRecord(item, {{zone.left(), zone.top(), zone.right() + 1, zone.bottom() + 1}, 0, 3},
-                                RecordSender::Scheduler);
+        const auto record = BuildZoneItemRecord(
+            item, {{zone.left(), zone.top(), zone.right() + 1, zone.bottom() + 1}, 0, int32_t(i + 1)},
+            RecordSender::Scheduler);
         ASSERT_TRUE(record);
-        const ipc::SendResult sent = send(*record);
-        ASSERT_TRUE(sent.Delivered()) << "the zone's record was not answered within a second: " << sent.error;
+        // The zone's own record sets the zone up (its window, its graph) before it is answered.
+        const ipc::SendResult sent =
+            ipc::SendCopyData(kPlayerWindowClass, record->Code(), record->Data(), record->Size(), 0, {});
+        ASSERT_TRUE(sent.Delivered()) << "the zone's record was not answered: " << sent.error;
         // The player answers records while the package is read, until its first slide is on the screen.
         int probes = 0;
         const bool shown = waitUntil(
@@ -160,7 +163,7 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
                 ++probes;
                 const ipc::SendResult probe = send(BuildStopZone(7));
                 EXPECT_TRUE(probe.Delivered()) << "record " << probes << " was not answered within a second";
-                return screentest::IsColour(screen.Grab().pixel(200, 150), backgrounds[i]);
+                return screentest::IsColour(screen.Grab().pixel(zone.center()), backgrounds[i]);
             },
             30000);
         screen.Grab().save(QDir(shots).filePath(QString("case%1.png").arg(i)));
@@ -174,7 +177,7 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
     item.strContentType = "2";
     item.strVideoFile = packages[0].toStdString();
     item.bMute = 1;
-    const auto record = BuildZoneItemRecord(item, {{0, 0, 400, 300}, 0, 3}, RecordSender::Scheduler);
+    const auto record = BuildZoneItemRecord(item, {{0, 0, 400, 300}, 0, 1}, RecordSender::Scheduler);
     ASSERT_TRUE(record);
     send(*record);
     ::kill(pid, SIGTERM);
