@@ -125,12 +125,12 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
     const auto overMarkupSize = [&] {
         return Cut("the part " + name + " is larger than " + std::to_string(m_limits.maxMarkupPartSize) + " bytes");
     };
-    if (info.uncompressed_size > MaxEntrySize) {
-        qWarning("pptx source: the part %s is too large", name.c_str());
-        return std::nullopt;
-    }
     if (markup && info.uncompressed_size > m_limits.maxMarkupPartSize)
         return overMarkupSize(), std::nullopt;
+    if (info.uncompressed_size > MaxEntrySize) {
+        qWarning("pptx source: the part %s is too large", PrintableText(name).c_str());
+        return std::nullopt;
+    }
     if (m_total + info.uncompressed_size > m_limit) {
         m_exhausted = true;
         return std::nullopt;

@@ -9,8 +9,9 @@
 // multiple of the slides it shows: what its parts decompress to in all (a package whose parts
 // decompress past that is refused), and the markup of each part and of all of them, counted as the
 // part is decompressed, before any of it is parsed; the text a slide keeps (what drawing it costs);
-// the slides; the time. A package over a bound other than the first shows the slides read before it,
-// with one line in the log. A reading can be stopped from another thread.
+// the slides; the time and what the process really grows by. A package past its bytes is refused (one
+// blank slide); past any other bound it shows the slides read before the one that went over. Either
+// way one line of the log says why. A reading can be stopped from another thread.
 #pragma once
 
 #include "MarkupBudget.h"
