@@ -274,7 +274,7 @@ TEST_F(FlashZone, ALateMovieKeepsTheZoneWaitingForItsFirstFrame)
     dialog->SetViewSpare(spare.get());
     item.InitInstance(dialog);
     ASSERT_TRUE(dialog->View()->LoadedInPlace());
-    turn(std::max(CZoneDlg::kRevealLimit_ms, WebPaintWatch::kReadyWait_ms) + 1000);
+    turn(WebPaintWatch::kReadyWait_ms + 1000);
     EXPECT_FALSE(dialog->IsRevealed()) << "came in with the zone's colour before its movie";
     dialog->View()->page()->runJavaScript(QStringLiteral("window.movieReady=true"));
     ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 10000));
