@@ -1140,8 +1140,8 @@ int RunZones(const Options& opt, const QDir& bin, bool flash, const Sampler& sam
             }
             records[size_t(z)].push_back(*r);
         }
-    std::vector<int64_t> stops(size_t(steps) + 1);
-    std::vector<std::array<int64_t, 4>> sent(size_t(steps));
+    std::vector<int64_t> stops(static_cast<size_t>(steps) + 1);
+    std::vector<std::array<int64_t, 4>> sent(static_cast<size_t>(steps));
     for (int n = 0; n < steps; ++n) {
         const int64_t t_stop = Now_ns();
         stops[size_t(n)] = t_stop;
@@ -1188,7 +1188,7 @@ int RunZones(const Options& opt, const QDir& bin, bool flash, const Sampler& sam
     // ---- per slot, then per kind ----
     struct KindFigures {
         std::vector<double> ms, held_ms;
-        int slots = 0, never = 0, stale = 0, blank = 0, background = 0, other = 0;
+        int count = 0, never = 0, stale = 0, blank = 0, background = 0, other = 0;
     };
     std::map<std::string, KindFigures> byKind;
     std::vector<std::string> order;
@@ -1237,7 +1237,7 @@ int RunZones(const Options& opt, const QDir& bin, bool flash, const Sampler& sam
             if (!byKind.count(name))
                 order.push_back(name);
             KindFigures& k = byKind[name];
-            ++k.slots;
+            ++k.count;
             if (slot.recordToScreen_ms)
                 k.ms.push_back(*slot.recordToScreen_ms);
             else
@@ -1279,7 +1279,7 @@ int RunZones(const Options& opt, const QDir& bin, bool flash, const Sampler& sam
             std::snprintf(held, sizeof held, "%.0f/%.0f/%.0f", *std::min_element(k.held_ms.begin(), k.held_ms.end()),
                           Median(k.held_ms), *std::max_element(k.held_ms.begin(), k.held_ms.end()));
         const bool bad = k.stale || k.blank || k.background || k.other;
-        std::printf("%-10s %6d %22s %6.1f %7d %16s %6d %6d %6d %6d %s\n", name.c_str(), k.slots, ms,
+        std::printf("%-10s %6d %22s %6.1f %7d %16s %6d %6d %6d %6d %s\n", name.c_str(), k.count, ms,
                     k.ms.empty() || ref_ms <= 0 ? 0.0 : Median(k.ms) / ref_ms, k.never, held, k.stale, k.blank,
                     k.background, k.other, bad ? "over" : "ok");
     }
