@@ -3,6 +3,8 @@
 #include "CShockwaveFlash.h"
 #include "WebPaintWatch.h"
 
+#include <QWebEnginePage>
+
 #include <QLoggingCategory>
 
 #include <utility>
@@ -53,6 +55,7 @@ bool CFlashZoneDlg::OnInitDialog()
             m_watch->Expect(m_view->url(), kMovieLoaded, kRuntimeWait_ms);
     });
     connect(m_view, &CShockwaveFlash::MovieFailed, this, &CFlashZoneDlg::OnMovieFailed);
+    connect(m_view, &CShockwaveFlash::MoviePlays, this, [this] { m_played = true; });
     m_view->LoadMovie(0, m_settings.flashPath);
     m_view->show();
     return true;
@@ -64,6 +67,12 @@ void CFlashZoneDlg::OnMovieFailed(const QString& why)
         return;
     // On the screen already: the zone keeps the window's last picture until the movie's first frame
     // (or until the item's slot ends, when it is given up).
+    if (!m_played && m_restarts >= 1) {
+        // It stopped again before the movie ever played: a movie the runtime cannot play, which leaves the
+        // zone in its colour, as any movie that cannot be played does (its page now says it is ready).
+        m_view->page()->runJavaScript(QStringLiteral("window.runtimeStopped=false"));
+        return;
+    }
     const bool shown = IsRevealed();
     if (shown)
         Restage();

@@ -4,9 +4,10 @@
 // cannot be played leaves the zone in its background colour. The view is one the player made ahead; when
 // the window goes the view goes back to the player for the next Flash window.
 //
-// A runtime that stops (its panic) is never shown: before the movie's first frame the movie is started
-// again, up to kRestarts times, and then given up (the zone keeps what it showed, one log line); once on
-// the screen, the zone keeps its last picture while the movie starts again.
+// A runtime that stops (its panic) is never shown: the movie is started again, up to kRestarts times,
+// the zone keeping what it showed (its last picture, once on the screen) until the movie's first frame;
+// then a movie that played before is given up (the zone keeps what it showed, one log line), and one that
+// never played is one the runtime cannot play (after one more try) and shows the zone's colour.
 #include "CZoneDlg.h"
 
 class CShockwaveFlash;
@@ -44,4 +45,5 @@ private:
     WebPaintWatch* m_watch = nullptr;
     int m_restarts = 0;
     bool m_failed = false;
+    bool m_played = false; // the movie has played in this window at least once
 };

@@ -248,6 +248,7 @@ void CShockwaveFlash::OnMovie(bool plays, const QString& why)
     if (!plays)
         emit MovieFailed(why);
     if (plays) {
+        emit MoviePlays();
         Reported().erase(movie);
         return;
     }

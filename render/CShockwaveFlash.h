@@ -56,6 +56,8 @@ signals:
     // The movie could not be loaded or run (`why`; flashruntime::kRuntimeStopped when the runtime itself
     // stopped, which another try may get past).
     void MovieFailed(const QString& why);
+    // The movie plays (its first frame is there).
+    void MoviePlays();
 
 private:
     void ShowPage();
