@@ -1,6 +1,7 @@
 // Feeds: any document is parsed (in time and memory linear in its size), every description filtered,
-// and the page written; the filtered markup keeps the filter's promises (FeedHtmlOracle.h) and the
-// page holds no tag of the feed's own outside the descriptions.
+// and the page written; the filtered markup keeps the filter's promises (FeedHtmlOracle.h), the page
+// holds no tag of the feed's own outside the descriptions, and its making costs no more than the page's
+// bounds allow (time, the process's growth).
 #include "CRssHtmlWriter.h"
 #include "FeedHtmlFilter.h"
 #include "FeedHtmlOracle.h"
@@ -24,10 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const std::string problem = feedhtmloracle::Check(again); !problem.empty())
             fuzzsupport::Broken(problem + " after a second filtering: " + again);
     }
+    const fuzzsupport::Cost cost(uint64_t(300) << 20, CRssHtmlWriter::kPageTime + std::chrono::seconds(6));
     CRssHtmlWriter writer;
     writer.SetUrl("/srv/feeds/local.xml");
     writer.m_maxItems = 20;
     if (!writer.BuildHtml(document))
         fuzzsupport::Broken("a feed that parsed gave no page");
+    cost.Check("the feed page");
     return 0;
 }

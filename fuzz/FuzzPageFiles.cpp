@@ -1,6 +1,6 @@
 // The files of a local page that travel with it at the hand-over: any page is read within its bounds
-// (time, memory, the parser's tree freed without recursion), and what it names is only ever a file inside
-// the page's folder; the notes stay few and the summary one line.
+// (time, the process's growth, the parser's tree freed without recursion), and what it names is only ever
+// a file inside the page's folder; the notes stay few, the summary and every note one line.
 #include "FuzzSupport.h"
 #include "PageFiles.h"
 
@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzsupport::WriteFile(page.string(), data, size);
     pagefiles::Limits limits;
     limits.maxTime = std::chrono::milliseconds(3000);
+    const fuzzsupport::Cost cost(limits.maxParseBytes + (uint64_t(200) << 20), limits.maxTime + std::chrono::seconds(5));
     const pagefiles::Files files = pagefiles::ReferencedFiles(page.string(), limits);
+    cost.Check("the page's files");
     const fs::path folder = fs::canonical(Site());
     for (const pagefiles::Reference& r : files.files) {
         std::error_code ec;
@@ -55,5 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzsupport::Broken("more notes than kept: " + std::to_string(files.notes.size()));
     if (pagefiles::Summary(files).find('\n') != std::string::npos)
         fuzzsupport::Broken("a summary of more than one line");
+    for (const std::vector<std::string>* texts : {&files.notes, &files.cuts})
+        for (const std::string& text : *texts)
+            if (text.find_first_of("\r\n") != std::string::npos)
+                fuzzsupport::Broken("a note of more than one line: " + text);
     return 0;
 }

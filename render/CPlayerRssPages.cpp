@@ -6,15 +6,30 @@
 #include "RssFeedLoader.h"
 
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstdio>
 #include <memory>
 
 CPlayerRssPages::CPlayerRssPages(std::string tempFolder, QObject* parent)
-    : QObject(parent), m_tempFolder(std::move(tempFolder)), m_loader(new RssFeedLoader(this))
-{}
+    : QObject(parent), m_tempFolder(std::move(tempFolder)), m_pool(new QThreadPool(this)),
+      m_loader(new RssFeedLoader(this))
+{
+    // Two pages at most are made at once: each may take the memory a page is allowed.
+    m_pool->setMaxThreadCount(2);
+}
 
-CPlayerRssPages::~CPlayerRssPages() = default;
+CPlayerRssPages::~CPlayerRssPages()
+{
+    // Pages being made are given up; what waits is only the moment each notices it.
+    for (auto& [zone, flag] : m_pages)
+        flag->store(true);
+    m_pool->waitForDone();
+    m_pool->clear();
+    for (const std::string& made : m_made)
+        std::remove(made.c_str());
+}
 
 void CPlayerRssPages::SetTimeout(int timeout_ms) { m_loader->SetTimeout(timeout_ms); }
 
@@ -55,24 +70,61 @@ void CPlayerRssPages::BuildRssPage(int zone, const std::string& feedUrl, const s
     writer->SetBodyHeader(headerHtml);
     writer->SetUrl(feedUrl);
     const std::string path = RssPagePath(m_tempFolder, zone);
-    m_loader->Load(feedUrl, [this, writer, path, done = std::move(done)](const RssFeedLoader::Result& loaded) {
+    const std::string made = path + "." + std::to_string(++m_begun) + ".part";
+    m_made.insert(made);
+    // A later feed for the zone makes the page still being made for an earlier one moot.
+    Flag& current = m_pages[zone];
+    if (current)
+        current->store(true);
+    const Flag abandon = current = std::make_shared<std::atomic<bool>>(false);
+    const auto finished = [this, zone, abandon, made] {
+        m_made.erase(made);
+        const auto found = m_pages.find(zone);
+        if (found != m_pages.end() && found->second == abandon)
+            m_pages.erase(found);
+    };
+    m_loader->Load(feedUrl, [this, writer, path, made, abandon, finished,
+                             done = std::move(done)](const RssFeedLoader::Result& loaded) {
+        if (abandon->load()) {
+            m_made.erase(made);
+            return;
+        }
         if (!loaded.ok) {
+            finished();
             done({}, loaded.error + " (" + loaded.detail + ")");
             return;
         }
         OffThread(
-            [writer, path, document = loaded.document] {
+            [writer, path, made, abandon, document = loaded.document] {
+                writer->SetAbandon(abandon.get());
                 if (!writer->BuildHtml(document))
                     return std::string();
-                if (!writer->WriteFile(path))
+                if (abandon->load() || !writer->WriteFile(made))
                     return writer->ErrorText() + ": " + path;
                 return std::string("written");
             },
-            [writer, path, done](const std::string& outcome) {
-                if (outcome.empty())
-                    done({}, writer->ErrorText());
-                else
-                    done(path, outcome == "written" ? std::string() : outcome);
+            [this, writer, path, made, abandon, finished, done](const std::string& outcome) {
+                if (abandon->load()) {
+                    std::remove(made.c_str());
+                    m_made.erase(made);
+                    return; // given up for a later feed: no answer
+                }
+                finished();
+                if (outcome != "written") {
+                    std::remove(made.c_str());
+                    if (outcome.empty())
+                        done({}, writer->ErrorText());
+                    else
+                        done(path, outcome);
+                    return;
+                }
+                // The page made replaces the zone's page whole, now and not before.
+                if (std::rename(made.c_str(), path.c_str()) != 0) {
+                    std::remove(made.c_str());
+                    done(path, "Could not open output html file: " + path);
+                    return;
+                }
+                done(path, {});
             });
     });
 }
@@ -112,5 +164,5 @@ void CPlayerRssPages::OffThread(std::function<std::string()> work, std::function
         watcher->deleteLater();
         then(result);
     });
-    watcher->setFuture(QtConcurrent::run(std::move(work)));
+    watcher->setFuture(QtConcurrent::run(m_pool, std::move(work)));
 }

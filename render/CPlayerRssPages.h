@@ -5,13 +5,23 @@
 // never holds the screen either. The result arrives through a callback on the GUI thread.
 //
 // The page of zone n is "<n>.htm" in the player's temporary folder; a later feed for the same zone
-// replaces it whole.
+// replaces it whole, and only once it has been made: the page is written beside it and put in its place
+// on the GUI thread, so a page still being made for an earlier feed can never replace a later one.
+//
+// The making of a page can always be given up: a later feed for the same zone gives up the earlier one
+// (which then gets no answer: its page would be moot), and so does the end of these pages, which waits
+// only for what is being given up.
 #include <QObject>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 
+class QThreadPool;
 class RssFeedLoader;
 
 class CPlayerRssPages : public QObject {
@@ -46,9 +56,14 @@ public:
     int Working() const { return m_working; }
 
 private:
+    using Flag = std::shared_ptr<std::atomic<bool>>;
     void OffThread(std::function<std::string()> work, std::function<void(const std::string&)> then);
 
     std::string m_tempFolder;
     int m_working = 0;
+    uint64_t m_begun = 0;          // pages begun, for the names of the pages being written
+    std::map<int, Flag> m_pages;   // the page being made for each zone, given up when set
+    std::set<std::string> m_made;  // the files of pages being made, removed when given up
+    QThreadPool* m_pool;           // where pages are made; its work ends with these pages
     RssFeedLoader* m_loader;
 };

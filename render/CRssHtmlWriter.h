@@ -7,9 +7,17 @@
 // document without blocking (BuildRssFeed below wires the two), and BuildHtml/BuildText take the
 // fetched bytes. Item titles and links are escaped; a link that is not an http or https address is
 // left out; descriptions keep their markup after FeedHtmlFilter has removed scripts and event handlers.
+//
+// A page is bounded as a whole, besides each description (FeedHtmlFilter): the nodes its descriptions
+// make, its size and the time its making takes. A description over its bounds is shown in part, and the
+// items after the page's bounds are left out; each such cut is one line of the log. The making can be
+// given up from another thread (SetAbandon).
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <vector>
 
 class QByteArray;
 
@@ -29,6 +37,18 @@ public:
     void SetBodyHeader(const std::string& html) { m_bodyHeader = html; }
 
     const std::string& Url() const { return m_url; }
+
+    // What the descriptions of one page may make, all together; what the page may weigh; how long its
+    // making may take.
+    static constexpr size_t kPageNodes = 50000;
+    static constexpr size_t kPageBytes = size_t(2) << 20;
+    static constexpr std::chrono::milliseconds kPageTime{8000};
+    // Once `flag` holds true, BuildHtml gives up (false, with the error text kGivenUp). It must outlive
+    // the build.
+    void SetAbandon(const std::atomic<bool>* flag) { m_abandon = flag; }
+    static constexpr const char* kGivenUp = "Feed page given up";
+    // The cuts of the last BuildHtml, one text each (also written to the log).
+    const std::vector<std::string>& Cuts() const { return m_cuts; }
 
     // Build the page or the text from the feed document; false with the error text set when the
     // document is not a feed that can be read.
@@ -55,4 +75,6 @@ private:
     std::string m_documentStart = "<html><head>";
     std::string m_error;
     QString m_result;
+    const std::atomic<bool>* m_abandon = nullptr;
+    std::vector<std::string> m_cuts;
 };

@@ -2,6 +2,7 @@
 
 #include "MediaPath.h"
 #include "PageText.h"
+#include "TextRules.h"
 
 #include <QString>
 #include <QUrl>
@@ -137,7 +138,10 @@ public:
             switch (child->type) {
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA: m_out += pagetext::EscapeText(PlainText(child->v.text.text)); break;
+            case GUMBO_NODE_CDATA:
+                m_out += pagetext::EscapeText(PlainText(child->v.text.text));
+                ++m_nodes;
+                break;
             case GUMBO_NODE_ELEMENT:
             case GUMBO_NODE_TEMPLATE: {
                 std::string close;
@@ -152,6 +156,9 @@ public:
         return m_out;
     }
 
+    // The elements and texts written.
+    size_t Nodes() const { return m_nodes; }
+
 private:
     // Writes the start tag of a kept element; false when its content is not visited.
     bool Enter(const GumboNode& node, std::string& close)
@@ -164,6 +171,7 @@ private:
             return false;
         if (!KeptElements().count(name))
             return true; // unwrapped
+        ++m_nodes;
         m_out += "<" + name;
         for (unsigned i = 0; i < element.attributes.length; ++i)
             WriteAttribute(name, *static_cast<const GumboAttribute*>(element.attributes.data[i]));
@@ -216,32 +224,104 @@ private:
     }
 
     std::string m_out;
+    size_t m_nodes = 0;
     QUrl m_base;
     bool m_localFeed = false;
 };
 
-struct OutputDeleter {
-    const GumboOptions* options;
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(options, output); }
-};
+// The texts of a tree, escaped, without its markup.
+std::string TextOnly(const GumboNode* root)
+{
+    std::string out;
+    std::vector<const GumboNode*> stack = {root};
+    while (!stack.empty()) {
+        const GumboNode* node = stack.back();
+        stack.pop_back();
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA)
+            out += pagetext::EscapeText(PlainText(node->v.text.text));
+        if (node->type != GUMBO_NODE_ELEMENT)
+            continue;
+        const GumboElement& element = node->v.element;
+        if (element.tag_namespace != GUMBO_NAMESPACE_HTML || DroppedWithContent().count(ElementName(element)))
+            continue;
+        for (unsigned i = element.children.length; i-- > 0;)
+            stack.push_back(static_cast<const GumboNode*>(element.children.data[i]));
+    }
+    return out;
+}
+
+// The nodes a browser may make beyond those written (a table's body, a text split by a cell) before
+// the markup counts as growing when it is read again.
+size_t Slack(size_t written) { return 64 + written / 8; }
 
 } // namespace
 
+markup::Limits ItemLimits()
+{
+    markup::Limits limits;
+    limits.maxNodes = kMaxTags;
+    limits.maxDepth = kMaxTags; // nesting costs no more than the nodes it takes; the page's engine flattens it
+    limits.maxAttributes = 1000;
+    limits.maxBytes = uint64_t(1) << 20;
+    limits.maxTime = std::chrono::milliseconds(2000);
+    limits.maxGrowth = uint64_t(64) << 20;
+    return limits;
+}
+
+Filtered FilterWithin(const std::string& html, const std::string& feedAddress, markup::HtmlOptions options)
+{
+    Filtered result;
+    options.fragment = true;
+    const auto asText = [&](const std::string& why) {
+        // No page needs that much; its characters are shown as characters, as many as may be read.
+        result.html = pagetext::EscapeText(PlainText(CutAtCharBoundary(html, options.limits.maxBytes)));
+        result.nodes = 1;
+        result.cut = why + "; shown as text";
+        return result;
+    };
+    if (static_cast<size_t>(std::count(html.begin(), html.end(), '<')) > kMaxTags)
+        return asText("more than " + std::to_string(kMaxTags) + " tags");
+    const auto tree = markup::ParseHtml(html, options);
+    if (tree->What() == markup::Exceeded::Abandoned) {
+        result.abandoned = true;
+        result.cut = tree->Why();
+        return result;
+    }
+    if (!tree->Root() || tree->Root()->type != GUMBO_NODE_ELEMENT)
+        return asText(tree->Why());
+    Writer writer(feedAddress);
+    result.html = writer.Write(tree->Root());
+    result.nodes = writer.Nodes();
+    result.cut = tree->Why();
+
+    // Read again as the page's engine will read it: it must make no more than was written.
+    markup::HtmlOptions again = options;
+    again.limits.maxNodes = result.nodes + Slack(result.nodes) + 8; // the fragment's own root and the like
+    again.limits.maxBytes = std::max<uint64_t>(again.limits.maxBytes, result.html.size());
+    const auto reread = markup::ParseHtml(result.html, again);
+    if (reread->What() == markup::Exceeded::Abandoned) {
+        result = Filtered{};
+        result.abandoned = true;
+        result.cut = reread->Why();
+        return result;
+    }
+    const size_t rereadNodes = reread->Root() ? markup::CountNodes(reread->Root()) - 1 : 0;
+    if (!reread->Root() || reread->WasCut() || rereadNodes > result.nodes + Slack(result.nodes)) {
+        const std::string grown = "its markup grows when read again (" + std::to_string(result.nodes) +
+                                  " nodes written, " + (reread->Root() ? std::to_string(rereadNodes) : "more") +
+                                  " read)";
+        result.html = TextOnly(tree->Root());
+        result.nodes = 1;
+        result.cut = (result.cut.empty() ? "" : result.cut + "; ") + grown + "; shown as its text";
+    }
+    return result;
+}
+
 std::string Filter(const std::string& html, const std::string& feedAddress)
 {
-    if (static_cast<size_t>(std::count(html.begin(), html.end(), '<')) > kMaxTags) {
-        // No page needs that much markup in one item; its text is shown as text.
-        return pagetext::EscapeText(html);
-    }
-    GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = GUMBO_TAG_DIV;
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
-    options.max_errors = 0;
-    std::unique_ptr<GumboOutput, OutputDeleter> output(gumbo_parse_with_options(&options, html.data(), html.size()),
-                                                       OutputDeleter{&options});
-    if (!output || !output->root || output->root->type != GUMBO_NODE_ELEMENT)
-        return pagetext::EscapeText(html);
-    return Writer(feedAddress).Write(output->root);
+    markup::HtmlOptions options;
+    options.limits = ItemLimits();
+    return FilterWithin(html, feedAddress, options).html;
 }
 
 bool IsWebLink(const std::string& address)

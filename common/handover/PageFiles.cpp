@@ -1,12 +1,13 @@
 #include "PageFiles.h"
 
+#include "BoundedHtml.h"
 #include "MediaPath.h"
+#include "TextRules.h"
 
 #include <gumbo.h>
 
 #include <algorithm>
 #include <cctype>
-#include <csetjmp>
 #include <cstddef>
 #include <cstdlib>
 #include <deque>
@@ -158,215 +159,95 @@ std::string TextOf(const GumboNode& node)
     return text;
 }
 
-// Elements that add no level of nesting: void ones and those whose end tag may be left out (the next
-// of their kind closes them).
-bool IsFlat(const std::string& name)
+// A page's text as UTF-8: one in UTF-16 or UTF-32 with a byte-order mark is decoded (what is no
+// character becomes U+FFFD, a last unit cut short goes); any other is read as it is, a UTF-8 mark aside.
+std::string Utf8Of(const std::string& bytes)
 {
-    static const std::set<std::string> flat = {
-        "area",  "base",  "basefont", "bgsound", "br",     "col",      "embed", "frame",  "hr",    "image",
-        "img",   "input", "isindex",  "keygen",  "link",   "meta",     "param", "source", "track", "wbr",
-        "p",     "li",    "dt",       "dd",      "option", "optgroup", "tr",    "td",     "th",    "thead",
-        "tbody", "tfoot", "colgroup", "rb",      "rt",     "rp",       "rtc",   "html",   "head",  "body",
-    };
-    return flat.count(name) != 0;
-}
-
-// Elements whose text is no markup: the scan skips to their end tag.
-bool IsRawText(const std::string& name)
-{
-    return name == "script" || name == "style" || name == "textarea" || name == "title" || name == "xmp";
-}
-
-struct Cut {
-    size_t at = std::string::npos; // where the markup is cut, or npos
-    std::string why;
-};
-
-// Where the reading of a page's markup ends: before its maxTags-th tag, where its elements would nest
-// deeper than maxDepth, or at a tag of more than maxAttributes attributes (the parser compares each with
-// all before it). A scan of the tags estimates the nesting (no tree): a start tag opens an element unless
-// the element is flat or the tag closes itself ("/>"), an end tag closes the innermost open element of
-// its name and those inside it; comments and the text of scripts and style sheets are skipped.
-Cut MarkupCut(const std::string& html, size_t maxTags, size_t maxDepth, size_t maxAttributes)
-{
-    const std::string lower = Lower(html);
-    const auto isNameStart = [&](size_t i) {
-        return i < lower.size() && std::isalpha(static_cast<unsigned char>(lower[i]));
-    };
-    size_t tags = 0;
-    std::vector<std::string> open; // the elements open at this point, as the scan sees them
-    for (size_t at = lower.find('<'); at != std::string::npos; at = lower.find('<', at + 1)) {
-        if (lower.compare(at, 4, "<!--") == 0) {
-            at = lower.find("-->", at + 4);
-            if (at == std::string::npos)
-                break;
-            continue;
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    const auto append = [](std::string& out, uint32_t cp) {
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            cp = 0xFFFD;
+        if (cp < 0x80) {
+            out += char(cp);
+        } else if (cp < 0x800) {
+            out += char(0xC0 | cp >> 6);
+            out += char(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += char(0xE0 | cp >> 12);
+            out += char(0x80 | (cp >> 6 & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
+        } else {
+            out += char(0xF0 | cp >> 18);
+            out += char(0x80 | (cp >> 12 & 0x3F));
+            out += char(0x80 | (cp >> 6 & 0x3F));
+            out += char(0x80 | (cp & 0x3F));
         }
-        const bool closing = at + 1 < lower.size() && lower[at + 1] == '/';
-        const size_t nameStart = at + (closing ? 2 : 1);
-        if (!isNameStart(nameStart))
-            continue;
-        size_t nameEnd = nameStart;
-        while (nameEnd < lower.size() && !IsBlank(lower[nameEnd]) && lower[nameEnd] != '/' && lower[nameEnd] != '>')
-            ++nameEnd;
-        const std::string name = lower.substr(nameStart, nameEnd - nameStart);
-        if (++tags > maxTags)
-            return {at, "only its first " + std::to_string(maxTags) + " tags read for the files it references"};
-        // The tag's end, quoted values aside, and about how many attributes it has (every word after a
-        // blank counts: more, never fewer).
-        size_t close = nameEnd, attributes = 0;
-        char previous = ' ';
-        for (; close < lower.size() && lower[close] != '>'; ++close) {
-            const char c = lower[close];
-            if ((c == '"' || c == '\'') && previous == '=') {
-                close = lower.find(c, close + 1);
-                if (close == std::string::npos)
-                    break;
-            } else if (!IsBlank(c) && c != '/' && IsBlank(previous)) {
-                ++attributes;
+    };
+    const bool utf32le = bytes.compare(0, 4, std::string("\xFF\xFE\0\0", 4)) == 0;
+    const bool utf32be = bytes.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0;
+    if (utf32le || utf32be) {
+        std::string out;
+        out.reserve(bytes.size() / 2);
+        for (size_t i = 4; i + 3 < bytes.size(); i += 4)
+            append(out, utf32le ? byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24
+                                : byte(i + 3) | byte(i + 2) << 8 | byte(i + 1) << 16 | byte(i) << 24);
+        return out;
+    }
+    const bool utf16le = bytes.compare(0, 2, "\xFF\xFE") == 0;
+    const bool utf16be = bytes.compare(0, 2, "\xFE\xFF") == 0;
+    if (utf16le || utf16be) {
+        const auto unit = [&](size_t i) { return utf16le ? byte(i) | byte(i + 1) << 8 : byte(i + 1) | byte(i) << 8; };
+        std::string out;
+        out.reserve(bytes.size());
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+            const uint32_t u = unit(i);
+            if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+                const uint32_t low = unit(i + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    i += 2;
+                    continue;
+                }
             }
-            if (!IsBlank(c))
-                previous = c;
-            else if (previous != '=')
-                previous = ' ';
+            append(out, u);
         }
-        if (attributes > maxAttributes)
-            return {at, "read for the files it references only up to a tag of more than " +
-                            std::to_string(maxAttributes) + " attributes"};
-        if (close >= lower.size())
-            break;
-        if (closing) {
-            // An end tag closes the innermost open element of its name and those inside it; one with no
-            // such element open is ignored, as the parser ignores it.
-            const auto innermost = std::find(open.rbegin(), open.rend(), name);
-            if (innermost != open.rend())
-                open.erase(std::prev(innermost.base()), open.end());
-        } else if (!IsFlat(name) && lower[close - 1] != '/') {
-            open.push_back(name);
-            if (open.size() > maxDepth)
-                return {at, "read for the files it references only up to where its elements nest deeper than " +
-                                std::to_string(maxDepth)};
-        }
-        at = close;
-        if (!closing && IsRawText(name)) {
-            const size_t end = lower.find("</" + name, close);
-            if (end == std::string::npos)
-                break;
-            at = end - 1;
-        }
+        return out;
     }
-    return {};
-}
-
-// The memory of one parse: every block the parser takes is counted and linked, so that the parse can be
-// stopped when it holds too much or runs past its time, and its tree freed without walking it.
-struct ParseBudget {
-    struct Block {
-        Block* prev;
-        Block* next;
-        size_t size;
-    };
-    static constexpr size_t kHeader =
-        (sizeof(Block) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-
-    ParseBudget(uint64_t maxHeld, std::chrono::steady_clock::time_point deadline) : maxHeld(maxHeld), deadline(deadline)
-    {}
-    ParseBudget(const ParseBudget&) = delete;
-    ParseBudget& operator=(const ParseBudget&) = delete;
-    ~ParseBudget()
-    {
-        while (blocks.next != &blocks) {
-            Block* block = blocks.next;
-            blocks.next = block->next;
-            std::free(block);
-        }
-    }
-
-    // Neither touches an object with a destructor: the parse is left with longjmp, and only the
-    // parser's C frames lie between here and ParseWithin.
-    static void* Allocate(void* userdata, size_t size)
-    {
-        auto* b = static_cast<ParseBudget*>(userdata);
-        if (b->held + size > b->maxHeld)
-            b->Stop(Exceeded::Memory);
-        if (++b->allocations % 64 == 0 && std::chrono::steady_clock::now() > b->deadline)
-            b->Stop(Exceeded::Time);
-        auto* block = static_cast<Block*>(std::malloc(kHeader + size));
-        if (!block)
-            b->Stop(Exceeded::Memory);
-        block->size = size;
-        block->prev = &b->blocks;
-        block->next = b->blocks.next;
-        b->blocks.next->prev = block;
-        b->blocks.next = block;
-        b->held += size;
-        return reinterpret_cast<char*>(block) + kHeader;
-    }
-    static void Free(void* userdata, void* pointer)
-    {
-        if (!pointer)
-            return;
-        auto* b = static_cast<ParseBudget*>(userdata);
-        auto* block = reinterpret_cast<Block*>(static_cast<char*>(pointer) - kHeader);
-        block->prev->next = block->next;
-        block->next->prev = block->prev;
-        b->held -= block->size;
-        std::free(block);
-    }
-
-    enum class Exceeded { Nothing, Memory, Time };
-    [[noreturn]] void Stop(Exceeded what)
-    {
-        exceeded = what;
-        std::longjmp(jump, 1);
-    }
-
-    std::jmp_buf jump;
-    Block blocks{&blocks, &blocks, 0};
-    uint64_t held = 0;
-    const uint64_t maxHeld;
-    const std::chrono::steady_clock::time_point deadline;
-    unsigned allocations = 0;
-    Exceeded exceeded = Exceeded::Nothing;
-};
-
-// The parse of `html` within `budget`, or null when the budget stopped it. Its tree lives in the budget.
-GumboOutput* ParseWithin(ParseBudget& budget, const std::string& html)
-{
-    GumboOptions options = kGumboDefaultOptions;
-    options.allocator = &ParseBudget::Allocate;
-    options.deallocator = &ParseBudget::Free;
-    options.userdata = &budget;
-    options.max_errors = 0; // each error would keep a copy of the open elements: quadratic on deep pages
-    if (setjmp(budget.jump) != 0)
-        return nullptr;
-    return gumbo_parse_with_options(&options, html.data(), html.size());
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        return bytes.substr(3);
+    return bytes;
 }
 
 struct PageRead {
-    std::vector<Found> found;                                        // at most `cap` (and one)
-    std::string cut;                                                 // why only a part of the page was read, or ""
-    ParseBudget::Exceeded exceeded = ParseBudget::Exceeded::Nothing; // the page was not read
+    std::vector<Found> found; // at most `cap` (and one)
+    std::string cut;          // why only a part of the page was read, or ""
+    bool unread = false;      // the page was not read: its time ran out
 };
 
 // What one page names, in document order.
-PageRead PageReferences(std::string html, const Limits& limits, std::chrono::steady_clock::time_point deadline)
+PageRead PageReferences(const std::string& html, const Limits& limits, std::chrono::steady_clock::time_point deadline)
 {
     PageRead read;
     const size_t cap = limits.maxReferencesPerFile;
     std::vector<Found>& out = read.found;
-    const Cut cut = MarkupCut(html, limits.maxTags, limits.maxDepth, limits.maxAttributes);
-    if (cut.at != std::string::npos) {
-        html.resize(cut.at);
-        read.cut = cut.why;
-    }
-    ParseBudget budget(limits.maxParseBytes, deadline);
-    GumboOutput* output = ParseWithin(budget, html);
-    if (!output) {
-        read.exceeded = budget.exceeded;
+    markup::HtmlOptions options;
+    options.limits.maxBytes = std::max<uint64_t>(limits.maxReadBytes, html.size());
+    options.limits.maxNodes = limits.maxTags;
+    options.limits.maxDepth = limits.maxDepth;
+    options.limits.maxAttributes = limits.maxAttributes;
+    options.limits.maxGrowth = limits.maxParseBytes;
+    options.limits.maxTime = limits.maxTime;
+    options.deadline = deadline;
+    const auto tree = markup::ParseHtml(html, options);
+    if (!tree->Root()) {
+        read.unread = true;
+        read.cut = tree->Why();
         return read;
     }
-    std::vector<const GumboNode*> stack = {output->root};
+    if (tree->WasCut())
+        read.cut = "read for the files it references only up to byte " + std::to_string(tree->ReadBytes()) + " of " +
+                   std::to_string(tree->TotalBytes()) + " (" + tree->Why().substr(tree->Why().find(": ") + 2) + ")";
+    std::vector<const GumboNode*> stack = {tree->Root()};
     while (!stack.empty() && !Full(out, cap)) {
         const GumboNode* node = stack.back();
         stack.pop_back();
@@ -423,7 +304,6 @@ PageRead PageReferences(std::string html, const Limits& limits, std::chrono::ste
         for (unsigned i = e.children.length; i-- > 0;)
             stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
     }
-    // The tree goes with the budget: gumbo_destroy_output would recurse as deep as the tree is.
     return read;
 }
 
@@ -506,14 +386,24 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
         return !in.bad();
     };
 
-    const auto note = [&](std::string text) {
+    // Notes and cuts name what the page wrote: a line break in a reference stays "\n", and no log line
+    // that shows them can be forged.
+    const auto note = [&](const std::string& text) {
         if (result.notes.size() < limits.maxNotes)
-            result.notes.push_back(std::move(text));
+            result.notes.push_back(PrintableText(text));
         else
             ++result.notesLeftOut;
     };
-    const auto started = std::chrono::steady_clock::now();
-    const auto outOfTime = [&] { return std::chrono::steady_clock::now() - started > limits.maxTime; };
+    const auto cutPage = [&](const std::string& name, const std::string& why) {
+        note(name + ": " + why);
+        result.cuts.push_back(PrintableText(name + ": " + why));
+    };
+    const auto deadline = std::min(limits.deadline, std::chrono::steady_clock::now() + limits.maxTime);
+    const auto outOfTime = [&] { return std::chrono::steady_clock::now() > deadline; };
+    const std::string tooLong =
+        "the page's files took longer than " +
+        (limits.deadline < std::chrono::steady_clock::time_point::max() ? std::string("the time left")
+                                                                        : std::to_string(limits.maxTime.count()) + " ms");
 
     struct Pending {
         std::string relative; // "" for the page itself
@@ -530,32 +420,33 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
             continue;
         const std::string name = current.relative.empty() ? pagePath : current.relative;
         if (outOfTime()) {
-            result.stopped = name + " and what follows not read: the page's files took longer than " +
-                             std::to_string(limits.maxTime.count()) + " ms";
+            result.stopped = PrintableText(name) + " and what follows not read: " + tooLong;
+            if (current.kind == Kind::Page)
+                result.cuts.push_back(PrintableText(name + ": not read, " + tooLong));
             break;
         }
         const fs::path file = current.relative.empty() ? page : realFolder / current.relative;
         std::string text;
+        const std::string unread = "not read for the files it references (larger than " +
+                                   std::to_string(limits.maxReadBytes) + " bytes, or unreadable)";
         if (!read(file, &text)) {
-            note(name + ": not read for the files it references (larger than " + std::to_string(limits.maxReadBytes) +
-                 " bytes, or unreadable)");
+            if (current.kind == Kind::Page)
+                cutPage(name, unread);
+            else
+                note(name + ": " + unread);
             continue;
         }
+        text = Utf8Of(text);
         std::vector<Found> found;
         if (current.kind == Kind::Page) {
-            PageRead page = PageReferences(std::move(text), limits, started + limits.maxTime);
-            if (page.exceeded == ParseBudget::Exceeded::Time) {
-                result.stopped = name + " and what follows not read: the page's files took longer than " +
-                                 std::to_string(limits.maxTime.count()) + " ms";
+            PageRead page = PageReferences(text, limits, deadline);
+            if (page.unread) {
+                result.stopped = PrintableText(name) + " and what follows not read: " + tooLong;
+                result.cuts.push_back(PrintableText(name + ": not read, " + tooLong));
                 break;
             }
-            if (page.exceeded == ParseBudget::Exceeded::Memory) {
-                note(name + ": not read for the files it references (its markup took more than " +
-                     std::to_string(limits.maxParseBytes) + " bytes to read)");
-                continue;
-            }
             if (!page.cut.empty())
-                note(name + ": " + page.cut);
+                cutPage(name, page.cut);
             found = std::move(page.found);
         } else {
             StyleReferences(text, Kind::Plain, found, limits.maxReferencesPerFile);
@@ -568,15 +459,13 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
         const std::string from = Folder(current.relative);
         for (const Found& f : found) {
             if (references++ >= limits.maxReferences) {
-                result.stopped = "references from " + f.reference +
+                result.stopped = "references from " + PrintableText(f.reference) +
                                  " on not looked at: the page's files name more than " +
                                  std::to_string(limits.maxReferences);
                 break;
             }
             if (references % 256 == 0 && outOfTime()) {
-                result.stopped = "references from " + f.reference +
-                                 " on not looked at: the page's files took longer than " +
-                                 std::to_string(limits.maxTime.count()) + " ms";
+                result.stopped = "references from " + PrintableText(f.reference) + " on not looked at: " + tooLong;
                 break;
             }
             std::string why;

@@ -11,12 +11,13 @@
 // stay as they are. The number and the total size of the files are bounded, and so is the work: the
 // references looked at in one file and in all, and the time the reading takes.
 //
-// A page is bounded before it is parsed and while it is: it is read only up to its maxTags-th tag, up
-// to where its elements would nest deeper than maxDepth and up to a tag of more than maxAttributes
-// attributes (a cheap scan of the markup finds these), and the
-// parse itself stops when it takes more memory than maxParseBytes or runs past the time left; such a page
-// is then not read for its files. Either way a note says so. The parser's tree is freed without
-// recursion, so no nesting can run the stack out.
+// A page is read the one bounded way outside markup is read (markup::ParseHtml): up to its maxTags-th
+// node (what the parser makes, counted as it makes them), up to where its elements would nest deeper
+// than maxDepth, up to a tag of more than maxAttributes attributes, while the process grows by no more
+// than maxParseBytes and within the time left; markup hidden behind odd comments or written without
+// blanks is counted all the same. A page cut by a bound still carries the files it named before the cut,
+// and a note and a cut say so. Pages in UTF-16 or UTF-32 with a byte-order mark are read as such. Every
+// text of the page in a note is written as PrintableText writes it: no note holds a line break.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,8 @@ struct Limits {
     size_t maxAttributes = 1000;                 // and up to a tag of more attributes than this
     uint64_t maxParseBytes = uint64_t(96) << 20; // memory the parse of one page may hold
     std::chrono::milliseconds maxTime{5000};     // then what was found so far is the answer
+    // An earlier end than maxTime: one time budget shared by the readings of several pages.
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     size_t maxNotes = 20;                        // notes kept word for word; the rest are only counted
 };
 
@@ -49,6 +52,7 @@ struct Files {
     std::vector<std::string> notes; // "<reference>: <why>" for the first references not carried or not read
     size_t notesLeftOut = 0;        // further notes, counted only
     std::string stopped;            // why the reading ended before every reference was looked at, or ""
+    std::vector<std::string> cuts;  // "<page>: <why>" for each page or frame read only in part, or not read
 };
 
 // One line that sums up what was left behind and why ("" when nothing was): the number of notes, the

@@ -1,6 +1,7 @@
 #include "PptxDocument.h"
 
 #include "Strings.h"
+#include "TextRules.h"
 
 #include <unzip.h>
 
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 
 // ---- package ----------------------------------------------------------------------------
 
@@ -15,15 +18,49 @@ struct PackageReader::Index {
     std::map<std::string, unz64_file_pos> entries;
 };
 
-PackageReader::PackageReader(const std::string& path, uint64_t totalLimit)
-    : m_index(std::make_unique<Index>()), m_limit(totalLimit)
+static uint64_t byteBudget(const std::string& path, const PackageLimits& limits)
 {
+    std::error_code ec;
+    const uint64_t fileSize = std::filesystem::file_size(std::filesystem::u8path(path), ec);
+    const uint64_t perByte = std::max<uint64_t>(limits.budgetPerByte, 1);
+    const uint64_t scaled = ec ? 0 : fileSize > UINT64_MAX / perByte ? UINT64_MAX : fileSize * perByte;
+    return std::min(limits.maxTotalSize, std::max(limits.minBudget, scaled));
+}
+
+static markup::Limits markupLimits(const PackageLimits& limits, uint64_t byteBudget)
+{
+    markup::Limits l;
+    l.maxBytes = byteBudget;
+    l.maxNodes = limits.maxPackageTags;
+    l.maxTime = limits.maxTime;
+    l.maxGrowth = byteBudget + limits.growthAboveBudget;
+    // The tree is built and walked without recursion and no two attributes are ever compared: nesting
+    // and the attributes of one tag cost no more than the elements and attributes of the part, which
+    // are bounded part by part.
+    l.maxAttributes = SIZE_MAX;
+    l.maxDepth = SIZE_MAX;
+    return l;
+}
+
+PackageReader::PackageReader(const std::string& path, const PackageLimits& limits, std::stop_token stop)
+    : m_index(std::make_unique<Index>()),
+      m_limits(limits),
+      m_stop(std::move(stop)),
+      m_limit(byteBudget(path, limits)),
+      m_budget(markupLimits(limits, m_limit), &m_abandon)
+{
+    std::error_code ec;
+    // Only a file is opened: a pipe or a device would hold the reading as long as it likes.
+    if (!std::filesystem::is_regular_file(std::filesystem::u8path(path), ec))
+        return;
     m_zip = unzOpen64(path.c_str());
     if (!m_zip)
         return;
     // One pass over the central directory: finding a part later costs a look-up, not a scan.
     char name[4096];
     for (int status = unzGoToFirstFile(m_zip); status == UNZ_OK; status = unzGoToNextFile(m_zip)) {
+        if ((m_index->entries.size() & 1023) == 0 && !going())
+            break;
         unz_file_info64 info{};
         unz64_file_pos position{};
         if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
@@ -39,9 +76,44 @@ PackageReader::~PackageReader()
         unzClose(m_zip);
 }
 
+bool PackageReader::Cut(std::string why)
+{
+    if (m_cut.empty())
+        m_cut = std::move(why);
+    return false;
+}
+
+bool PackageReader::going()
+{
+    if (m_stop.stop_requested())
+        m_abandon = true;
+    if (m_budget.Check())
+        return true;
+    switch (m_budget.What()) {
+    case markup::Exceeded::Nodes:
+        Cut("the package holds more than " + std::to_string(m_limits.maxPackageTags) + " elements");
+        break;
+    case markup::Exceeded::Time: Cut("reading it takes " + m_budget.Why()); break;
+    case markup::Exceeded::Memory: Cut("reading it takes " + m_budget.Why()); break;
+    case markup::Exceeded::Abandoned: Cut("the reading was stopped"); break;
+    default: Cut("its markup is " + m_budget.Why()); break;
+    }
+    return false;
+}
+
+static bool isMarkupPart(const std::string& name)
+{
+    const auto endsWith = [&](const char* suffix) {
+        const size_t n = std::strlen(suffix);
+        return name.size() >= n && name.compare(name.size() - n, n, suffix) == 0;
+    };
+    return endsWith(".xml") || endsWith(".rels");
+}
+
 std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
 {
-    if (!m_zip || name.empty())
+    // Once the package's budget is spent, no part of it is read any more.
+    if (!m_zip || name.empty() || m_exhausted || !going())
         return std::nullopt;
     const auto found = m_index->entries.find(name);
     if (found == m_index->entries.end() || unzGoToFilePos64(m_zip, &found->second) != UNZ_OK)
@@ -49,11 +121,17 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return std::nullopt;
+    const bool markup = isMarkupPart(name);
+    const auto overMarkupSize = [&] {
+        return Cut("the part " + name + " is larger than " + std::to_string(m_limits.maxMarkupPartSize) + " bytes");
+    };
+    if (markup && info.uncompressed_size > m_limits.maxMarkupPartSize)
+        return overMarkupSize(), std::nullopt;
     if (info.uncompressed_size > MaxEntrySize) {
-        qWarning("pptx source: the part %s is too large", name.c_str());
+        qWarning("pptx source: the part %s is too large", PrintableText(name).c_str());
         return std::nullopt;
     }
-    if (m_exhausted || m_total + info.uncompressed_size > m_limit) {
+    if (m_total + info.uncompressed_size > m_limit) {
         m_exhausted = true;
         return std::nullopt;
     }
@@ -61,31 +139,57 @@ std::optional<std::vector<uint8_t>> PackageReader::read(const std::string& name)
         return std::nullopt;
     std::vector<uint8_t> bytes;
     bytes.reserve(size_t(info.uncompressed_size));
+    MarkupCount count;
     uint8_t buffer[65536];
+    const auto fail = [&] {
+        unzCloseCurrentFile(m_zip);
+        return std::nullopt;
+    };
     for (;;) {
+        if (!going())
+            return fail();
         int n = unzReadCurrentFile(m_zip, buffer, sizeof buffer);
-        if (n < 0) {
-            unzCloseCurrentFile(m_zip);
-            return std::nullopt;
-        }
+        if (n < 0)
+            return fail();
         if (n == 0)
             break;
-        if (bytes.size() + size_t(n) > MaxEntrySize) {
-            unzCloseCurrentFile(m_zip);
-            return std::nullopt;
-        }
+        if (bytes.size() + size_t(n) > MaxEntrySize)
+            return fail();
         // The size an entry claims is not trusted: what it decompresses to counts.
         m_total += uint64_t(n);
         if (m_total > m_limit) {
             m_exhausted = true;
-            unzCloseCurrentFile(m_zip);
-            return std::nullopt;
+            return fail();
+        }
+        if (markup) {
+            // Counted as it arrives: markup that could make too large a tree is never parsed, nor
+            // even held whole.
+            const uint64_t tagsBefore = count.tags;
+            count.Add(buffer, size_t(n));
+            if (count.bytes > m_limits.maxMarkupPartSize)
+                return overMarkupSize(), fail();
+            if (count.tags > m_limits.maxPartTags)
+                return Cut("the part " + name + " holds more than " + std::to_string(m_limits.maxPartTags) +
+                           " elements"),
+                       fail();
+            if (count.attributes > m_limits.maxPartAttributes)
+                return Cut("the part " + name + " holds more than " + std::to_string(m_limits.maxPartAttributes) +
+                           " attributes"),
+                       fail();
+            // And the package's markup as a whole.
+            if (!m_budget.TakeBytes(uint64_t(n)) || !m_budget.TakeNodes(size_t(count.tags - tagsBefore)))
+                return going(), fail();
         }
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     if (unzCloseCurrentFile(m_zip) != UNZ_OK) // a CRC mismatch: damaged data
         return std::nullopt;
     return bytes;
+}
+
+bool PackageReader::has(const std::string& name) const
+{
+    return m_index->entries.count(name) != 0;
 }
 
 std::shared_ptr<const std::vector<uint8_t>> PackageReader::readShared(const std::string& name)
@@ -184,23 +288,30 @@ std::optional<uint32_t> ParseHexColour(const std::u16string& text)
 
 using Xml = XmlDomHelper;
 
-void PptxDocument::Load(const std::u16string& packagePath, SlideList& slides)
+void PptxDocument::Load(const std::u16string& packagePath, SlideList& slides, std::stop_token stop)
 {
     m_path = packagePath;
     // Every show flag starts afresh with each package.
     slides.SetKiosk(false);
     slides.SetLoop(false);
-    PackageReader package(com::toUtf8(packagePath), m_limit);
+    const std::string shownPath = PrintableText(com::toUtf8(packagePath));
+    PackageReader package(com::toUtf8(packagePath), m_limits, std::move(stop));
     if (!package.isOpen())
-        qWarning("pptx source: %s is not a readable package", com::toUtf8(packagePath).c_str());
+        qWarning("pptx source: %s is not a readable package", shownPath.c_str());
     m_error.clear();
+    m_cut.clear();
+    m_packageText = 0;
     ReadShowSettings(package, slides);
     ParseSlides(package, slides);
+    if (package.stopped())
+        return;
     if (package.exhausted()) {
-        m_error = "the package decompresses to more than " + std::to_string(m_limit) + " bytes; it is not shown";
-        qWarning("pptx source: %s: %s", com::toUtf8(packagePath).c_str(), m_error.c_str());
+        m_error = "the package decompresses to more than " + std::to_string(package.budget()) + " bytes; it is not shown";
+        qWarning("pptx source: %s: %s", shownPath.c_str(), m_error.c_str());
         slides.Clear();
         slides.Append(BlankSlide());
+    } else if (!m_cut.empty()) {
+        qWarning("pptx source: %s: %s", shownPath.c_str(), PrintableText(m_cut).c_str());
     }
 }
 
@@ -217,14 +328,50 @@ void PptxDocument::ReadShowSettings(PackageReader& package, SlideList& slides)
 
 void PptxDocument::ParseSlides(PackageReader& package, SlideList& slides)
 {
+    const auto shown = [&] {
+        const size_t n = slides.Count();
+        return n == 0 ? std::string("no slide is shown")
+                      : n == 1 ? std::string("only its first slide is shown")
+                               : "only its first " + std::to_string(n) + " slides are shown";
+    };
     for (int32_t n = 1;; ++n) {
+        if (slides.Count() >= m_limits.maxSlides) {
+            if (package.has("ppt/slides/slide" + std::to_string(n) + ".xml"))
+                m_cut = "it has more than " + std::to_string(m_limits.maxSlides) + " slides; " + shown();
+            break;
+        }
         auto bytes = package.read("ppt/slides/slide" + std::to_string(n) + ".xml");
         XmlDomHelper doc;
-        if (!bytes || !doc.Load(*bytes))
+        if (!bytes || !doc.Load(*bytes)) {
+            if (!package.cut().empty())
+                m_cut = package.cut() + "; " + shown();
             break;
+        }
+        bytes.reset();
         auto slide = std::make_unique<Slide>();
+        m_slideText = 0;
         ReadSlide(package, n, doc.DocumentElement(), *slide);
+        // A slide whose picture or text went past a bound is not shown, nor any after it.
+        if (!package.cut().empty()) {
+            m_cut = package.cut() + "; " + shown();
+            break;
+        }
+        if (m_slideText > m_limits.maxSlideText) {
+            m_cut = "slide " + std::to_string(n) + " holds more than " + std::to_string(m_limits.maxSlideText) +
+                    " characters and paragraphs of text; " + shown();
+            break;
+        }
+        m_packageText += m_slideText;
+        if (m_packageText > m_limits.maxPackageText) {
+            m_cut = "the package holds more than " + std::to_string(m_limits.maxPackageText) +
+                    " characters and paragraphs of text; " + shown();
+            break;
+        }
         slides.Append(std::move(slide));
+        if (!package.going()) {
+            m_cut = package.cut() + "; " + shown();
+            break;
+        }
     }
     if (slides.Count() == 0)
         slides.Append(BlankSlide());
@@ -292,9 +439,10 @@ void PptxDocument::ReadShape(Slide& slide, Xml::Node sp)
     auto text = std::make_unique<CSldText>();
     readPlacement(sp, *text);
     Xml::Node txBody = Xml::SelectChild(sp, "p:txBody");
-    for (Xml::Node p = txBody.first_child(); p; p = p.next_sibling()) {
+    for (Xml::Node p = txBody.first_child(); p && m_slideText <= m_limits.maxSlideText; p = p.next_sibling()) {
         if (Xml::BaseName(p) != u"p")
             continue;
+        ++m_slideText; // a paragraph is a line drawn, and held, whatever it holds
         TextParagraph paragraph;
         int32_t alignment = 0;
         for (Xml::Node child = p.first_child(); child; child = child.next_sibling()) {
@@ -327,6 +475,9 @@ void PptxDocument::ReadShape(Slide& slide, Xml::Node sp)
                 if (run.text.empty())
                     run.text = u" ";
                 run.alignment = alignment;
+                m_slideText += run.text.size() + paragraph.bullet.size();
+                if (m_slideText > m_limits.maxSlideText)
+                    break;
                 paragraph.runs.push_back(std::move(run));
             }
         }

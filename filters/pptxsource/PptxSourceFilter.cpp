@@ -11,6 +11,22 @@ using namespace com;
 
 CPin::CPin(HRESULT* hr, CFilter* filter) : CSourceStream("pptx pin", hr, filter, u"Out") {}
 
+CPin::~CPin() { StopLoading(); }
+
+HRESULT CPin::DoBufferProcessingLoop()
+{
+    // No frame until the package is read, while the thread still answers the graph's commands.
+    DWORD request;
+    while (!WaitForPackage(std::chrono::milliseconds(20))) {
+        if (!CheckRequest(&request))
+            continue;
+        if (request == CMD_STOP)
+            return S_FALSE; // the thread's loop answers it
+        Reply(request == CMD_RUN || request == CMD_PAUSE ? DWORD(S_OK) : DWORD(E_UNEXPECTED));
+    }
+    return CSourceStream::DoBufferProcessingLoop();
+}
+
 HRESULT CPin::GetMediaType(int position, CMediaType* mt)
 {
     if (!mt)
@@ -135,17 +151,56 @@ HRESULT CPin::SetFrameRate(int32_t fps)
     return S_OK;
 }
 
+void CPin::StopLoading()
+{
+    if (m_loader.joinable()) {
+        m_loader.request_stop();
+        m_loader.join();
+    }
+    std::lock_guard lock(m_loadLock);
+    m_loading = false;
+    m_loadDone.notify_all();
+}
+
+bool CPin::WaitForPackage(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_loadLock);
+    return m_loadDone.wait_for(lock, wait, [this] { return !m_loading; });
+}
+
+bool CPin::Loading()
+{
+    std::lock_guard lock(m_loadLock);
+    return m_loading;
+}
+
 HRESULT CPin::SetFileName(LPCWSTR path)
 {
     std::u16string p = path ? std::u16string(path, wcslen16(path)) : std::u16string();
-    // Read the package outside the lock, then swap it in between two frames.
-    SlideList fresh;
-    PptxDocument document;
-    document.Load(p, fresh);
-    std::lock_guard lock(m_streamLock);
-    m_document = document;
-    m_slides = std::move(fresh);
-    m_clock.Reset(&m_slides);
+    StopLoading();
+    {
+        std::lock_guard lock(m_loadLock);
+        m_loading = true;
+    }
+    const PackageLimits limits = m_document.Limits();
+    // Read the package on a thread of its own, outside the lock, then swap it in between two frames.
+    m_loader = std::jthread([this, p = std::move(p), limits, before = m_beforeRead](std::stop_token stop) {
+        if (before)
+            before(stop);
+        SlideList fresh;
+        PptxDocument document;
+        document.SetLimits(limits);
+        document.Load(p, fresh, stop);
+        if (!stop.stop_requested()) {
+            std::lock_guard lock(m_streamLock);
+            m_document = document;
+            m_slides = std::move(fresh);
+            m_clock.Reset(&m_slides);
+        }
+        std::lock_guard lock(m_loadLock);
+        m_loading = false;
+        m_loadDone.notify_all();
+    });
     return S_OK;
 }
 
@@ -171,6 +226,7 @@ HRESULT CPin::NextSlide()
 
 HRESULT CPin::ClearSlides()
 {
+    StopLoading();
     std::lock_guard lock(m_streamLock);
     m_slides.Clear();
     return S_OK;
@@ -185,12 +241,14 @@ void CPin::SetTickSource(SlideClock::TickSource ticks)
 
 size_t CPin::SlideCount()
 {
+    WaitForPackage(std::chrono::hours(1));
     std::lock_guard lock(m_streamLock);
     return m_slides.Count();
 }
 
 bool CPin::Kiosk()
 {
+    WaitForPackage(std::chrono::hours(1));
     std::lock_guard lock(m_streamLock);
     return m_slides.GetKiosk();
 }

@@ -1,5 +1,11 @@
 // The PPTX source filter: a PowerPoint package as an endless stream of 32-bit RGB frames of the
 // size the host sets (bottom-up), one slide after the other by their advance times.
+//
+// A package is read on a thread of the pin's own, never on the host's: SetFileName returns at once,
+// and the slides are swapped in between two frames when the reading ends. Until the first package is
+// read the pin delivers no frame (the host's window keeps what it showed); a later one replaces the
+// slides on show when it is read. A newer package, ClearSlides and the pin's end stop a reading that
+// is still going, which ends within a fraction of a second whatever the package holds.
 #pragma once
 
 #include "IGlenvar.h"
@@ -8,13 +14,18 @@
 #include "SlideRenderer.h"
 #include "Source.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
 
 class CFilter;
 
 class CPin final : public media::CSourceStream {
 public:
     CPin(com::HRESULT* hr, CFilter* filter);
+    ~CPin() override;
 
     com::HRESULT GetMediaType(int position, media::CMediaType* mt) override;
     com::HRESULT CheckMediaType(const media::CMediaType* mt) override;
@@ -23,6 +34,7 @@ public:
     com::HRESULT OnThreadCreate() override;
     com::HRESULT FillBuffer(media::IMediaSample* sample) override;
     com::HRESULT Notify(media::IBaseFilter* sender, media::Quality q) override { return com::E_FAIL; }
+    com::HRESULT DoBufferProcessingLoop() override;
 
     // IGlenvar, forwarded by the filter.
     com::HRESULT SetWidth(int32_t width);
@@ -34,14 +46,23 @@ public:
     com::HRESULT NextSlide();
     com::HRESULT ClearSlides();
 
-    // For tests: a clock with another tick source, the slide list.
+    // For tests: a clock with another tick source, the slide list (once the package being read is
+    // in), whether a package is being read.
     void SetTickSource(SlideClock::TickSource ticks);
     size_t SlideCount();
     bool Kiosk();
+    bool Loading();
+    // Waits up to `wait` for the package being read; true when none is.
+    bool WaitForPackage(std::chrono::milliseconds wait);
+    // Runs on the reading thread before each package is read (a test holds a reading with it).
+    void SetBeforeRead(std::function<void(std::stop_token)> hook) { m_beforeRead = std::move(hook); }
 
     static constexpr int32_t MaxSide = 16384;
 
 private:
+    // Stops the reading of a package, if one is going, and waits for its thread.
+    void StopLoading();
+
     PptxDocument m_document;
     SlideList m_slides;
     SlideClock m_clock;
@@ -52,6 +73,11 @@ private:
     std::atomic<int32_t> m_width{1024};
     std::atomic<int32_t> m_height{768};
     std::atomic<int32_t> m_frameRate{30};
+    std::mutex m_loadLock; // guards m_loading
+    std::condition_variable m_loadDone;
+    bool m_loading = false;
+    std::function<void(std::stop_token)> m_beforeRead;
+    std::jthread m_loader; // last: stopped and joined before the rest goes
 };
 
 class CFilter final : public media::CSource, public IGlenvar {

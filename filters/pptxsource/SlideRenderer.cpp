@@ -1,6 +1,8 @@
 #include "SlideRenderer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -37,12 +39,23 @@ void SlideRenderer::DrawPicture(QPainter& p, const CSldImage& image)
 {
     if (image.size == 0)
         return;
-    QImage picture;
-    if (!picture.loadFromData(image.data.data(), int(image.data.size())))
-        return; // undecodable: nothing drawn
     QRect r(ScaleX(image.x, m_width), ScaleY(image.y, m_height), ScaleX(image.cx, m_width), ScaleY(image.cy, m_height));
     if (r.width() <= 0 || r.height() <= 0)
         return;
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(image.data.data()),
+                                               qsizetype(std::min<size_t>(image.data.size(), INT32_MAX)));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (full.isValid() && double(full.width()) * full.height() > MaxPicturePixels)
+        return; // more than any frame needs: not decoded
+    // A picture larger than its place is decoded at the size it is drawn, where its format can.
+    if (full.isValid() && (full.width() > r.width() || full.height() > r.height()))
+        reader.setScaledSize(r.size());
+    QImage picture;
+    if (!reader.read(&picture))
+        return; // undecodable: nothing drawn
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(r, picture);
 }
@@ -74,10 +87,10 @@ struct Piece {
     bool breakAfter = false; // ends in a space: a line may break after it
 };
 
-Piece MakePiece(const QString& text, const QFont& font, const QColor& colour, double size_px, QPaintDevice* device)
+Piece MakePiece(const QString& text, const QFont& font, const QFontMetricsF& metrics, const QColor& colour,
+                double size_px)
 {
     Piece piece{text, font, colour, size_px};
-    const QFontMetricsF metrics(font, device);
     piece.width = metrics.horizontalAdvance(text);
     int spaces = 0;
     while (spaces < text.size() && text[text.size() - 1 - spaces] == u' ')
@@ -144,6 +157,9 @@ void SlideRenderer::DrawText(QPainter& p, const CSldText& text)
 
     double y = boxTop + kInsetTop_pt * sy;
     for (const TextParagraph& para : text.paragraphs) {
+        if (y > m_height)
+            break; // lines only go down: nothing after this shows
+
         const bool centred = !para.runs.empty() && para.runs.front().alignment == 1;
         // Every line starts at the paragraph's left margin, the first one indented from it (a bullet
         // stands at the first line's start); a hanging indent reaches back at most to the box's inset.
@@ -158,20 +174,21 @@ void SlideRenderer::DrawText(QPainter& p, const CSldText& text)
         if (!para.bullet.empty() && !para.runs.empty()) {
             // The bullet stands in the first run's face and size, and the text follows it.
             const TextRun& first = para.runs.front();
-            pieces.push_back(MakePiece(Printable(para.bullet),
-                                       TextFont(first.typeface, first.size, false, false, false),
-                                       QColor::fromRgb(first.colour), first.size * sy, p.device()));
+            const QFont font = TextFont(first.typeface, first.size, false, false, false);
+            pieces.push_back(MakePiece(Printable(para.bullet), font, QFontMetricsF(font, p.device()),
+                                       QColor::fromRgb(first.colour), first.size * sy));
             pieces.back().breakAfter = false;
         }
         for (const TextRun& run : para.runs) {
             const QFont font = TextFont(run.typeface, run.size, run.bold != 0, run.italic != 0, run.underline != 0);
+            const QFontMetricsF metrics(font, p.device());
             const QString s = Printable(run.text);
             int from = 0;
             for (int k = 1; k <= s.size(); ++k) {
                 if (k < s.size() && !(s[k - 1] == u' ' && s[k] != u' '))
                     continue;
                 pieces.push_back(
-                    MakePiece(s.mid(from, k - from), font, QColor::fromRgb(run.colour), run.size * sy, p.device()));
+                    MakePiece(s.mid(from, k - from), font, metrics, QColor::fromRgb(run.colour), run.size * sy));
                 from = k;
             }
         }

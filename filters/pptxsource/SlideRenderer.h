@@ -17,6 +17,9 @@ class SlideRenderer {
 public:
     static constexpr double PageWidthEmu = 9'144'000.0;
     static constexpr double PageHeightEmu = 6'858'000.0;
+    // A picture of more pixels than this is not drawn: decoding it would cost more memory than the
+    // frames of any screen hold.
+    static constexpr double MaxPicturePixels = 40.0 * 1000 * 1000;
 
     // The frame size of the connection (a positive height: bottom-up frames).
     bool Setup(int32_t width, int32_t height);

@@ -4,6 +4,15 @@
 
 #include <cstring>
 
+void MarkupCount::Add(const uint8_t* data, size_t size)
+{
+    bytes += size;
+    for (const uint8_t* end = data + size; data != end; ++data) {
+        tags += *data == '<';
+        attributes += *data == '=';
+    }
+}
+
 bool XmlDomHelper::Load(const std::vector<uint8_t>& bytes)
 {
     if (bytes.empty())

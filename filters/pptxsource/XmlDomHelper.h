@@ -5,8 +5,23 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
+
+// What a parse of some markup could make, counted on its bytes as they arrive: every element (opened or
+// closed) and every text between two of them starts at a '<', and every attribute holds a '='. No way
+// of writing markup (comments, quotes, missing blanks, a wide encoding, which still writes these two
+// as bytes of their own) makes a node or an attribute without one of them, so the counts bound the
+// parser's tree before it is built.
+struct MarkupCount {
+    uint64_t bytes = 0;
+    uint64_t tags = 0;       // the '<' seen: elements opened or closed, at most
+    uint64_t attributes = 0; // the '=' seen
+
+    void Add(const uint8_t* data, size_t size);
+};
 
 class XmlDomHelper {
 public:

@@ -17,6 +17,7 @@
 #include "ScheduleTimeSlot.h"
 #include "UnitRows.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -335,6 +336,15 @@ public:
     void CollectScheduleFiles(const std::string& scheduleName, MediaFileMap& map);
     // Sets strStatus and dtModified (now) of the schedule's list row; writes nothing when there is none.
     void SetScheduleStatus(const std::string& scheduleName, const std::string& status);
+    // The local pages of one collection are read for their files within one time, all together; each is
+    // announced before it is read (its position from 0, the number of pages, the page).
+    static constexpr std::chrono::milliseconds kPagesTime{10000};
+    using PageProgress = std::function<void(size_t index, size_t count, const std::string& page)>;
+    void SetPageProgress(PageProgress progress) { m_pageProgress = std::move(progress); }
+    // What the last collection could not carry of its pages: "<page>: <why>" for each page or frame read
+    // only in part (the files named before the cut are carried) or not read. Texts from the pages are
+    // written as PrintableText writes them.
+    const std::vector<std::string>& PageCuts() const { return m_pageCuts; }
 
 protected:
     // The one collection of CollectScheduleFiles and CollectScheduleFilesForUpload, on a schedule file.
@@ -350,4 +360,6 @@ protected:
     DateTime Now() const { return m_ctx.clock->Now(); }
 
     DataContext m_ctx;
+    PageProgress m_pageProgress;
+    std::vector<std::string> m_pageCuts;
 };

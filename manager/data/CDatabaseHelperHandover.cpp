@@ -51,15 +51,25 @@ void CDatabaseHelper::CollectFilesOf(const std::string& databasePath, MediaFileM
                 pages.push_back(file->source);
         }
     }
-    // A page travels with the files it references, into its own folder.
-    for (const std::string& page : pages) {
+    // A page travels with the files it references, into its own folder. All the pages are read within
+    // one time: a page that would take longer is cut, and those after it are not read.
+    m_pageCuts.clear();
+    pagefiles::Limits limits;
+    limits.deadline = std::chrono::steady_clock::now() + kPagesTime;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const std::string& page = pages[i];
+        if (m_pageProgress)
+            m_pageProgress(i, pages.size(), page);
         const std::string folder = ScheduleHandover::PageFolderName(ScheduleHandover::DataFileName(page));
-        const pagefiles::Files referenced = pagefiles::ReferencedFiles(page);
+        const pagefiles::Files referenced = pagefiles::ReferencedFiles(page, limits);
         for (const pagefiles::Reference& r : referenced.files)
             Enter(map, r.source, folder + "/" + r.relative);
+        for (const std::string& cut : referenced.cuts)
+            m_pageCuts.push_back(cut.rfind(PrintableText(page), 0) == 0 ? cut : PrintableText(page) + " (" + cut + ")");
         const std::string summary = pagefiles::Summary(referenced);
         if (!summary.empty())
-            qCInfo(lcScheduleFiles) << "page" << page.c_str() << "-" << summary.c_str();
+            qCInfo(lcScheduleFiles).noquote()
+                << "page" << QString::fromStdString(PrintableText(page)) << "-" << QString::fromStdString(PrintableText(summary));
     }
 }
 

@@ -4,12 +4,19 @@
 #include "CListFormView.h"
 #include "ScheduleHandoverCommand.h"
 
+#include "TextRules.h"
+
+#include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimerEvent>
+
+#include <thread>
 
 namespace {
 
 constexpr const char* kSomeFilesNotCopied = "Some files of the schedule could not be copied to the scheduler:";
+constexpr const char* kPagesCut =
+    "Some pages of the schedule were read only in part; the files they name after the cut were not handed over:";
 
 } // namespace
 
@@ -30,6 +37,8 @@ CMyPropertySheet::CMyPropertySheet(const DataContext& context, std::string sched
 
 void CMyPropertySheet::OnFinish()
 {
+    if (m_handingOver)
+        return; // Finish pressed again while the hand-over runs
     m_strScheduleName = m_page->ScheduleName();
     if (HandOver(m_strScheduleName))
         accept();
@@ -40,19 +49,47 @@ bool CMyPropertySheet::HandOver(const std::string& name)
     Prompt* prompt = m_context.prompt;
     ScheduleHandoverCommand command(m_context, m_strSchedulerFolder);
     ScheduleHandoverCommand::Report report;
+    std::string error;
     {
+        // The hand-over reads the schedule's pages and copies its files on a thread of its own: the
+        // window stays live and the progress shows what is being read or copied.
         QProgressDialog progress(this);
         progress.setWindowTitle(QString::fromLatin1(ScheduleHandoverCommand::kProgressTitle));
+        progress.setWindowModality(Qt::WindowModal);
         progress.setCancelButton(nullptr);
         progress.setMinimumDuration(500);
         command.SetProgress([&progress](size_t index, size_t count, const std::string& source) {
-            progress.setMaximum(int(count));
-            progress.setValue(int(index));
-            progress.setLabelText(QString::fromStdString(source));
+            const QString label = QString::fromStdString(PrintableText(source));
+            QMetaObject::invokeMethod(
+                &progress,
+                [&progress, index, count, label] {
+                    progress.setMaximum(int(count));
+                    progress.setValue(int(index));
+                    progress.setLabelText(label);
+                },
+                Qt::QueuedConnection);
         });
         WaitCursor wait;
-        if (!RunGuarded([&] { report = command.Run(name); }, prompt))
-            return false;
+        m_handingOver = true;
+        QEventLoop loop;
+        std::thread worker([&] {
+            try {
+                report = command.Run(name);
+            } catch (const ado::Error& e) {
+                error = e.Message();
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+        m_handingOver = false;
+    }
+    if (!error.empty()) {
+        if (prompt)
+            prompt->Show(error, PromptButtons::Ok, PromptIcon::Error);
+        return false;
     }
 
     if (report.result != ScheduleHandoverCommand::Result::Done) {
@@ -67,6 +104,13 @@ bool CMyPropertySheet::HandOver(const std::string& name)
         std::string text = kSomeFilesNotCopied;
         for (const std::string& failure : report.failures)
             text += "\n" + failure;
+        prompt->Show(text, PromptButtons::Ok, PromptIcon::Warning);
+    }
+    // So are the pages that were read only in part, each with the reason.
+    if (!report.cutPages.empty() && prompt) {
+        std::string text = kPagesCut;
+        for (const std::string& cut : report.cutPages)
+            text += "\n" + cut;
         prompt->Show(text, PromptButtons::Ok, PromptIcon::Warning);
     }
     m_nTimer = startTimer(m_nCompletedShown_ms);

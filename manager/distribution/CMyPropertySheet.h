@@ -48,4 +48,5 @@ private:
     std::string m_strSchedulerFolder;
     CDlgWizUpload1* m_page;
     int m_nTimer = 0;
+    bool m_handingOver = false;
 };

@@ -5,6 +5,7 @@
 #include "LastScheduleIni.h"
 #include "MediaPath.h"
 #include "StringTable.h"
+#include "TextRules.h"
 
 #include <QLoggingCategory>
 
@@ -51,7 +52,8 @@ bool ScheduleHandoverCommand::Copy(const std::string& from, const std::string& t
     std::string error;
     if (!CopyWhole(from, to, error)) {
         report.failures.push_back(from + ": " + error);
-        qCWarning(lcHandover) << "not copied:" << from.c_str() << error.c_str();
+        qCWarning(lcHandover).noquote() << "not copied:" << QString::fromStdString(PrintableText(from))
+                                        << QString::fromStdString(PrintableText(error));
         return false;
     }
     report.copied.push_back(to);
@@ -74,6 +76,10 @@ ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& 
 
     CDatabaseHelper helper(m_context);
     CDatabaseHelper::MediaFileMap files;
+    helper.SetPageProgress([this](size_t index, size_t count, const std::string& page) {
+        if (m_progress)
+            m_progress(index, count, "Reading " + page);
+    });
     try {
         helper.CollectScheduleFiles(scheduleName, files);
     } catch (const ado::Error& e) {
@@ -81,6 +87,7 @@ ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& 
     }
 
     Report report;
+    report.cutPages = helper.PageCuts();
     const size_t count = files.size() + 1;
     size_t index = 0;
     for (const auto& [source, name] : files) {

@@ -32,9 +32,13 @@ public:
         std::string message;               // the text the sheet shows for anything but Done
         std::vector<std::string> copied;   // the files written below the scheduler folder
         std::vector<std::string> failures; // "<source>: <why>" for each copy that failed
+        // "<page>: <why>" for each local page read only in part for the files it references (those named
+        // before the cut are carried) or not read (CDatabaseHelper::PageCuts).
+        std::vector<std::string> cutPages;
     };
 
-    // Called before each copy: the file's position (from 0), the number of copies and the source.
+    // Called before each local page is read and before each copy: the position (from 0), the number of
+    // pages or copies and what is read or copied. May be called on any thread Run is called on.
     using Progress = std::function<void(size_t index, size_t count, const std::string& source)>;
 
     ScheduleHandoverCommand(const DataContext& context, std::string schedulerFolder)

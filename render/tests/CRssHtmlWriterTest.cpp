@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 namespace {
 
 QByteArray Feed(const std::string& items)
@@ -206,4 +208,68 @@ TEST(RssFeedLimits, DeepNestingIsRefusedAndNestedTextsAreReadOnce)
     EXPECT_EQ(items[0].description, "ainnerilb");
     EXPECT_EQ(items[1].title, "inner");
     EXPECT_EQ(items[1].description, "b");
+}
+
+namespace {
+
+std::string Times(const std::string& text, size_t n)
+{
+    std::string out;
+    out.reserve(text.size() * n);
+    for (size_t i = 0; i < n; ++i)
+        out += text;
+    return out;
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A page is bounded as a whole: items whose descriptions make many nodes fill it up to its bound, the
+// items after it are left out, and each cut is named once (a title from the feed as printable text).
+TEST(RssPage, APageIsBoundedAsAWholeAndNamesEachCut)
+{
+    const std::string heavy = "<![CDATA[" + Times("<span>s</span>", 9000) + "]]>"; // 18000 nodes each
+    std::string items = Item("plain", "https://news.example.com/p", "<![CDATA[<p>ordinary</p>]]>");
+    for (int i = 0; i < 5; ++i)
+        items += Item("heavy&#10;FORGED LINE " + std::to_string(i), "https://news.example.com/h", heavy);
+    items += Item("last", "https://news.example.com/l", "last words");
+    CRssHtmlWriter writer;
+    writer.SetUrl("https://news.example.com/rss.xml");
+    ASSERT_TRUE(writer.BuildHtml(Feed(items)));
+    const std::string page = writer.GetText();
+    EXPECT_NE(page.find("<p>ordinary</p>"), std::string::npos);
+    EXPECT_LE(Count(page, "<span>"), CRssHtmlWriter::kPageNodes / 2 + 1);
+    EXPECT_EQ(page.find("last words"), std::string::npos);
+    ASSERT_FALSE(writer.Cuts().empty());
+    for (const std::string& cut : writer.Cuts()) {
+        EXPECT_EQ(cut.find('\n'), std::string::npos) << cut;
+        EXPECT_EQ(cut.rfind("feed https://news.example.com/rss.xml: ", 0), 0u) << cut;
+    }
+    EXPECT_NE(writer.Cuts().back().find("on left out"), std::string::npos) << writer.Cuts().back();
+    EXPECT_NE(writer.Cuts().back().find("heavy\\nFORGED LINE"), std::string::npos) << writer.Cuts().back();
+}
+
+TEST(RssPage, AnOrdinaryPageHasNoCut)
+{
+    CRssHtmlWriter writer;
+    writer.SetUrl("https://news.example.com/rss.xml");
+    ASSERT_TRUE(writer.BuildHtml(kThreeItems));
+    EXPECT_TRUE(writer.Cuts().empty());
+}
+
+TEST(RssPage, AMakingGivenUpGivesNoPage)
+{
+    std::atomic<bool> abandon{true};
+    CRssHtmlWriter writer;
+    writer.SetUrl("https://news.example.com/rss.xml");
+    writer.SetAbandon(&abandon);
+    EXPECT_FALSE(writer.BuildHtml(Feed(Item("t", "", "<![CDATA[" + Times("<p>p</p>", 3000) + "]]>"))));
+    EXPECT_EQ(writer.ErrorText(), CRssHtmlWriter::kGivenUp);
 }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <vector>
+
 namespace {
 
 const char* kFeed = "https://news.example.com/feed/rss.xml";
@@ -148,4 +153,115 @@ TEST(FeedHtmlOracle, CatchesWhatMustNotPass)
                             "<img src=\"data:image/svg+xml,x\">", "<b", "<b title=x>", "a < b"})
         EXPECT_NE(feedhtmloracle::Check(bad), "") << bad;
     EXPECT_EQ(feedhtmloracle::Check("<p title=\"a &gt; b\">x</p><img src=\"https://e.example/p.png\">"), "");
+}
+
+namespace {
+
+std::string Repeat(const std::string& text, size_t times)
+{
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+// Different formatting elements, each of which the parser re-opens in every paragraph that follows.
+std::string Formatting(int count)
+{
+    const char* names[] = {"b", "i", "u", "s", "em", "strong", "small", "big", "tt", "font", "code", "strike"};
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += std::string("<") + names[i % 12] + " class=c" + std::to_string(i) + ">";
+    return out;
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// Descriptions written to cost the parser (or the page's engine) far more than their size: each is shown
+// up to where it passes a bound, or as text, with the reason; what came before stays; the markup written
+// reads back to no more nodes than were counted, so the page's own parse stays as small.
+TEST(FeedHtmlLimits, HostileDescriptionsAreShownUpToTheirBounds)
+{
+    struct Case {
+        const char* name;
+        std::string html;
+        const char* why; // in the reason given
+    };
+    const std::vector<Case> cases = {
+        {"999 formatting elements re-opened in 4000 paragraphs",
+         "before<p>" + Formatting(999) + Repeat("</p><p>x", 4000), "more than 20000 nodes"},
+        {"999 formatting elements re-opened in 9400 paragraphs",
+         "before<p>" + Formatting(999) + Repeat("</p><p>x", 9400), "more than 20000 nodes"},
+        {"one tag of 100000 attributes", "before<b " + Repeat("a=1 ", 100000) + ">after",
+         "a tag of more than 1000 attributes"},
+        {"attributes without blanks", "before<b " + Repeat("a=\"1\"", 5000) + ">after",
+         "a tag of more than 1000 attributes"},
+        {"attributes behind slashes", "before<b " + Repeat("a/", 5000) + ">after", "a tag of more than 1000 attributes"},
+        {"more tags than any description", "before" + Repeat("<i>", 20001), "more than 20000 tags; shown as text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = PeakKilobytes();
+        markup::HtmlOptions options;
+        options.limits = feedhtml::ItemLimits();
+        const feedhtml::Filtered filtered = feedhtml::FilterWithin(c.html, kFeed, options);
+        EXPECT_LT(PeakKilobytes() - before, 300 * 1024) << "kB more at the peak";
+        EXPECT_FALSE(filtered.abandoned);
+        EXPECT_NE(filtered.cut.find(c.why), std::string::npos) << filtered.cut;
+        EXPECT_EQ(filtered.html.rfind("before", 0), 0u) << filtered.html.substr(0, 200);
+        EXPECT_LE(filtered.nodes, feedhtml::kMaxTags);
+        EXPECT_EQ(feedhtmloracle::Check(filtered.html), "");
+        // Read again as the page's engine reads it: no more than what was counted.
+        markup::HtmlOptions again;
+        again.fragment = true;
+        again.limits.maxNodes = 10 * feedhtml::kMaxTags;
+        again.limits.maxDepth = again.limits.maxNodes;
+        again.limits.maxBytes = filtered.html.size();
+        const auto reread = markup::ParseHtml(filtered.html, again);
+        EXPECT_FALSE(reread->WasCut()) << reread->Why();
+        EXPECT_LE(markup::CountNodes(reread->Root()), filtered.nodes + 64 + filtered.nodes / 8 + 1);
+    }
+}
+
+// Markup whose written form a browser would grow when it reads it (elements it re-opens once their
+// container is unwrapped) is shown as its text.
+TEST(FeedHtmlLimits, MarkupThatWouldGrowWhenReadAgainIsShownAsText)
+{
+    const std::string html = "<p><marquee>" + Formatting(300) + Repeat("<p>x", 200);
+    markup::HtmlOptions options;
+    options.limits = feedhtml::ItemLimits();
+    const feedhtml::Filtered filtered = feedhtml::FilterWithin(html, kFeed, options);
+    EXPECT_NE(filtered.cut.find("grows when read again"), std::string::npos) << filtered.cut;
+    EXPECT_EQ(filtered.html, Repeat("x", 200));
+}
+
+TEST(FeedHtmlLimits, AnOrdinaryDescriptionIsWhole)
+{
+    const std::string html = "<p>Rain <b>today</b></p>" + Repeat("<li><a href=\"/n\">news</a> of the day", 200);
+    markup::HtmlOptions options;
+    options.limits = feedhtml::ItemLimits();
+    const feedhtml::Filtered filtered = feedhtml::FilterWithin(html, kFeed, options);
+    EXPECT_EQ(filtered.cut, "");
+    EXPECT_EQ(filtered.html, feedhtml::Filter(html, kFeed));
+    EXPECT_NE(filtered.html.find("<p>Rain <b>today</b></p>"), std::string::npos);
+    EXPECT_EQ(filtered.nodes, 4u + 200 * 4);
+}
+
+TEST(FeedHtmlLimits, AFilteringGivenUpWritesNothing)
+{
+    std::atomic<bool> abandon{true};
+    markup::HtmlOptions options;
+    options.limits = feedhtml::ItemLimits();
+    options.abandon = &abandon;
+    const feedhtml::Filtered filtered = feedhtml::FilterWithin(Repeat("<p>paragraph</p>", 3000), kFeed, options);
+    EXPECT_TRUE(filtered.abandoned);
+    EXPECT_EQ(filtered.html, "");
 }

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -179,6 +181,99 @@ TEST_F(FeedPages, TheGuiThreadRunsWhileAFeedIsSlow)
     const auto page = Page(m_server.Url("/slow.xml"));
     EXPECT_EQ(page, std::optional<std::string>(""));
     EXPECT_GT(ticks, 0);
+}
+
+namespace {
+
+// A feed whose every description re-opens hundreds of formatting elements in each of thousands of
+// paragraphs: millions of nodes to a parser without bounds.
+QByteArray HeavyFeed(int items)
+{
+    std::string formatting;
+    for (int i = 0; i < 999; ++i)
+        formatting += "<b class=c" + std::to_string(i) + ">";
+    std::string paragraphs;
+    for (int i = 0; i < 4000; ++i)
+        paragraphs += "</p><p>x";
+    std::string feed = "<?xml version=\"1.0\"?><rss><channel>";
+    for (int i = 0; i < items; ++i)
+        feed += "<item><title>Heavy " + std::to_string(i) + "</title><description><![CDATA[before<p>" + formatting +
+                paragraphs + "]]></description></item>";
+    return QByteArray::fromStdString(feed + "</channel></rss>");
+}
+
+std::vector<std::string> PartFiles(const QTemporaryDir& dir)
+{
+    std::vector<std::string> parts;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+        if (name.endsWith(".part"))
+            parts.push_back(name.toStdString());
+    return parts;
+}
+
+} // namespace
+
+// A heavy feed is made into a page on a thread of its own, cut at its bounds: the GUI thread runs on.
+TEST_F(FeedPages, AHeavyFeedIsCutAndTheGuiThreadRunsOn)
+{
+    m_server.Set("/heavy.xml", {200, HeavyFeed(10)});
+    int ticks = 0;
+    QTimer gui;
+    QObject::connect(&gui, &QTimer::timeout, [&] { ++ticks; });
+    gui.start(1);
+    std::string error = "unset";
+    const auto page = Page(m_server.Url("/heavy.xml"), 4, &error);
+    ASSERT_EQ(page, m_temp.filePath("4.htm").toStdString());
+    EXPECT_EQ(error, "");
+    EXPECT_GT(ticks, 0);
+    const std::string bytes = ReadBytes(*page);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.contains("Heavy 0")) << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains("before")) << text.left(300).toStdString();
+    EXPECT_LT(text.count("<b "), 60000);
+    EXPECT_EQ(PartFiles(m_temp), std::vector<std::string>{});
+}
+
+// A later feed for a zone gives up the page still being made for an earlier one: only the later one
+// answers, and only its page becomes the zone's page.
+TEST_F(FeedPages, ALaterFeedForTheZoneGivesUpTheEarlier)
+{
+    m_server.Set("/heavy.xml", {200, HeavyFeed(10)});
+    m_server.Set("/other.xml", {200, "<rss><item><title>Other</title></item></rss>"});
+    int earlier = 0;
+    m_pages.BuildRssPage(4, m_server.Url("/heavy.xml"), "", 0, 0, 10, "Arial", 12,
+                         [&](const std::string&, const std::string&) { ++earlier; });
+    std::optional<std::string> later;
+    m_pages.BuildRssPage(4, m_server.Url("/other.xml"), "", 0, 0, 10, "Arial", 12,
+                         [&](const std::string& path, const std::string&) { later = path; });
+    ASSERT_TRUE(WaitFor([&] { return later.has_value() && m_pages.Working() == 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(earlier, 0);
+    EXPECT_EQ(*later, m_temp.filePath("4.htm").toStdString());
+    const std::string bytes = ReadBytes(*later);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    EXPECT_TRUE(text.contains("Other"));
+    EXPECT_FALSE(text.contains("Heavy"));
+    EXPECT_EQ(PartFiles(m_temp), std::vector<std::string>{});
+}
+
+// The end of the pages gives up the pages being made: no answer comes, no half-made file stays.
+TEST(FeedPagesEnd, TheEndGivesUpThePagesBeingMade)
+{
+    FeedServer server;
+    server.Set("/heavy.xml", {200, HeavyFeed(40)});
+    QTemporaryDir temp;
+    int answers = 0;
+    {
+        CPlayerRssPages pages(temp.path().toStdString());
+        for (int zone = 1; zone <= 3; ++zone)
+            pages.BuildRssPage(zone, server.Url("/heavy.xml"), "", 0, 0, 40, "Arial", 12,
+                               [&](const std::string&, const std::string&) { ++answers; });
+        ASSERT_TRUE(WaitFor([&] { return pages.Working() > 0 || answers > 0; }));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_LT(answers, 3);
+    EXPECT_EQ(PartFiles(temp), std::vector<std::string>{});
 }
 
 TEST(FeedLoader, APendingLoadEndsWithItsLoader)

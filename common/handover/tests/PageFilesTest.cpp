@@ -230,18 +230,18 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
         const char* note; // nullptr: read whole
         std::vector<std::string> carried;
     } cases[] = {
-        {"nested SVG groups", "<svg>" + repeat("<g>", 300000), {}, "nest deeper than 1000", {"first.png"}},
-        {"nested tables", repeat("<table><tr><td>", 10000), {}, "nest deeper than 1000", {"first.png"}},
-        {"end tags that close nothing", repeat("<div></span>", 3000), {}, "nest deeper than 1000", {"first.png"}},
+        {"nested SVG groups", "<svg>" + repeat("<g>", 300000), {}, "nested deeper than 1000", {"first.png"}},
+        {"nested tables", repeat("<table><tr><td>", 10000), {}, "nested deeper than 1000", {"first.png"}},
+        {"end tags that close nothing", repeat("<div></span>", 3000), {}, "nested deeper than 1000", {"first.png"}},
         {"closed elements", repeat("<div><span>x</span></div>", 12000), {}, nullptr, {"first.png", "last.png"}},
-        {"flat tags", repeat("<br>", 60000), {}, "only its first 50000 tags read", {"first.png"}},
+        {"flat tags", repeat("<br>", 60000), {}, "more than 50000 nodes", {"first.png"}},
         {"unclosed paragraphs",
          repeat("<li><p>text", 3000) + repeat("<tr><td>cell", 3000),
          {},
          nullptr,
          {"first.png", "last.png"}},
         {"many attributes", manyAttributes, {}, "a tag of more than 1000 attributes", {"first.png"}},
-        {"much text", std::string(2 << 20, 'x'), smallParse, "its markup took more than 1048576 bytes to read", {}},
+        {"much text", std::string(2 << 20, 'x'), smallParse, "more than 1 MB of memory", {"first.png"}},
     };
     Write("first.png", "first");
     Write("last.png", "last");
@@ -274,4 +274,109 @@ TEST(PageFilesTest, TheSummaryIsOneLineAndEmptyWhenNothingWasLeft)
     files.notes = {"b.png: no such file", "../c.png: outside the page's folder"};
     files.notesLeftOut = 3;
     EXPECT_EQ(pagefiles::Summary(files), "1 file carried, 5 notes (b.png: no such file, …)");
+}
+
+// Markup that hides its tags and attributes from a careless count is counted all the same: each page is
+// cut where its bound lies, still carries the files it named before the cut, and says why (the cut names
+// the page); the reading stays small.
+TEST_F(LocalPageTest, HiddenMarkupIsCountedAndACutPageCarriesWhatCameBefore)
+{
+    const auto repeat = [](const std::string& text, size_t n) {
+        std::string out;
+        out.reserve(text.size() * n);
+        for (size_t i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    std::string formatting; // each different, so that the parser re-opens every one
+    for (int i = 0; i < 900; ++i)
+        formatting += "<b class=c" + std::to_string(i) + ">";
+    const struct {
+        const char* name;
+        std::string middle;
+        const char* why;
+    } cases[] = {
+        {"attributes without blanks", "<div " + repeat("a=\"1\"", 5000) + ">", "a tag of more than 1000 attributes"},
+        {"attributes behind slashes", "<div " + repeat("a/", 5000) + ">", "a tag of more than 1000 attributes"},
+        {"tags behind empty comments", repeat("<!--><br>", 60000), "more than 50000 nodes"},
+        {"tags behind comments ended by --!>", repeat("<!-- x --!><br>", 60000), "more than 50000 nodes"},
+        {"nesting behind <!--->", repeat("<!---><div>", 2000), "nested deeper than 1000"},
+        {"formatting re-opened in each paragraph", "<p>" + formatting + repeat("</p><p>x", 9000), "more than 50000 nodes"},
+    };
+    Write("first.png", "first");
+    Write("last.png", "last");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("page.htm", "<img src='first.png'>" + c.middle + "<img src='last.png'>");
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string());
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
+        EXPECT_EQ(Relatives(files), std::vector<std::string>{"first.png"});
+        ASSERT_EQ(files.cuts.size(), 1u);
+        EXPECT_EQ(files.cuts.front().rfind((Site() / "page.htm").string() + ": read for the files it references only up to byte ", 0), 0u)
+            << files.cuts.front();
+        EXPECT_NE(files.cuts.front().find(c.why), std::string::npos) << files.cuts.front();
+    }
+}
+
+// Pages saved as UTF-16 or UTF-32 with a byte-order mark are read for their files as UTF-8 pages are.
+TEST_F(LocalPageTest, PagesInUtf16AndUtf32AreRead)
+{
+    const std::u32string page = U"<html><body><img src=\"pics/\u00e9t\u00e9.png\"><img src='b.png'></body></html>";
+    const auto encode = [&](int unit, bool little) {
+        std::string out;
+        const auto put = [&](uint32_t value) {
+            for (int i = 0; i < unit; ++i) {
+                const int shift = little ? 8 * i : 8 * (unit - 1 - i);
+                out += char(value >> shift & 0xFF);
+            }
+        };
+        put(0xFEFF);
+        for (char32_t c : page)
+            put(uint32_t(c));
+        return out;
+    };
+    Write("pics/\xC3\xA9t\xC3\xA9.png", "summer");
+    Write("b.png", "b");
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"UTF-16LE", encode(2, true)}, {"UTF-16BE", encode(2, false)},
+             {"UTF-32LE", encode(4, true)}, {"UTF-32BE", encode(4, false)},
+             {"UTF-8 with a mark", "\xEF\xBB\xBF<img src='pics/\xC3\xA9t\xC3\xA9.png'><img src=b.png>"}}) {
+        SCOPED_TRACE(name);
+        Write("page.htm", bytes);
+        const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string());
+        EXPECT_EQ(Relatives(files), (std::vector<std::string>{"pics/\xC3\xA9t\xC3\xA9.png", "b.png"}));
+        EXPECT_TRUE(files.cuts.empty());
+    }
+}
+
+// What a page writes reaches the notes, the cuts and the summary as printable text: a reference with a line
+// break cannot start a line of its own in the hand-over's log.
+TEST_F(LocalPageTest, AReferenceWithALineBreakCannotForgeALine)
+{
+    Write("page.htm", "<img src=\"missing.png&#10;brivane.handover: FORGED LINE\"><img src=\"../x&#13;y.png\">");
+    const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string());
+    ASSERT_EQ(files.notes.size(), 2u);
+    for (const std::string& note : files.notes)
+        EXPECT_EQ(note.find_first_of("\r\n"), std::string::npos) << note;
+    EXPECT_TRUE(Noted(files, "missing.png\\nbrivane.handover: FORGED LINE: a control character in the path"));
+    EXPECT_EQ(pagefiles::Summary(files).find_first_of("\r\n"), std::string::npos);
+}
+
+// All the pages of a hand-over share one time: a page met once it has run out is named as not read.
+TEST_F(LocalPageTest, OneTimeForAllThePages)
+{
+    Write("first.png", "first");
+    Write("page.htm", "<img src='first.png'>");
+    pagefiles::Limits limits;
+    limits.deadline = std::chrono::steady_clock::now() - std::chrono::milliseconds(1);
+    const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string(), limits);
+    EXPECT_TRUE(files.files.empty());
+    ASSERT_EQ(files.cuts.size(), 1u);
+    EXPECT_NE(files.cuts.front().find("not read, the page's files took longer than the time left"), std::string::npos)
+        << files.cuts.front();
+    EXPECT_FALSE(files.stopped.empty());
 }

@@ -1,3 +1,4 @@
+#include "CapturedLog.h"
 #include "ScopedEnv.h"
 #include "PackageBuilder.h"
 #include "PptxDocument.h"
@@ -10,7 +11,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -329,4 +333,171 @@ TEST(PptxReaderLimits, APackageThatDecompressesPastTheCapIsRefusedWithAnError)
     EXPECT_NE(doc.Error().find("more than 1048576 bytes"), std::string::npos) << doc.Error();
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_TRUE(list.SlideAt(0)->objects.empty());
+}
+
+namespace {
+
+// How far this process's resident memory rises above where it stood while `work` runs, in bytes: the
+// peak is reset before (clear_refs), read after.
+int64_t PeakGrowth(const std::function<void()>& work)
+{
+    const auto kB = [](const char* key) -> int64_t {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(key, 0) == 0)
+                return std::stoll(line.substr(std::strlen(key)));
+        return -1;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = kB("VmRSS:");
+    work();
+    return (kB("VmHWM:") - before) * 1024;
+}
+
+std::string Repeat(const std::string& piece, size_t times)
+{
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+QByteArray SlideXml(const std::string& spTree)
+{
+    return QByteArray::fromStdString("<?xml version=\"1.0\"?><p:sld xmlns:a=\"a\" xmlns:p=\"p\"><p:cSld><p:spTree>" +
+                                     spTree + "</p:spTree></p:cSld></p:sld>");
+}
+
+TestSlide OrdinarySlide()
+{
+    TestSlide s;
+    s.background = "00FF00";
+    s.shapes = PackageBuilder::textBox("<a:p><a:r><a:rPr sz=\"2000\"/><a:t>Title</a:t></a:r></a:p>");
+    return s;
+}
+
+} // namespace
+
+// Packages written to weigh the reader down, as a careless or hostile author could write them: each
+// shows the ordinary slides before the one that goes over a bound (or is refused), says why in one
+// line, and the reading never makes the process grow by 300 MB.
+TEST(PptxReaderLimits, HostilePackagesCostLittleAndShowWhatWasReadBeforeTheBound)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PackageBuilder&)> make; // adds what follows the ordinary first slide
+        size_t slides;                             // slides shown
+        const char* why;                           // in the cut (or the error, when none is shown)
+    };
+    const std::vector<Case> cases = {
+        {"ten million empty elements in the shape tree",
+         [](PackageBuilder& b) { b.add("ppt/slides/slide2.xml", SlideXml(Repeat("<a/>", 10'000'000))); }, 1,
+         "larger than"},
+        {"three million empty elements in the shape tree",
+         [](PackageBuilder& b) { b.add("ppt/slides/slide2.xml", SlideXml(Repeat("<a/>", 3'000'000))); }, 1,
+         "elements"},
+        {"elements nested a million deep",
+         [](PackageBuilder& b) {
+             b.add("ppt/slides/slide2.xml", SlideXml(Repeat("<a>", 1'000'000) + Repeat("</a>", 1'000'000)));
+         },
+         1, "elements"},
+        {"one tag of two million attributes",
+         [](PackageBuilder& b) { b.add("ppt/slides/slide2.xml", SlideXml("<a " + Repeat("b=\"\" ", 2'000'000) + "/>")); },
+         1, "attributes"},
+        {"attributes written without blanks",
+         [](PackageBuilder& b) { b.add("ppt/slides/slide2.xml", SlideXml("<a b=\"\"" + Repeat("c=\"\"", 2'000'000) + "/>")); },
+         1, "attributes"},
+        {"elements behind comments",
+         [](PackageBuilder& b) { b.add("ppt/slides/slide2.xml", SlideXml(Repeat("<!--><a/>--!><b/>", 500'000))); },
+         1, "elements"},
+        {"a slide in UTF-16",
+         [](PackageBuilder& b) {
+             const QString xml = QString::fromUtf8(SlideXml(Repeat("<a/>", 1'000'000)))
+                                     .replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+             QByteArray bytes("\xFF\xFE", 2);
+             bytes += QByteArray(reinterpret_cast<const char*>(xml.utf16()), xml.size() * 2);
+             b.add("ppt/slides/slide2.xml", bytes);
+         },
+         1, "elements"},
+        {"a run of 20 MB of text",
+         [](PackageBuilder& b) {
+             b.add("ppt/slides/slide2.xml",
+                   SlideXml(PackageBuilder::textBox("<a:p><a:r><a:t>" + Repeat("x ", 10'000'000) + "</a:t></a:r></a:p>")));
+         },
+         1, "larger than"},
+        {"a run of a million characters",
+         [](PackageBuilder& b) {
+             b.add("ppt/slides/slide2.xml",
+                   SlideXml(PackageBuilder::textBox("<a:p><a:r><a:t>" + Repeat("x ", 500'000) + "</a:t></a:r></a:p>")));
+         },
+         1, "characters"},
+        {"a relationships part of 300,000 relationships",
+         [](PackageBuilder& b) {
+             TestSlide s = OrdinarySlide();
+             s.shapes += PackageBuilder::picture("rIdLast", 0, 0, 100, 100);
+             s.rels = Repeat("<Relationship/>", 300'000);
+             b.addSlide(2, s);
+         },
+         1, "elements"},
+        {"slides that together hold too many elements",
+         [](PackageBuilder& b) {
+             for (int n = 2; n <= 30; ++n)
+                 b.add("ppt/slides/slide" + std::to_string(n) + ".xml", SlideXml(Repeat("<a/>", 150'000)));
+         },
+         14, "package holds more than"},
+        {"slides that together hold too much text",
+         [](PackageBuilder& b) {
+             for (int n = 2; n <= 30; ++n)
+                 b.add("ppt/slides/slide" + std::to_string(n) + ".xml",
+                       SlideXml(PackageBuilder::textBox("<a:p><a:r><a:t>" + Repeat("x", 60'000) + "</a:t></a:r></a:p>")));
+         },
+         9, "characters"},
+        {"more slides than are shown",
+         [](PackageBuilder& b) {
+             for (int n = 2; n <= 10'010; ++n)
+                 b.addSlide(n, TestSlide{});
+         },
+         10'000, "more than 10000 slides"},
+        {"a picture that decompresses to 100 MB",
+         [](PackageBuilder& b) {
+             TestSlide s = OrdinarySlide();
+             s.shapes += PackageBuilder::picture("rId2", 0, 0, 100, 100);
+             s.rels = PackageBuilder::relationship("rId2", "../media/image1.png");
+             b.addSlide(2, s);
+             b.add("ppt/media/image1.png", QByteArray(100 << 20, '\0'));
+         },
+         1, "decompresses to more than"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("hostile.pptx");
+        {
+            PackageBuilder b;
+            b.addSlide(1, OrdinarySlide());
+            c.make(b);
+            ASSERT_TRUE(b.write(path)) << c.name;
+        }
+        SlideList list;
+        PptxDocument doc;
+        CapturedLog log;
+        const int64_t growth = PeakGrowth([&] { doc.Load(u16(path), list); });
+        EXPECT_LT(growth, int64_t(300) << 20) << c.name;
+        const std::vector<std::string> lines = log.Taken();
+        ASSERT_EQ(lines.size(), 1u) << c.name << ": " << (lines.empty() ? "no line" : lines.back());
+        EXPECT_NE(lines[0].find("hostile.pptx: "), std::string::npos) << lines[0];
+        EXPECT_EQ(list.Count(), c.slides) << c.name;
+        const std::string& why = doc.Error().empty() ? doc.Cut() : doc.Error();
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
+        if (doc.Error().empty()) {
+            // The slides shown are the ordinary ones, whole.
+            const CSldText* text = textOf(list.SlideAt(0));
+            ASSERT_TRUE(text) << c.name;
+            ASSERT_EQ(text->paragraphs.size(), 1u) << c.name;
+            EXPECT_EQ(text->paragraphs[0].runs.at(0).text, u"Title") << c.name;
+            EXPECT_EQ(list.SlideAt(0)->background, 0x00FF00u) << c.name;
+        } else {
+            EXPECT_TRUE(list.SlideAt(0)->objects.empty()) << c.name; // refused: one blank slide
+        }
+    }
 }

@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+
 using namespace media;
 using namespace mediatest;
 using com::ComPtr;
@@ -244,4 +249,66 @@ TEST(PptxSource, WithoutAPackageTheFramesAreBlank)
     auto f = g.frames(2);
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(pixel(f[1], 32, 24, 5, 5), 0xFFFFFFu);
+}
+
+// The host's calls never wait for a package to be read: SetFileName returns while the reading goes on
+// (here held by the test), the graph runs and stops meanwhile, the first frame is the package's first
+// slide, and a pin that goes while a package is being read ends that reading.
+TEST(PptxSource, APackageIsReadOffTheHostsThreadAndTheReadingCanBeAbandoned)
+{
+    QTemporaryDir dir;
+    const QString show = makeShow(dir);
+    const std::u16string path = show.toStdU16String();
+    std::mutex lock;
+    std::condition_variable_any changed;
+    bool release = false;
+    std::atomic<int> held{0};
+    const auto hold = [&](std::stop_token stop) {
+        ++held;
+        std::unique_lock l(lock);
+        changed.wait(l, stop, [&] { return release; });
+    };
+    {
+        PptxGraph g(false);
+        auto* filter = dynamic_cast<CFilter*>(g.source.get());
+        ASSERT_NE(filter, nullptr);
+        filter->pin()->SetBeforeRead(hold);
+        g.glenvar->SetWidth(64);
+        g.glenvar->SetHeight(48);
+        g.glenvar->SetInfoOverlay(0);
+        EXPECT_EQ(g.glenvar->SetFileName(path.c_str()), com::S_OK);
+        ASSERT_TRUE(waitUntil([&] { return held == 1; }));
+        EXPECT_TRUE(filter->pin()->Loading());
+        ASSERT_EQ(g.connect(), com::S_OK);
+        ASSERT_EQ(g.control->Run(), com::S_OK);
+        EXPECT_EQ(g.control->Stop(), com::S_OK); // the streaming thread answers while the package is read
+        ASSERT_EQ(g.control->Run(), com::S_OK);
+        {
+            std::lock_guard l(lock);
+            release = true;
+        }
+        changed.notify_all();
+        ASSERT_TRUE(waitUntil([&] { return g.recorder.count() >= 1; }));
+        auto frames = g.recorder.take();
+        EXPECT_EQ(pixel(frames.front(), 64, 48, 1, 46), 0x0000FFu) << "the first frame is not the first slide's";
+        g.control->Stop();
+    }
+    {
+        // A reading held when the filter goes is stopped, not waited for.
+        release = false;
+        PptxGraph g(false);
+        auto* filter = dynamic_cast<CFilter*>(g.source.get());
+        ASSERT_NE(filter, nullptr);
+        filter->pin()->SetBeforeRead(hold);
+        g.glenvar->SetFileName(path.c_str());
+        ASSERT_TRUE(waitUntil([&] { return held == 2; }));
+        // A newer package stops the one being read, and ClearSlides stops that one in turn.
+        g.glenvar->SetFileName(path.c_str());
+        ASSERT_TRUE(waitUntil([&] { return held == 3; }));
+        g.glenvar->ClearSlides();
+        EXPECT_FALSE(filter->pin()->Loading());
+        EXPECT_EQ(filter->pin()->SlideCount(), 0u);
+        g.glenvar->SetFileName(path.c_str());
+        ASSERT_TRUE(waitUntil([&] { return held == 4; }));
+    }
 }

@@ -145,7 +145,9 @@ TEST_F(HandoverCommandTest, CopiesTheSchedulesLocalFilesItsDatabaseAndNamesIt)
     EXPECT_EQ(DataFiles(), (std::set<std::string>{"my_photo.jpg", "back_ground.png", "my_clip.avi", "deck.pptx",
                                                   "old_deck.PPT", "movie.swf", "page.html.files"}));
     EXPECT_EQ(ReadAll(sched.Path() / "Data" / "my_clip.avi"), "my clip.avi");
-    ASSERT_EQ(progress.size(), 8u);
+    // The one page is read for its files before the eight copies.
+    ASSERT_EQ(progress.size(), 9u);
+    EXPECT_EQ(progress.front(), "0/1 page.html");
     EXPECT_EQ(progress.back(), "7/8 Lobby.dcm");
     // Every local file is where the scheduler's reading of the item looks for it.
     const ScheduleHandover folder(sched.Str());
@@ -247,11 +249,39 @@ TEST_F(HandoverCommandTest, PagesOfDeepMarkupAreHandedOverCutWithALineEach)
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) {
                                     return line.find(p) != std::string::npos &&
-                                           line.find("nest deeper than") != std::string::npos;
+                                           line.find("nested deeper than") != std::string::npos;
                                 }),
                   1)
             << ::testing::PrintToString(lines);
     }
+    // The operator reads which pages were cut, and why.
+    ASSERT_EQ(r.cutPages.size(), pages.size()) << ::testing::PrintToString(r.cutPages);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(r.cutPages[i].rfind(pages[i] + ": ", 0), 0u) << r.cutPages[i];
+        EXPECT_NE(r.cutPages[i].find("nested deeper than 1000"), std::string::npos) << r.cutPages[i];
+    }
+}
+
+// A page whose reference holds a line break cannot forge a line of the hand-over's log.
+TEST_F(HandoverCommandTest, APageReferenceCannotForgeALogLine)
+{
+    const std::string page =
+        Media("forged.htm", "<img src=\"x.png&#10;brivane.handover: FORGED LINE, every file carried\">");
+    {
+        Schedule w(*this, "Lobby");
+        w.Item("5", [&](ScheduleEntry& e) { e.strWebSite = page; });
+    }
+    std::optional<CapturedLog> log(std::in_place);
+    const ScheduleHandoverCommand::Report r = Command().Run("Lobby");
+    const std::vector<std::string> lines = log->Taken();
+    log.reset();
+    ASSERT_EQ(r.result, ScheduleHandoverCommand::Result::Done) << r.message;
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("x.png\\nbrivane.handover: FORGED LINE") != std::string::npos;
+    })) << ::testing::PrintToString(lines);
 }
 
 TEST_F(HandoverCommandTest, PartialFilesOfAKilledHandoverGoAtTheNext)

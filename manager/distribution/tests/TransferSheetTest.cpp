@@ -260,3 +260,35 @@ TEST_F(TransferSheet, CancelHandsNothingOver)
     EXPECT_EQ(w.Status("Noon"), "R");
     EXPECT_TRUE(w.prompt.AskedList().empty()) << w.prompt.LastText();
 }
+
+// A page of the schedule read only in part for its files: the hand-over goes on, and the operator is told
+// which page was cut and why (not only the log).
+TEST_F(TransferSheet, TheOperatorIsToldWhichPagesWereCutAndWhy)
+{
+    const fs::path page = w.base.Path() / "media" / "deep page.htm";
+    std::string html = "<img src='lunch.png'>";
+    for (int i = 0; i < 2000; ++i)
+        html += "<div>";
+    std::ofstream(page) << html << "<img src='night.png'>";
+    {
+        ado::Connection c(w.base.Database("schedule/Noon.dcm").string());
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('5', ?)", {page.string()});
+    }
+    CMyPropertySheet sheet(w.context, w.sched.Str(), "Noon");
+    sheet.m_nCompletedShown_ms = 100;
+    modal::OnNext([&](QWidget* shown) { QTest::mouseClick(Button(shown, "12325"), Qt::LeftButton); });
+    EXPECT_EQ(sheet.exec(), QDialog::Accepted);
+    ASSERT_EQ(w.prompt.AskedList().size(), 1u) << w.prompt.LastText();
+    const ScriptedPrompt::Asked& told = w.prompt.AskedList().front();
+    EXPECT_EQ(told.icon, PromptIcon::Warning);
+    EXPECT_NE(told.text.find("read only in part"), std::string::npos) << told.text;
+    EXPECT_NE(told.text.find("\n" + page.string() + ": read for the files it references only up to byte "),
+              std::string::npos)
+        << told.text;
+    EXPECT_NE(told.text.find("nested deeper than 1000"), std::string::npos) << told.text;
+    // What the page named before the cut went with it; what it named after did not.
+    const std::vector<std::string> handed = w.HandedOver();
+    EXPECT_NE(std::find(handed.begin(), handed.end(), "Data/deep_page.htm.files/lunch.png"), handed.end())
+        << ::testing::PrintToString(handed);
+    EXPECT_EQ(std::find(handed.begin(), handed.end(), "Data/deep_page.htm.files/night.png"), handed.end());
+}

@@ -1,0 +1,133 @@
+// The Power Point editor's preview of packages written to weigh the manager down (a slide of millions of
+// empty elements, of deep nesting, of a tag of millions of attributes): the editor's window keeps
+// answering while the package is read, the manager grows by well under 300 MB, the preview plays the
+// ordinary slide before the one over the reader's bounds, and one line of the log says why.
+#include "CDatabaseHelper.h"
+#include "CDlgFlash.h"
+#include "CapturedLog.h"
+#include "DataContext.h"
+#include "DateTime.h"
+#include "EditorFiles.h"
+#include "ModalDialogs.h"
+#include "PackageBuilder.h"
+#include "Prompt.h"
+#include "ScreenChecks.h"
+#include "TempBaseFolder.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+using screentest::IsColour;
+using screentest::waitUntil;
+
+namespace {
+
+QByteArray Repeat(const QByteArray& piece, qsizetype times)
+{
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+QByteArray SlideXml(const QByteArray& spTree)
+{
+    return "<?xml version=\"1.0\"?><p:sld xmlns:a=\"a\" xmlns:p=\"p\"><p:cSld><p:spTree>" + spTree +
+           "</p:spTree></p:cSld></p:sld>";
+}
+
+int64_t StatusKb(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stoll(line.substr(std::strlen(key)));
+    return -1;
+}
+
+} // namespace
+
+TEST(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    TempBaseFolder base;
+    FakeClock clock{DateTime::FromParts(2026, 2, 1, 9, 0, 0)};
+    ScriptedPrompt prompt;
+    DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
+    std::string chosen;
+    editorfiles::SetChooser([&](QWidget*, const std::string&) { return chosen; });
+
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> slide2;
+    };
+    const std::vector<Case> cases = {
+        {"240 MB of empty elements in the shape tree", [] { return SlideXml(Repeat("<a/>", 60'000'000)); }},
+        {"three million empty elements", [] { return SlideXml(Repeat("<a/>", 3'000'000)); }},
+        {"elements nested a million deep",
+         [] { return SlideXml(Repeat("<a>", 1'000'000) + Repeat("</a>", 1'000'000)); }},
+        {"a tag of two million attributes", [] { return SlideXml("<a " + Repeat("b=\"\" ", 2'000'000) + "/>"); }},
+    };
+
+    CDlgFlash dlg;
+    dlg.UsePresentationPreview();
+    dlg.m_bPowerPoint = 1;
+    dlg.m_strContentName = "Deck";
+    dlg.Initialise();
+    dlg.resize(700, 600);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    const QRgb backgrounds[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 0, 255)};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const QString path = QString::fromStdString((base.Path() / ("hostile" + std::to_string(i) + ".pptx")).string());
+        {
+            PackageBuilder b;
+            TestSlide first;
+            char colour[8];
+            std::snprintf(colour, sizeof colour, "%06X", unsigned(backgrounds[i] & 0xFFFFFF));
+            first.background = colour;
+            b.addSlide(1, first);
+            b.add("ppt/slides/slide2.xml", cases[i].slide2());
+            ASSERT_TRUE(b.write(path));
+        }
+        chosen = path.toStdString();
+        CapturedLog log;
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const int64_t before = StatusKb("VmRSS:");
+        modal::Child<QAbstractButton>(&dlg, "1156")->click();
+        // The window answers: a timer of its event loop fires while the preview comes up.
+        int turns = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+        beat.start(50);
+        QImage shot;
+        const bool shown = waitUntil(
+            [&] {
+                shot = dlg.PresentationArea()->grab().toImage();
+                return IsColour(shot.pixel(shot.width() / 2, shot.height() / 2), backgrounds[i]);
+            },
+            20000);
+        EXPECT_TRUE(shown) << "the first slide never showed: #" << std::hex << shot.pixel(shot.width() / 2, shot.height() / 2);
+        EXPECT_GT(turns, 0);
+        const int64_t grown_kB = StatusKb("VmHWM:") - before;
+        EXPECT_LT(grown_kB, 300 * 1024) << "the manager grew by " << grown_kB / 1024 << " MB";
+        int lines = 0;
+        for (const std::string& line : log.Taken())
+            lines += line.find("pptx source: ") != std::string::npos;
+        EXPECT_EQ(lines, 1);
+    }
+    dlg.reject();
+    editorfiles::SetChooser({});
+}

@@ -1,0 +1,190 @@
+// Packages written to weigh the player down, played by the real Sorvik in a video zone on a virtual
+// screen: a slide of 240 MB of empty elements in a package of a few hundred kilobytes, and others past
+// the reader's bounds. While each is read the player answers every record within a second, its process
+// grows by well under 300 MB, the zone plays the ordinary slide before the one over the bounds, and a
+// SIGTERM ends the player within two seconds.
+#include "CommandCodes.h"
+#include "MessageSender.h"
+#include "PackageBuilder.h"
+#include "ShortRecords.h"
+#include "SuitePaths.h"
+#include "VirtualScreen.h"
+#include "WindowClasses.h"
+#include "ZoneItemRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using screentest::VirtualScreen;
+using screentest::waitUntil;
+
+namespace {
+
+QByteArray Repeat(const QByteArray& piece, qsizetype times)
+{
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+QByteArray SlideXml(const QByteArray& spTree)
+{
+    return "<?xml version=\"1.0\"?><p:sld xmlns:a=\"a\" xmlns:p=\"p\"><p:cSld><p:spTree>" + spTree +
+           "</p:spTree></p:cSld></p:sld>";
+}
+
+// The resident memory of a process and of every process below it, in kB, at the peak (VmHWM) or now.
+int64_t TreeKb(pid_t root, const char* key)
+{
+    std::vector<pid_t> tree{root};
+    for (size_t i = 0; i < tree.size(); ++i) {
+        QDir proc("/proc");
+        for (const QString& entry : proc.entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = entry.toInt(&number);
+            if (!number)
+                continue;
+            std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            const size_t close = text.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            int parent = 0;
+            char state = 0;
+            if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == tree[i])
+                tree.push_back(pid);
+        }
+    }
+    int64_t total = 0;
+    for (pid_t pid : tree) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(key, 0) == 0)
+                total += std::stoll(line.substr(std::strlen(key)));
+    }
+    return total;
+}
+
+void ResetPeaks(pid_t root) { std::ofstream("/proc/" + std::to_string(root) + "/clear_refs") << "5"; }
+
+} // namespace
+
+TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePackage)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString shots = QString::fromStdString(suitepaths::OutputDir("hostile_presentation_e2e"));
+
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> slide2;
+    };
+    const std::vector<Case> cases = {
+        {"240 MB of empty elements in the shape tree", [] { return SlideXml(Repeat("<a/>", 60'000'000)); }},
+        {"three million empty elements", [] { return SlideXml(Repeat("<a/>", 3'000'000)); }},
+        {"elements nested a million deep",
+         [] { return SlideXml(Repeat("<a>", 1'000'000) + Repeat("</a>", 1'000'000)); }},
+        {"a tag of two million attributes", [] { return SlideXml("<a " + Repeat("b=\"\" ", 2'000'000) + "/>"); }},
+    };
+    const QRgb backgrounds[] = {qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(255, 0, 255)};
+    std::vector<QString> packages;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        PackageBuilder b;
+        TestSlide first;
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "%06X", unsigned(backgrounds[i] & 0xFFFFFF));
+        first.background = colour;
+        b.addSlide(1, first);
+        b.add("ppt/slides/slide2.xml", cases[i].slide2());
+        packages.push_back(work.filePath(QString("hostile%1.pptx").arg(i)));
+        ASSERT_TRUE(b.write(packages.back())) << cases[i].name;
+    }
+    EXPECT_LT(QFile(packages[0]).size(), 1 << 20) << "the first package is not the small one it stands for";
+
+    VirtualScreen screen{1024, 768};
+    std::string error;
+    ASSERT_TRUE(screen.Start(&error)) << error;
+    const QString ipcDir = work.filePath("ipc");
+    QDir().mkpath(ipcDir);
+    QFile::setPermissions(ipcDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
+    QProcess player;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", screen.Display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("SUITE_IPC_DIR", ipcDir);
+    env.insert("TMPDIR", work.path());
+    player.setProcessEnvironment(env);
+    player.setProcessChannelMode(QProcess::ForwardedChannels);
+    player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
+    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
+    const pid_t pid = pid_t(player.processId());
+
+    ipc::SendOptions second;
+    second.timeout_ms = 1000;
+    const auto send = [&](const CommandRecord& record) {
+        return ipc::SendCopyData(kPlayerWindowClass, record.Code(), record.Data(), record.Size(), 0, second);
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        // A zone of its own for each package, side by side.
+        const QRect zone(int(i % 2) * 400, int(i / 2) * 300, 400, 300);
+        ResetPeaks(pid);
+        const int64_t before = TreeKb(pid, "VmRSS:");
+        ZoneItemFields item;
+        item.strContentType = "2";
+        item.strVideoFile = packages[i].toStdString();
+        item.bMute = 1;
+        const auto record = BuildZoneItemRecord(
+            item, {{zone.left(), zone.top(), zone.right() + 1, zone.bottom() + 1}, 0, int32_t(i + 1)},
+            RecordSender::Scheduler);
+        ASSERT_TRUE(record);
+        // The zone's own record sets the zone up (its window, its graph) before it is answered.
+        const ipc::SendResult sent =
+            ipc::SendCopyData(kPlayerWindowClass, record->Code(), record->Data(), record->Size(), 0, {});
+        ASSERT_TRUE(sent.Delivered()) << "the zone's record was not answered: " << sent.error;
+        // The player answers records while the package is read, until its first slide is on the screen.
+        int probes = 0;
+        const bool shown = waitUntil(
+            [&] {
+                ++probes;
+                const ipc::SendResult probe = send(BuildStopZone(7));
+                EXPECT_TRUE(probe.Delivered()) << "record " << probes << " was not answered within a second";
+                return screentest::IsColour(screen.Grab().pixel(zone.center()), backgrounds[i]);
+            },
+            30000);
+        screen.Grab().save(QDir(shots).filePath(QString("case%1.png").arg(i)));
+        EXPECT_TRUE(shown) << "the ordinary first slide never showed";
+        const int64_t grown_kB = TreeKb(pid, "VmHWM:") - before;
+        EXPECT_LT(grown_kB, 300 * 1024) << "the player grew by " << grown_kB / 1024 << " MB";
+    }
+
+    // A package being read does not hold the player's end.
+    ZoneItemFields item;
+    item.strContentType = "2";
+    item.strVideoFile = packages[0].toStdString();
+    item.bMute = 1;
+    const auto record = BuildZoneItemRecord(item, {{0, 0, 400, 300}, 0, 1}, RecordSender::Scheduler);
+    ASSERT_TRUE(record);
+    send(*record);
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(player.waitForFinished(2000)) << "the player did not end within two seconds of SIGTERM";
+    if (player.state() != QProcess::NotRunning) {
+        player.kill();
+        player.waitForFinished(10000);
+    }
+    screen.Stop();
+}
