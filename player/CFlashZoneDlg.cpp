@@ -3,13 +3,20 @@
 #include "CShockwaveFlash.h"
 #include "WebPaintWatch.h"
 
+#include <QWebEnginePage>
+
+#include <QLoggingCategory>
+
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcFlashZone, "sorvik.flashzone", QtInfoMsg)
 
 namespace {
 // The page's player has loaded its movie, or was dropped because it could not (the page then shows its
-// colour alone), or the page has none.
+// colour alone), or the page has none; never while the runtime has stopped (the movie is started again).
 const QString kMovieLoaded =
-    QStringLiteral("(function(){var p=document.querySelector('ruffle-player,ruffle-object');"
+    QStringLiteral("(function(){if(window.runtimeStopped===true)return false;"
+                   "var p=document.querySelector('ruffle-player,ruffle-object');"
                    "if(!p)return document.readyState==='complete';return window.movieReady===true;})()");
 } // namespace
 
@@ -20,7 +27,10 @@ CFlashZoneDlg::~CFlashZoneDlg()
 {
     if (!m_view)
         return;
+    // The watch and the signals go before the view goes back: nothing of it reaches this window again.
     delete m_watch;
+    m_watch = nullptr;
+    disconnect(m_view, nullptr, this, nullptr);
     CShockwaveFlash* view = std::exchange(m_view, nullptr);
     ReturnFlashView(view);
 }
@@ -34,30 +44,55 @@ bool CFlashZoneDlg::OnInitDialog()
     m_view->SetScaleMode(m_settings.flashKeepAspect ? int(flashruntime::ScaleMode::ShowAll)
                                                     : int(flashruntime::ScaleMode::ExactFit));
     m_view->SetBackgroundColor(flashruntime::FlashColorOf(m_settings.flashBgColor));
-    m_watch = new WebPaintWatch(m_view);
+    m_watch = WatchPaint(m_view);
     // The movie's first frame is watched for from the moment it starts loading (a view still getting
     // ready starts it once its player is): a view made ahead plays it in the page it has, else the page
     // of the movie is the view's last navigation.
     connect(m_view, &CShockwaveFlash::MovieStarted, m_watch, [this](bool inPage) {
-        m_movieStarted = true;
         if (inPage)
             m_watch->ExpectInPage(kMovieLoaded, kRuntimeWait_ms);
         else
             m_watch->Expect(m_view->url(), kMovieLoaded, kRuntimeWait_ms);
     });
+    connect(m_view, &CShockwaveFlash::MovieFailed, this, &CFlashZoneDlg::OnMovieFailed);
+    connect(m_view, &CShockwaveFlash::MoviePlays, this, [this] { m_played = true; });
     m_view->LoadMovie(0, m_settings.flashPath);
     m_view->show();
     return true;
 }
 
-bool CFlashZoneDlg::ContentPainted() const { return !m_watch || m_watch->Painted(); }
-
-bool CFlashZoneDlg::HoldsBack() const
+void CFlashZoneDlg::OnMovieFailed(const QString& why)
 {
-    if (!m_view || StagedFor_ms() >= kRuntimeWait_ms)
-        return false;
-    return m_view->IsPriming() || m_movieStarted;
+    if (why != QLatin1String(flashruntime::kRuntimeStopped) || m_failed || !isVisible())
+        return;
+    // On the screen already: the zone keeps the window's last picture until the movie's first frame
+    // (or until the item's slot ends, when it is given up).
+    if (!m_played && m_restarts >= 1) {
+        // It stopped again before the movie ever played: a movie the runtime cannot play, which leaves the
+        // zone in its colour, as any movie that cannot be played does (its page now says it is ready).
+        m_view->page()->runJavaScript(QStringLiteral("window.runtimeStopped=false"));
+        return;
+    }
+    const bool shown = IsRevealed();
+    if (shown)
+        Restage();
+    if (m_restarts >= kRestarts) {
+        // Given up: the zone window says so once (ContentFailed).
+        m_failed = true;
+    } else {
+        ++m_restarts;
+        qCInfo(lcFlashZone).nospace() << "zone " << m_settings.zone
+                                      << ": the Flash runtime stopped; the movie starts again";
+        // The movie starts loading again, and its first frame is watched for anew (MovieStarted).
+        m_view->LoadMovie(0, m_settings.flashPath);
+    }
+    if (shown)
+        BeginReveal();
 }
+
+bool CFlashZoneDlg::ContentPainted() const { return !m_failed && (!m_watch || m_watch->Painted()); }
+
+bool CFlashZoneDlg::ContentFailed() const { return m_failed || (m_watch && m_watch->GaveUp()); }
 
 void CFlashZoneDlg::resizeEvent(QResizeEvent*)
 {

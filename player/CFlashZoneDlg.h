@@ -3,6 +3,11 @@
 // build in a web view, render/), fitted or stretched over the zone's background colour. A movie that
 // cannot be played leaves the zone in its background colour. The view is one the player made ahead; when
 // the window goes the view goes back to the player for the next Flash window.
+//
+// A runtime that stops (its panic) is never shown: the movie is started again, up to kRestarts times,
+// the zone keeping what it showed (its last picture, once on the screen) until the movie's first frame;
+// then a movie that played before is given up (the zone keeps what it showed, one log line), and one that
+// never played is one the runtime cannot play (after one more try) and shows the zone's colour.
 #include "CZoneDlg.h"
 
 class CShockwaveFlash;
@@ -16,23 +21,29 @@ public:
 
     bool OnInitDialog() override;
     CShockwaveFlash* View() const { return m_view; }
+    // How often the movie was started again after its runtime stopped.
+    int Restarts() const { return m_restarts; }
 
-    // How long a window waits for its movie's first frame (the player still getting ready, the runtime
-    // being compiled, included) before it shows the zone's colour: a movie that cannot play says so at
-    // once, so only a runtime that hangs or a machine far too busy reaches it.
+    // How long a window waits for its movie's first frame once the movie has started loading (the player
+    // still getting ready, the runtime being compiled, included) before it gives the item up: a movie
+    // that cannot play says so at once, so only a runtime that hangs or a machine far too busy reaches it.
     static constexpr int kRuntimeWait_ms = 20000;
+    // How often a movie whose runtime stopped is started again before the item is given up.
+    static constexpr int kRestarts = 2;
 
 protected:
     // The movie has its first picture (or cannot be played and the zone shows its colour).
     bool ContentPainted() const override;
-    // The view's player is still getting ready, or the movie it then started has no first frame yet: the
-    // zone keeps what it shows meanwhile (up to kRuntimeWait_ms). A late movie never shows the zone's
-    // colour before its first picture.
-    bool HoldsBack() const override;
+    // The movie's player never got its first picture, or its runtime kept stopping.
+    bool ContentFailed() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void OnMovieFailed(const QString& why);
+
     CShockwaveFlash* m_view = nullptr;
     WebPaintWatch* m_watch = nullptr;
-    bool m_movieStarted = false;
+    int m_restarts = 0;
+    bool m_failed = false;
+    bool m_played = false; // the movie has played in this window at least once
 };

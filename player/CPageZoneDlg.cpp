@@ -50,7 +50,7 @@ bool CPageZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
     m_view = TakeWebView();
-    m_watch = new WebPaintWatch(m_view);
+    m_watch = WatchPaint(m_view);
     PlaceView();
     Build();
     Navigate();

@@ -190,10 +190,15 @@ ScreenSize CPlayerDlg::Screen() const
 
 void CPlayerDlg::Pause(int ms)
 {
-    // The sender waits; the screen keeps painting.
+    // The sender waits; the screen keeps painting. A zone stopped meanwhile keeps its last picture: its
+    // next item may be held up in the sender by this very pause.
+    if (m_handover)
+        m_handover->HoldSender(true);
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (m_handover)
+        m_handover->HoldSender(false);
 }
 
 void CPlayerDlg::SetBackground(const std::string& path, int right, int bottom)

@@ -10,7 +10,7 @@ bool CWebZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
     m_view = TakeWebView();
-    m_watch = new WebPaintWatch(m_view);
+    m_watch = WatchPaint(m_view);
     m_view->setGeometry(rect());
     if (m_settings.topMost)
         m_view->raise();
@@ -65,8 +65,6 @@ bool CWebZoneDlg::ContentPainted() const
     return !m_view || !m_loading || (!m_settings.feedPending && m_watch->Painted());
 }
 
-bool CWebZoneDlg::HoldsBack() const { return m_settings.feedPending && StagedFor_ms() < PlayerHost::kFeedTimeout_ms; }
-
 void CWebZoneDlg::HideItem()
 {
     hide();
@@ -98,7 +96,7 @@ bool CHtmlZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
     m_control = new CHtmlCtrl(this);
-    m_watch = new WebPaintWatch(m_control);
+    m_watch = WatchPaint(m_control);
     m_control->setGeometry(rect());
     m_control->show();
     Navigate();

@@ -24,8 +24,6 @@ public:
 
 protected:
     bool ContentPainted() const override;
-    // An empty feed page waits for its feed (at most as long as the feed may take).
-    bool HoldsBack() const override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -2,10 +2,12 @@
 
 #include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
+#include "WebPaintWatch.h"
 #include "WebViewSpare.h"
 #include "ZoneHandover.h"
 
 #include <QLoggingCategory>
+#include <QHideEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -28,8 +30,22 @@ CZoneDlg::CZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow)
 
 CZoneDlg::~CZoneDlg()
 {
+    GiveUp("the item ended");
+    // Before the views (children, which go after this): a page that goes runs the script callbacks it
+    // still has, and none of them may reach a watch, a view or this window any more.
+    for (const QPointer<WebPaintWatch>& watch : m_watches)
+        delete watch.data();
+    m_watches.clear();
     if (m_handover)
         m_handover->Prepared(this);
+}
+
+WebPaintWatch* CZoneDlg::WatchPaint(QWebEngineView* view)
+{
+    auto* watch = new WebPaintWatch(view);
+    std::erase_if(m_watches, [](const QPointer<WebPaintWatch>& w) { return w.isNull(); });
+    m_watches.push_back(watch);
+    return watch;
 }
 
 QRect CZoneDlg::PlacedGeometry() const
@@ -84,15 +100,36 @@ void CZoneDlg::showEvent(QShowEvent*)
         m_handover->Preparing(m_settings.zone, this);
 }
 
-void CZoneDlg::hideEvent(QHideEvent*)
+void CZoneDlg::hideEvent(QHideEvent* event)
 {
-    // A hidden window prepares nothing the zone should wait for.
+    if (event->spontaneous())
+        return;
+    // A hidden window prepares nothing the zone should wait for, and its pages are not watched.
+    GiveUp("the item was stopped");
+    for (const QPointer<WebPaintWatch>& watch : m_watches)
+        if (watch)
+            watch->Halt();
     if (m_handover)
         m_handover->Prepared(this);
 }
 
+void CZoneDlg::GiveUp(const char* why)
+{
+    if (m_revealed || !m_contentPoll.isActive())
+        return;
+    m_contentPoll.stop();
+    m_gaveUp = true;
+    // One line: the zone kept what it showed before (or stayed empty).
+    qCInfo(lcZoneWindow).nospace() << "zone " << m_settings.zone << ": its item was never drawn (" << why << " after "
+                                   << StagedFor_ms() << " ms); the zone kept what it showed";
+}
+
 void CZoneDlg::Restage()
 {
+    // A feed page whose feed has been read is the same item going on, not a next one.
+    if (m_settings.feedPending)
+        m_contentPoll.stop();
+    GiveUp("the next item came");
     LeaveStill();
     m_revealed = false;
     m_contentPoll.stop();
@@ -103,6 +140,7 @@ void CZoneDlg::BeginReveal()
 {
     if (m_revealed)
         return;
+    m_gaveUp = false;
     m_staged.start();
     if (m_handover)
         m_handover->Preparing(m_settings.zone, this);
@@ -115,18 +153,17 @@ void CZoneDlg::PollContent()
     if (m_revealed)
         return;
     if (ContentPainted()) {
-        Reveal(true);
+        Reveal();
         return;
     }
-    if (m_staged.elapsed() >= kRevealLimit_ms && !HoldsBack()) {
-        qCDebug(lcZoneWindow) << "zone" << m_settings.zone << "shows its content before its first frame";
-        Reveal(false);
+    if (ContentFailed()) {
+        // The zone keeps what it showed until the item's slot ends (the window stays preparing).
+        GiveUp("its content could not start");
     }
 }
 
-void CZoneDlg::Reveal(bool withFirstFrame)
+void CZoneDlg::Reveal()
 {
-    m_withFirstFrame = withFirstFrame;
     qCDebug(lcZoneWindow) << "zone" << m_settings.zone << "shows its content" << m_staged.elapsed()
                           << "ms after it was started";
     m_contentPoll.stop();

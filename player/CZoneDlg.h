@@ -4,9 +4,14 @@
 // just above the player's background). Overlay texts stay above every other zone window.
 //
 // A window prepares its content off the screen (stacked in its place, but beyond the player window's
-// right edge) and comes into its zone when the content has its first frame (ContentPainted), or after
-// kRevealLimit_ms with whatever it has. Meanwhile the zone keeps the last picture of what it showed
-// before (ZoneHandover), so a switch shows neither a blank page nor the background.
+// right edge) and comes into its zone only when the content has its first frame (ContentPainted): no
+// timer brings in a window whose content is not drawn. Meanwhile the zone keeps the last picture of what
+// it showed before (ZoneHandover), so a switch shows neither a blank page nor the background. An item
+// whose first frame does not come before its slot ends (the window is stopped, replaced or goes) leaves
+// the zone as it was, and one line in the log.
+//
+// Web views' paint watches are made through the window (WatchPaint): they are halted while the window
+// is hidden and go before its views, so nothing of a page that goes calls back into the window.
 #include "ZoneItemSettings.h"
 
 #include <QElapsedTimer>
@@ -14,16 +19,18 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 class CShockwaveFlash;
 class CTestHtmlView;
+class QWebEngineView;
+class WebPaintWatch;
 class WebViewSpare;
 class ZoneHandover;
 
 class CZoneDlg : public QWidget {
     Q_OBJECT
 public:
-    // The longest a window waits for its content's first frame before it shows what it has.
-    static constexpr int kRevealLimit_ms = 3000;
     static constexpr int kContentPoll_ms = 10;
 
     CZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow);
@@ -31,10 +38,12 @@ public:
 
     void SetHandover(ZoneHandover* handover) { m_handover = handover; }
     void SetViewSpare(WebViewSpare* spare);
-    // The window is in its zone (its content had its first frame, or it stopped waiting for one).
+    // The window is in its zone (its content had its first frame).
     bool IsRevealed() const { return m_revealed; }
-    // It came in because its content had its first frame (not because it stopped waiting for one).
-    bool CameInWithFirstFrame() const { return m_revealed && m_withFirstFrame; }
+    // It came in with its content's first frame (the only way a window comes in).
+    bool CameInWithFirstFrame() const { return m_revealed; }
+    // Its last content never had a first frame before its slot ended (the zone kept what it showed).
+    bool GaveUp() const { return m_gaveUp; }
     // Before new content: the zone keeps the window's last picture while the window goes off the screen.
     void Restage();
     // The content has been started: the window watches for its first frame and then comes into its zone.
@@ -73,8 +82,11 @@ signals:
 protected:
     // True once the content has a first frame to show (a kind without a notion of it: at once).
     virtual bool ContentPainted() const { return true; }
-    // True while the content waits for something outside (a feed) and may not be shown unfinished.
-    virtual bool HoldsBack() const { return false; }
+    // True when the content can never have its first frame (a player inside it that did not start): the
+    // window stops waiting, stays off the screen and says so once.
+    virtual bool ContentFailed() const { return false; }
+    // A watch of the view's first frames, which the window halts while hidden and ends before its views.
+    WebPaintWatch* WatchPaint(QWebEngineView* view);
     // How long the window has been preparing its content.
     qint64 StagedFor_ms() const { return m_staged.isValid() ? m_staged.elapsed() : 0; }
     // A web view for the window's content, made ahead of time when the player keeps one.
@@ -91,7 +103,9 @@ protected:
 
 private:
     void PollContent();
-    void Reveal(bool withFirstFrame);
+    void Reveal();
+    // The window stops waiting for its content's first frame (`why`: what ended the wait).
+    void GiveUp(const char* why);
     QRect PlacedGeometry() const;
 
     ZoneHandover* m_handover = nullptr;
@@ -99,7 +113,8 @@ private:
     QPointer<WebViewSpare> m_viewSpare;
     bool m_tookSpare = false;
     bool m_revealed = false;
-    bool m_withFirstFrame = false;
+    bool m_gaveUp = false;
+    std::vector<QPointer<WebPaintWatch>> m_watches;
     QTimer m_contentPoll;
     QElapsedTimer m_staged;
 };

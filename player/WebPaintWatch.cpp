@@ -45,9 +45,24 @@ const QString kWhere = QStringLiteral("location.href+'\\n'+document.readyState")
 constexpr qint64 kLoadedWait_ms = 60000;
 } // namespace
 
-WebPaintWatch::WebPaintWatch(QWebEngineView* view) : QObject(view), m_view(view)
+WebPaintWatch::WebPaintWatch(QWebEngineView* view) : QObject(view), m_view(view), m_page(view->page())
 {
-    connect(view->page(), &QWebEnginePage::loadingChanged, this, &WebPaintWatch::OnLoading);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebPaintWatch::OnLoading);
+}
+
+void WebPaintWatch::Halt()
+{
+    m_expecting = false;
+    ++m_generation;
+}
+
+QWebEnginePage* WebPaintWatch::Page(unsigned generation) const
+{
+    // The view's own page as it was when the watch was made: never asked of the view (a view being taken
+    // apart would make itself a new one).
+    if (!m_view || !m_page || !m_expecting || generation != m_generation)
+        return nullptr;
+    return m_page;
 }
 
 void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript, int readyLimit_ms)
@@ -57,6 +72,8 @@ void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript, int r
     m_readyLimit_ms = readyLimit_ms;
     m_started = false;
     m_painted = false;
+    m_gaveUp = false;
+    m_mark = Mark::None;
     m_expecting = true;
     m_since.start();
     const unsigned generation = ++m_generation;
@@ -100,12 +117,13 @@ void WebPaintWatch::AskLoaded(unsigned generation)
     // The engine does not always report a navigation that starts while another one is under way (a
     // page asked for while the view still leaves its last one for a blank page) by its start or its
     // end: the page itself tells when it is the target and has loaded.
-    if (!m_view || generation != m_generation || m_painted || m_since.elapsed() > kLoadedWait_ms)
+    QWebEnginePage* page = Page(generation);
+    if (!page || m_painted || m_since.elapsed() > kLoadedWait_ms)
         return;
     QPointer<WebPaintWatch> self(this);
-    m_view->page()->runJavaScript(
+    page->runJavaScript(
         kWhere, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& where) {
-            if (!self || generation != self->m_generation)
+            if (!self || !self->Page(generation))
                 return;
             const QStringList parts = where.toString().split('\n');
             if (parts.size() == 2 && parts[1] == QLatin1String("complete") &&
@@ -132,46 +150,65 @@ void WebPaintWatch::Loaded(const QUrl& url)
 
 void WebPaintWatch::AskReady(unsigned generation)
 {
-    AskUntil(generation, m_readyScript, QWebEngineScript::MainWorld, 0, m_readyLimit_ms, [this](unsigned g) {
-        qCDebug(lcPaintWatch) << "page ready" << m_since.elapsed() << "ms after it was asked for";
-        CountFrames(g);
-    });
+    AskUntil(
+        generation, m_readyScript, QWebEngineScript::MainWorld, 0, m_readyLimit_ms,
+        [this](unsigned g) {
+            qCDebug(lcPaintWatch) << "page ready" << m_since.elapsed() << "ms after it was asked for";
+            CountFrames(g);
+        },
+        [this](unsigned) {
+            // What the page shows is not what it was asked for (a player inside it that never got its
+            // first picture): it does not count as drawn.
+            qCDebug(lcPaintWatch) << "page not ready" << m_since.elapsed() << "ms after it was asked for";
+            m_gaveUp = true;
+        });
 }
 
 void WebPaintWatch::CountFrames(unsigned generation)
 {
-    if (!m_view || generation != m_generation)
+    QWebEnginePage* page = Page(generation);
+    if (!page)
         return;
     QPointer<WebPaintWatch> self(this);
-    m_view->page()->runJavaScript(kCountFrames, QWebEngineScript::ApplicationWorld,
-                                  [self, generation](const QVariant& started) {
-                                      if (!self || generation != self->m_generation)
-                                          return;
-                                      if (started.toBool())
-                                          self->AskUntil(generation, kFramesDone, QWebEngineScript::ApplicationWorld, 0,
-                                                         kFrameWait_ms, [self](unsigned g) { self->AwaitRender(g); });
-                                      else
-                                          self->AwaitRender(generation); // no script runs here: no frames to count
-                                  });
+    page->runJavaScript(kCountFrames, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& started) {
+        if (!self || !self->Page(generation))
+            return;
+        // The frames are a first sign only: the mark decides (an engine too busy to report them is asked
+        // for the mark all the same).
+        const auto render = [self](unsigned g) {
+            if (self)
+                self->AwaitRender(g);
+        };
+        if (started.toBool())
+            self->AskUntil(generation, kFramesDone, QWebEngineScript::ApplicationWorld, 0, kFrameWait_ms, render,
+                           render);
+        else
+            self->AwaitRender(generation); // no script runs here: no frames to count
+    });
 }
 
 void WebPaintWatch::AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
-                             const std::function<void(unsigned)>& then)
+                             const std::function<void(unsigned)>& then, const std::function<void(unsigned)>& late)
 {
-    if (!m_view || generation != m_generation)
+    QWebEnginePage* page = Page(generation);
+    if (!page)
         return;
     QPointer<WebPaintWatch> self(this);
-    m_view->page()->runJavaScript(
-        script, world, [self, generation, script, world, waited_ms, limit_ms, then](const QVariant& answer) {
-            if (!self || generation != self->m_generation)
+    page->runJavaScript(
+        script, world, [self, generation, script, world, waited_ms, limit_ms, then, late](const QVariant& answer) {
+            if (!self || !self->Page(generation))
                 return;
-            if (answer.toBool() || waited_ms >= limit_ms) {
+            if (answer.toBool()) {
                 then(generation);
                 return;
             }
-            QTimer::singleShot(kPoll_ms, self, [self, generation, script, world, waited_ms, limit_ms, then] {
+            if (waited_ms >= limit_ms) {
+                late(generation);
+                return;
+            }
+            QTimer::singleShot(kPoll_ms, self, [self, generation, script, world, waited_ms, limit_ms, then, late] {
                 if (self)
-                    self->AskUntil(generation, script, world, waited_ms + kPoll_ms, limit_ms, then);
+                    self->AskUntil(generation, script, world, waited_ms + kPoll_ms, limit_ms, then, late);
             });
         });
 }
@@ -184,7 +221,8 @@ QQuickWidget* WebPaintWatch::Scene() const
 
 void WebPaintWatch::AwaitRender(unsigned generation)
 {
-    if (!m_view || generation != m_generation)
+    QWebEnginePage* page = Page(generation);
+    if (!page)
         return;
     m_rendering.start();
     qCDebug(lcPaintWatch) << "frames drawn" << m_since.elapsed() << "ms after the page was asked for";
@@ -196,9 +234,9 @@ void WebPaintWatch::AwaitRender(unsigned generation)
         return Distance(a, now) < Distance(b, now);
     });
     QPointer<WebPaintWatch> self(this);
-    m_view->page()->runJavaScript(
+    page->runJavaScript(
         kMarkOn.arg(m_markColour.name()), QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& on) {
-            if (!self || generation != self->m_generation)
+            if (!self || !self->Page(generation))
                 return;
             self->m_mark = on.toBool() ? Mark::Shown : Mark::None; // no script runs here: no mark to see
             self->NextRender(generation);
@@ -212,7 +250,7 @@ void WebPaintWatch::NextRender(unsigned generation)
     QPointer<WebPaintWatch> self(this);
     auto once = std::make_shared<bool>(false);
     auto rendered = [self, generation, once] {
-        if (!self || std::exchange(*once, true))
+        if (!self || std::exchange(*once, true) || !self->Page(generation))
             return;
         self->Rendered(generation);
     };
@@ -240,29 +278,33 @@ bool WebPaintWatch::ShowsMark() const { return Distance(Corner(), m_markColour) 
 
 void WebPaintWatch::Rendered(unsigned generation)
 {
-    if (!m_view || generation != m_generation || m_painted)
+    QWebEnginePage* page = Page(generation);
+    if (!page || m_painted)
         return;
     if (m_mark == Mark::None) {
         Done(generation);
         return;
     }
-    const bool late = m_rendering.elapsed() >= kFrameWait_ms;
-    if (m_mark == Mark::Shown && (ShowsMark() || late)) {
+    // However long the view takes: only the mark tells that what it shows is this page (a busy engine's
+    // frames reach the view late, and until then it shows what it showed before).
+    if (m_mark == Mark::Shown && ShowsMark()) {
         qCDebug(lcPaintWatch) << "mark seen" << m_since.elapsed() << "ms after the page was asked for";
-        m_view->page()->runJavaScript(kMarkOff, QWebEngineScript::ApplicationWorld);
+        page->runJavaScript(kMarkOff, QWebEngineScript::ApplicationWorld);
         m_mark = Mark::Gone;
-    } else if (m_mark == Mark::Gone && (!ShowsMark() || late)) {
+        m_rendering.start();
+    } else if (m_mark == Mark::Gone && !ShowsMark()) {
         Done(generation);
         return;
-    }
-    if (late)
+    } else if (m_rendering.elapsed() >= kFrameWait_ms) {
         qCDebug(lcPaintWatch) << "the view is slow to show its page's frames";
+        m_rendering.start();
+    }
     NextRender(generation);
 }
 
 void WebPaintWatch::Done(unsigned generation)
 {
-    if (generation != m_generation || m_painted)
+    if (!Page(generation) || m_painted)
         return;
     m_painted = true;
     qCDebug(lcPaintWatch) << "page drawn" << m_since.elapsed() << "ms after it was asked for";

@@ -2,7 +2,12 @@
 // Tells when a web view has drawn the page it was sent to: the page has loaded (or failed), the engine
 // has made two animation frames since, and the view shows a frame of that page (a mark put in the
 // page's corner has been seen in the view and has gone again). A zone window keeps its view off the
-// screen until then, so a page is never seen white, half-built or as the page before it.
+// screen until then, so a page is never seen white, half-built or as the page before it. No time limit
+// stands in for the mark: a view that never shows it is never counted as drawn.
+//
+// The watch talks to the view's page only through callbacks that check it is still there and still on
+// the same navigation; whoever ends the view halts or deletes the watch first (a page that goes runs its
+// pending script callbacks while its view is being taken apart).
 #include <QColor>
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,6 +19,7 @@
 
 class QWebEngineView;
 class QWebEngineLoadingInfo;
+class QWebEnginePage;
 
 class WebPaintWatch : public QObject {
     Q_OBJECT
@@ -26,6 +32,10 @@ public:
 
     explicit WebPaintWatch(QWebEngineView* view);
 
+    // Nothing more is asked of the page, and no callback still on its way does anything (the view is
+    // hidden or about to go). Painted() keeps its answer; the next Expect starts again.
+    void Halt();
+
     // A navigation to `target` starts now (an empty address: whatever the view loads next). Painted()
     // turns true once that page has been drawn. `readyScript`, when given, is asked in the page's own
     // world first and must answer true before the frames are counted (a player inside the page that has
@@ -35,6 +45,8 @@ public:
     // ahead): `readyScript` is asked from now on, then the frames are counted.
     void ExpectInPage(const QString& readyScript, int readyLimit_ms = kReadyWait_ms);
     bool Painted() const { return m_painted; }
+    // The ready script never answered true within its limit: the page is not counted as drawn.
+    bool GaveUp() const { return m_gaveUp; }
 
 private:
     void OnLoading(const QWebEngineLoadingInfo& info);
@@ -44,10 +56,12 @@ private:
     void Loaded(const QUrl& url);
     void AskReady(unsigned generation);
     void CountFrames(unsigned generation);
-    // Asks the script in the world every few milliseconds until it answers true or the limit has passed,
-    // then goes on with `then`.
+    // Asks the script in the world every few milliseconds until it answers true (then goes on with `then`)
+    // or the limit has passed (then goes on with `late`).
     void AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
-                  const std::function<void(unsigned)>& then);
+                  const std::function<void(unsigned)>& then, const std::function<void(unsigned)>& late);
+    // The page the watch talks to, while the watch is on a navigation of this generation.
+    QWebEnginePage* Page(unsigned generation) const;
     void AwaitRender(unsigned generation);
     void NextRender(unsigned generation);
     void Rendered(unsigned generation);
@@ -59,12 +73,14 @@ private:
     bool ShowsMark() const;
 
     QPointer<QWebEngineView> m_view;
+    QPointer<QWebEnginePage> m_page;
     QUrl m_target;
     QString m_readyScript;
     int m_readyLimit_ms = kReadyWait_ms;
     bool m_expecting = false; // Expect has been called
     bool m_started = false;
     bool m_painted = false;
+    bool m_gaveUp = false;
     unsigned m_generation = 0;
     QElapsedTimer m_since;
     QElapsedTimer m_rendering;

@@ -101,6 +101,15 @@ void ZoneHandover::Shown(int zone)
     std::erase_if(m_held, [](const Held& h) { return !h.still; });
 }
 
+void ZoneHandover::HoldSender(bool held)
+{
+    m_senderHeld = std::max(0, m_senderHeld + (held ? 1 : -1));
+    if (!held)
+        for (Held& h : m_held)
+            if (h.still)
+                h.age.restart();
+}
+
 bool ZoneHandover::Preparing(int zone) const
 {
     return std::any_of(m_preparing.begin(), m_preparing.end(), [zone](const auto& p) { return p.second == zone; });
@@ -120,7 +129,7 @@ void ZoneHandover::Check()
         // A window of the zone preparing its content keeps the still however long that takes (each
         // window's own limits bound its wait); an item only announced keeps it up to kStillLimit_ms.
         const qint64 age = h.age.elapsed();
-        if (age < kStopGrace_ms || Preparing(h.still->Zone()) || (age < kStillLimit_ms && Expected(h.still->Zone())))
+        if (m_senderHeld > 0 || age < kStopGrace_ms || Preparing(h.still->Zone()) || (age < kStillLimit_ms && Expected(h.still->Zone())))
             continue;
         qCDebug(lcHandover) << "zone" << h.still->Zone() << "cleared: nothing followed";
         h.still->hide();

@@ -6,7 +6,7 @@
 // grace: a stop with nothing after it still clears its zone.
 //
 // The scheduler sends a zone's next item a tick or two after the stop (later when other zones' items
-// hold it with their pauses), so the grace covers that; a zone whose next item is being prepared keeps
+// hold it with their pauses: the grace starts again after each pause), so the grace covers that; a zone whose next item is being prepared keeps
 // its still until that item shows or gives up waiting for its first frame.
 #include <QElapsedTimer>
 #include <QObject>
@@ -59,6 +59,10 @@ public:
     void Expect(int zone);
     // A window of the zone shows its content: the zone's earlier stills go.
     void Shown(int zone);
+    // The player holds the sender in a pause after a record (true), or lets it go on (false): no still
+    // goes for want of a next item meanwhile, and the grace of every still starts again when the pause
+    // ends (the next items of stopped zones may have waited behind it).
+    void HoldSender(bool held);
 
     // The player is closing: windows that go leave nothing behind from now on.
     void Close() { m_closing = true; }
@@ -85,4 +89,5 @@ private:
     std::map<int, QElapsedTimer> m_expected;
     class QTimer* m_timer;
     bool m_closing = false;
+    int m_senderHeld = 0; // pauses under way
 };

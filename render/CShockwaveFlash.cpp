@@ -29,6 +29,8 @@ public:
     FlashPage(QObject* parent, std::function<void(bool plays, const QString& why)> onMovie)
         : QWebEnginePage(parent), m_onMovie(std::move(onMovie))
     {}
+    // The view goes: nothing the page still says reaches it.
+    void Detach() { m_onMovie = [](bool, const QString&) {}; }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
@@ -72,7 +74,17 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent)
     });
 }
 
-CShockwaveFlash::~CShockwaveFlash() { FlashContentServer::Instance().Remove(m_token); }
+CShockwaveFlash::~CShockwaveFlash()
+{
+    // The page goes after this view's own part: what it reports on its way out (a load it ends, a
+    // script callback it runs) must find nothing to do here.
+    disconnect(this, &QWebEngineView::loadFinished, this, nullptr);
+    m_primed = PrimeState::No;
+    m_pending = false;
+    if (auto* own = dynamic_cast<FlashPage*>(page()))
+        own->Detach();
+    FlashContentServer::Instance().Remove(m_token);
+}
 
 void CShockwaveFlash::AwaitPrimed()
 {
@@ -233,7 +245,10 @@ void CShockwaveFlash::OnMovie(bool plays, const QString& why)
     const QString movie = QString::fromStdString(m_movie);
     if (movie.isEmpty())
         return;
+    if (!plays)
+        emit MovieFailed(why);
     if (plays) {
+        emit MoviePlays();
         Reported().erase(movie);
         return;
     }

@@ -53,6 +53,11 @@ signals:
     // A movie (or the colour alone, for none) starts loading: in the page made ahead, or in a page of its
     // own.
     void MovieStarted(bool inPage);
+    // The movie could not be loaded or run (`why`; flashruntime::kRuntimeStopped when the runtime itself
+    // stopped, which another try may get past).
+    void MovieFailed(const QString& why);
+    // The movie plays (its first frame is there).
+    void MoviePlays();
 
 private:
     void ShowPage();

@@ -130,7 +130,7 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 "const newPlayer=()=>{const p=window.RufflePlayer.newest().createPlayer();"
                 "document.body.appendChild(p);\n"
                 "if(p.shadowRoot){const root=p.shadowRoot;new MutationObserver(()=>{"
-                "if(root.querySelector(\"#panic\"))failed(p,\"the runtime stopped\");})"
+                "if(root.querySelector(\"#panic\")){if(p===player)window.runtimeStopped=true;failed(p,\"%7\");}})"
                 ".observe(root,{childList:true,subtree:true});}\n"
                 // Once a movie plays: a player that draws on a plain canvas found no WebGL, and the
                 // page's later movies draw there at once rather than asking the engine again.
@@ -140,7 +140,7 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 "window.movieReady=true});return p;};\n"
                 // The page's movie, now or later (a page made ahead gets one by this call), in a
                 // player of its own: the one before goes first.
-                "window.playMovie=(url,colour,scale,quality,empty)=>{window.movieReady=false;"
+                "window.playMovie=(url,colour,scale,quality,empty)=>{window.movieReady=false;window.runtimeStopped=false;"
                 "window.emptyMovie=empty;"
                 "document.documentElement.style.background=colour;document.body.style.background=colour;"
                 "if(player)parkPlayer();const p=player=newPlayer();"
@@ -151,7 +151,7 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 // while the runtime's compiled code stays with the page for the next one.
                 "window.parkPlayer=()=>{if(player)dropPlayer(player);return true;};\n")
             .arg(colour, base + "/ruffle/", scale, QualityName(settings.quality), QLatin1String(kMovieFailedTag),
-                 QLatin1String(kMoviePlaysTag));
+                 QLatin1String(kMoviePlaysTag), QLatin1String(kRuntimeStopped));
     if (!movieAddress.isEmpty())
         page += PlayCall(movieAddress, settings, emptyMovie) + ";\n";
     page += "</script></body></html>\n";

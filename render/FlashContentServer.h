@@ -66,6 +66,9 @@ QString PlayCall(const QString& movieAddress, const PageSettings& settings, bool
 // reason follows), or its movie plays.
 inline constexpr const char* kMovieFailedTag = "flash-movie-failed: ";
 inline constexpr const char* kMoviePlaysTag = "flash-movie-plays";
+// The reason given when the runtime itself stopped (its panic), as opposed to a movie it cannot play; the
+// page then also says so in window.runtimeStopped until its next movie.
+inline constexpr const char* kRuntimeStopped = "the runtime stopped";
 // The script that lets a page of PageHtml wait for its next movie: its player goes (nothing draws or
 // runs), the runtime's compiled code stays.
 inline constexpr const char* kParkCall = "parkPlayer()";

@@ -40,7 +40,13 @@
 // may use: the same limits on frames, 25 times the reference window's under the same load (a fresh
 // player's first item 60 times, its first Flash movie 300 times) and at most 1500 ms (4000 ms, 15000 ms).
 //
-//   sorvik_screen_bench [--rounds N] [--fps N] [--rest SECONDS] [--cases a->b,...] [--load] [--check]
+// --zones drives four zones at once, the quarters of the area, each switched every 3 s through every kind,
+// with the player and every process it starts held to one processor that a busy process takes too (the
+// reference window held there as well): per kind, the time from the record to the item's first frame (or
+// never, within its slot), how long the item before held meanwhile, and every stale, blank, background or
+// other frame (the limits: none). --rounds is the number of times each zone goes through the kinds.
+//
+//   sorvik_screen_bench [--rounds N] [--fps N] [--rest SECONDS] [--cases a->b,...] [--load] [--zones] [--check]
 //                       [--raw] [--timeline] [--list] [--log FILE]
 //
 // Exit status 0, except with --check when a limit is exceeded (1) or the run could not be made (2).
@@ -95,6 +101,11 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 720;
 constexpr ZoneRect kZone{160, 90, 1120, 630};
 constexpr int kZoneNumber = 1;
 constexpr int kGridStep = 12;
+// --zones: four zones, the quarters of the area; the points this near the lines between them are left
+// out (a page view reaches a pixel beyond its zone).
+constexpr int kQuarterMargin = 8;
+constexpr int kZonesSlot_ms = 3000;
+constexpr int kZonesKinds = 8; // every kind but the RSS text, whose record holds the sender a second
 constexpr int kSchedulerTick_ms = 100; // a stop, then the next item at the zone controller's next tick
 constexpr int kEmptyZone_ms = 1000;    // a stop, then a pause before an item into an empty zone
 constexpr int kPlayerStart_ms = 5000;  // from the player's window to the first record
@@ -166,6 +177,20 @@ struct Frame {
     uint32_t missed = 0;
     int points = 0;
     std::array<int, kPalette.size() + 3> counts{};
+    // The same for each quarter of the area (the four zones of --zones), leaving out the points near the
+    // lines between them.
+    std::array<int, 4> quarterPoints{};
+    std::array<std::array<int, kPalette.size() + 3>, 4> quarters{};
+    // The frame as one quarter of it.
+    Frame Quarter(int q) const
+    {
+        Frame f;
+        f.t_ns = t_ns;
+        f.missed = missed;
+        f.points = quarterPoints[size_t(q)];
+        f.counts = quarters[size_t(q)];
+        return f;
+    }
 };
 
 // Runs screen_sampler with a pipe from its standard output, read on a thread of this program (the
@@ -284,8 +309,13 @@ private:
             if (!ReadExactly(grid.data(), grid.size()))
                 return;
             f.points = columns * rows;
+            const int width = kZone.right - kZone.left, height = kZone.bottom - kZone.top;
             for (size_t i = 0; i < grid.size(); i += 3) {
                 const uint8_t* p = &grid[i];
+                const int x = kGridStep / 2 + int((i / 3) % columns) * kGridStep;
+                const int y = kGridStep / 2 + int((i / 3) / columns) * kGridStep;
+                const bool nearLine = std::abs(x - width / 2) < kQuarterMargin || std::abs(y - height / 2) < kQuarterMargin;
+                const int quarter = (x >= width / 2 ? 1 : 0) + (y >= height / 2 ? 2 : 0);
                 size_t which = kOther;
                 for (size_t c = 0; c < kPalette.size() && which == kOther; ++c)
                     if (Near(p, kPalette[c].r, kPalette[c].g, kPalette[c].b))
@@ -295,6 +325,10 @@ private:
                 if (which == kOther && Near(p, 255, 255, 255))
                     which = kWhite;
                 ++f.counts[which];
+                if (!nearLine) {
+                    ++f.quarterPoints[size_t(quarter)];
+                    ++f.quarters[size_t(quarter)][which];
+                }
             }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.push_back(f);
@@ -323,6 +357,25 @@ public:
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
             if (!CPU_ISSET(cpu, &allowed))
                 continue;
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                ::sched_setaffinity(0, sizeof one, &one);
+                volatile uint64_t spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+        return int(m_pids.size());
+    }
+    // `count` busy processes held to one processor (--zones: the player's).
+    int StartOn(int cpu, int count)
+    {
+        for (int i = 0; i < count; ++i) {
             const pid_t pid = ::fork();
             if (pid == 0) {
                 cpu_set_t one;
@@ -530,7 +583,7 @@ public:
     }
 
     // The record for the item, or nothing when its media could not be made.
-    std::optional<CommandRecord> Record(Kind kind, int colour)
+    std::optional<CommandRecord> Record(Kind kind, int colour, ZoneRect rect = kZone, int zone = kZoneNumber)
     {
         const Colour& c = kPalette[size_t(colour)];
         const Rgb rgb{c.r, c.g, c.b};
@@ -640,7 +693,7 @@ public:
             f.iScrollType = 999;
             break;
         }
-        return BuildZoneItemRecord(f, {kZone, 0, kZoneNumber}, RecordSender::Scheduler);
+        return BuildZoneItemRecord(f, {rect, 0, zone}, RecordSender::Scheduler);
     }
 
 private:
@@ -913,14 +966,19 @@ RestTime MeasureRest(int64_t pid, int ms)
 // ---- the outside reference ----
 
 // Times from "show" to the colour on the screen for a plain Qt window of the zone's size.
+// `cpu` (not negative): held to that processor, as the player of --zones.
 std::vector<double> MeasureReference(const QString& program, const QProcessEnvironment& env, const Sampler& sampler,
-                                     int rounds, std::string* error)
+                                     int rounds, std::string* error, int cpu = -1)
 {
     QProcess reference;
     reference.setProcessEnvironment(env);
     reference.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reference.start(program, {QString::number(kZone.left), QString::number(kZone.top),
-                              QString::number(kZone.right - kZone.left), QString::number(kZone.bottom - kZone.top)});
+    const QStringList area = {QString::number(kZone.left), QString::number(kZone.top),
+                              QString::number(kZone.right - kZone.left), QString::number(kZone.bottom - kZone.top)};
+    if (cpu >= 0)
+        reference.start("taskset", QStringList{"-c", QString::number(cpu), program} + area);
+    else
+        reference.start(program, area);
     std::vector<double> times;
     if (!reference.waitForStarted(5000)) {
         *error = "screen_reference could not be started";
@@ -966,7 +1024,7 @@ struct Options {
     int rest_s = kRest_ms / 1000;
     std::string cases;
     QString log; // where the player's own output is kept (empty: nowhere)
-    bool check = false, raw = false, timeline = false, list = false, load = false;
+    bool check = false, raw = false, timeline = false, list = false, load = false, zones = false;
 };
 
 std::optional<Options> ParseOptions(const QStringList& args)
@@ -1000,6 +1058,8 @@ std::optional<Options> ParseOptions(const QStringList& args)
             o.check = true;
         } else if (a == "--load") {
             o.load = true;
+        } else if (a == "--zones") {
+            o.zones = true;
         } else if (a == "--raw") {
             o.raw = true;
         } else if (a == "--timeline") {
@@ -1013,6 +1073,221 @@ std::optional<Options> ParseOptions(const QStringList& args)
     return o;
 }
 
+
+// ---- --zones: four zones on one busy processor ----
+
+// The last processor this benchmark may use: the player, its processes, the reference and the busy
+// process of --zones are held to it.
+int LastProcessor()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                return cpu;
+    return 0;
+}
+
+// What one zone's item did in its slot.
+struct ZoneSlot {
+    std::optional<double> recordToScreen_ms;
+    int held = 0, stale = 0, blank = 0, background = 0, other = 0;
+    std::string timeline;
+};
+
+// The four quarters of the area as zones 1 to 4, each switched every kZonesSlot_ms (a stop, a scheduler
+// tick, the next item) through every kind, each zone starting elsewhere among them; the player and its
+// processes held to one processor that a busy process takes too. Per slot: the time from the record to the
+// item's first frame (or never, within its slot), how long the item before held meanwhile, and every frame
+// that was neither of them: an earlier item, a blank page, the background, anything else. Figures per kind.
+int RunZones(const Options& opt, const QDir& bin, bool flash, const Sampler& sampler, const QProcessEnvironment& env,
+             Fixtures& fixtures, int cpu, double ref_ms, const QString& logFile)
+{
+    QProcess player;
+    player.setProcessEnvironment(env);
+    player.setStandardOutputFile(logFile, QIODevice::Append);
+    player.setStandardErrorFile(logFile, QIODevice::Append);
+    player.start("taskset", {"-c", QString::number(cpu), bin.filePath("Sorvik"), "MyChildProcess"});
+    if (!player.waitForStarted(5000) ||
+        !screentest::waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, kFreshItemTimeout_ms)) {
+        std::fprintf(stderr, "sorvik_screen_bench: the player's window did not appear\n");
+        return 2;
+    }
+    const int w = (kZone.right - kZone.left) / 2, h = (kZone.bottom - kZone.top) / 2;
+    const std::array<ZoneRect, 4> rects = {ZoneRect{kZone.left, kZone.top, kZone.left + w, kZone.top + h},
+                                           ZoneRect{kZone.left + w, kZone.top, kZone.right, kZone.top + h},
+                                           ZoneRect{kZone.left, kZone.top + h, kZone.left + w, kZone.bottom},
+                                           ZoneRect{kZone.left + w, kZone.top + h, kZone.right, kZone.bottom}};
+    std::vector<Kind> kinds = {Kind::Picture, Kind::Text, Kind::Clock, Kind::Web,
+                               Kind::Http,    Kind::Feed, Kind::Flash, Kind::Video};
+    static_assert(kZonesKinds == 8);
+    if (!flash)
+        kinds.erase(std::find(kinds.begin(), kinds.end(), Kind::Flash));
+    const int steps = 1 + opt.rounds * int(kinds.size());
+    auto kindOf = [&](int z, int n) { return kinds[size_t(n + 2 * z) % kinds.size()]; };
+    auto colourOf = [&](int z, int n) { return (n + 2 * z) % int(kPalette.size()); };
+    auto send = [](const CommandRecord& r) { return SendPlayerCommand(r).Delivered(); };
+    // Every record made before the first is sent (media files included).
+    std::vector<std::vector<CommandRecord>> records(4);
+    for (int z = 0; z < 4; ++z)
+        for (int n = 0; n < steps; ++n) {
+            std::optional<CommandRecord> r = fixtures.Record(kindOf(z, n), colourOf(z, n), rects[size_t(z)], z + 1);
+            if (!r) {
+                std::fprintf(stderr, "sorvik_screen_bench: the media of a %s item could not be made\n",
+                             KindName(kindOf(z, n)));
+                return 2;
+            }
+            records[size_t(z)].push_back(*r);
+        }
+    std::vector<int64_t> stops(static_cast<size_t>(steps) + 1);
+    std::vector<std::array<int64_t, 4>> sent(static_cast<size_t>(steps));
+    for (int n = 0; n < steps; ++n) {
+        const int64_t t_stop = Now_ns();
+        stops[size_t(n)] = t_stop;
+        if (n > 0) {
+            for (int z = 0; z < 4; ++z)
+                send(BuildStopZone(z + 1));
+            while (Now_ns() < t_stop + int64_t(kSchedulerTick_ms) * 1000000)
+                SleepMs(1);
+        }
+        for (int z = 0; z < 4; ++z) {
+            sent[size_t(n)][size_t(z)] = Now_ns();
+            if (!send(records[size_t(z)][size_t(n)])) {
+                std::fprintf(stderr, "sorvik_screen_bench: the player took no record (did it end? see its log)\n");
+                return 2;
+            }
+        }
+        if (n == 0) {
+            // The first items come in however long the engine takes to start on the busy processor.
+            for (int z = 0; z < 4; ++z) {
+                const int64_t from = sent[0][size_t(z)];
+                const int64_t deadline = from + int64_t(kFreshItemTimeout_ms) * 1000000;
+                bool shown = false;
+                while (!shown && Now_ns() < deadline) {
+                    for (const Frame& f : sampler.Since(from))
+                        shown = shown || Classify(f.Quarter(z), colourOf(z, 0), -1) == Look::New;
+                    SleepMs(20);
+                }
+            }
+            continue;
+        }
+        while (Now_ns() < t_stop + int64_t(kZonesSlot_ms) * 1000000)
+            SleepMs(5);
+    }
+    stops[size_t(steps)] = Now_ns();
+    for (int z = 0; z < 4; ++z)
+        send(BuildStopZone(z + 1));
+    WaitForFramesUntil(sampler, stops[size_t(steps)]);
+    ipc::SendClose(kPlayerWindowClass);
+    if (!player.waitForFinished(15000)) {
+        player.kill();
+        player.waitForFinished(2000);
+    }
+
+    // ---- per slot, then per kind ----
+    struct KindFigures {
+        std::vector<double> ms, held_ms;
+        int count = 0, never = 0, stale = 0, blank = 0, background = 0, other = 0;
+    };
+    std::map<std::string, KindFigures> byKind;
+    std::vector<std::string> order;
+    const auto [interval_ms, missed] = sampler.Interval();
+    bool faults = false;
+    for (int z = 0; z < 4; ++z) {
+        int shownColour = colourOf(z, 0); // the item the zone shows: the first one, waited for above
+        for (int n = 1; n < steps; ++n) {
+            const int colour = colourOf(z, n);
+            const int64_t record = sent[size_t(n)][size_t(z)];
+            ZoneSlot slot;
+            std::optional<int64_t> first;
+            bool marked = false;
+            for (const Frame& whole : sampler.Since(stops[size_t(n)])) {
+                if (whole.t_ns >= stops[size_t(n) + 1])
+                    break;
+                const Frame f = whole.Quarter(z);
+                if (!marked && f.t_ns >= record) {
+                    slot.timeline += '|';
+                    marked = true;
+                }
+                const Look look = Classify(f, colour, shownColour);
+                slot.timeline += Letter(look);
+                switch (look) {
+                case Look::New:
+                    if (!first)
+                        first = f.t_ns;
+                    break;
+                case Look::Old:
+                    if (first)
+                        ++slot.stale;
+                    else if (f.t_ns >= record)
+                        ++slot.held;
+                    break;
+                case Look::Earlier: ++slot.stale; break;
+                case Look::Blank: ++slot.blank; break;
+                case Look::Background: ++slot.background; break;
+                case Look::Other: ++slot.other; break;
+                }
+            }
+            if (first) {
+                slot.recordToScreen_ms = (*first - record) / 1e6;
+                shownColour = colour;
+            }
+            const std::string name = KindName(kindOf(z, n));
+            if (!byKind.count(name))
+                order.push_back(name);
+            KindFigures& k = byKind[name];
+            ++k.count;
+            if (slot.recordToScreen_ms)
+                k.ms.push_back(*slot.recordToScreen_ms);
+            else
+                ++k.never;
+            k.held_ms.push_back(slot.held * interval_ms);
+            k.stale += slot.stale;
+            k.blank += slot.blank;
+            k.background += slot.background;
+            k.other += slot.other;
+            faults = faults || slot.stale || slot.blank || slot.background || slot.other;
+            if (opt.raw)
+                std::printf("rawzone\t%d\t%d\t%s\t%.1f\t%d\t%d\t%d\t%d\t%d\n", z + 1, n, name.c_str(),
+                            slot.recordToScreen_ms.value_or(-1), slot.held, slot.stale, slot.blank, slot.background,
+                            slot.other);
+            if (opt.timeline)
+                std::fprintf(stderr, "zone %d slot %2d %-8s %s\n", z + 1, n, name.c_str(), slot.timeline.c_str());
+        }
+    }
+    std::printf("Sorvik on Xvfb %dx%d, four zones of %dx%d switched every %d ms through %zu kinds, %d slots each%s\n",
+                kScreenWidth, kScreenHeight, w, h, kZonesSlot_ms, kinds.size(), steps - 1,
+                flash ? "" : "; no Flash runtime beside the programs, Flash left out");
+    std::printf("the player and its processes held to processor %d, with one busy process there\n", cpu);
+    std::printf("sampler: %d fps asked, median frame interval %.1f ms, %zu frames, %llu ticks missed\n", opt.fps,
+                interval_ms, sampler.Count(), static_cast<unsigned long long>(missed));
+    std::printf("reference: a plain Qt window of the area's size, held to the same processor, on screen in %.1f ms "
+                "median\n",
+                ref_ms);
+    std::printf("limits: no stale, blank, background or other frame (items may come late: the one before holds)\n\n");
+    std::printf("%-10s %6s %22s %6s %7s %16s %6s %6s %6s %6s %s\n", "into", "slots", "record->screen ms", "x ref",
+                "never", "held ms", "stale", "blank", "bkg", "other", "limits");
+    std::printf("%-10s %6s %22s %6s %7s %16s\n", "", "", "min/median/max", "median", "", "min/median/max");
+    for (const std::string& name : order) {
+        const KindFigures& k = byKind[name];
+        char ms[64] = "never", held[64] = "-";
+        if (!k.ms.empty())
+            std::snprintf(ms, sizeof ms, "%.0f/%.0f/%.0f", *std::min_element(k.ms.begin(), k.ms.end()), Median(k.ms),
+                          *std::max_element(k.ms.begin(), k.ms.end()));
+        if (!k.held_ms.empty())
+            std::snprintf(held, sizeof held, "%.0f/%.0f/%.0f", *std::min_element(k.held_ms.begin(), k.held_ms.end()),
+                          Median(k.held_ms), *std::max_element(k.held_ms.begin(), k.held_ms.end()));
+        const bool bad = k.stale || k.blank || k.background || k.other;
+        std::printf("%-10s %6d %22s %6.1f %7d %16s %6d %6d %6d %6d %s\n", name.c_str(), k.count, ms,
+                    k.ms.empty() || ref_ms <= 0 ? 0.0 : Median(k.ms) / ref_ms, k.never, held, k.stale, k.blank,
+                    k.background, k.other, bad ? "over" : "ok");
+    }
+    std::printf("\n\"never\": slots whose item had no first frame before the next stop (the item before held the "
+                "zone); \"held\": how long the item before stayed after the record.\n");
+    return opt.check && faults ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1022,8 +1297,8 @@ int main(int argc, char** argv)
     if (!parsed) {
         std::fprintf(
             stderr,
-            "usage: %s [--rounds N] [--fps N] [--rest SECONDS] [--cases from->to,...] [--load] [--check] [--raw] "
-            "[--timeline] [--list] [--log FILE]\n",
+            "usage: %s [--rounds N] [--fps N] [--rest SECONDS] [--cases from->to,...] [--load] [--zones] [--check] "
+            "[--raw] [--timeline] [--list] [--log FILE]\n",
             argv[0]);
         return 2;
     }
@@ -1085,8 +1360,9 @@ int main(int argc, char** argv)
         return fail("screen_sampler could not be started");
     // The load comes before anything is measured: the references bear it as the player does.
     Load load;
-    const int busy = opt.load ? load.Start() : 0;
-    if (opt.load && busy == 0)
+    const int cpu = LastProcessor();
+    const int busy = opt.zones ? load.StartOn(cpu, 1) : opt.load ? load.Start() : 0;
+    if ((opt.load || opt.zones) && busy == 0)
         return fail("no busy processes could be started");
     WaitForFramesUntil(sampler, Now_ns());
     if (sampler.Count() == 0)
@@ -1097,7 +1373,7 @@ int main(int argc, char** argv)
     const QProcessEnvironment env = screentest::ProgramEnvironment(screen.Display(), work.filePath("ipc"), work.path());
     const int referenceRounds = 7;
     std::vector<double> reference =
-        MeasureReference(bin.filePath("screen_reference"), env, sampler, referenceRounds, &error);
+        MeasureReference(bin.filePath("screen_reference"), env, sampler, referenceRounds, &error, opt.zones ? cpu : -1);
     if (reference.empty())
         return fail(error);
 
@@ -1105,6 +1381,19 @@ int main(int argc, char** argv)
     if (!pages.Start())
         return fail("the page server could not be started");
     Fixtures fixtures(work.filePath("media"), pages);
+    if (opt.zones) {
+        const int status = RunZones(opt, bin, flash, sampler, env, fixtures, cpu, Median(reference),
+                                    work.filePath("sorvik.log"));
+        if (!opt.log.isEmpty()) {
+            QFile::remove(opt.log);
+            QFile::copy(work.filePath("sorvik.log"), opt.log);
+        }
+        pages.Stop();
+        load.Stop();
+        sampler.Stop();
+        screen.Stop();
+        return status;
+    }
     QProcess player;
     player.setProcessEnvironment(env);
     player.setStandardOutputFile(work.filePath("sorvik.log"), QIODevice::Append);

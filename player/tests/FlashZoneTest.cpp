@@ -226,6 +226,42 @@ TEST_F(FlashZone, TheNextMovieTakesTheViewTheLastOneGaveBack)
     }
 }
 
+// The runtime of a movie on the screen stops (its panic panel appears in the player): the panel is never
+// shown, nor the zone's colour; the window goes off the screen, leaving its last picture to the zone, and
+// comes back with the movie started again. Once it has stopped more often than the window tries again, the
+// item is given up and the window stays off the screen.
+TEST_F(FlashZone, ARuntimeThatStopsIsStartedAgainAndNeverShown)
+{
+    const QString green = dir.filePath("green.swf");
+    ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
+    const ZoneItemSettings s = Settings(green, 0);
+    CDlgThread item(s);
+    Open(item, s, true);
+    auto* dialog = static_cast<CFlashZoneDlg*>(item.Dialog());
+    std::vector<QRgb> atReveal;
+    QObject::connect(dialog, &CZoneDlg::Revealed, [&] { atReveal.push_back(dialog->grab().toImage().pixel(150, 150)); });
+    ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 30000));
+    for (int stop = 1; stop <= CFlashZoneDlg::kRestarts + 1; ++stop) {
+        SCOPED_TRACE("stop " + std::to_string(stop));
+        ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 30000)) << "never came back";
+        // The panel as the runtime shows it: inside the player's own part of the page.
+        dialog->View()->page()->runJavaScript(
+            QStringLiteral("(function(){var p=document.querySelector('ruffle-player,ruffle-object');"
+                           "var d=document.createElement('div');d.id='panic';p.shadowRoot.appendChild(d);})()"));
+        ASSERT_TRUE(waitUntil([&] { return !dialog->IsRevealed() || dialog->GaveUp(); }, 10000))
+            << "stayed on the screen";
+    }
+    EXPECT_TRUE(waitUntil([&] { return dialog->GaveUp(); }, 10000)) << "never given up";
+    turn(1000);
+    EXPECT_FALSE(dialog->IsRevealed());
+    EXPECT_EQ(dialog->Restarts(), CFlashZoneDlg::kRestarts);
+    ASSERT_EQ(atReveal.size(), size_t(CFlashZoneDlg::kRestarts + 1));
+    for (QRgb seen : atReveal)
+        EXPECT_TRUE(IsColour(seen, 0, 255, 0)) << std::hex << seen << " when it came into its zone";
+    item.Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A Flash zone that comes while the runtime is still being compiled takes the view getting ready and
 // plays its movie as soon as it is: the page is never replaced (that would start the runtime anew and
 // cancel its loading), and the zone comes in with the movie, not its colour.
@@ -274,7 +310,7 @@ TEST_F(FlashZone, ALateMovieKeepsTheZoneWaitingForItsFirstFrame)
     dialog->SetViewSpare(spare.get());
     item.InitInstance(dialog);
     ASSERT_TRUE(dialog->View()->LoadedInPlace());
-    turn(std::max(CZoneDlg::kRevealLimit_ms, WebPaintWatch::kReadyWait_ms) + 1000);
+    turn(WebPaintWatch::kReadyWait_ms + 1000);
     EXPECT_FALSE(dialog->IsRevealed()) << "came in with the zone's colour before its movie";
     dialog->View()->page()->runJavaScript(QStringLiteral("window.movieReady=true"));
     ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 10000));

@@ -40,6 +40,8 @@
 
 #include <xcb/xcb.h>
 
+#include <sched.h>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
@@ -852,7 +854,9 @@ namespace {
 // so what a zone shows between two items is seen in order, frame by frame.
 class ScreenSampler {
 public:
-    ScreenSampler(const QString& display, std::vector<QPoint> points) : m_display(display), m_points(std::move(points))
+    // `interval_ms`: the pause between two looks (the default looks as fast as the server answers).
+    ScreenSampler(const QString& display, std::vector<QPoint> points, int interval_ms = 2)
+        : m_display(display), m_points(std::move(points)), m_interval_ms(interval_ms)
     {}
     ~ScreenSampler() { Stop(); }
 
@@ -910,13 +914,14 @@ private:
                 m_rows.push_back(std::move(row));
                 m_times.push_back(m_clock.elapsed());
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_interval_ms));
         }
         xcb_disconnect(x);
     }
 
     QString m_display;
     std::vector<QPoint> m_points;
+    int m_interval_ms;
     std::atomic<bool> m_run{false};
     std::thread m_thread;
     std::mutex m_mutex;
@@ -1305,4 +1310,288 @@ TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
     const SwitchReport report =
         CheckSwitches(looks, {{"the first movie", qRgb(0, 200, 0)}, {"the second movie", qRgb(160, 0, 160)}});
     EXPECT_TRUE(report.faults.empty()) << ::testing::PrintToString(report.faults);
+}
+
+namespace {
+
+// Processes held to one processor of the test's (the last it may use), and busy loops there that the
+// test starts and ends: a display computer whose processor is taken by other work.
+class OneBusyProcessor {
+public:
+    OneBusyProcessor()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+            for (int c = CPU_SETSIZE - 1; c >= 0; --c)
+                if (CPU_ISSET(c, &allowed)) {
+                    m_cpu = c;
+                    break;
+                }
+    }
+    ~OneBusyProcessor()
+    {
+        for (auto& loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished(5000);
+        }
+    }
+    int Cpu() const { return m_cpu; }
+    // The program and arguments that start `program` held to the processor.
+    QStringList Held(const QString& program, const QStringList& arguments) const
+    {
+        return QStringList{"-c", QString::number(m_cpu), program} + arguments;
+    }
+    // A busy loop on the processor, at the usual priority.
+    bool Spin()
+    {
+        auto loop = std::make_unique<QProcess>();
+        loop->start("taskset", Held("sh", {"-c", "while :; do :; done"}));
+        if (!loop->waitForStarted(5000))
+            return false;
+        m_loops.push_back(std::move(loop));
+        return true;
+    }
+
+private:
+    int m_cpu = 0;
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
+
+} // namespace
+
+// The player and every process it starts held to one processor that a busy loop takes too; four zones
+// switched every 3 s, as the scheduler switches them, among items of every kind (picture, text, clock,
+// page from a file and from the web, feed page, Flash movie, video), each item of its own colour; the
+// screen looked at 5 times a second. A zone shows its current item or, until that one has drawn, the one
+// before it: never an earlier item, never a blank white page, never black, never the Flash zone's own
+// colour. Items may come late (the one before then holds): the figures are printed for a person.
+TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
+{
+    OneBusyProcessor busy;
+    ASSERT_TRUE(busy.Spin()) << "no busy loop (taskset)";
+    // The fixture's player makes way for one held to the busy processor.
+    ipc::SendClose(kPlayerWindowClass);
+    ASSERT_TRUE(player.waitForFinished(15000));
+    waitUntil([] { return !ipc::FindWindow(kPlayerWindowClass); }, 10000);
+    player.start("taskset", busy.Held(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"}));
+    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 90000))
+        << "the player's window never appeared on the busy processor";
+
+    enum class Kind { Picture, Text, Clock, Web, Http, Feed, Flash, Video };
+    const std::vector<std::pair<Kind, const char*>> kinds = {
+        {Kind::Picture, "picture"}, {Kind::Text, "text"}, {Kind::Clock, "clock"},       {Kind::Web, "page"},
+        {Kind::Http, "served page"}, {Kind::Feed, "feed page"}, {Kind::Flash, "Flash movie"}, {Kind::Video, "video"}};
+    const bool flash = QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js");
+    // Colours of the items: far from each other, from white and from black.
+    std::vector<QRgb> palette;
+    for (int r : {0, 96, 192})
+        for (int g : {0, 96, 192})
+            for (int b : {0, 96, 192})
+                if (r + g + b > 0)
+                    palette.push_back(qRgb(r, g, b));
+    // The Flash zone's own colour, which the schedule never asks to see.
+    const QRgb flashZone = qRgb(255, 128, 0);
+    FeedServer server;
+    const QString feed = work.filePath("feed.xml");
+    {
+        QFile f(feed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                "<item><title>One</title><description>First</description></item></channel></rss>");
+    }
+    auto make = [&](Kind kind, QRgb colour) {
+        const QString stem = QString("%1-%2").arg(int(kind)).arg(colour & 0xFFFFFF, 6, 16, QChar('0'));
+        const Rgb rgb{uint8_t(qRed(colour)), uint8_t(qGreen(colour)), uint8_t(qBlue(colour))};
+        const QString css = QString("rgb(%1,%2,%3)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
+        ZoneItemFields f;
+        switch (kind) {
+        case Kind::Picture: f = Picture((stem + ".png").toUtf8().constData(), QColor(colour)); break;
+        case Kind::Text:
+        case Kind::Clock:
+            f = Item(kind == Kind::Text ? "1" : "4");
+            f.strText = "x";
+            f.strBgColor = rgb;
+            f.strFgColor = rgb;
+            f.strFontName = "Arial";
+            f.strFontSize = "10";
+            f.bDigClockTime = 1;
+            break;
+        case Kind::Web:
+        case Kind::Http: {
+            const QByteArray page = QString("<html><body style='margin:0;background:%1'></body></html>").arg(css).toUtf8();
+            f = Item("5");
+            f.iScrollType = 999;
+            if (kind == Kind::Http) {
+                server.Set("/" + stem + ".html", {200, page, false, "text/html"});
+                f.strWebSite = server.Url("/" + stem + ".html");
+            } else {
+                QFile file(work.filePath(stem + ".html"));
+                EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(page);
+                f.strWebSite = file.fileName().toStdString();
+            }
+            break;
+        }
+        case Kind::Feed:
+            f = Item("8");
+            f.strWebSite = feed.toStdString();
+            // The record's header: a block of the item's colour taller than the zone.
+            f.strVideoFile = QString("<div style=\"background:%1;height:3000px\"></div>").arg(css).toStdString();
+            f.strBgColor = rgb;
+            f.strFgColor = rgb;
+            f.strFontName = "Arial";
+            f.strFontSize = "16";
+            f.iImageEffect = 5;
+            f.iScrollType = 999;
+            break;
+        case Kind::Flash: {
+            const QString movie = work.filePath(stem + ".swf");
+            EXPECT_TRUE(WriteColourMovie(movie, 160, 120, uint8_t(qRed(colour)), uint8_t(qGreen(colour)),
+                                         uint8_t(qBlue(colour))));
+            f = Item("7");
+            f.strWebSite = movie.toStdString();
+            f.bAspectRatio = 0;
+            f.strBgColor = {uint8_t(qRed(flashZone)), uint8_t(qGreen(flashZone)), uint8_t(qBlue(flashZone))};
+            break;
+        }
+        case Kind::Video:
+            f = Item("2");
+            f.strVideoFile = MakeColourClip(work, stem + ".mkv", QString("0x%1").arg(colour & 0xFFFFFF, 6, 16, QChar('0')),
+                                            160, 120, 20.0)
+                                 .toStdString();
+            EXPECT_FALSE(f.strVideoFile.empty());
+            f.bMute = 1;
+            f.bAutoCycle = 1;
+            break;
+        }
+        return f;
+    };
+
+    const std::vector<ZoneRect> zones = {{20, 20, 500, 370}, {524, 20, 1004, 370}, {20, 398, 500, 748},
+                                         {524, 398, 1004, 748}};
+    std::vector<QPoint> centres;
+    for (const ZoneRect& z : zones)
+        centres.emplace_back((z.left + z.right) / 2, (z.top + z.bottom) / 2);
+    constexpr int kSteps = 12, kSlot_ms = 3000;
+    struct Sent {
+        std::string name;
+        QRgb colour;
+        qint64 at_ms;
+    };
+    std::vector<std::vector<Sent>> sent(zones.size());
+    // Zone z's item of step n: the kinds in turn, each zone starting elsewhere among them; colours never
+    // repeated within a zone.
+    auto itemOf = [&](size_t z, int step) {
+        size_t k = (size_t(step) + 2 * z) % kinds.size();
+        if (!flash && kinds[k].first == Kind::Flash)
+            k = (k + 1) % kinds.size();
+        const QRgb colour = palette[(z * 6 + size_t(step)) % palette.size()];
+        return std::make_pair(k, colour);
+    };
+    // Everything made before the first record.
+    std::vector<std::vector<ZoneItemFields>> items(zones.size());
+    for (size_t z = 0; z < zones.size(); ++z)
+        for (int step = 0; step <= kSteps; ++step) {
+            const auto [k, colour] = itemOf(z, step);
+            items[z].push_back(make(kinds[k].first, colour));
+        }
+
+    ScreenSampler sampler(screen.Display(), centres, 200);
+    sampler.Start();
+    auto sendStep = [&](int step) {
+        for (size_t z = 0; z < zones.size(); ++z) {
+            const auto [k, colour] = itemOf(z, step);
+            sent[z].push_back({std::string(kinds[k].second) + " " + std::to_string(step), colour, sampler.Now()});
+            Send(items[z][size_t(step)], zones[z], int(z));
+        }
+    };
+    sendStep(0);
+    // The first items come in however long the busy processor takes (the engine starting on it).
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto rows = sampler.Rows();
+            if (rows.empty())
+                return false;
+            for (size_t z = 0; z < zones.size(); ++z)
+                if (!IsColour(rows.back()[z], sent[z][0].colour, 40))
+                    return false;
+            return true;
+        },
+        120000))
+        << "the first items never all showed";
+    for (int step = 1; step <= kSteps; ++step) {
+        QElapsedTimer slot;
+        slot.start();
+        for (size_t z = 0; z < zones.size(); ++z)
+            Stop(int(z));
+        turn(100); // the scheduler's next tick
+        sendStep(step);
+        if (slot.elapsed() < kSlot_ms)
+            turn(int(kSlot_ms - slot.elapsed()));
+    }
+    const qint64 end_ms = sampler.Now();
+    for (size_t z = 0; z < zones.size(); ++z)
+        Stop(int(z));
+    turn(500);
+    sampler.Stop();
+
+    const auto rows = sampler.Rows();
+    const auto times = sampler.Times();
+    int faults = 0;
+    for (size_t z = 0; z < zones.size(); ++z) {
+        const std::vector<Sent>& its = sent[z];
+        auto itemAt = [&](QRgb c) {
+            for (size_t i = 0; i < its.size(); ++i)
+                if (IsColour(c, its[i].colour, 40))
+                    return int(i);
+            return -1;
+        };
+        int current = -1;
+        std::vector<qint64> firstSeen(its.size(), -1);
+        std::vector<std::string> seen;
+        for (size_t n = 0; n < rows.size() && times[n] < end_ms; ++n) {
+            const QRgb c = rows[n][z];
+            const int item = itemAt(c);
+            if (item >= 0 && firstSeen[size_t(item)] < 0)
+                firstSeen[size_t(item)] = times[n];
+            if (current < 0) { // before the first item: the empty zone
+                current = item == 0 ? 0 : -1;
+                continue;
+            }
+            const QString hex = QString("#%1").arg(c & 0xFFFFFF, 6, 16, QChar('0'));
+            std::string fault;
+            if (item >= 0 && item < current)
+                fault = its[size_t(item)].name + " again after " + its[size_t(current)].name;
+            else if (item < 0 && IsColour(c, qRgb(255, 255, 255), 30))
+                fault = "a blank white zone";
+            else if (item < 0 && IsColour(c, qRgb(0, 0, 0), 30))
+                fault = "a black zone";
+            else if (item < 0)
+                fault = hex.toStdString() + (IsColour(c, flashZone, 40) ? " (the Flash zone's colour)" : "");
+            if (!fault.empty()) {
+                if (++faults <= 30)
+                    ADD_FAILURE() << "zone " << z << " at " << times[n] << " ms, while " << its[size_t(current)].name
+                                  << " showed: " << fault;
+                continue;
+            }
+            current = std::max(current, item);
+        }
+        // For a person: how late each item came in (the one before held meanwhile).
+        int shown = 0;
+        std::cout << "zone " << z << ":";
+        for (size_t i = 0; i < its.size(); ++i) {
+            std::cout << " " << its[i].name << " ";
+            if (firstSeen[i] < 0) {
+                std::cout << "(never)";
+            } else {
+                ++shown;
+                std::cout << "+" << firstSeen[i] - its[i].at_ms << "ms";
+            }
+        }
+        std::cout << "\n";
+        EXPECT_GE(shown, int(its.size()) / 3) << "zone " << z << " showed too few of its items to tell anything";
+    }
+    EXPECT_EQ(faults, 0) << faults << " faulty looks (the first 30 are listed)";
 }

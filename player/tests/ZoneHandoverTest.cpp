@@ -9,6 +9,7 @@
 #include "ZoneTestSupport.h"
 
 #include <QPainter>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace zonetest;
@@ -150,6 +151,26 @@ TEST_F(ZoneHandoverTest, AStopWithNothingAfterItClearsTheZone)
     ASSERT_TRUE(waitUntil([&] { return handover.Stills().empty(); }, 10000)) << "the stopped zone never cleared";
     EXPECT_FALSE(IsColour(At({100, 100}), 255, 0, 0));
     EXPECT_TRUE(IsColour(At({400, 100}), 0, 255, 0)) << "another zone's item went with it";
+}
+
+// The player pauses after a record (the sender waits, and with it the next item of a zone stopped just
+// before): the zone's last picture stays through the pause, and the grace starts again when it ends.
+TEST_F(ZoneHandoverTest, AStoppedZoneKeepsItsPictureWhileThePlayerHoldsTheSender)
+{
+    ColourZone* red = nullptr;
+    auto item = Show(Zone(5, {0, 0, 200, 200}), Qt::red, &red);
+    ASSERT_TRUE(red->IsRevealed());
+    item->Hide();
+    handover.HoldSender(true);
+    turn(ZoneHandover::kStopGrace_ms * 2);
+    EXPECT_EQ(handover.Stills().size(), 1u) << "the stopped zone cleared while its next item was held up";
+    EXPECT_TRUE(IsColour(At({100, 100}), 255, 0, 0));
+    handover.HoldSender(false);
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(waitUntil([&] { return handover.Stills().empty(); }, 10000)) << "the stopped zone never cleared";
+    EXPECT_GE(since.elapsed(), ZoneHandover::kStopGrace_ms - ZoneHandover::kCheck_ms)
+        << "cleared before a next item could have come after the pause";
 }
 
 TEST_F(ZoneHandoverTest, AWindowThatNeverShowedLeavesNothingBehind)
