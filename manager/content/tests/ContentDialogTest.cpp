@@ -769,6 +769,7 @@ TEST_F(ContentDialogs, TheMessageBoxHoldsWhatTheRowStoresTypedOrPasted)
 TEST_F(ContentDialogs, OkClickedTwiceFastSavesOnce)
 {
     const std::string fg = Picture("front.png");
+    const size_t before = CDatabaseHelper().LoadContentList().size();
     {
         CDlgImage dlg;
         dlg.Initialise();
@@ -778,13 +779,16 @@ TEST_F(ContentDialogs, OkClickedTwiceFastSavesOnce)
         chosenFile = fg;
         Click(&dlg, "1005");
         prompt.Clear();
+        // A double click as the window system brings it: press, release, press (the double click),
+        // release; the second click finds the editor closed.
         QPushButton* ok = C<QPushButton>(&dlg, "1112");
+        QTest::mouseClick(ok, Qt::LeftButton);
         QTest::mouseDClick(ok, Qt::LeftButton);
-        ok->click(); // a click that comes after the editor closed
+        QTest::mouseRelease(ok, Qt::LeftButton);
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
     }
-    EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), 1u);
+    EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), before + 1);
 
     // The name exists now: OK asks before overwriting, and a second OK meanwhile changes nothing.
     struct ClickingPrompt : Prompt {
@@ -809,5 +813,5 @@ TEST_F(ContentDialogs, OkClickedTwiceFastSavesOnce)
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(clicking.asked, (std::vector<std::string>{
                                   "Record already exist, do you want to overwrite the existing record?"}));
-    EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), 1u);
+    EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), before + 1);
 }

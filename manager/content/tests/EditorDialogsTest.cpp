@@ -846,7 +846,7 @@ TEST_F(Editors, EveryTextBoxHoldsWhatItsColumnStores)
         {"Queue", [&] { return make(new CDlgQueue); }, "1028", 255},
         {"Queue", [&] { return make(new CDlgQueue); }, "1030", 255},
         {"Clock", [&] { return make(new CDlgDigitalClock); }, "1010", 50},
-        {"Flash", [&] { return make(new CDlgFlash); }, "1011", 80},
+        {"Flash", [&] { return make(new CDlgFlash); }, "1034", 80},
         {"Video", [&] { return make(new CDlgVideo); }, "1010", 50},
         {"TV Capture", [&] { return make(new CDlgTvCapture); }, "1011", 80},
         {"Edit Channel", [&] { return make(new CDlgEditChannel); }, "1028", 200},

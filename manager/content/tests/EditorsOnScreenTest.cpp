@@ -105,6 +105,7 @@ TEST_F(EditorsOnScreen, ADoubleClickOnOkOfANewPictureSavesItOnce)
     img.fill(Qt::red);
     img.save(QString::fromStdString(picture));
     editorfiles::SetChooser([&](QWidget*, const std::string&) { return picture; });
+    const size_t before = CDatabaseHelper().LoadContentList().size();
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string name = "Poster " + std::to_string(round);
@@ -112,12 +113,19 @@ TEST_F(EditorsOnScreen, ADoubleClickOnOkOfANewPictureSavesItOnce)
         modal::OnNext([&](QWidget* w) {
             modal::Child<QLineEdit>(w, "1010")->setText(QString::fromStdString(name));
             QTest::mouseClick(modal::Child<QPushButton>(w, "1005"), Qt::LeftButton);
-            QTest::mouseDClick(modal::Child<QPushButton>(w, "1112"), Qt::LeftButton);
+            // A double click as the window system brings it: press, release, press (the double click),
+            // release.
+            QPushButton* ok = modal::Child<QPushButton>(w, "1112");
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QTest::mouseDClick(ok, Qt::LeftButton);
+            QTest::mouseRelease(ok, Qt::LeftButton);
         });
         EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+        // Events of the double click still queued are handled (a question would be answered and noted).
+        QCoreApplication::processEvents();
         EXPECT_TRUE(boxes.seen.empty()) << boxes.seen.front();
     }
-    EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), 6u);
+    EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), before + 6);
 }
 
 } // namespace

@@ -483,29 +483,32 @@ void TypeInto(QDateTimeEdit* picker, int at, const QString& typed)
 TEST_F(ScheduleDialog, ASlotTakesTheTimesTypedWholeIntoItsPickers)
 {
     const struct {
-        int at; // 2: the year, 12: the hour
+        int at; // a character inside the part clicked: 2 the year, 12 the hour
         const char* start;
         const char* end;
         const char* startText;
         const char* endText;
     } cases[] = {
         {2, "2026/12/15 22:45:30", "2026/12/15 23:59:00", "2026/12/15 22:45:30", "2026/12/15 23:59:00"},
-        {12, "06:05:04", "07:08:09", "2026/03/02 06:05:04", "2026/03/02 07:08:09"},
-        {12, "9:5:3", "10:00:00", "2026/03/02 09:05:03", "2026/03/02 10:00:00"},
+        {12, "06:05:04", "07:08:09", "2026/12/15 06:05:04", "2026/12/15 07:08:09"}, // the date stays
+        {12, "9:5:3", "10:00:00", "2026/12/15 09:05:03", "2026/12/15 10:00:00"},
     };
     CDlgSchedule dlg;
     dlg.Initialise();
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // The window is active in each case, so that the focus moves from field to field as on the screen.
     auto* start = modal::Child<QDateTimeEdit>(&dlg, "1071");
     auto* end = modal::Child<QDateTimeEdit>(&dlg, "1072");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
+        dlg.activateWindow(); // back from the layout picker
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
         TypeInto(start, c.at, QString::fromLatin1(c.start));
         TypeInto(end, c.at, QString::fromLatin1(c.end));
         PickLayout("Two Zones");
         prompt.Clear();
-        Click(&dlg, "1033");
+        QTest::mouseClick(modal::Child<QPushButton>(&dlg, "1033"), Qt::LeftButton); // Add, with the mouse
         EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
         bool found = false;
         for (int r = 0; r < dlg.SlotList()->RowCount(); ++r)

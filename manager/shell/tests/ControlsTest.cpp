@@ -375,6 +375,31 @@ TEST(DateTimePicker, AWholeDateOrTimeTypedWithItsSeparatorsIsTaken)
         edit->setCursorPosition(0);
         QTest::mouseClick(edit, Qt::LeftButton, {}, at);
         QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+        QTest::keyClick(picker, Qt::Key_Return); // the operator is done: a part of one digit counts
         EXPECT_EQ(picker->dateTime(), c.expected) << "shows " << picker->text().toStdString();
     }
+}
+
+// A last part left with one digit counts as typed when the operator moves on to another field.
+TEST(DateTimePicker, APartOfOneDigitCountsWhenTheFocusMovesOn)
+{
+    QWidget window;
+    auto* picker = new CDTPicker(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    picker->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(8, 1, 7)));
+    picker->resize(220, picker->sizeHint().height());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* edit = picker->findChild<QLineEdit*>();
+    edit->setCursorPosition(12);
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
+    edit->setCursorPosition(0);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+    QTest::keyClicks(picker, QStringLiteral("22:45:3"));
+    ASSERT_EQ(picker->text(), "2026/03/02 22:45:3");
+    QTest::mouseClick(other, Qt::LeftButton);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(22, 45, 3))) << picker->text().toStdString();
 }
