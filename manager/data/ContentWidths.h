@@ -6,12 +6,12 @@
 
 namespace contentwidth {
 
-inline constexpr size_t kNameWidth = 50;         // strContentName (also channeldtl's)
-inline constexpr size_t kDescWidth = 80;         // strDesc
-inline constexpr size_t kLongTextWidth = 255;    // addresses, files, message and ticket texts, the clock's picture
-inline constexpr size_t kTitleAffixWidth = 9;    // RSS text title prefix and suffix
-inline constexpr size_t kChannelWidth = 10;      // strSelectChannel
-inline constexpr size_t kChannelNameWidth = 200; // channeldtl.strChannelName
+inline constexpr size_t kNameWidth = 50;          // strContentName (also channeldtl's)
+inline constexpr size_t kDescWidth = 80;          // strDesc
+inline constexpr size_t kLongTextWidth = 255;     // addresses, files, message and ticket texts, the clock's picture
+inline constexpr size_t kTitleAffixWidth = 9;     // RSS text title prefix and suffix
+inline constexpr size_t kChannelWidth = 10;       // strSelectChannel
+inline constexpr size_t kChannelNameWidth = 200;  // channeldtl.strChannelName
 inline constexpr size_t kShortTypeNameWidth = 15; // the Online Information save's type name
 
 // A width as the widgets' lengths take it.

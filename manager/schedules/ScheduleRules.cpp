@@ -26,8 +26,8 @@ bool HasPlayTime(int32_t duration_s) { return duration_s >= 1; }
 
 std::string NoPlayTimeMessage(const std::string& itemName, int32_t duration_s, const std::string& place)
 {
-    return "The item \"" + PrintableText(itemName) + "\"" + (place.empty() ? "" : " (" + place + ")") +
-           " lasts " + std::to_string(duration_s) + (duration_s == 1 || duration_s == -1 ? " second" : " seconds") +
+    return "The item \"" + PrintableText(itemName) + "\"" + (place.empty() ? "" : " (" + place + ")") + " lasts " +
+           std::to_string(duration_s) + (duration_s == 1 || duration_s == -1 ? " second" : " seconds") +
            " and cannot be scheduled: an item needs a duration of at least 1 second.";
 }
 

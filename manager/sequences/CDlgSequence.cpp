@@ -144,8 +144,8 @@ CDlgSequence::SaveOutcome CDlgSequence::Save()
     // as it is, until it is removed or given a duration).
     for (const SequenceItemEntry& item : Items()) {
         if (!schedulerules::HasPlayTime(item.duration_s)) {
-            seqdlg::Ask().Show(schedulerules::NoPlayTimeMessage(item.contentName, item.duration_s),
-                               PromptButtons::Ok, PromptIcon::Warning);
+            seqdlg::Ask().Show(schedulerules::NoPlayTimeMessage(item.contentName, item.duration_s), PromptButtons::Ok,
+                               PromptIcon::Warning);
             return SaveOutcome::Refused;
         }
     }
@@ -175,7 +175,8 @@ void CDlgSequence::OnSelectContent()
         std::string refused;
         for (const ContentRecord& r : picker.m_arrPicked) {
             if (!schedulerules::HasPlayTime(r.iDuration)) {
-                refused += (refused.empty() ? "" : "\n") + schedulerules::NoPlayTimeMessage(r.strContentName, r.iDuration);
+                refused +=
+                    (refused.empty() ? "" : "\n") + schedulerules::NoPlayTimeMessage(r.strContentName, r.iDuration);
                 continue;
             }
             AppendItem({r.strContentName, r.strDesc, r.strTypeCode, r.iDuration});

@@ -811,7 +811,7 @@ TEST_F(ContentDialogs, OkClickedTwiceFastSavesOnce)
     clicking.whileAsked = [ok] { ok->click(); };
     ok->click();
     EXPECT_EQ(again.result(), QDialog::Accepted);
-    EXPECT_EQ(clicking.asked, (std::vector<std::string>{
-                                  "Record already exist, do you want to overwrite the existing record?"}));
+    EXPECT_EQ(clicking.asked,
+              (std::vector<std::string>{"Record already exist, do you want to overwrite the existing record?"}));
     EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), before + 1);
 }

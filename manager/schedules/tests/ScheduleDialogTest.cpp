@@ -512,8 +512,8 @@ TEST_F(ScheduleDialog, ASlotTakesTheTimesTypedWholeIntoItsPickers)
         EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
         bool found = false;
         for (int r = 0; r < dlg.SlotList()->RowCount(); ++r)
-            found = found || (dlg.SlotList()->ItemText(r, 0) == c.startText &&
-                              dlg.SlotList()->ItemText(r, 1) == c.endText);
+            found =
+                found || (dlg.SlotList()->ItemText(r, 0) == c.startText && dlg.SlotList()->ItemText(r, 1) == c.endText);
         EXPECT_TRUE(found) << "pickers show " << start->text().toStdString() << " - " << end->text().toStdString();
     }
 }
