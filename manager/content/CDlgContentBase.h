@@ -4,6 +4,7 @@
 // control (multi-line edits included) and never closes the editor, the dialog has no default button
 // (an editor saves only through its own OK and Apply), and Cancel or the close box end it unsaved.
 #include "ColorText.h"
+#include "ContentWidths.h"
 
 #include <QDialog>
 
@@ -33,8 +34,8 @@ public:
     int m_nTimes[12] = {};
 
     // The longest content name and description the editors accept (the stored widths).
-    static constexpr int kNameWidth = 50;
-    static constexpr int kDescWidth = 80;
+    static constexpr int kNameWidth = contentwidth::Chars(contentwidth::kNameWidth);
+    static constexpr int kDescWidth = contentwidth::Chars(contentwidth::kDescWidth);
 
     // Shared Cancel: ends the dialog unsaved.
     void EditorOnCancel() { reject(); }

@@ -61,8 +61,8 @@ CDlgDigitalClock::CDlgDigitalClock(QWidget* parent) : CDlgContentBase(parent)
     top->addLayout(buttons.row, r, 0, 1, 3);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_bg.browse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_bg.color, &QRadioButton::clicked, this, [this] { OnColorChoice(); });

@@ -55,8 +55,8 @@ CDlgFlash::CDlgFlash(QWidget* parent) : CDlgContentBase(parent), m_preview(this,
     top->addLayout(buttons.row, r, 0, 1, 4);
 
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
 }
 

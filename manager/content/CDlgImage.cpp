@@ -74,8 +74,8 @@ CDlgImage::CDlgImage(QWidget* parent) : CDlgContentBase(parent)
     top->addLayout(buttons.row, 6, 0, 1, 3);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_fg.browse, &QPushButton::clicked, this, [this] { OnBrowseFgPicture(); });
     connect(m_bg.browse, &QPushButton::clicked, this, [this] { OnBrowseBgPicture(); });

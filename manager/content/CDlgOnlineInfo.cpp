@@ -54,8 +54,8 @@ CDlgOnlineInfo::CDlgOnlineInfo(QWidget* parent) : CDlgContentBase(parent)
     top->addWidget(address, r++, 1);
     top->addLayout(buttons.row, r, 0, 1, 2);
 
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
 }
 

@@ -5,6 +5,7 @@
 #include "CQueueCanvas.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
+#include "ContentWidths.h"
 #include "DataContext.h"
 #include "EditorControls.h"
 #include "EditorFiles.h"
@@ -70,11 +71,13 @@ CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
     auto* tl = new QHBoxLayout(ticket);
     m_editTicket = new QLineEdit(ticket);
     m_editTicket->setObjectName(QStringLiteral("1028"));
+    editorcontrols::HoldAtMost(m_editTicket, contentwidth::kLongTextWidth);
     tl->addWidget(m_editTicket);
     auto* counter = new QGroupBox(QStringLiteral("Counter (# = Counter No.)"), this);
     auto* cl = new QHBoxLayout(counter);
     m_editCounter = new QLineEdit(counter);
     m_editCounter->setObjectName(QStringLiteral("1030"));
+    editorcontrols::HoldAtMost(m_editCounter, contentwidth::kLongTextWidth);
     cl->addWidget(m_editCounter);
 
     auto* colours = new QGroupBox(QStringLiteral("Color"), this);
@@ -126,8 +129,8 @@ CDlgQueue::CDlgQueue(QWidget* parent) : CDlgContentBase(parent)
     top->addWidget(m_previewArea, 0, 3, r, 1);
     top->addLayout(buttons.row, r, 0, 1, 4);
 
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_radioPicture, &QRadioButton::clicked, this,

@@ -4,6 +4,7 @@
 #include "CDialogHelper.h"
 #include "CInternetView.h"
 #include "ContentEditorRules.h"
+#include "ContentWidths.h"
 #include "DataContext.h"
 #include "EditorControls.h"
 #include "HistoryComboBox.h"
@@ -44,6 +45,8 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     int r = 0;
     m_names = AddNameRows(top, this, "1034", r, 3);
     m_feed = MakeFeedPageControls(this, top, r);
+    HoldAtMost(m_feed.address, contentwidth::kLongTextWidth);
+    HoldAtMost(m_feed.header, contentwidth::kLongTextWidth);
     m_previewArea = new QFrame(this);
     m_previewArea->setObjectName(QStringLiteral("1083"));
     m_previewArea->setFrameShape(QFrame::StyledPanel);
@@ -66,8 +69,8 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
     top->addLayout(buttons.row, r, 0, 1, 5);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
 }
 

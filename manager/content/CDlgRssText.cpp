@@ -5,6 +5,7 @@
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
+#include "ContentWidths.h"
 #include "EditorControls.h"
 #include "HistoryComboBox.h"
 #include "Prompt.h"
@@ -49,6 +50,7 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     m_address = new HistoryComboBox(feed);
     m_address->setObjectName(QStringLiteral("1118"));
     m_address->setMinimumWidth(300);
+    HoldAtMost(m_address, contentwidth::kLongTextWidth);
     auto* showGroup = new QButtonGroup(this);
     const char* showIds[3] = {"1030", "1167", "1168"};
     const char* showTexts[3] = {"Show Title && Description", "Show Title Only", "Show Description Only"};
@@ -62,6 +64,8 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     m_editPrefix->setObjectName(QStringLiteral("1028"));
     m_editSuffix = new QLineEdit(feed);
     m_editSuffix->setObjectName(QStringLiteral("1029"));
+    HoldAtMost(m_editPrefix, contentwidth::kTitleAffixWidth);
+    HoldAtMost(m_editSuffix, contentwidth::kTitleAffixWidth);
     fdl->addWidget(new QLabel(QStringLiteral("Address"), feed), 0, 0);
     fdl->addWidget(m_address, 0, 1, 1, 3);
     fdl->addWidget(m_radioShow[0], 1, 0, 1, 2);
@@ -106,8 +110,8 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     top->addLayout(buttons.row, 5, 0, 1, 3);
 
     connect(preview, &QPushButton::clicked, this, [this] { Preview(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_bg.browse, &QPushButton::clicked, this, [this] { OnBrowsePicture(); });
     connect(m_bg.color, &QRadioButton::clicked, this, [this] { OnColorChoice(); });

@@ -5,6 +5,7 @@
 #include "CDialogHelper.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
+#include "ContentWidths.h"
 #include "EditorControls.h"
 #include "DataContext.h"
 #include "MediaPath.h"
@@ -52,6 +53,7 @@ CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
     m_editText = new QPlainTextEdit(content);
     m_editText->setObjectName(QStringLiteral("1060"));
     m_editText->setFixedHeight(56);
+    HoldAtMost(m_editText, contentwidth::kLongTextWidth);
     cl->addWidget(new QLabel(QStringLiteral("Text"), content), 0, 0);
     cl->addWidget(m_editText, 0, 1, 1, 5);
     m_banner.font = MakeBannerFont(content);
@@ -79,8 +81,8 @@ CDlgTextMessage::CDlgTextMessage(QWidget* parent) : CDlgContentBase(parent)
     top->addLayout(buttons.row, 4, 0, 1, 3);
 
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_bg.browse, &QPushButton::clicked, this, [this] { OnBrowsePicture(); });
     connect(m_bg.color, &QRadioButton::clicked, this, [this] { OnColorChoice(); });

@@ -5,6 +5,7 @@
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
 #include "CHarbeckApp.h"
+#include "ContentWidths.h"
 #include "DataContext.h"
 #include "EditorControls.h"
 #include "Prompt.h"
@@ -50,7 +51,7 @@ CDlgEditChannel::CDlgEditChannel(QWidget* parent) : QDialog(parent)
     m_number->setFrameShadow(QFrame::Sunken);
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("1028"));
-    m_name->setMaxLength(200);
+    editorcontrols::HoldAtMost(m_name, contentwidth::kChannelNameWidth);
     grid->addWidget(new QLabel(QStringLiteral("Channel No."), this), 0, 0);
     grid->addWidget(m_number, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Channel Name"), this), 1, 0);
@@ -161,10 +162,10 @@ CDlgTvCapture::CDlgTvCapture(QWidget* parent) : QDialog(parent)
     auto* top = new QGridLayout(this);
     m_editName = new QLineEdit(this);
     m_editName->setObjectName(QStringLiteral("1010"));
-    m_editName->setMaxLength(50);
+    editorcontrols::HoldAtMost(m_editName, contentwidth::kNameWidth);
     m_editDesc = new QLineEdit(this);
     m_editDesc->setObjectName(QStringLiteral("1011"));
-    m_editDesc->setMaxLength(80);
+    editorcontrols::HoldAtMost(m_editDesc, contentwidth::kDescWidth);
     m_capture = new CaptureControls(this);
     m_spinDuration = editorcontrols::Spin(this, "1024", 0, 9999);
 
@@ -209,11 +210,11 @@ CDlgTvCapture::CDlgTvCapture(QWidget* parent) : QDialog(parent)
     connect(scan, &QPushButton::clicked, this, [this] { OnScanTv(); });
     connect(m_capture->channels, &QTreeWidget::itemDoubleClicked, this, [this] { OnChannelDblClk(); });
     connect(m_capture->channels, &QTreeWidget::itemClicked, this, [this] { OnChannelClick(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    editorcontrols::ConnectSave(ok, this, [this] { OnOkButton(); });
     connect(m_capture->mute, &QCheckBox::clicked, this, [this] { OnMute(); });
     connect(m_capture->sources, &QComboBox::activated, this, [this] { OnSourceChange(); });
     connect(m_capture->aspect, &QCheckBox::clicked, this, [this] { OnAspectRatio(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    editorcontrols::ConnectSave(apply, this, [this] { OnApply(); });
     connect(m_capture->inputs, &QComboBox::activated, this, [this] { OnInputChange(); });
     connect(m_capture->standards, &QComboBox::activated, this, [this] { OnStandardChange(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -1,6 +1,7 @@
 #include "CDlgVideo.h"
 
 #include "CDatabaseHelper.h"
+#include "EditorControls.h"
 #include "Prompt.h"
 
 #include <QGridLayout>
@@ -33,8 +34,8 @@ CDlgVideo::CDlgVideo(QWidget* parent) : VideoEditorBase(parent)
     MakeMediaControls();
     LayOutMedia(top, 2, 3, DurationPlace::WithFlags);
 
-    connect(m_btnApply, &QPushButton::clicked, this, [this] { OnApply(); });
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOkButton(); });
+    editorcontrols::ConnectSave(m_btnApply, this, [this] { OnApply(); });
+    editorcontrols::ConnectSave(m_btnOk, this, [this] { OnOkButton(); });
 }
 
 CDlgVideo::~CDlgVideo() = default;

@@ -4,6 +4,7 @@
 #include "CDialogHelper.h"
 #include "CTestHtmlView.h"
 #include "ContentEditorRules.h"
+#include "ContentWidths.h"
 #include "EditorControls.h"
 #include "EditorFiles.h"
 #include "HistoryComboBox.h"
@@ -43,6 +44,7 @@ CDlgWebPage::CDlgWebPage(QWidget* parent) : CDlgContentBase(parent)
     int r = 0;
     m_names = AddNameRows(top, this, "1034", r, 3);
     m_web = MakeWebPageControls(this, top, r);
+    HoldAtMost(m_web.address, contentwidth::kLongTextWidth);
     QPushButton* preview = m_web.preview;
     m_btnBrowse = Button(this, "1156");
     m_btnBrowse->hide();
@@ -65,8 +67,8 @@ CDlgWebPage::CDlgWebPage(QWidget* parent) : CDlgContentBase(parent)
     top->addLayout(buttons.row, r, 0, 1, 4);
 
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(buttons.ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(buttons.apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    ConnectSave(buttons.ok, this, [this] { OnOkButton(); });
+    ConnectSave(buttons.apply, this, [this] { OnApply(); });
     connect(buttons.cancel, &QPushButton::clicked, this, [this] { EditorOnCancel(); });
     connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBrowse(); });
     connect(m_web.address, &QComboBox::activated, this, [this](int) { OnEnter(); });

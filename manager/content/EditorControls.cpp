@@ -7,6 +7,7 @@
 #include "CInternetView.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
+#include "ContentWidths.h"
 #include "DataContext.h"
 #include "HistoryComboBox.h"
 #include "RssFeedLoader.h"
@@ -35,10 +36,13 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 
 namespace editorcontrols {
 
@@ -55,11 +59,54 @@ void SetupEditor(QDialog* dialog, const char* caption, const char* name)
     dialog->setFont(f);
 }
 
+void HoldAtMost(QLineEdit* edit, size_t width) { edit->setMaxLength(contentwidth::Chars(width)); }
+
+void HoldAtMost(QComboBox* editable, size_t width)
+{
+    if (QLineEdit* edit = editable->lineEdit())
+        HoldAtMost(edit, width);
+}
+
+void HoldAtMost(QPlainTextEdit* edit, size_t width)
+{
+    const int most = contentwidth::Chars(width);
+    // Where the last change put its text: what goes past the width is the end of what came in, as in a
+    // one-line edit, never the text that was there before.
+    struct Inserted {
+        int start = 0;
+        int end = 0;
+    };
+    auto inserted = std::make_shared<Inserted>();
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, edit, [inserted](int at, int, int added) {
+        *inserted = {at, at + added};
+    });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, most, inserted] {
+        QTextDocument* doc = edit->document();
+        const int length = doc->characterCount() - 1; // without the closing paragraph mark
+        const int excess = length - most;
+        if (excess <= 0)
+            return;
+        int end = std::min(inserted->end, length);
+        int start = end - excess;
+        if (start < std::max(inserted->start, 0)) { // not all of it came in with the last change
+            end = length;
+            start = most;
+        }
+        // A character made of two halves goes whole.
+        if (start > 0 && doc->characterAt(start - 1).isHighSurrogate())
+            --start;
+        QTextCursor cut(doc);
+        cut.setPosition(start);
+        cut.setPosition(end, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    });
+}
+
 QLineEdit* NameEdit(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QStringLiteral("1010"));
-    e->setMaxLength(50);
+    HoldAtMost(e, contentwidth::kNameWidth);
     return e;
 }
 
@@ -67,7 +114,7 @@ QLineEdit* DescEdit(QWidget* parent, const char* id)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(id));
-    e->setMaxLength(80);
+    HoldAtMost(e, contentwidth::kDescWidth);
     return e;
 }
 
@@ -546,6 +593,26 @@ void ShowPreviewPage(CInternetView* view, const std::string& page)
     view->SetUrl(page);
     view->SetScrollMode(0);
     view->OnInitialUpdate();
+}
+
+void ConnectSave(QAbstractButton* button, QDialog* dialog, std::function<void()> work)
+{
+    static const char* const kSaving = "savingNow";
+    QObject::connect(button, &QAbstractButton::clicked, dialog, [dialog, work = std::move(work)] {
+        if (dialog->property(kSaving).toBool() || dialog->result() == QDialog::Accepted)
+            return;
+        const QPointer<QDialog> alive(dialog);
+        dialog->setProperty(kSaving, true);
+        struct Done {
+            const QPointer<QDialog>& dialog;
+            ~Done()
+            {
+                if (dialog)
+                    dialog->setProperty(kSaving, false);
+            }
+        } done{alive};
+        work();
+    });
 }
 
 bool Guarded(const std::function<void()>& work)

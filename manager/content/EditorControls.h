@@ -8,11 +8,13 @@
 #include <QColor>
 #include <QSpinBox>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 class CBannerPreviewWnd;
+class QAbstractButton;
 class CInternetView;
 class ColorPickerButton;
 class HistoryComboBox;
@@ -61,6 +63,12 @@ private:
 
 QColor ToQColor(const Rgb& colour);
 Rgb ToRgb(const QColor& colour);
+
+// A text box holds at most what is stored for it (a width of the content table, ContentWidths.h): typing
+// stops there, and a longer paste shows cut at once (the end of what came in is left out).
+void HoldAtMost(QLineEdit* edit, size_t width);
+void HoldAtMost(QComboBox* editable, size_t width);
+void HoldAtMost(QPlainTextEdit* edit, size_t width);
 
 // Caption, object name and the editors' font (Tahoma 8).
 void SetupEditor(QDialog* dialog, const char* caption, const char* name);
@@ -245,6 +253,11 @@ View* FillWithView(QWidget* placeholder, const char* id)
 
 // Shows a page written for the preview in the view, from its start and without scrolling (no view: nothing).
 void ShowPreviewPage(CInternetView* view, const std::string& page);
+
+// One OK, one save: connects a button whose work saves (OK, Apply) so that a click that comes while such
+// work runs (a question of the save is open) or after the dialog was accepted does nothing; a double
+// click on OK saves once.
+void ConnectSave(QAbstractButton* button, QDialog* dialog, std::function<void()> work);
 
 // Runs a database call of a command; a failure of the data layer is shown at the dialog (false).
 bool Guarded(const std::function<void()>& work);

@@ -3,6 +3,7 @@
 #include "CDatabaseHelper.h"
 
 #include "ContentTypeCode.h"
+#include "ContentWidths.h"
 #include "TextRules.h"
 
 namespace {
@@ -10,14 +11,8 @@ namespace {
 constexpr const char* kContentFile = "content.dcm";
 constexpr const char* kSequenceFile = "sequence.dcm";
 
-// Widths to which the writers cut their texts, in characters.
-constexpr size_t kNameWidth = 50;
-constexpr size_t kDescWidth = 80;
-constexpr size_t kLongTextWidth = 255; // addresses, files, message and ticket texts, the clock's picture
-constexpr size_t kTitleAffixWidth = 9; // RSS text title prefix and suffix
-constexpr size_t kChannelWidth = 10;   // strSelectChannel
-constexpr size_t kChannelNameWidth = 200;
-constexpr size_t kShortTypeNameWidth = 15; // the Online Information save's type name
+// Widths to which the writers cut their texts (the editors' boxes hold no more).
+using namespace contentwidth;
 
 // An uncut text, NULL when empty.
 ado::Value Text(const std::string& text) { return ado::Value::TextOrNull(text); }

@@ -1,6 +1,7 @@
 #include "WizardSlot.h"
 
 #include "ScheduleRules.h"
+#include "TextRules.h"
 
 namespace wizardslot {
 
@@ -20,6 +21,34 @@ std::vector<SequenceItemEntry> ItemsOf(const ZoneSource& source, const SequenceL
     if (source.kind == ZoneSource::Kind::Content)
         return {{source.name, source.desc, source.typeCode, source.duration_s}};
     return sequences ? sequences(source.name) : std::vector<SequenceItemEntry>{};
+}
+
+std::string ItemWithoutPlayTime::Message() const
+{
+    std::string place = "zone " + std::to_string(zone);
+    if (!sequence.empty())
+        place += ", sequence \"" + PrintableText(sequence) + "\"";
+    return schedulerules::NoPlayTimeMessage(name, duration_s, place);
+}
+
+std::optional<ItemWithoutPlayTime> FirstItemWithoutPlayTime(const std::vector<ZoneSource>& zones,
+                                                            const SequenceLookup& sequences)
+{
+    for (size_t z = 0; z < zones.size(); ++z) {
+        const ZoneSource& source = zones[z];
+        for (const SequenceItemEntry& item : ItemsOf(source, sequences)) {
+            if (schedulerules::HasPlayTime(item.duration_s))
+                continue;
+            ItemWithoutPlayTime found;
+            found.zone = static_cast<int>(z) + 1;
+            if (source.kind == ZoneSource::Kind::Sequence)
+                found.sequence = source.name;
+            found.name = item.contentName;
+            found.duration_s = item.duration_s;
+            return found;
+        }
+    }
+    return std::nullopt;
 }
 
 ScheduleEntry MakeItem(const ContentRecord& content, const DateTime& start, const DateTime& end, int32_t duration_s,

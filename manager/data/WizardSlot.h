@@ -79,6 +79,21 @@ unsigned CheckTimes(const DateTime& start, const DateTime& end);
 // The items of a zone source: the sequence's rows, or the content item as a list of one.
 std::vector<SequenceItemEntry> ItemsOf(const ZoneSource& source, const SequenceLookup& sequences);
 
+// An item of a zone that cannot be scheduled, as it lasts less than a second (schedulerules::HasPlayTime).
+struct ItemWithoutPlayTime {
+    int zone = 0;         // 1..
+    std::string sequence; // the sequence it stands in; empty for a zone's single content item
+    std::string name;
+    int32_t duration_s = 0;
+    // The refusal that names the item, its zone and sequence, and its duration.
+    std::string Message() const;
+};
+
+// The first item of the zones (zone n is zones[n-1]; pass only the layout's zones) that lasts less than a
+// second; none when every item has play time. The wizard refuses such a zone before anything is built.
+std::optional<ItemWithoutPlayTime> FirstItemWithoutPlayTime(const std::vector<ZoneSource>& zones,
+                                                            const SequenceLookup& sequences);
+
 // One item of a zone as the wizard makes it from its content row: the six parts of start and end (the
 // date members stay zero), the duration as given, the content's settings; a picture with effect 3
 // always has the delay 1.

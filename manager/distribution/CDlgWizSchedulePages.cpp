@@ -207,6 +207,42 @@ void CDlgWizSchedule3::initializePage()
     LoadThumbnail(m_thumbnail, m_sheet.m_strLayoutName);
 }
 
+std::vector<wizardslot::ZoneSource> CDlgWizSchedule3::ZoneSources() const
+{
+    std::vector<wizardslot::ZoneSource> zones;
+    const int count = std::min(m_sheet.Page2()->m_nZoneCount, static_cast<int>(m_zones.size()));
+    for (int z = 0; z < count; ++z) {
+        const CDlgSelectZoneSource* source = m_zones[static_cast<size_t>(z)];
+        wizardslot::ZoneSource s;
+        s.kind = source->Choice() == 1 ? wizardslot::ZoneSource::Kind::Content : wizardslot::ZoneSource::Kind::Sequence;
+        s.name = source->m_strName;
+        s.typeCode = source->m_strTypeCode;
+        s.desc = source->m_strDesc;
+        s.duration_s = source->m_nDuration;
+        s.repeat = source->RepeatCheck()->isChecked();
+        zones.push_back(s);
+    }
+    return zones;
+}
+
+bool CDlgWizSchedule3::validatePage()
+{
+    std::optional<wizardslot::ItemWithoutPlayTime> refused;
+    try {
+        refused = wizardslot::FirstItemWithoutPlayTime(
+            ZoneSources(), [](const std::string& sequence) { return CDatabaseHelper().LoadSequenceItems(sequence); });
+    } catch (const ado::Error& e) {
+        Ask().Show(e.Message(), PromptButtons::Ok, PromptIcon::Error);
+        return false;
+    }
+    if (!refused)
+        return true;
+    // The zone of the item comes to the front, so the operator sees what to change.
+    m_tabs->setCurrentIndex(refused->zone - 1);
+    Ask().Show(refused->Message(), PromptButtons::Ok, PromptIcon::Warning);
+    return false;
+}
+
 // ---- Page 4 ----
 
 CDlgWizSchedule4::CDlgWizSchedule4(CWizardSchedule& sheet) : m_sheet(sheet)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class CDlgSelectZoneSource;
 class CHarbeckApp;
@@ -16,6 +17,9 @@ class QLineEdit;
 class QTabWidget;
 class CWizardSchedule;
 struct DateTime;
+namespace wizardslot {
+struct ZoneSource;
+}
 
 // Page 1: edit 1028 (name), edit 1029 (description), check box 1047 "Daily Schedule", pickers 1071
 // (start) and 1072 (end), both today at 00:00:01 to begin with.
@@ -60,6 +64,10 @@ class CDlgWizSchedule3 : public QWizardPage {
 public:
     CDlgWizSchedule3(CWizardSchedule& sheet, CHarbeckApp& app);
     void initializePage() override;
+    // Next: an item that lasts less than a second is refused, naming it, its zone and its duration.
+    bool validatePage() override;
+    // What fills each zone of the chosen layout, as chosen on its tab.
+    std::vector<wizardslot::ZoneSource> ZoneSources() const;
 
     QTabWidget* m_tabs;
     CThumbnailStatic* m_thumbnail;

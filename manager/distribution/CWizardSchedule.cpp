@@ -56,18 +56,7 @@ bool CWizardSchedule::OnFinish()
     request.end = m_dtEnd;
     request.daily = m_bDaily != 0;
     request.layoutName = m_strLayoutName;
-    const int zones = std::min(m_page2->m_nZoneCount, static_cast<int>(m_page3->m_zones.size()));
-    for (int z = 0; z < zones; ++z) {
-        const CDlgSelectZoneSource* source = m_page3->m_zones[static_cast<size_t>(z)];
-        wizardslot::ZoneSource s;
-        s.kind = source->Choice() == 1 ? wizardslot::ZoneSource::Kind::Content : wizardslot::ZoneSource::Kind::Sequence;
-        s.name = source->m_strName;
-        s.typeCode = source->m_strTypeCode;
-        s.desc = source->m_strDesc;
-        s.duration_s = source->m_nDuration;
-        s.repeat = source->RepeatCheck()->isChecked();
-        request.zones.push_back(s);
-    }
+    request.zones = m_page3->ZoneSources();
 
     auto progress = std::make_unique<ProgressWnd>(this, "Progress");
     progress->SetText(LoadResString(kIdsCreating) + "\n\n" + LoadResString(kIdsWait));

@@ -8,6 +8,7 @@
 #include "CHarbeckApp.h"
 #include "CPictureStatic.h"
 #include "DataContext.h"
+#include "EditorControls.h"
 #include "PlayerLauncher.h"
 #include "ResourceIcons.h"
 #include "SchedulePreview.h"
@@ -206,9 +207,9 @@ CDlgSchedule::CDlgSchedule(QWidget* parent, ScheduleDialogData* data)
     connect(deleteItem, &QPushButton::clicked, this, [this] { OnDeleteItem(); });
     connect(editItem, &QPushButton::clicked, this, [this] { OnEditItem(); });
     connect(preview, &QPushButton::clicked, this, [this] { OnPreview(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    editorcontrols::ConnectSave(ok, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    editorcontrols::ConnectSave(apply, this, [this] { OnApply(); });
     connect(m_slotList, &QTreeWidget::currentItemChanged, this, [this] {
         if (!m_syncing)
             ShowSlotRow(m_slotList->indexOfTopLevelItem(m_slotList->currentItem()));
@@ -307,6 +308,8 @@ void CDlgSchedule::ShowMessage(unsigned id)
 {
     if (id == ScheduleDialogModel::kMsgBadScheduleName)
         Ask().Notice(LoadResString(ScheduleDialogModel::kIdsBadScheduleName));
+    else if (id == ScheduleDialogModel::kMsgNoPlayTime)
+        Ask().Show(m_model.RefusalText(), PromptButtons::Ok, PromptIcon::Warning);
     else if (id != 0)
         Ask().Notice(LoadResString(id));
 }

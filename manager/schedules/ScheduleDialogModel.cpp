@@ -305,6 +305,25 @@ unsigned ScheduleDialogModel::AddItem(const DateTime& slotEnd)
 {
     if (CheckCanAddItem() != 0)
         return CheckCanAddItem();
+    // An item without play time is refused before the zone changes (the next start included).
+    std::vector<SequenceItemRow> sequenceItems;
+    if (m_source == ItemSource::Content) {
+        if (!m_pickedName.empty() && !schedulerules::HasPlayTime(m_pickedDuration)) {
+            m_refusal = schedulerules::NoPlayTimeMessage(m_pickedName, m_pickedDuration);
+            m_pickedName.clear();
+            return kMsgNoPlayTime;
+        }
+    } else {
+        sequenceItems = m_data.LoadSequenceItems(m_pickedName);
+        for (const SequenceItemRow& item : sequenceItems) {
+            if (schedulerules::HasPlayTime(item.duration_s))
+                continue;
+            m_refusal = schedulerules::NoPlayTimeMessage(item.contentName, item.duration_s,
+                                                         "sequence \"" + PrintableText(m_pickedName) + "\"");
+            m_pickedName.clear();
+            return kMsgNoPlayTime;
+        }
+    }
     const DateTime start = m_itemRows.empty() ? m_dtZoneFirstStart : m_dtNextItemStart;
     const int duration = m_pickedDuration;
     const DateTime end = schedulerules::ItemEnd(start, duration, slotEnd);
@@ -328,7 +347,7 @@ unsigned ScheduleDialogModel::AddItem(const DateTime& slotEnd)
     // A sequence: its items laid end to end from the start while there is time left in the slot.
     m_itemSelection.clear();
     DateTime running = start;
-    for (const SequenceItemRow& item : m_data.LoadSequenceItems(name)) {
+    for (const SequenceItemRow& item : sequenceItems) {
         if (!(running < slotEnd))
             continue;
         const DateTime itemEnd = schedulerules::ItemEnd(running, item.duration_s, slotEnd);

@@ -79,6 +79,8 @@ public:
     // Not from the string table: a name that cannot be a file name is refused before anything is written.
     static constexpr unsigned kMsgBadScheduleName = 1;
     static constexpr unsigned kIdsBadScheduleName = 62002; // a name that cannot be a file name
+    // Not from the string table: an item that lasts less than a second; its text is RefusalText().
+    static constexpr unsigned kMsgNoPlayTime = 2;
     static constexpr size_t kNameWidth = 50;
 
     explicit ScheduleDialogModel(ScheduleDialogData& data);
@@ -157,9 +159,12 @@ public:
     unsigned CheckCanAddItem() const;
     // Adds the picked content item (or the picked sequence's items) to the current zone of the marked
     // slot, after the zone's last item or at the slot start for an empty zone, cut at `slotEnd` (the end
-    // picker's value). Returns 61589 when a content item would start after the slot end, else 0. The pick
-    // is cleared either way.
+    // picker's value). Returns 61589 when a content item would start after the slot end, kMsgNoPlayTime
+    // (nothing added, the zone as it was) when the item or an item of the sequence lasts less than a
+    // second, else 0. The pick is cleared either way.
     unsigned AddItem(const DateTime& slotEnd);
+    // The text of the last kMsgNoPlayTime: the item, its sequence and its duration.
+    const std::string& RefusalText() const { return m_refusal; }
     // Deletes the rows (each once) with their entries; the next item still starts after the zone's last.
     void DeleteItemRows(std::vector<int> rows);
     DateTime NextItemStart() const { return m_dtNextItemStart; }
@@ -217,4 +222,5 @@ private:
     DateTime m_dtSlotStart{};
     DateTime m_dtZoneFirstStart{};
     DateTime m_dtNextItemStart{};
+    std::string m_refusal;
 };

@@ -1,6 +1,7 @@
 #include "ScheduleRules.h"
 
 #include "MediaPath.h"
+#include "TextRules.h"
 
 namespace schedulerules {
 
@@ -20,6 +21,15 @@ DateTime ItemEnd(const DateTime& start, int32_t duration_s, const DateTime& slot
 }
 
 DateTime NextItemStart(const DateTime& previousEnd) { return previousEnd.AddSeconds(1); }
+
+bool HasPlayTime(int32_t duration_s) { return duration_s >= 1; }
+
+std::string NoPlayTimeMessage(const std::string& itemName, int32_t duration_s, const std::string& place)
+{
+    return "The item \"" + PrintableText(itemName) + "\"" + (place.empty() ? "" : " (" + place + ")") + " lasts " +
+           std::to_string(duration_s) + (duration_s == 1 || duration_s == -1 ? " second" : " seconds") +
+           " and cannot be scheduled: an item needs a duration of at least 1 second.";
+}
 
 bool IsValidScheduleName(const std::string& name) { return mediapath::IsSafeFileName(name); }
 

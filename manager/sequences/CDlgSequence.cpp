@@ -6,7 +6,9 @@
 #include "CHarbeckApp.h"
 #include "ContentEditorTable.h"
 #include "ContentTypeCode.h"
+#include "EditorControls.h"
 #include "DataContext.h"
+#include "ScheduleRules.h"
 #include "SequenceDialogSupport.h"
 #include "StringTable.h"
 #include "StripedListCtrl.h"
@@ -42,6 +44,7 @@ CDlgSequence::CDlgSequence(QWidget* parent) : QDialog(parent)
     auto* fieldGrid = new QGridLayout(fields);
     m_editName = new QLineEdit(fields);
     m_editName->setObjectName(QStringLiteral("1010"));
+    m_editName->setMaxLength(static_cast<int>(CDatabaseHelper::kSequenceNameWidth)); // as stored
     m_editDesc = new QLineEdit(fields);
     m_editDesc->setObjectName(QStringLiteral("1011"));
     fieldGrid->addWidget(new QLabel(QStringLiteral("Sequence Code"), fields), 0, 0);
@@ -76,8 +79,8 @@ CDlgSequence::CDlgSequence(QWidget* parent) : QDialog(parent)
     connect(remove, &QPushButton::clicked, this, [this] { OnRemove(); });
     connect(up, &QPushButton::clicked, this, [this] { OnUp(); });
     connect(down, &QPushButton::clicked, this, [this] { OnDown(); });
-    connect(ok, &QPushButton::clicked, this, [this] { OnOkButton(); });
-    connect(apply, &QPushButton::clicked, this, [this] { OnApply(); });
+    editorcontrols::ConnectSave(ok, this, [this] { OnOkButton(); });
+    editorcontrols::ConnectSave(apply, this, [this] { OnApply(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_listItems, &StripedListCtrl::RowDoubleClicked, this, [this](int) { OnEditItem(); });
     // The edits keep these keys for editing (they take them before any shortcut).
@@ -137,6 +140,15 @@ CDlgSequence::SaveOutcome CDlgSequence::Save()
         seqdlg::Ask().Notice(LoadResString(kIdsNoName));
         return SaveOutcome::Refused;
     }
+    // A sequence plays in schedules: an item that lasts less than a second is refused (a stored one shows
+    // as it is, until it is removed or given a duration).
+    for (const SequenceItemEntry& item : Items()) {
+        if (!schedulerules::HasPlayTime(item.duration_s)) {
+            seqdlg::Ask().Show(schedulerules::NoPlayTimeMessage(item.contentName, item.duration_s), PromptButtons::Ok,
+                               PromptIcon::Warning);
+            return SaveOutcome::Refused;
+        }
+    }
     bool saved = false;
     if (!RunGuarded([&] { saved = CDatabaseHelper().SaveSequence(m_strSeqName, m_strSeqDesc, Items()); }))
         return SaveOutcome::Refused;
@@ -159,11 +171,20 @@ void CDlgSequence::OnSelectContent()
     picker.m_bSortAscending = m_bPickerSortAscending;
     picker.m_nSortColumn = m_nPickerSortColumn;
     if (picker.exec() == QDialog::Accepted) {
+        // An item that lasts less than a second stays out, and the operator is told which.
+        std::string refused;
         for (const ContentRecord& r : picker.m_arrPicked) {
+            if (!schedulerules::HasPlayTime(r.iDuration)) {
+                refused +=
+                    (refused.empty() ? "" : "\n") + schedulerules::NoPlayTimeMessage(r.strContentName, r.iDuration);
+                continue;
+            }
             AppendItem({r.strContentName, r.strDesc, r.strTypeCode, r.iDuration});
             m_listItems->SelectRow(m_listItems->RowCount() - 1);
         }
         m_listItems->setFocus();
+        if (!refused.empty())
+            seqdlg::Ask().Show(refused, PromptButtons::Ok, PromptIcon::Warning);
     }
     m_bPickerSortAscending = picker.m_bSortAscending;
     m_nPickerSortColumn = picker.m_nSortColumn;

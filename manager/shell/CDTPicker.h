@@ -1,7 +1,10 @@
 #pragma once
 // The date and time picker of the manager's dialogs: "yyyy/MM/dd HH:mm:ss" with a calendar drop-down. A
 // click on a part of the date or time selects that part, so digits typed next go into it (as after the
-// arrow keys), not beside the text that is there.
+// arrow keys), not beside the text that is there. A date or time typed whole with its separators
+// ("2026/12/15 23:59:00", "22:45:30") gives what was typed: a part that its digits filled moves on to the
+// next by itself, and the separator typed after it then stays where it is instead of passing that part
+// over.
 #include <QDateTimeEdit>
 
 class CDTPicker : public QDateTimeEdit {
@@ -10,4 +13,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The last key was a digit that filled its part, and the picker moved on to the next part.
+    bool m_movedOn = false;
 };

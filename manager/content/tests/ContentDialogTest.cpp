@@ -16,7 +16,9 @@
 #include "TempBaseFolder.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTextCursor>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -32,7 +35,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -697,4 +702,116 @@ TEST_F(ContentDialogs, OkWithoutAChangeKeepsEveryStoredValue)
     ASSERT_TRUE(CDatabaseHelper().LoadRssTextContent(bare.name, stored));
     EXPECT_EQ(stored.titlePrefix, "");
     EXPECT_EQ(stored.titleSuffix, "");
+}
+
+// ---- What the operator types is what is stored ----
+
+namespace {
+// 300 characters that tell their places apart: thirty runs of ten, each begun by its own letter.
+QString Long300()
+{
+    QString s;
+    for (int i = 0; i < 30; ++i)
+        s += QChar('a' + i % 26) + QStringLiteral("123456789");
+    return s;
+}
+
+void Paste(QWidget* box, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+} // namespace
+
+// The text item's message box holds the 255 characters its column stores: typing stops there, a longer
+// paste shows cut at once (the end of what came in goes, the text around it stays), and OK stores what
+// the box shows without a word to add.
+TEST_F(ContentDialogs, TheMessageBoxHoldsWhatTheRowStoresTypedOrPasted)
+{
+    const QString text = Long300();
+    CDlgTextMessage dlg;
+    dlg.Initialise();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    Type(&dlg, "1010", "Banner");
+    QPlainTextEdit* box = C<QPlainTextEdit>(&dlg, "1060");
+    box->setFocus();
+
+    QTest::keyClicks(box, text);
+    EXPECT_EQ(box->toPlainText(), text.left(255));
+
+    box->clear();
+    Paste(box, text);
+    EXPECT_EQ(box->toPlainText(), text.left(255)) << "seen at once, before any other event";
+
+    // Pasted into the middle of a text: the text's own end stays, the paste is what gives way.
+    box->setPlainText(QStringLiteral("Start ") + QString(200, 'x') + QStringLiteral(" End"));
+    QTextCursor at = box->textCursor();
+    at.setPosition(6);
+    box->setTextCursor(at);
+    Paste(box, text);
+    const QString shown = box->toPlainText();
+    EXPECT_EQ(shown.size(), 255);
+    EXPECT_EQ(shown.left(6 + 45), QStringLiteral("Start ") + text.left(45));
+    EXPECT_TRUE(shown.endsWith(QString(200, 'x') + QStringLiteral(" End"))) << shown.toStdString();
+
+    prompt.Clear();
+    Click(&dlg, "1112");
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+    TextContent stored;
+    ASSERT_TRUE(CDatabaseHelper().LoadTextContent("Banner", stored));
+    EXPECT_EQ(stored.text, shown.toStdString());
+}
+
+// One OK, one save. A double click on OK of a new picture item saves it once and asks nothing (the second
+// click finds the editor closed); a click on OK while the save's overwrite question is open does nothing.
+TEST_F(ContentDialogs, OkClickedTwiceFastSavesOnce)
+{
+    const std::string fg = Picture("front.png");
+    const size_t before = CDatabaseHelper().LoadContentList().size();
+    {
+        CDlgImage dlg;
+        dlg.Initialise();
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        Type(&dlg, "1010", "Poster");
+        chosenFile = fg;
+        Click(&dlg, "1005");
+        prompt.Clear();
+        // A double click as the window system brings it: press, release, press (the double click),
+        // release; the second click finds the editor closed.
+        QPushButton* ok = C<QPushButton>(&dlg, "1112");
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::mouseDClick(ok, Qt::LeftButton);
+        QTest::mouseRelease(ok, Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+    }
+    EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), before + 1);
+
+    // The name exists now: OK asks before overwriting, and a second OK meanwhile changes nothing.
+    struct ClickingPrompt : Prompt {
+        std::function<void()> whileAsked;
+        std::vector<std::string> asked;
+        PromptAnswer Show(const std::string& text, PromptButtons, PromptIcon, const std::string&) override
+        {
+            asked.push_back(text);
+            if (auto act = std::exchange(whileAsked, {}))
+                act();
+            return PromptAnswer::Yes;
+        }
+    } clicking;
+    DataContext::SetCurrent(DataContext{base.Str(), &clicking, &clock});
+    CDlgImage again;
+    again.Initialise();
+    Type(&again, "1010", "Poster");
+    Click(&again, "1005");
+    QPushButton* ok = C<QPushButton>(&again, "1112");
+    clicking.whileAsked = [ok] { ok->click(); };
+    ok->click();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(clicking.asked,
+              (std::vector<std::string>{"Record already exist, do you want to overwrite the existing record?"}));
+    EXPECT_EQ(CDatabaseHelper().LoadContentList().size(), before + 1);
 }

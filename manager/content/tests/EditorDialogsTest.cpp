@@ -7,6 +7,9 @@
 #include "CDlgAddContent.h"
 #include "CDlgContentList.h"
 #include "CDlgDigitalClock.h"
+#include "CDlgTextMessage.h"
+#include "CDlgTvCapture.h"
+#include "CDlgVideo.h"
 #include "CDlgFlash.h"
 #include "CDlgOnlineInfo.h"
 #include "CDlgQueue.h"
@@ -32,6 +35,7 @@
 #include "TempBaseFolder.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -52,6 +56,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 using screentest::IsColour;
 using screentest::waitUntil;
@@ -812,3 +818,65 @@ TEST_F(Editors, EveryNewTypeIsMadeFromAddContentAndListed)
 }
 
 } // namespace
+
+// Every text box of the editors holds at most what its column stores (the content table's widths):
+// 300 characters typed stop at the width, and 300 pasted show cut to it at once, their beginning kept.
+TEST_F(Editors, EveryTextBoxHoldsWhatItsColumnStores)
+{
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QChar('a' + i % 26) + QStringLiteral("123456789");
+    const auto make = [](auto* dialog) { return std::unique_ptr<QWidget>(dialog); };
+    const struct Box {
+        const char* editor;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char* id;
+        int width;
+    } boxes[] = {
+        {"Text", [&] { return make(new CDlgTextMessage); }, "1060", 255},
+        {"Text", [&] { return make(new CDlgTextMessage); }, "1010", 50},
+        {"Text", [&] { return make(new CDlgTextMessage); }, "1011", 80},
+        {"RSS Text", [&] { return make(new CDlgRssText); }, "1118", 255},
+        {"RSS Text", [&] { return make(new CDlgRssText); }, "1028", 9},
+        {"RSS Text", [&] { return make(new CDlgRssText); }, "1029", 9},
+        {"RSS Feeder", [&] { return make(new CDlgRssFeeder); }, "1116", 255},
+        {"RSS Feeder", [&] { return make(new CDlgRssFeeder); }, "1028", 255},
+        {"Web Page", [&] { return make(new CDlgWebPage); }, "1116", 255},
+        {"Web Page", [&] { return make(new CDlgWebPage); }, "1034", 80},
+        {"Queue", [&] { return make(new CDlgQueue); }, "1028", 255},
+        {"Queue", [&] { return make(new CDlgQueue); }, "1030", 255},
+        {"Clock", [&] { return make(new CDlgDigitalClock); }, "1010", 50},
+        {"Flash", [&] { return make(new CDlgFlash); }, "1034", 80},
+        {"Video", [&] { return make(new CDlgVideo); }, "1010", 50},
+        {"TV Capture", [&] { return make(new CDlgTvCapture); }, "1011", 80},
+        {"Edit Channel", [&] { return make(new CDlgEditChannel); }, "1028", 200},
+        {"Add Content", [&] { return make(new CDlgAddContent); }, "1010", 50},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(std::string(b.editor) + " " + b.id);
+        const std::unique_ptr<QWidget> dlg = b.open();
+        QWidget* box = modal::Child<QWidget>(dlg.get(), b.id);
+        ASSERT_NE(box, nullptr);
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            box = combo->lineEdit();
+        ASSERT_NE(box, nullptr);
+        const auto shown = [box] {
+            if (auto* line = qobject_cast<QLineEdit*>(box))
+                return line->text();
+            return qobject_cast<QPlainTextEdit*>(box)->toPlainText();
+        };
+        const auto clear = [box] {
+            if (auto* line = qobject_cast<QLineEdit*>(box))
+                line->clear();
+            else
+                qobject_cast<QPlainTextEdit*>(box)->clear();
+        };
+        clear();
+        QTest::keyClicks(box, text);
+        EXPECT_EQ(shown(), text.left(b.width)) << "typed";
+        clear();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(shown(), text.left(b.width)) << "pasted";
+    }
+}

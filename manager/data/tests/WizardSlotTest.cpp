@@ -190,3 +190,38 @@ TEST(WizardSlot, PassEstimateCountsEachZoneAndEndsForEmptySequences)
         EXPECT_EQ(EstimatePasses(in, lib.Sequences()), c.passes) << c.first.name << " / " << c.second.name;
     }
 }
+
+// An item that lasts less than a second would fill its zone with one-second rows: the first one of the
+// zones is found, wherever it stands, with its zone, its sequence and its duration for the message.
+TEST(WizardSlot, AnItemWithoutPlayTimeIsFoundWithItsZoneAndSequence)
+{
+    Library lib;
+    lib.sequences["Morning"] = {{"Logo", "", "0", 10}, {"Blank", "", "0", 0}, {"Late", "", "0", -5}};
+    lib.sequences["Fine"] = {{"Logo", "", "0", 10}, {"Band", "", "1", 1}};
+    const struct Case {
+        const char* what;
+        std::vector<ZS> zones;
+        std::optional<std::string> message;
+    } cases[] = {
+        {"every item plays", {ZS::Sequence("Fine"), ZS::Content("Logo", "0", 1), ZS::Sequence("")}, std::nullopt},
+        {"a content item of 0 seconds",
+         {ZS::Sequence("Fine"), ZS::Content("Still", "0", 0)},
+         "The item \"Still\" (zone 2) lasts 0 seconds and cannot be scheduled: an item needs a duration of at "
+         "least 1 second."},
+        {"an item of a sequence",
+         {ZS::Sequence("Morning")},
+         "The item \"Blank\" (zone 1, sequence \"Morning\") lasts 0 seconds and cannot be scheduled: an item needs "
+         "a duration of at least 1 second."},
+        {"a negative duration",
+         {ZS::Content("Back", "0", -3)},
+         "The item \"Back\" (zone 1) lasts -3 seconds and cannot be scheduled: an item needs a duration of at "
+         "least 1 second."},
+        {"an unknown sequence has no items", {ZS::Sequence("Unknown")}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ItemWithoutPlayTime> found = FirstItemWithoutPlayTime(c.zones, lib.Sequences());
+        ASSERT_EQ(found.has_value(), c.message.has_value()) << c.what;
+        if (found)
+            EXPECT_EQ(found->Message(), *c.message) << c.what;
+    }
+}

@@ -145,3 +145,68 @@ TEST_F(ScheduleWizardPages, ZoneTabsFollowTheLayoutAndMissingContentWritesNothin
     EXPECT_FALSE(std::filesystem::exists(base.Database("schedule") / "Lobby.dcm"));
     EXPECT_TRUE(CDatabaseHelper().LoadScheduleList().empty());
 }
+
+// An item of 0 seconds would fill its zone with one-second rows: Next on the zone page refuses it, naming
+// the item, its zone (brought to the front), its sequence and its duration, and nothing is written.
+TEST_F(ScheduleWizardPages, AnItemOfNoSecondsIsRefusedOnTheZonePage)
+{
+    CDatabaseHelper().SaveSequence("Morning", "", {{"Logo", "", "0", 10}, {"Blank", "", "0", 0}});
+    CWizardSchedule wizard(*app);
+    wizard.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    wizard.Page1()->m_editName->setText(QStringLiteral("Lobby"));
+    wizard.Page1()->m_start->setDateTime(At(4, 0, 0, 1));
+    wizard.Page1()->m_end->setDateTime(At(4, 23, 59, 0));
+    wizard.next();
+    modal::OnNext(
+        [](QWidget* picker) {
+            CPreviewGrid* grid = qobject_cast<CDlgLayoutList*>(picker)->Grid();
+            for (int i = 0; i < grid->ItemCount(); ++i)
+                if (grid->GetItemCaption(i) == "Main and Band")
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->GetItemRect(i).center());
+            QTest::mouseClick(modal::Child<QPushButton>(picker, "1038"), Qt::LeftButton);
+        },
+        &wizard);
+    QTest::mouseClick(modal::Child<QPushButton>(wizard.Page2(), "1005"), Qt::LeftButton);
+    wizard.next();
+    ASSERT_EQ(wizard.currentPage(), wizard.Page3());
+
+    const auto zone = [&](int z, int choice, const char* name, int duration) {
+        CDlgSelectZoneSource* source = wizard.Page3()->m_zones[static_cast<size_t>(z - 1)];
+        source->SetChoice(choice);
+        source->m_strName = name;
+        source->m_strTypeCode = "0";
+        source->m_nDuration = duration;
+    };
+    const struct {
+        const char* what;
+        int choice2;
+        const char* name2;
+        int duration2;
+        std::string message;
+    } cases[] = {
+        {"a picture of 0 seconds", 1, "Still", 0,
+         "The item \"Still\" (zone 2) lasts 0 seconds and cannot be scheduled: an item needs a duration of at least "
+         "1 second."},
+        {"a sequence with an item of 0 seconds", 0, "Morning", 0,
+         "The item \"Blank\" (zone 2, sequence \"Morning\") lasts 0 seconds and cannot be scheduled: an item needs a "
+         "duration of at least 1 second."},
+    };
+    for (const auto& c : cases) {
+        zone(1, 1, "Poster", 30);
+        zone(2, c.choice2, c.name2, c.duration2);
+        wizard.Page3()->m_tabs->setCurrentIndex(0);
+        prompt.Clear();
+        wizard.next();
+        EXPECT_EQ(wizard.currentPage(), wizard.Page3()) << c.what;
+        EXPECT_EQ(prompt.LastText(), c.message) << c.what;
+        EXPECT_EQ(wizard.Page3()->m_tabs->currentIndex(), 1) << c.what;
+    }
+    // An item of one second passes.
+    zone(2, 1, "Still", 1);
+    prompt.Clear();
+    wizard.next();
+    EXPECT_EQ(wizard.currentPage(), wizard.Page4()) << prompt.LastText();
+    wizard.reject();
+    EXPECT_FALSE(std::filesystem::exists(base.Database("schedule") / "Lobby.dcm"));
+}

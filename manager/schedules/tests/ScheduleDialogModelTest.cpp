@@ -546,3 +546,30 @@ TEST_F(ScheduleDialogRules, SavingWritesTheMasterRangeAndCutsTheName)
 }
 
 } // namespace
+
+// An item that lasts less than a second is refused with a text that names it and its duration, the zone
+// left as it was: a content item, or a sequence with such an item anywhere (none of its items is added).
+TEST_F(ScheduleDialogRules, AnItemWithoutPlayTimeIsRefusedAndTheZoneStaysAsItWas)
+{
+    Slot(Jan1(8, 0, 0), Jan1(9, 0, 0));
+    EXPECT_EQ(Content("Intro", 60, Jan1(9, 0, 0)), 0u);
+    const DateTime next = m.NextItemStart();
+    EXPECT_EQ(Content("Still", 0, Jan1(9, 0, 0)), ScheduleDialogModel::kMsgNoPlayTime);
+    EXPECT_EQ(m.RefusalText(), "The item \"Still\" lasts 0 seconds and cannot be scheduled: an item needs a "
+                               "duration of at least 1 second.");
+    EXPECT_FALSE(m.HasPick());
+
+    data.sequences["Loop"] = {{"Welcome", "hello", "1", 600}, {"Blank", "", "0", 0}, {"Late", "x", "1", 60}};
+    m.SetItemSource(ScheduleDialogModel::ItemSource::Sequence);
+    m.PickSequence("Loop");
+    EXPECT_EQ(m.AddItem(Jan1(9, 0, 0)), ScheduleDialogModel::kMsgNoPlayTime);
+    ExpectConsistent(m);
+    EXPECT_EQ(m.RefusalText(), "The item \"Blank\" (sequence \"Loop\") lasts 0 seconds and cannot be scheduled: an "
+                               "item needs a duration of at least 1 second.");
+
+    ASSERT_EQ(m.ItemRows().size(), 1u);
+    EXPECT_EQ(m.ItemRows()[0].strNameText, "Intro");
+    EXPECT_EQ(m.NextItemStart(), next);
+    EXPECT_EQ(Content("Outro", 1, Jan1(9, 0, 0)), 0u);
+    EXPECT_EQ(m.ItemRows().back().strStartText, next.ToDateText());
+}

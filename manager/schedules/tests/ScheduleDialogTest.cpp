@@ -465,3 +465,85 @@ TEST_F(ScheduleDialog, PreviewSendsTheMarkedItemOfEveryZoneToThePlayer)
 }
 
 } // namespace
+
+namespace {
+// Clicks into the part of a picker's text that holds character `at` and types the text there.
+void TypeInto(QDateTimeEdit* picker, int at, const QString& typed)
+{
+    QLineEdit* edit = picker->findChild<QLineEdit*>();
+    edit->setCursorPosition(at);
+    const QPoint point = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
+    edit->setCursorPosition(0);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, point);
+    QTest::keyClicks(picker, typed);
+}
+} // namespace
+
+// Times typed whole into the slot's pickers, with their separators, make the slot of those times.
+TEST_F(ScheduleDialog, ASlotTakesTheTimesTypedWholeIntoItsPickers)
+{
+    const struct {
+        int at; // a character inside the part clicked: 2 the year, 12 the hour
+        const char* start;
+        const char* end;
+        const char* startText;
+        const char* endText;
+    } cases[] = {
+        {2, "2026/12/15 22:45:30", "2026/12/15 23:59:00", "2026/12/15 22:45:30", "2026/12/15 23:59:00"},
+        {12, "06:05:04", "07:08:09", "2026/12/15 06:05:04", "2026/12/15 07:08:09"}, // the date stays
+        {12, "9:5:3", "10:00:00", "2026/12/15 09:05:03", "2026/12/15 10:00:00"},
+    };
+    CDlgSchedule dlg;
+    dlg.Initialise();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    // The window is active in each case, so that the focus moves from field to field as on the screen.
+    auto* start = modal::Child<QDateTimeEdit>(&dlg, "1071");
+    auto* end = modal::Child<QDateTimeEdit>(&dlg, "1072");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        dlg.activateWindow(); // back from the layout picker
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        TypeInto(start, c.at, QString::fromLatin1(c.start));
+        TypeInto(end, c.at, QString::fromLatin1(c.end));
+        PickLayout("Two Zones");
+        prompt.Clear();
+        QTest::mouseClick(modal::Child<QPushButton>(&dlg, "1033"), Qt::LeftButton); // Add, with the mouse
+        EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+        bool found = false;
+        for (int r = 0; r < dlg.SlotList()->RowCount(); ++r)
+            found =
+                found || (dlg.SlotList()->ItemText(r, 0) == c.startText && dlg.SlotList()->ItemText(r, 1) == c.endText);
+        EXPECT_TRUE(found) << "pickers show " << start->text().toStdString() << " - " << end->text().toStdString();
+    }
+}
+
+// A content item of 0 seconds never reaches the zone: the dialog names it and its duration, adds nothing,
+// and the next item still starts where it would have.
+TEST_F(ScheduleDialog, AnItemOfNoSecondsIsRefusedWithItsNameAndDuration)
+{
+    ImageContent still;
+    still.name = "Still";
+    still.fgPic = "/media/still.png";
+    still.selectBgColor = true;
+    still.duration_s = 0;
+    CDatabaseHelper().SaveImageContent(still);
+    CDlgSchedule dlg;
+    dlg.Initialise();
+    dlg.SetSlotRangeByOperator(At(8), At(9));
+    PickLayout("Two Zones");
+    Click(&dlg, "1033");
+    ASSERT_EQ(dlg.SlotList()->RowCount(), 1);
+    prompt.Clear();
+    PickContent("Still");
+    Click(&dlg, "1077");
+    ASSERT_EQ(prompt.AskedList().size(), 1u);
+    EXPECT_EQ(prompt.AskedList()[0].text, "The item \"Still\" lasts 0 seconds and cannot be scheduled: an item needs "
+                                          "a duration of at least 1 second.");
+    EXPECT_EQ(prompt.AskedList()[0].icon, PromptIcon::Warning);
+    EXPECT_EQ(dlg.ItemList()->RowCount(), 0);
+    PickContent("Poster");
+    Click(&dlg, "1077");
+    ASSERT_EQ(dlg.ItemList()->RowCount(), 1);
+    EXPECT_EQ(dlg.ItemList()->ItemText(0, 0), "2026/03/02 08:00:00");
+}

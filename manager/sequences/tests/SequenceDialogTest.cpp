@@ -284,3 +284,48 @@ TEST_F(SequenceDialogs, EnterTakesAnEmptySequenceAndTheRunnerRefusesNoChoice)
     });
     EXPECT_EQ(runners.pickSequence(), std::nullopt);
 }
+
+// An item of 0 seconds never enters a sequence: picked, it stays out and the dialog names it and its
+// duration; a stored sequence that holds one shows it as stored, and Save is refused until it goes.
+TEST_F(SequenceDialogs, AnItemOfNoSecondsIsRefusedWithItsNameAndDuration)
+{
+    {
+        ado::Connection c(base.Database("content.dcm").string());
+        c.Execute("INSERT INTO content (strContentName, strDesc, strTypeCode, iDuration, dtModified) VALUES "
+                  "('Still', 'empty video', '2', 0, '2026-01-04 08:00:00')");
+    }
+    const std::string refusal =
+        "The item \"Still\" lasts 0 seconds and cannot be scheduled: an item needs a duration of at least 1 second.";
+    CDlgSequence dlg;
+    dlg.Initialise();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(modal::Child<QLineEdit>(&dlg, "1010")->maxLength(), 50); // the name as stored
+    PickContent({"Poster", "Still"}, &dlg);
+    Click(&dlg, "1005");
+    EXPECT_EQ(Column(dlg.ItemList(), 0), (std::vector<std::string>{"Poster"}));
+    ASSERT_EQ(prompt.AskedList().size(), 1u);
+    EXPECT_EQ(prompt.LastText(), refusal);
+
+    // Stored before: the row reads as it is stored, and the sequence is not saved with it.
+    CDatabaseHelper().SaveSequence("Lobby", "", {{"Poster", "spring", "0", 20}, {"Still", "", "2", 0}});
+    CDlgSequence stored;
+    stored.m_strSeqName = "Lobby";
+    stored.m_bNewContent = 0;
+    stored.Initialise();
+    stored.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&stored));
+    EXPECT_EQ(Column(stored.ItemList(), 2), (std::vector<std::string>{"20", "0"}));
+    prompt.Clear();
+    Click(&stored, "1112");
+    EXPECT_EQ(prompt.LastText(), refusal);
+    EXPECT_NE(stored.result(), QDialog::Accepted);
+    // Removed, it saves.
+    stored.ItemList()->clearSelection();
+    stored.ItemList()->SelectRow(1);
+    Click(&stored, "1035");
+    prompt.Clear();
+    Click(&stored, "1112");
+    EXPECT_EQ(stored.result(), QDialog::Accepted) << prompt.LastText();
+    EXPECT_EQ(CDatabaseHelper().LoadSequenceItems("Lobby").size(), 1u);
+}

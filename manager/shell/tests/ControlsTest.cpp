@@ -341,3 +341,65 @@ TEST(DateTimePicker, DigitsTypedAfterAClickGoIntoThePartClicked)
         EXPECT_EQ(picker->dateTime(), c.expected) << picker->text().toStdString();
     }
 }
+
+// A date or a time typed whole with its separators gives what was typed, wherever the click put the
+// typing; a part that its digits fill moves on by itself, and the separator typed next keeps to the next.
+TEST(DateTimePicker, AWholeDateOrTimeTypedWithItsSeparatorsIsTaken)
+{
+    const QDateTime stored(QDate(2026, 3, 2), QTime(8, 1, 7));
+    const struct {
+        int at; // a character inside the part clicked
+        const char* typed;
+        QDateTime expected;
+    } cases[] = {
+        {2, "2026/12/15 23:59:00", QDateTime(QDate(2026, 12, 15), QTime(23, 59, 0))},
+        {12, "22:45:30", QDateTime(QDate(2026, 3, 2), QTime(22, 45, 30))},
+        {12, "23:59:00", QDateTime(QDate(2026, 3, 2), QTime(23, 59, 0))},
+        {6, "12/15 06:30:45", QDateTime(QDate(2026, 12, 15), QTime(6, 30, 45))},
+        {15, "05:09", QDateTime(QDate(2026, 3, 2), QTime(8, 5, 9))},
+        // Parts of one digit: "9" can only be 09, "5" and "3" wait for the separator.
+        {12, "9:5:3", QDateTime(QDate(2026, 3, 2), QTime(9, 5, 3))},
+        {2, "2027/1/9 7:08:09", QDateTime(QDate(2027, 1, 9), QTime(7, 8, 9))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QWidget window;
+        auto* picker = new CDTPicker(&window);
+        picker->setDateTime(stored);
+        picker->resize(220, picker->sizeHint().height());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QLineEdit* edit = picker->findChild<QLineEdit*>();
+        edit->setCursorPosition(c.at);
+        const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
+        edit->setCursorPosition(0);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        QTest::keyClicks(picker, QString::fromLatin1(c.typed));
+        QTest::keyClick(picker, Qt::Key_Return); // the operator is done: a part of one digit counts
+        EXPECT_EQ(picker->dateTime(), c.expected) << "shows " << picker->text().toStdString();
+    }
+}
+
+// A last part left with one digit counts as typed when the operator moves on to another field.
+TEST(DateTimePicker, APartOfOneDigitCountsWhenTheFocusMovesOn)
+{
+    QWidget window;
+    auto* picker = new CDTPicker(&window);
+    auto* other = new QLineEdit(&window);
+    other->move(0, 40);
+    picker->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(8, 1, 7)));
+    picker->resize(220, picker->sizeHint().height());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QLineEdit* edit = picker->findChild<QLineEdit*>();
+    edit->setCursorPosition(12);
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
+    edit->setCursorPosition(0);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+    QTest::keyClicks(picker, QStringLiteral("22:45:3"));
+    ASSERT_EQ(picker->text(), "2026/03/02 22:45:3");
+    QTest::mouseClick(other, Qt::LeftButton);
+    ASSERT_TRUE(other->hasFocus());
+    EXPECT_EQ(picker->dateTime(), QDateTime(QDate(2026, 3, 2), QTime(22, 45, 3))) << picker->text().toStdString();
+}
