@@ -57,11 +57,12 @@ public:
 private:
     CHarbeckApp& m_app;
     UnitRoad m_road;
+    std::mutex m_pendingMutex;
+    // The registrations waiting for the worker: the latest name of each address. Declared before the
+    // worker, so they outlive it: a registration the worker is writing when this goes still uses them.
+    std::map<std::string, std::string> m_pending;
     UnitNetWorker m_worker;
     QTimer* m_reload;
-    std::mutex m_pendingMutex;
-    // The registrations waiting for the worker: the latest name of each address.
-    std::map<std::string, std::string> m_pending;
     std::unique_ptr<CommandReceiver> m_channel;
     std::unique_ptr<RecordListener> m_listener;
 };

@@ -259,14 +259,31 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
     int reloads = 0;
     QObject::connect(unitRows->model(), &QAbstractItemModel::modelReset, [&reloads] { ++reloads; });
     constexpr int kHosts = 8, kEach = 250;
-    // The flooding hosts' own ports, where their answers go.
+    // The real unit's port and the flooding hosts' own ports, where their answers go: one port free on
+    // every one of their addresses. The floods of earlier runs leave their connections waiting out their
+    // close on these addresses, each on a port of its own, so a port free on the real unit's address may
+    // be taken on a flooding host's: another port is tried then.
+    std::unique_ptr<LoopbackListener> realUnit;
     std::vector<std::unique_ptr<LoopbackListener>> hosts;
-    for (int h = 0; h < kHosts; ++h) {
-        const std::string at = "127.0.0." + std::to_string(10 + h);
-        hosts.push_back(
-            std::make_unique<LoopbackListener>(LoopbackListener::Mode::Read, 4096, at.c_str(), unit.Port()));
-        ASSERT_TRUE(hosts.back()->Bound()) << at;
+    std::string taken;
+    for (int attempt = 0; attempt < 50 && hosts.size() < size_t(kHosts); ++attempt) {
+        hosts.clear();
+        realUnit = std::make_unique<LoopbackListener>(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
+        if (!realUnit->Bound())
+            continue;
+        for (int h = 0; h < kHosts; ++h) {
+            const std::string at = "127.0.0." + std::to_string(10 + h);
+            auto host =
+                std::make_unique<LoopbackListener>(LoopbackListener::Mode::Read, 4096, at.c_str(), realUnit->Port());
+            if (!host->Bound()) {
+                taken += " " + at + ":" + std::to_string(realUnit->Port());
+                break;
+            }
+            hosts.push_back(std::move(host));
+        }
     }
+    ASSERT_EQ(hosts.size(), size_t(kHosts)) << "no port free on every host's address; taken:" << taken;
+    units->Road().unitPort = realUnit->Port();
     std::atomic<bool> idleFlood{true};
     std::vector<std::thread> flood;
     for (int h = 0; h < kHosts; ++h)
@@ -304,7 +321,7 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
     const bool sent =
         real.Connect("127.0.0.1", port, "127.0.0.2") && real.SendShortRecord(BuildUnitRegister("Hall", "127.0.0.2"));
     const bool got =
-        screentest::waitUntil([&] { return !unit.WaitForConnections(1, std::chrono::seconds(0)).empty(); }, 60000);
+        screentest::waitUntil([&] { return !realUnit->WaitForConnections(1, std::chrono::seconds(0)).empty(); }, 60000);
     const bool rest = screentest::waitUntil([&] { return listener->Handed() >= kHosts * kEach + 1; }, 60000);
     idleFlood = false;
     for (std::thread& t : flood)
@@ -313,7 +330,7 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
     ASSERT_TRUE(sent);
     ASSERT_TRUE(got) << "the real unit got no answer";
     // Flooding hosts were answered before and after the real unit.
-    const auto answered = unit.Arrivals()[0];
+    const auto answered = realUnit->Arrivals()[0];
     size_t before = 0, after = 0;
     for (const auto& host : hosts)
         for (const auto at : host->Arrivals()) {
@@ -321,7 +338,7 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
             after += at > answered ? 1 : 0;
         }
     EXPECT_GT(after, 0u) << "the real unit was answered only after the flood (" << before << " answers before it)";
-    EXPECT_EQ(unit.WaitForConnections(1)[0], BuildUnitAnswer(CMD_UNIT_ADDED).Bytes());
+    EXPECT_EQ(realUnit->WaitForConnections(1)[0], BuildUnitAnswer(CMD_UNIT_ADDED).Bytes());
     EXPECT_TRUE(rest) << listener->Handed() << " registrations handed; last drop: " << listener->LastDropReason();
     std::vector<std::string> expected{"Hall@127.0.0.2"};
     for (int h = 0; h < kHosts; ++h)
