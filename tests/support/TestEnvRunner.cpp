@@ -22,7 +22,8 @@
 // "suite-test-*" whose runner no longer runs, and the virtual screens' X sockets and locks that such a
 // run's tests wrote down, when the server that held them no longer runs.
 //
-// Without --gtest_filter=<test> or --name (CTest listing a program's tests), the command runs as it is.
+// The test's name is --name, or else the test a GoogleTest program is told to run (--gtest_filter=), or
+// "<program>.list" for its listing; without any, the command runs as it is.
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -330,9 +331,14 @@ int main(int argc, char** argv)
     if (i + 1 >= argc || homes.empty())
         Die("usage: suite-test-env --homes <folder> [--timeout <s>] [--name <test>] -- <command> <args>...");
     char** command = argv + i + 1;
-    for (char** a = command; *a && test.empty(); ++a)
+    for (char** a = command; *a && test.empty(); ++a) {
         if (std::strncmp(*a, "--gtest_filter=", 15) == 0)
             test = *a + 15;
+        // CTest listing a program's tests: the program starts (its application object too) in folders of
+        // its own all the same.
+        else if (std::strcmp(*a, "--gtest_list_tests") == 0 && a != command)
+            test = fs::path(a[-1]).filename().string() + ".list";
+    }
     if (test.empty()) {
         ::execvp(command[0], command);
         Die(std::string("cannot run ") + command[0] + ": " + std::strerror(errno));
