@@ -52,7 +52,7 @@ struct FlashZone : ::testing::Test {
             MakeSpare();
             ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
             // While they wait, the views made ahead draw nothing and run nothing: no player in their pages.
-            EXPECT_TRUE(waitUntil([&] { return AtRest(); }, 30000));
+            EXPECT_TRUE(waitUntil([&] { return AtRest(); }, 90000));
             dialog->SetViewSpare(spare.get());
         }
         item.InitInstance(dialog);

@@ -603,9 +603,11 @@ class SessionScreenSaver : public QDBusVirtualObject {
 public:
     bool Start(std::string* error)
     {
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!m_daemon.waitForStarted(5000) ||
-            !waitUntil([&] { return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning; }, 10000) ||
+        // Its socket in the test's own temporary folder, gone with it.
+        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
+                                       "--address=unix:tmpdir=" + QDir::tempPath()});
+        if (!m_daemon.waitForStarted(30000) ||
+            !waitUntil([&] { return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning; }, 60000) ||
             !m_daemon.canReadLine()) {
             *error = "dbus-daemon did not start";
             return false;
@@ -623,8 +625,12 @@ public:
     {
         if (m_bus)
             QDBusConnection::disconnectFromBus("session-screen-saver");
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
+        // Asked to end, the daemon takes its socket with it.
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(10000)) {
+            m_daemon.kill();
+            m_daemon.waitForFinished(5000);
+        }
     }
     const QString& Address() const { return m_address; }
     int Inhibited() const { return m_inhibited; }

@@ -28,14 +28,20 @@
 #include <QBuffer>
 #include <QWidget>
 
+#include "TestWatchdog.h"
+
 #include <functional>
 #include <optional>
+#include <source_location>
 
 namespace {
 
-// Runs the event loop until `done` holds (checked every 20 ms) or a generous limit passes.
-bool WaitFor(const std::function<bool()>& done, int limit_ms = 15000)
+// Runs the event loop until `done` holds (checked every 20 ms) or a generous limit passes (a busy
+// machine's web engine may take many seconds for a page).
+bool WaitFor(const std::function<bool()>& done, int limit_ms = 60000,
+             const std::source_location& where = std::source_location::current())
 {
+    const suitetest::WaitNote note(where, limit_ms);
     bool met = done();
     if (met)
         return true;
@@ -423,10 +429,14 @@ TEST_F(WebViews, PagesScrollByThemselves)
                "background:linear-gradient(red,blue)'></div></body></html>");
     file.close();
 
+    // The ticks are longer than a busy machine's renderer takes to carry out a move: a move not yet
+    // carried out at the next tick reads as the page's end (as it would at the views' own 1.5 s on a
+    // renderer that slow).
+    constexpr int kTick_ms = 300;
     CTestHtmlView view(&m_window);
     view.setGeometry(0, 0, 400, 300);
     view.show();
-    view.SetTickInterval(50);
+    view.SetTickInterval(kTick_ms);
     view.SetNoScrollBars(1);
     view.SetUrl(Path("long.htm"));
     view.SetScrollSteps(10);
@@ -444,7 +454,7 @@ TEST_F(WebViews, PagesScrollByThemselves)
     CInternetView internet(&m_window);
     internet.setGeometry(0, 0, 400, 300);
     internet.show();
-    internet.SetTickInterval(50);
+    internet.SetTickInterval(kTick_ms);
     internet.SetUrl(Path("quirks.htm"));
     internet.SetScrollSteps(10);
     internet.SetScrollMode(kScrollVertical);
@@ -455,7 +465,7 @@ TEST_F(WebViews, PagesScrollByThemselves)
                           "window.scrollTo=function(x,y){to(x,y);var at=window.scrollY;"
                           "window.highest=Math.max(window.highest,at);"
                           "if(window.highest>0&&at===0)window.backAtTop=true;};return true;})()");
-    ASSERT_TRUE(WaitFor([&] { return Eval(internet.page(), "window.backAtTop===true").toBool(); }, 60000))
+    ASSERT_TRUE(WaitFor([&] { return Eval(internet.page(), "window.backAtTop===true").toBool(); }, 120000))
         << "highest " << Eval(internet.page(), "window.highest").toInt();
     EXPECT_GE(Eval(internet.page(), "window.highest").toInt(), 800);
     EXPECT_EQ(Eval(internet.page(), "document.body.getAttribute('scroll')").toString(), "no");

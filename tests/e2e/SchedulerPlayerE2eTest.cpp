@@ -59,6 +59,9 @@ using namespace screentest;
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
+// How long the test waits for something the programs do (a window, a picture, an end) that no slot's
+// time bounds: as long as a busy machine may take. It returns as soon as the event is there.
+constexpr int kEvent_ms = 90000;
 constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kCyan = qRgb(0, 255, 255), kGreen = qRgb(0, 255, 0),
                kYellow = qRgb(255, 255, 0), kMagenta = qRgb(255, 0, 255);
 
@@ -246,11 +249,13 @@ protected:
         HandOver(name, t0_ms, timeSlots);
         if (HasFatalFailure())
             return;
-        // A busy machine may take its time to start both programs.
-        StartScheduler(t0_ms + 20000);
+        // A busy machine may take its time to start both programs: the first slot's shot is looked for
+        // until that slot ends.
+        const int64_t firstEnd_ms = t0_ms + 1000LL * timeSlots.front().to_s;
+        StartScheduler(std::min(firstEnd_ms - 2000, NowMs() + kEvent_ms));
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(Expect(shot, probes, t0_ms + 30000));
+        ASSERT_TRUE(Expect(shot, probes, std::min(firstEnd_ms, NowMs() + kEvent_ms)));
     }
 
     // A red screen of `seconds` from a few seconds on, handed over and played: fails the test unless it
@@ -281,9 +286,13 @@ protected:
         quillot.setProcessEnvironment(env);
         quillot.setProcessChannelMode(QProcess::ForwardedChannels);
         quillot.start();
-        ASSERT_TRUE(quillot.waitForStarted(5000));
+        ASSERT_TRUE(quillot.waitForStarted(kEvent_ms)) << quillot.errorString().toStdString();
+        const int64_t started_ms = NowMs();
         ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, int(deadline_ms - NowMs())))
-            << "the scheduler did not start the player in time";
+            << "the player's window was not there " << (NowMs() - started_ms) / 1000
+            << " s after the scheduler started (its slot's time ran out); the scheduler "
+            << (quillot.state() == QProcess::NotRunning ? "had ended with status " + std::to_string(quillot.exitCode())
+                                                        : std::string("runs"));
         sorvik = FindProcess(playerProgram.empty() ? sched.Path() / "Sorvik" : playerProgram,
                              std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString());
         ASSERT_GT(sorvik, 0) << "the player is not the one of the scheduler folder";
@@ -342,10 +351,11 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     const std::string deck = Presentation("yellow deck.pptx", kYellow, kMagenta);
     const int64_t t0_ms = (NowMs() / 1000 + 8) * 1000;
     const std::string name = "Screen Show";
-    // The slots are long enough for a busy machine to start both programs and their first web views.
+    // The slots are long enough for a busy machine to start both programs and their first web views (the
+    // test looks at each slot until it ends, and goes on as soon as its zones show).
     HandOver(name, t0_ms,
              {{0,
-               16,
+               30,
                "Picture over text",
                {{0, 0, 1024, 560}, {0, 560, 1024, 768}},
                {{1, "0", "Red picture", PictureItem(red)},
@@ -358,8 +368,8 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
                      e.strFontSize = "40";
                      e.iTextScrollPixel = 3;
                  }}}},
-              {18,
-               28,
+              {32,
+               120,
                "Clock beside picture and presentation",
                {{0, 0, 512, 768}, {512, 0, 1024, 384}, {512, 384, 1024, 768}},
                {{1, "4", "Clock",
@@ -376,25 +386,26 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
-    StartScheduler(t0_ms + 14000); // a busy machine may start the player well into the first slot
+    StartScheduler(t0_ms + 28000); // a busy machine may start the player well into the first slot
     if (HasFatalFailure())
         return;
 
     // The first slot's zones: the picture above, the text banner below.
     const std::vector<Probe> first = {{"picture (zone 1)", 512, 280, kRed}, {"text (zone 2)", 1015, 760, kCyan}};
-    ASSERT_TRUE(Expect("1-first-slot", first, t0_ms + 16000, {{"banner text", {0, 560, 1024, 60}, qRgb(0, 0, 0)}}));
+    ASSERT_TRUE(Expect("1-first-slot", first, t0_ms + 30000, {{"banner text", {0, 560, 1024, 60}, qRgb(0, 0, 0)}}));
     // The second slot's layout: the clock on the left, the other picture and the slide on the right.
     const std::vector<Probe> second = {{"clock (zone 1)", 500, 750, kGreen},
                                        {"clock (zone 1, top right)", 500, 10, kGreen},
                                        {"picture (zone 2)", 768, 192, kBlue},
                                        {"slide picture (zone 3)", 768, 576, kYellow},
                                        {"slide background (zone 3)", 1015, 760, kMagenta}};
-    ASSERT_TRUE(Expect("2-second-slot", second, t0_ms + 28000, {{"clock time", {0, 0, 512, 60}, qRgb(255, 255, 255)}}));
+    ASSERT_TRUE(
+        Expect("2-second-slot", second, t0_ms + 120000, {{"clock time", {0, 0, 512, 60}, qRgb(255, 255, 255)}}));
 
     // WM_CLOSE ends the scheduler through its close sequence: settings written, temporary folder gone.
     const ipc::SendResult closed = ipc::SendClose(kSchedulerWindowClass);
     EXPECT_TRUE(closed.Delivered()) << closed.error;
-    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000)) << "Quillot did not end";
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms)) << "Quillot did not end";
     EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillot.exitCode(), 0);
     EXPECT_GT(fs::last_write_time(sched.Path() / "Tomlire.avf"), settingsWritten);
@@ -413,7 +424,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
 
     // Its own WM_CLOSE ends the player: it exits normally and takes its temporary folder with it.
     EXPECT_TRUE(ipc::SendClose(kPlayerWindowClass).Delivered());
-    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
     ASSERT_TRUE(status) << "Sorvik did not end";
     sorvik = 0;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
@@ -435,7 +446,7 @@ TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
     std::ofstream(player) << "#!/bin/sh\nsleep 4\nexec '" << (fs::path(suitepaths::BinDir()) / "Sorvik").string()
                           << "' \"$@\"\n";
     fs::permissions(player, fs::perms::owner_all);
-    StartScheduler(t0_ms + 15000, fs::path(suitepaths::BinDir()) / "Sorvik");
+    StartScheduler(t0_ms + 38000, fs::path(suitepaths::BinDir()) / "Sorvik");
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(Expect("shown", {{"picture", 512, 384, kRed}}, t0_ms + 40000));
@@ -449,28 +460,28 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
 {
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
     // The slot is long enough for a busy machine to start both programs and the web engine.
-    HandOverRedScreen("Escape Show", t0_ms, 12);
+    HandOverRedScreen("Escape Show", t0_ms, 24);
     if (HasFatalFailure())
         return;
     const auto settingsWritten = fs::last_write_time(sched.Path() / "Tomlire.avf");
-    StartScheduler(t0_ms + 10000); // or well into the slot on a busy machine
+    StartScheduler(t0_ms + 22000); // or well into the slot on a busy machine
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 12000));
-    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 20000));
+    ASSERT_TRUE(Expect("1-shown", {{"picture", 512, 384, kRed}}, t0_ms + 24000));
+    ASSERT_TRUE(Expect("2-after-the-slot", {{"picture gone", 512, 384, qRgb(0, 0, 0)}}, t0_ms + 24000 + kEvent_ms));
 
     // The player's window has the keyboard (no window manager gives it: the player takes it).
     XClient x(screen.Display());
     ASSERT_TRUE(x.Ok());
     xcb_window_t window = XCB_NONE;
-    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, kEvent_ms))
         << "the player's window does not have the keyboard";
     ASSERT_TRUE(x.PressKey(window, kEscapeKey));
-    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
     ASSERT_TRUE(status) << "Sorvik did not end on Escape";
     sorvik = 0;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
-    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms))
         << "the player's Escape did not end the scheduler";
     EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillot.exitCode(), 0);
@@ -480,7 +491,7 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
     EXPECT_EQ(TempFolders("sorvik-"), QStringList{});
     // The message buses the programs started on this display without one ended with them.
     EXPECT_TRUE(waitUntil(
-        [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, 10000))
+        [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, kEvent_ms))
         << "a message bus outlived the programs";
 }
 
@@ -584,7 +595,7 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
                        {{"background picture", 512, 700, kSky},
                         {"background picture", 20, 740, kSky},
                         {"background picture over the schedule", 512, 200, kSky}},
-                       NowMs() + 10000));
+                       NowMs() + kEvent_ms));
 
     {
         CWizardStopAdHoc wizard(manager.LoadUnitsForAdHoc(), worker, road);
@@ -603,7 +614,7 @@ TEST_F(SchedulerPlayerE2e, AdHocMessageWithPictureReachesTheUnitsScreenAndStops)
     relay.data = records1[2];
     ASSERT_TRUE(ipc::SendMessage(kSchedulerWindowClass, relay).Delivered());
     EXPECT_TRUE(Expect("3-stopped", {{"no overlay", 512, 700, qRgb(0, 0, 0)}, {"schedule picture", 512, 200, kBlue}},
-                       NowMs() + 10000));
+                       NowMs() + kEvent_ms));
     DataContext::SetCurrent(DataContext{});
 }
 
@@ -622,13 +633,13 @@ TEST_P(SchedulerMessage, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayerU
     fs::create_directories(sched.Path() / "Schedule");
     std::ofstream(ScheduleHandover(sched.Str()).ScheduleDatabase("Broken Show")) << "this is no database";
     ASSERT_TRUE(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).WriteName("Broken Show"));
-    StartScheduler(NowMs() + 20000);
+    StartScheduler(NowMs() + kEvent_ms);
     if (HasFatalFailure())
         return;
     XClient x(screen.Display());
     ASSERT_TRUE(x.Ok());
     xcb_window_t player = XCB_NONE;
-    ASSERT_TRUE(waitUntil([&] { return (player = x.TopLevel("Sorvik")) != XCB_NONE; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return (player = x.TopLevel("Sorvik")) != XCB_NONE; }, kEvent_ms));
     // The player's black covers the screen; the message box's light face shows in the middle of it.
     const QString name = TestName().replace('/', '-');
     const auto blackCorner = [&](const QImage& shot) {
@@ -636,7 +647,7 @@ TEST_P(SchedulerMessage, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayerU
     };
     const QString shown = QDir(shots).filePath(name + "-1-message.png");
     EXPECT_TRUE(screen.WaitForGrab(
-        shown, [&](const QImage& shot) { return blackCorner(shot) && MessageShown(shot); }, 30000))
+        shown, [&](const QImage& shot) { return blackCorner(shot) && MessageShown(shot); }, kEvent_ms))
         << "the message is not above the player: " << shown.toStdString();
 
     // The message has the keyboard, also once the player has come up and asked for it.
@@ -647,21 +658,21 @@ TEST_P(SchedulerMessage, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayerU
             return box != XCB_NONE && box != player && box != XCB_INPUT_FOCUS_POINTER_ROOT &&
                    x.TopLevel("Sorvik") == player;
         },
-        20000))
+        kEvent_ms))
         << "the message does not have the keyboard";
     ASSERT_TRUE(x.PressKey(box, kReturnKey));
     const QString closed = QDir(shots).filePath(name + "-2-closed.png");
     EXPECT_TRUE(screen.WaitForGrab(
-        closed, [&](const QImage& shot) { return !MessageShown(shot); }, 20000))
+        closed, [&](const QImage& shot) { return !MessageShown(shot); }, kEvent_ms))
         << "the message stayed: " << closed.toStdString();
 
     // The player has the keyboard again: its Escape ends both programs.
-    ASSERT_TRUE(waitUntil([&] { return x.Focus() == player; }, 10000)) << "the player did not get the keyboard back";
+    ASSERT_TRUE(waitUntil([&] { return x.Focus() == player; }, kEvent_ms)) << "the player did not get the keyboard back";
     ASSERT_TRUE(x.PressKey(player, kEscapeKey));
-    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
     ASSERT_TRUE(status) << "Sorvik did not end on Escape";
     sorvik = 0;
-    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms))
         << "the scheduler did not end with the player";
     EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillot.exitCode(), 0);
@@ -684,10 +695,10 @@ TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
     ASSERT_FALSE(TempFolders("sorvik-").isEmpty());
 
     ::kill(static_cast<pid_t>(quillot.processId()), SIGTERM);
-    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, 10000)) << "Quillot did not end";
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms)) << "Quillot did not end";
     EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillot.exitCode(), 0);
-    const std::optional<int> status = WaitForChild(sorvik, 15000);
+    const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
     ASSERT_TRUE(status) << "the player stayed behind the scheduler";
     sorvik = 0;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
@@ -698,7 +709,7 @@ TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
     EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Term Show");
     // The message buses the programs started on this display without one ended with them.
     EXPECT_TRUE(waitUntil(
-        [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, 10000))
+        [] { return AdoptedProcesses("dbus-daemon").empty() && AdoptedProcesses("dbus-launch").empty(); }, kEvent_ms))
         << "a message bus outlived the programs";
 }
 
@@ -712,11 +723,11 @@ TEST_F(SchedulerPlayerE2e, AKilledPlayerIsStartedAgainAndTheScheduleIsBackOnTheS
 
     const pid_t killed = sorvik;
     ASSERT_EQ(::kill(killed, SIGKILL), 0);
-    ASSERT_TRUE(WaitForChild(killed, 10000)) << "the player did not end";
+    ASSERT_TRUE(WaitForChild(killed, kEvent_ms)) << "the player did not end";
     sorvik = 0;
     const QString dark = QDir(shots).filePath(TestName() + "-2-killed.png");
     EXPECT_TRUE(screen.WaitForGrab(
-        dark, [](const QImage& shot) { return CountColour(shot, QRect(500, 370, 24, 24), kRed, 10) == 0; }, 10000))
+        dark, [](const QImage& shot) { return CountColour(shot, QRect(500, 370, 24, 24), kRed, 10) == 0; }, kEvent_ms))
         << "the killed player's picture stayed on the screen: " << dark.toStdString();
 
     const std::string ipcEntry = std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString();
@@ -725,9 +736,9 @@ TEST_F(SchedulerPlayerE2e, AKilledPlayerIsStartedAgainAndTheScheduleIsBackOnTheS
             sorvik = FindProcess(sched.Path() / "Sorvik", ipcEntry);
             return sorvik > 0 && sorvik != killed && ipc::FindWindow(kPlayerWindowClass);
         },
-        30000))
+        kEvent_ms))
         << "the scheduler did not start the player again";
-    EXPECT_TRUE(Expect("3-back", {{"picture", 512, 384, kRed}}, NowMs() + 30000));
+    EXPECT_TRUE(Expect("3-back", {{"picture", 512, 384, kRed}}, NowMs() + kEvent_ms));
     EXPECT_EQ(quillot.state(), QProcess::Running);
 }
 
@@ -744,11 +755,11 @@ TEST_F(SchedulerPlayerE2e, TheStartUpMessageGoesWhenAScheduleIsUploaded)
     }
     std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
     ListenOnItsOwn(sched.Path(), port);
-    StartScheduler(NowMs() + 20000);
+    StartScheduler(NowMs() + kEvent_ms);
     if (HasFatalFailure())
         return;
     const QString shown = QDir(shots).filePath(TestName() + "-1-message.png");
-    ASSERT_TRUE(screen.WaitForGrab(shown, MessageShown, 30000)) << "no message: " << shown.toStdString();
+    ASSERT_TRUE(screen.WaitForGrab(shown, MessageShown, kEvent_ms)) << "no message: " << shown.toStdString();
 
     const int64_t t0_ms = (NowMs() / 1000 + 2) * 1000;
     HandOverRedScreen("Uploaded Show", t0_ms, 300);
@@ -765,6 +776,6 @@ TEST_F(SchedulerPlayerE2e, TheStartUpMessageGoesWhenAScheduleIsUploaded)
         [&](const QImage& shot) {
             return !MessageShown(shot) && CountColour(shot, QRect(0, 0, 100, 100), kRed, 10) == 100 * 100;
         },
-        30000))
+        kEvent_ms))
         << "the message stayed over the schedule: " << playing.toStdString();
 }

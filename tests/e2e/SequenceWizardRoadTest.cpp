@@ -163,8 +163,9 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
     ASSERT_EQ(tabs->View(1)->List()->RowCount(), 1) << prompt.LastText();
     EXPECT_EQ(tabs->View(1)->List()->ItemText(0, 0), "Two Colours");
 
-    // ---- The wizard: a range of twelve seconds a few seconds from now, on one day ----
-    int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 10) * 1000;
+    // ---- The wizard: a range of twelve seconds from half a minute on, on one day ----
+    // (the wizard, the hand-over and the scheduler's start come before it, also on a busy machine)
+    int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 30) * 1000;
     if (QDateTime::fromMSecsSinceEpoch(t0_ms).date() != QDateTime::fromMSecsSinceEpoch(t0_ms + 13000).date())
         t0_ms += 20000; // the range would span midnight
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(t0_ms), end = start.addSecs(12);
@@ -261,7 +262,8 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
-    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(process.waitForStarted(60000)) << process.errorString().toStdString();
+    const int64_t started_ms = QDateTime::currentMSecsSinceEpoch();
     // Until the slot has ended, or all four items came.
     while (QDateTime::currentMSecsSinceEpoch() < t0_ms + 14000 && arrivals.size() < 4)
         screentest::waitForEvents(20);
@@ -286,7 +288,8 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
 
     // The items of the sequence, in turn, each with the picture the hand-over copied.
     const std::string data = sched.Str() + "/Data/";
-    ASSERT_EQ(arrivals.size(), 4u);
+    ASSERT_EQ(arrivals.size(), 4u) << "the scheduler started " << (started_ms - t0_ms) / 1000.0
+                                   << " s after the range's start";
     const char* expected[] = {"Red_picture.png", "Blue_picture.png", "Red_picture.png", "Blue_picture.png"};
     for (size_t i = 0; i < arrivals.size(); ++i) {
         EXPECT_EQ(arrivals[i].code, CMD_SHOW_IMAGE) << i;

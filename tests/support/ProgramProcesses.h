@@ -11,11 +11,13 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -134,9 +136,11 @@ inline std::vector<pid_t> AdoptedProcesses(const std::string& name)
 }
 
 // Waits for a child process to end; its wait status, or nothing when it still runs after `timeoutMs`.
-inline std::optional<int> WaitForChild(pid_t pid, int timeoutMs)
+inline std::optional<int> WaitForChild(pid_t pid, int timeoutMs,
+                                       const std::source_location& where = std::source_location::current())
 {
     std::optional<int> status;
+    const suitetest::WaitNote note(where, timeoutMs);
     waitUntil(
         [&] {
             int s = 0;
@@ -293,21 +297,24 @@ public:
     }
 
     // Starts it on `display` and waits until it manages the screen; false with the reason when it did
-    // not within 20 seconds.
+    // not while the test may wait.
     bool Start(const QString& display, std::string* error)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         m_wm.setProcessEnvironment(env);
         m_wm.setProcessChannelMode(QProcess::ForwardedChannels);
+        // It ends with the test, also a killed one.
+        m_wm.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_wm.start("openbox", {"--sm-disable"});
-        if (!m_wm.waitForStarted(5000)) {
+        if (!m_wm.waitForStarted(suitetest::Patience_ms())) {
             *error = "openbox could not be started (scripts/install-deps installs it)";
             return false;
         }
         XClient x(display);
         if (!x.Ok() ||
-            !waitUntil([&] { return x.HasWindowManager() || m_wm.state() == QProcess::NotRunning; }, 20000) ||
+            !waitUntil([&] { return x.HasWindowManager() || m_wm.state() == QProcess::NotRunning; },
+                       suitetest::Patience_ms()) ||
             m_wm.state() == QProcess::NotRunning) {
             *error = "openbox did not take the screen";
             return false;

@@ -7,6 +7,8 @@
 #include <QRgb>
 #include <QTimer>
 
+#include "TestWatchdog.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -34,10 +36,11 @@ inline void waitForEvents(int ms)
 }
 
 // Turns the event loop until the condition holds (looked at every few milliseconds at least); false when
-// `timeoutMs` passed first.
+// `timeoutMs` passed first. The test's watchdog names the caller's line while it waits.
 template <class F>
-bool waitUntil(F condition, int timeoutMs = 20000)
+bool waitUntil(F condition, int timeoutMs = 20000, const std::source_location& where = std::source_location::current())
 {
+    const suitetest::WaitNote note(where, timeoutMs);
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
@@ -49,8 +52,9 @@ bool waitUntil(F condition, int timeoutMs = 20000)
 }
 
 // Turns the event loop for `ms` milliseconds.
-inline void turn(int ms)
+inline void turn(int ms, const std::source_location& where = std::source_location::current())
 {
+    const suitetest::WaitNote note(where, ms);
     QElapsedTimer timer;
     timer.start();
     for (qint64 left = ms; left > 0; left = ms - timer.elapsed())

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRect>
@@ -16,9 +17,14 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -49,28 +55,41 @@ public:
     VirtualScreen(const VirtualScreen&) = delete;
     VirtualScreen& operator=(const VirtualScreen&) = delete;
 
-    // Starts the X server; false with the reason when it did not come up within 10 seconds.
-    bool Start(std::string* error = nullptr)
+    // Starts the X server; false with the reason when it did not come up while the test may wait
+    // (suitetest::Patience_ms: on a busy machine Xvfb may take many seconds to name its display). The
+    // server ends with this process, also when the test is killed (its socket and lock go with it), and
+    // the display it took is written down for the sweep after a killed run (SUITE_TEST_RUN_DIR).
+    bool Start(std::string* error = nullptr, const std::source_location& where = std::source_location::current())
     {
+        const int patience_ms = suitetest::Patience_ms();
+        const suitetest::WaitNote note(where, patience_ms);
         // Xvfb writes the display number it took to the descriptor given, here its standard output.
-        m_xvfb.setStandardErrorFile(QProcess::nullDevice());
+        m_xvfb.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(m_width).arg(m_height),
                               "-nolisten", "tcp"});
-        if (!m_xvfb.waitForStarted(5000))
-            return Fail(error, "Xvfb could not be started");
+        if (!m_xvfb.waitForStarted(patience_ms))
+            return Fail(error, "Xvfb could not be started: " + m_xvfb.errorString().toStdString());
         QByteArray out;
         QElapsedTimer timer;
         timer.start();
         while (!out.contains('\n')) {
-            if (timer.elapsed() > 10000 || m_xvfb.state() == QProcess::NotRunning)
-                return Fail(error, "Xvfb did not name its display");
+            if (timer.elapsed() > patience_ms || m_xvfb.state() == QProcess::NotRunning)
+                return Fail(error, QString("Xvfb did not name its display (%1 after %2 s; it said: %3)")
+                                       .arg(m_xvfb.state() == QProcess::NotRunning ? "it ended" : "still running")
+                                       .arg(timer.elapsed() / 1000)
+                                       .arg(QString::fromLocal8Bit(m_xvfb.readAllStandardError().right(2000)))
+                                       .toStdString());
             m_xvfb.waitForReadyRead(100);
             out += m_xvfb.readAllStandardOutput();
         }
+        // What it says from now on is not kept.
+        m_xvfb.closeReadChannel(QProcess::StandardError);
         bool ok = false;
         m_display = out.trimmed().toInt(&ok);
         if (!ok)
             return Fail(error, "Xvfb named no display number: " + out.toStdString());
+        if (const char* run = std::getenv("SUITE_TEST_RUN_DIR"); run && *run)
+            std::ofstream(std::string(run) + "/displays", std::ios::app) << m_display << "\n";
         return true;
     }
 
@@ -139,9 +158,10 @@ public:
 
     // Grabs until every probe shows its colour or `timeoutMs` has passed. Returns the probes that did
     // not, as lines for a failure message (empty when all did); the last grab stays at `pngPath`.
-    std::vector<std::string> WaitForColours(const QString& pngPath, const std::vector<Probe>& probes,
-                                            int timeoutMs) const
+    std::vector<std::string> WaitForColours(const QString& pngPath, const std::vector<Probe>& probes, int timeoutMs,
+                                            const std::source_location& where = std::source_location::current()) const
     {
+        const suitetest::WaitNote note(where, timeoutMs);
         QImage shot;
         auto wrong = [&] {
             std::vector<std::string> lines;
@@ -177,8 +197,10 @@ public:
     // Grabs until `accept(picture)` holds or `timeoutMs` has passed; the last grab stays at `pngPath` (when
     // one is given).
     template <class Accept>
-    bool WaitForGrab(const QString& pngPath, Accept accept, int timeoutMs) const
+    bool WaitForGrab(const QString& pngPath, Accept accept, int timeoutMs,
+                     const std::source_location& where = std::source_location::current()) const
     {
+        const suitetest::WaitNote note(where, timeoutMs);
         QElapsedTimer timer;
         timer.start();
         for (;;) {
@@ -194,9 +216,10 @@ public:
     }
 
     // WaitForColours as a test expectation: each wrong probe is a failure naming the grab.
-    bool ExpectColours(const QString& pngPath, const std::vector<Probe>& probes, int timeoutMs) const
+    bool ExpectColours(const QString& pngPath, const std::vector<Probe>& probes, int timeoutMs,
+                       const std::source_location& where = std::source_location::current()) const
     {
-        const std::vector<std::string> wrong = WaitForColours(pngPath, probes, timeoutMs);
+        const std::vector<std::string> wrong = WaitForColours(pngPath, probes, timeoutMs, where);
         for (const std::string& line : wrong)
             ADD_FAILURE() << QDir::toNativeSeparators(pngPath).toStdString() << ": " << line;
         return wrong.empty();

@@ -1,4 +1,6 @@
-// main() for tests that need a QApplication: GUI, web views and media graphs.
+// main() for tests that need a QApplication: GUI, web views and media graphs; with the test's watchdog.
+#include "TestWatchdog.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    suitetest::StartWatchdog();
     return RUN_ALL_TESTS();
 }

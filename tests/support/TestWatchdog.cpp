@@ -1,0 +1,88 @@
+#include "TestWatchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include <execinfo.h>
+#include <unistd.h>
+
+namespace suitetest {
+
+namespace {
+
+const long long g_start = SteadyMs();
+
+std::mutex g_testMutex;
+std::string g_test;
+long long g_testStart = 0;
+
+std::atomic<bool> g_stackWritten{false};
+
+// Writes the stack of the thread it runs on (the main thread, signalled by the watchdog).
+void WriteStack(int)
+{
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    static const char title[] = "The main thread's stack:\n";
+    (void)!::write(STDERR_FILENO, title, sizeof title - 1);
+    ::backtrace_symbols_fd(frames, n, STDERR_FILENO);
+    g_stackWritten = true;
+}
+
+class TestNames : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo& info) override
+    {
+        std::lock_guard lock(g_testMutex);
+        g_test = std::string(info.test_suite_name()) + "." + info.name();
+        g_testStart = SteadyMs();
+    }
+};
+
+void Watch(long long deadline, long long seconds)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0LL, deadline - SteadyMs())));
+    std::string test;
+    long long ran = 0;
+    {
+        std::lock_guard lock(g_testMutex);
+        test = g_test.empty() ? "the test program" : g_test;
+        ran = g_testStart ? (SteadyMs() - g_testStart) / 1000 : 0;
+    }
+    const std::string wait = CurrentWait();
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "\n[ WATCHDOG ] %s is still running %lld s after its program started (the test itself for %lld s), "
+                 "close to its time-out.\nFailure\n%s\n",
+                 test.c_str(), seconds, ran,
+                 wait.empty() ? "The main thread is in no noted wait (see its stack)." : wait.c_str());
+    std::fflush(stderr);
+    // The main thread writes its own stack; one that cannot is not waited for long.
+    std::signal(SIGPROF, WriteStack);
+    ::pthread_kill(watch::mainThread, SIGPROF);
+    for (int i = 0; i < 300 && !g_stackWritten; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::fprintf(stderr, "[  FAILED  ] %s (ended by the watchdog)\n", test.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
+void StartWatchdog()
+{
+    watch::mainThread = pthread_self();
+    watch::mainKnown = true;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestNames);
+    const char* value = std::getenv("SUITE_TEST_WATCHDOG_S");
+    const long long seconds = value ? std::atoll(value) : 0;
+    if (seconds <= 0)
+        return;
+    watch::deadline = g_start + seconds * 1000;
+    std::thread(Watch, watch::deadline.load(), seconds).detach();
+}
+
+} // namespace suitetest

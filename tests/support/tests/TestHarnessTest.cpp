@@ -1,0 +1,240 @@
+// What every test of the suite runs in: folders and a session bus of its own and nothing of the person's
+// session, nothing it started left running or lying in the temporary folder, what killed runs left swept,
+// and a failure that says what the test waited for instead of a silent end by CTest.
+#include "ModalDialogs.h"
+#include "ScreenChecks.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Ran {
+    int status = -1; // exit code; -1 when it did not end normally
+    std::string output;
+};
+
+// The runner as CTest starts a test, with the test's name, time-out and command, in `environment`.
+Ran RunInEnv(const QString& homes, const QString& name, int timeout_s, const QStringList& command,
+             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess runner;
+    runner.setProcessEnvironment(environment);
+    runner.setProcessChannelMode(QProcess::MergedChannels);
+    runner.start(SUITE_TEST_ENV_PROGRAM, QStringList{"--homes", homes, "--timeout", QString::number(timeout_s),
+                                                     "--name", name, "--"} +
+                                             command);
+    Ran ran;
+    if (!runner.waitForStarted(60000) || !screentest::waitUntil([&] { return runner.state() == QProcess::NotRunning; },
+                                                                suitetest::Patience_ms())) {
+        runner.kill();
+        runner.waitForFinished(10000);
+        ran.output = "the runner did not end: " + runner.readAll().toStdString();
+        return ran;
+    }
+    ran.output = runner.readAll().toStdString();
+    if (runner.exitStatus() == QProcess::NormalExit)
+        ran.status = runner.exitCode();
+    return ran;
+}
+
+// This test program itself, running one of its fixtures (disabled tests that only run when asked) with
+// the watchdog at `watchdog_s`.
+Ran RunFixture(const char* fixture, int watchdog_s)
+{
+    QProcess self;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SUITE_TEST_WATCHDOG_S", QString::number(watchdog_s));
+    self.setProcessEnvironment(environment);
+    self.setProcessChannelMode(QProcess::MergedChannels);
+    self.start(QCoreApplication::applicationFilePath(),
+               {QString("--gtest_filter=HarnessFixtures.DISABLED_%1").arg(fixture), "--gtest_also_run_disabled_tests"});
+    Ran ran;
+    if (!self.waitForStarted(60000) ||
+        !screentest::waitUntil([&] { return self.state() == QProcess::NotRunning; }, suitetest::Patience_ms())) {
+        self.kill();
+        self.waitForFinished(10000);
+        ran.output = "the fixture did not end: " + self.readAll().toStdString();
+        return ran;
+    }
+    ran.output = self.readAll().toStdString();
+    if (self.exitStatus() == QProcess::NormalExit)
+        ran.status = self.exitCode();
+    return ran;
+}
+
+// The value of `NAME=value` in the output, "" when it is not there.
+std::string Value(const std::string& output, const std::string& name)
+{
+    const size_t at = output.find("\n" + name + "=");
+    if (at == std::string::npos)
+        return {};
+    const size_t from = at + name.size() + 2;
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+bool Runs(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0 && QFile::exists(QString("/proc/%1").arg(pid)); }
+
+bool Runs(const std::string& pid) { return !pid.empty() && Runs(pid_t(std::stol(pid))); }
+
+// The wait the stuck fixture never leaves, and its line.
+void WaitForever()
+{
+    screentest::waitUntil([] { return false; }, 3600 * 1000);
+}
+constexpr int kStuckLine = __LINE__ - 2;
+
+class TestEnv : public ::testing::Test {
+protected:
+    QTemporaryDir homes;
+};
+
+} // namespace
+
+// A test gets a home, XDG folders and a temporary folder of its own, a working session bus of its own
+// and no display of the person's session; what it leaves running is ended and named, and the folders go
+// when it passed.
+TEST_F(TestEnv, ATestGetsFoldersAndABusOfItsOwnAndLeavesNothingRunning)
+{
+    QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
+    session.insert("DISPLAY", ":99");
+    session.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    const char* script = R"sh(echo
+for v in HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_RUNTIME_DIR TMPDIR DISPLAY; do
+  echo "$v=${!v-unset}"
+done
+echo "BUS=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null 2>&1 && echo answers)"
+touch "$HOME/written" "$TMPDIR/written"
+setsid sleep 300 < /dev/null > /dev/null 2>&1 &
+echo "LEFT=$!"
+)sh";
+    const Ran ran = RunInEnv(homes.path(), "Harness.Own", 120, {"bash", "-c", script}, session);
+    ASSERT_EQ(ran.status, 0) << ran.output;
+    const std::string own = homes.filePath("Harness.Own").toStdString();
+    EXPECT_EQ(Value(ran.output, "HOME"), own + "/home") << ran.output;
+    EXPECT_EQ(Value(ran.output, "XDG_CONFIG_HOME"), own + "/config") << ran.output;
+    EXPECT_EQ(Value(ran.output, "XDG_CACHE_HOME"), own + "/cache") << ran.output;
+    EXPECT_EQ(Value(ran.output, "XDG_DATA_HOME"), own + "/data") << ran.output;
+    const std::string temp = Value(ran.output, "TMPDIR");
+    EXPECT_NE(temp.find("/suite-test-"), std::string::npos) << ran.output;
+    EXPECT_EQ(Value(ran.output, "XDG_RUNTIME_DIR"), temp.substr(0, temp.rfind('/')) + "/runtime") << ran.output;
+    EXPECT_EQ(Value(ran.output, "DISPLAY"), "unset") << ran.output;
+    EXPECT_EQ(Value(ran.output, "BUS"), "answers") << ran.output;
+
+    const std::string left = Value(ran.output, "LEFT");
+    EXPECT_NE(ran.output.find("(pid " + left + ") running; ending it"), std::string::npos) << ran.output;
+    EXPECT_FALSE(Runs(left)) << "the process the test left runs on: " << left;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp))) << temp;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(own))) << "a passed test's folders stayed";
+}
+
+// A failed test's status reaches CTest, and its home stays for a look.
+TEST_F(TestEnv, AFailedTestKeepsItsHomeAndEndsWithItsStatus)
+{
+    const Ran ran = RunInEnv(homes.path(), "Harness.Failed", 120, {"bash", "-c", "echo seen > \"$HOME/note\"; exit 3"});
+    EXPECT_EQ(ran.status, 3) << ran.output;
+    EXPECT_TRUE(QFile::exists(homes.filePath("Harness.Failed/home/note"))) << ran.output;
+    EXPECT_NE(ran.output.find("stay in " + homes.filePath("Harness.Failed").toStdString()), std::string::npos)
+        << ran.output;
+}
+
+// A test that would run into CTest's time-out is ended before it, saying so (CTest would end it without a
+// word), and ends as a failure.
+TEST_F(TestEnv, AHangingTestIsEndedWithAMessageBeforeCTestWould)
+{
+    const Ran ran = RunInEnv(homes.path(), "Harness.Hangs", 12, {"sleep", "300"});
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("Harness.Hangs did not end within 10 s (CTest would end it at 12 s"), std::string::npos)
+        << ran.output;
+}
+
+// Before a test, what a killed run left in the temporary folder is swept: a run folder whose runner is
+// gone, never one whose runner still runs.
+TEST_F(TestEnv, WhatAKilledRunLeftIsSweptAndNothingElse)
+{
+    QTemporaryDir temp;
+    // A process that has ended: its pid names no runner (its start time would not match either).
+    QProcess ended;
+    ended.start("true");
+    ASSERT_TRUE(ended.waitForFinished(60000));
+    const QString dead = temp.filePath("suite-test-dead01"), live = temp.filePath("suite-test-live01");
+    ASSERT_TRUE(QDir().mkpath(dead + "/tmp/suite-base-x") && QDir().mkpath(live + "/tmp"));
+    std::ofstream(dead.toStdString() + "/runner") << ended.processId() << " 1\nKilled.Test\n";
+    std::string started;
+    {
+        std::ifstream in("/proc/self/stat");
+        std::string stat;
+        std::getline(in, stat);
+        std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+        for (int i = 3; i <= 22; ++i)
+            rest >> started;
+    }
+    std::ofstream(live.toStdString() + "/runner") << ::getpid() << ' ' << started << "\nLive.Test\n";
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", temp.path());
+    const Ran ran = RunInEnv(homes.path(), "Harness.Sweeps", 120, {"true"}, environment);
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    EXPECT_FALSE(QFile::exists(dead)) << ran.output;
+    EXPECT_NE(ran.output.find("left by a killed run of Killed.Test"), std::string::npos) << ran.output;
+    EXPECT_TRUE(QFile::exists(live)) << ran.output;
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"suite-test-live01"})
+        << "the test's own run folder stayed";
+}
+
+// A test stuck in a wait is failed by its watchdog before CTest's time-out, naming the test and the line
+// it waits at.
+TEST(Watchdog, AStuckTestFailsNamingWhereItWaits)
+{
+    const Ran ran = RunFixture("StuckInAWait", 3);
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("[ WATCHDOG ] HarnessFixtures.DISABLED_StuckInAWait is still running"), std::string::npos)
+        << ran.output;
+    EXPECT_NE(ran.output.find("TestHarnessTest.cpp:" + std::to_string(kStuckLine) + ": the test has been waiting"),
+              std::string::npos)
+        << ran.output;
+    EXPECT_NE(ran.output.find("The main thread's stack:"), std::string::npos) << ran.output;
+}
+
+// A dialog that never comes on the screen fails the test that waits to answer it, saying what it saw,
+// and is closed: the test ends by itself, before its watchdog.
+TEST(ModalHelper, ADialogNeverOnTheScreenFailsTheTestAndIsClosed)
+{
+    const Ran ran = RunFixture("UnseenDialog", 12);
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("the dialog this test answers was not there within"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("QDialog \"Unseen\" came up but was never"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("closed by the helper"), std::string::npos) << ran.output;
+    EXPECT_EQ(ran.output.find("WATCHDOG"), std::string::npos) << ran.output;
+}
+
+// The fixtures the tests above run in a program of their own.
+TEST(HarnessFixtures, DISABLED_StuckInAWait)
+{
+    WaitForever();
+}
+
+TEST(HarnessFixtures, DISABLED_UnseenDialog)
+{
+    QDialog dialog;
+    dialog.setWindowTitle("Unseen");
+    dialog.setAttribute(Qt::WA_DontShowOnScreen);
+    modal::OnNext([](QWidget*) { ADD_FAILURE() << "a dialog never on the screen was answered"; });
+    if (dialog.exec() == QDialog::Rejected)
+        std::fprintf(stderr, "closed by the helper\n");
+}
