@@ -239,7 +239,9 @@ TEST_F(FlashZone, ARuntimeThatStopsIsStartedAgainAndNeverShown)
     Open(item, s, true);
     auto* dialog = static_cast<CFlashZoneDlg*>(item.Dialog());
     std::vector<QRgb> atReveal;
-    QObject::connect(dialog, &CZoneDlg::Revealed, [&] { atReveal.push_back(dialog->grab().toImage().pixel(150, 150)); });
+    QObject watching; // goes before `atReveal`, and with it the connection: the item outlives both
+    QObject::connect(dialog, &CZoneDlg::Revealed, &watching,
+                     [&] { atReveal.push_back(dialog->grab().toImage().pixel(150, 150)); });
     ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 30000));
     for (int stop = 1; stop <= CFlashZoneDlg::kRestarts + 1; ++stop) {
         SCOPED_TRACE("stop " + std::to_string(stop));

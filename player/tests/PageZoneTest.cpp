@@ -223,7 +223,8 @@ TEST_F(PageZoneTest, APageComesIntoItsZoneOnlyOnceDrawn)
                                ? static_cast<CZoneDlg*>(new CWebZoneDlg(c.settings, &player))
                                : static_cast<CZoneDlg*>(new CImageZoneDlg(c.settings, &player, temp.path()));
         QImage atReveal;
-        QObject::connect(dialog, &CZoneDlg::Revealed, [&] { atReveal = dialog->grab().toImage(); });
+        QObject watching; // goes before `atReveal`, and with it the connection: the item outlives both
+        QObject::connect(dialog, &CZoneDlg::Revealed, &watching, [&] { atReveal = dialog->grab().toImage(); });
         item.InitInstance(dialog);
         ASSERT_TRUE(waitUntil([&] { return !atReveal.isNull(); }, 20000)) << "never came into its zone";
         const QRgb seen = atReveal.pixel(100, 100);
@@ -269,10 +270,11 @@ TEST_F(PageZoneTest, AFeedPageComesInWithItsFeedDrawn)
         CDlgThread item(feed);
         auto* dialog = new CWebZoneDlg(feed, &player);
         QImage atReveal;
-        QObject::connect(dialog, &CZoneDlg::Revealed, [&] { atReveal = dialog->grab().toImage(); });
-        item.InitInstance(dialog);
         bool started = false;
-        QObject::connect(dialog->View(), &QWebEngineView::loadStarted, [&] { started = true; });
+        QObject watching; // goes before what the connections write to: the item outlives them
+        QObject::connect(dialog, &CZoneDlg::Revealed, &watching, [&] { atReveal = dialog->grab().toImage(); });
+        item.InitInstance(dialog);
+        QObject::connect(dialog->View(), &QWebEngineView::loadStarted, &watching, [&] { started = true; });
         // Either way the zone keeps waiting for its feed (these waits may simply run out).
         if (when == Read::WhileLoading)
             waitUntil([&] { return started; }, 1000);

@@ -256,8 +256,11 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
     CHarbeckView* tabs = app->MainFrame()->TabView();
     tabs->ActivateTab(CHarbeckApp::kUnitTab);
     StripedListCtrl* unitRows = tabs->View(CHarbeckApp::kUnitTab)->List();
+    // The count lives on this test's stack, the list beyond it (the fixture's tear-down reloads it): the
+    // connection ends with `counting`, before `reloads` goes.
     int reloads = 0;
-    QObject::connect(unitRows->model(), &QAbstractItemModel::modelReset, [&reloads] { ++reloads; });
+    QObject counting;
+    QObject::connect(unitRows->model(), &QAbstractItemModel::modelReset, &counting, [&reloads] { ++reloads; });
     constexpr int kHosts = 8, kEach = 250;
     // The real unit's port and the flooding hosts' own ports, where their answers go: one port free on
     // every one of their addresses. The floods of earlier runs leave their connections waiting out their
