@@ -20,7 +20,7 @@ endfunction()
 # every test runs headless on the offscreen platform. Either main starts the test's watchdog
 # (tests/support/TestWatchdog.h).
 function(suite_add_test)
-  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV;SERIAL" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;LABEL;TIMEOUT;LOCK" "SOURCES;LIBS;ENV;SERIAL" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -68,6 +68,12 @@ function(suite_add_test)
   # SERIAL: the tests (gtest filter patterns) that run with no other test beside them, because what they
   # check depends on time as a display computer has it (a few-second item on a screen), not on how many
   # other tests load the machine.
+  # LOCK: a thing of the machine the tests take whole (an address and port range that servers as packaged
+  # fix): no two tests of one LOCK run at once.
+  set(lock "")
+  if(T_LOCK)
+    set(lock RESOURCE_LOCK ${T_LOCK})
+  endif()
   set(filter "")
   if(T_SERIAL)
     list(JOIN T_SERIAL ":" serial)
@@ -76,11 +82,11 @@ function(suite_add_test)
       DISCOVERY_TIMEOUT 60
       DISCOVERY_MODE PRE_TEST
       TEST_FILTER "${serial}"
-      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL TRUE)
+      PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} RUN_SERIAL TRUE ${lock})
   endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE PRE_TEST
     TEST_FILTER "${filter}"
-    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT})
+    PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${lock})
 endfunction()

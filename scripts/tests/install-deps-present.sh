@@ -27,9 +27,14 @@ chmod -R a+rX "$work/deps"
 # An ordinary user: nobody, when the test runs as root; else the one running it.
 as_user=()
 user_home="$work/home-user"
-mkdir -p "$user_home/.cache/signage-suite"
+mkdir -p "$user_home/.cache/signage-suite" "$user_home/tmp" "$user_home/run"
+chmod 0700 "$user_home/run"
 chmod 0755 "$user_home/.cache/signage-suite" # left open by an earlier run
 if [ "$(id -u)" -eq 0 ]; then
+  # nobody passes through the test's own temporary folder (its runner's alone) to its home; the listing
+  # stays root's, and the shared /tmp is left alone.
+  tmp_parent=$(dirname "$work")
+  if [ "$tmp_parent" != /tmp ] && [ "$(stat -c %u "$tmp_parent")" = 0 ]; then chmod 0711 "$tmp_parent"; fi
   chown -R nobody:nogroup "$user_home"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
 fi
@@ -59,14 +64,16 @@ check() {
 }
 
 check "everything present, this user" 0 "" "" env HOME="$work/home-self"
-check "everything present, an ordinary user" 0 "" "" "${as_user[@]}" env HOME="$user_home"
+# The user's own temporary and runtime folders: the test's own may be its runner's alone.
+user_env=(HOME="$user_home" TMPDIR="$user_home/tmp" XDG_RUNTIME_DIR="$user_home/run")
+check "everything present, an ordinary user" 0 "" "" "${as_user[@]}" env "${user_env[@]}"
 mode=$(stat -c %a "$user_home/.cache/signage-suite")
 if [ "$mode" != 700 ]; then
   echo "FAIL the user's cache folder is left with mode $mode"; failures=$((failures + 1))
 fi
 if [ "${#as_user[@]}" -gt 0 ]; then
   check "a package missing, an ordinary user without sudo" fail "Run once as root" zip \
-    "${as_user[@]}" env HOME="$user_home"
+    "${as_user[@]}" env "${user_env[@]}"
   grep -qxF "  zip" "$work/out" || { echo "FAIL the message does not name the missing package"; failures=$((failures + 1)); }
 fi
 exit $((failures > 0))
