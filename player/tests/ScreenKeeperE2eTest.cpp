@@ -251,12 +251,6 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
     if (::geteuid() == 0) {
         const passwd* nobody = ::getpwnam("nobody");
         ASSERT_NE(nobody, nullptr) << "no user nobody to run xscreensaver as";
-        // nobody must reach its home and the bus inside the test's own temporary folder (made for root
-        // alone): passing through it is enough, its listing stays root's. The shared /tmp is left alone.
-        const QByteArray temp = QDir::tempPath().toLocal8Bit();
-        struct stat tempInfo {};
-        if (temp != "/tmp" && ::stat(temp.constData(), &tempInfo) == 0 && tempInfo.st_uid == 0)
-            ASSERT_EQ(::chmod(temp.constData(), 0711), 0) << temp.constData();
         ASSERT_EQ(::chown(home.path().toLocal8Bit().constData(), nobody->pw_uid, nobody->pw_gid), 0);
         run = QStringList{"setpriv", "--reuid=" + QString::number(nobody->pw_uid),
                           "--regid=" + QString::number(nobody->pw_gid), "--clear-groups"} +

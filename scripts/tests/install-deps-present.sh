@@ -31,10 +31,6 @@ mkdir -p "$user_home/.cache/signage-suite" "$user_home/tmp" "$user_home/run"
 chmod 0700 "$user_home/run"
 chmod 0755 "$user_home/.cache/signage-suite" # left open by an earlier run
 if [ "$(id -u)" -eq 0 ]; then
-  # nobody passes through the test's own temporary folder (its runner's alone) to its home; the listing
-  # stays root's, and the shared /tmp is left alone.
-  tmp_parent=$(dirname "$work")
-  if [ "$tmp_parent" != /tmp ] && [ "$(stat -c %u "$tmp_parent")" = 0 ]; then chmod 0711 "$tmp_parent"; fi
   chown -R nobody:nogroup "$user_home"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
 fi

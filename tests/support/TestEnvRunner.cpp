@@ -366,6 +366,10 @@ int main(int argc, char** argv)
             Die("cannot make " + dir.string() + ": " + ec.message());
     }
     ::chmod((run / "runtime").c_str(), 0700);
+    // Other users pass through to the temporary folder, as through /tmp: the programs a test runs as
+    // another user (vsftpd's local users, xscreensaver as nobody) reach the folders it made theirs. The
+    // runtime folder stays the test's alone.
+    ::chmod(run.c_str(), 0711);
 
     ::setenv("HOME", (own / "home").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
