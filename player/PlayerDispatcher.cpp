@@ -205,6 +205,7 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
             s.reconnect = 1;
             s.reconnectInterval_s = r.Int(field::VideoPlayValue);
         }
+        EndVideos(s.zone);
         if (Start(s, m_general))
             Pause(500);
         return true;
@@ -520,6 +521,17 @@ void PlayerDispatcher::EndGeneral(size_t index)
     m_general.erase(m_general.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void PlayerDispatcher::EndVideos(int zone)
+{
+    for (size_t i = 0; i < m_general.size();) {
+        const ZoneItem* item = m_general[i].get();
+        if (item && item->Settings().kind == ZoneKind::Video && item->Settings().zone == zone)
+            EndGeneral(i);
+        else
+            ++i;
+    }
+}
+
 void PlayerDispatcher::ForEachQueueItem(const std::function<void(ZoneItem&)>& fn)
 {
     for (auto& item : m_general)
@@ -532,6 +544,7 @@ void PlayerDispatcher::OnPlayVideoRecord(const CommandRecordView& r)
     ZoneItemSettings s = Head(r, ZoneKind::Video);
     VideoFields(r, s);
     s.topMost = 0;
+    EndVideos(s.zone);
     Start(s, m_general);
 }
 
