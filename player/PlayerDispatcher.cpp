@@ -418,9 +418,10 @@ void PlayerDispatcher::OnRssPageReady(int zone, uint64_t request, const std::str
     if (!item || item->Settings().feedRequest != request || !item->IsShown())
         return;
     ZoneItemSettings s = item->Settings();
-    // The zone loads its page now: with the feed, or empty when the feed could not be read.
+    // The zone loads its page now that it has been made; a page that could not be made (the host has
+    // logged why) leaves the zone with what it showed, never the empty page or an earlier feed's.
     if (page.empty())
-        qCInfo(lcDispatch) << "feed page of zone" << zone << "stays empty: the feed could not be read";
+        s.feedFailed = true;
     else
         s.url = page;
     s.feedPending = false;
