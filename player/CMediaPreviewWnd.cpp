@@ -224,7 +224,8 @@ HRESULT CMediaPreviewWnd::OpenPresentation(std::string path)
 
     h = AddPresentationSource(m_presentationGraph.get(), path, 1024, 768, m_presentationSource);
     if (com::FAILED(h)) {
-        qCWarning(lcMediaWnd) << "cannot open the presentation" << path.c_str() << Qt::hex << uint32_t(h);
+        qCWarning(lcMediaWnd) << "cannot open the presentation" << path.c_str() << Qt::hex << uint32_t(h)
+                              << com::lastActivationError().c_str();
         return h;
     }
     if (com::FAILED(h = com::CreateInstance(CLSID_VideoMixingRenderer, m_presentationRenderer)))

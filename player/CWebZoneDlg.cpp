@@ -30,7 +30,7 @@ void CWebZoneDlg::Navigate()
     // A feed page is loaded once, when its feed has been read or could not be: a second load of the
     // same address while the first is under way would be one load to the engine, and the page's first
     // frame would go unnoticed. Meanwhile the zone keeps what it showed.
-    if (m_settings.url.empty() || m_settings.feedPending)
+    if (m_settings.url.empty() || m_settings.feedPending || m_settings.feedFailed)
         return;
     m_watch->Expect(pageaddress::ToUrl(m_settings.url));
     m_view->SetNoScrollBars(1);
@@ -62,8 +62,11 @@ void CWebZoneDlg::Refresh(const ZoneItemSettings& settings)
 
 bool CWebZoneDlg::ContentPainted() const
 {
-    return !m_view || !m_loading || (!m_settings.feedPending && m_watch->Painted());
+    return !m_view || !m_loading ||
+           (!m_settings.feedPending && !m_settings.feedFailed && m_watch->Painted());
 }
+
+bool CWebZoneDlg::ContentFailed() const { return m_settings.feedFailed; }
 
 void CWebZoneDlg::HideItem()
 {

@@ -24,6 +24,9 @@ public:
 
 protected:
     bool ContentPainted() const override;
+    // A feed page that could not be made: the window stops waiting at once, without a line of its own.
+    bool ContentFailed() const override;
+    bool ContentFailureLogged() const override { return m_settings.feedFailed; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:

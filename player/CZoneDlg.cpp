@@ -119,6 +119,8 @@ void CZoneDlg::GiveUp(const char* why)
         return;
     m_contentPoll.stop();
     m_gaveUp = true;
+    if (!why)
+        return;
     // One line: the zone kept what it showed before (or stayed empty).
     qCInfo(lcZoneWindow).nospace() << "zone " << m_settings.zone << ": its item was never drawn (" << why << " after "
                                    << StagedFor_ms() << " ms); the zone kept what it showed";
@@ -158,7 +160,7 @@ void CZoneDlg::PollContent()
     }
     if (ContentFailed()) {
         // The zone keeps what it showed until the item's slot ends (the window stays preparing).
-        GiveUp("its content could not start");
+        GiveUp(ContentFailureLogged() ? nullptr : "its content could not start");
     }
 }
 

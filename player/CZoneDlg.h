@@ -85,6 +85,8 @@ protected:
     // True when the content can never have its first frame (a player inside it that did not start): the
     // window stops waiting, stays off the screen and says so once.
     virtual bool ContentFailed() const { return false; }
+    // The failure has been logged where it happened: the window gives up without a line of its own.
+    virtual bool ContentFailureLogged() const { return false; }
     // A watch of the view's first frames, which the window halts while hidden and ends before its views.
     WebPaintWatch* WatchPaint(QWebEngineView* view);
     // How long the window has been preparing its content.
@@ -104,7 +106,8 @@ protected:
 private:
     void PollContent();
     void Reveal();
-    // The window stops waiting for its content's first frame (`why`: what ended the wait).
+    // The window stops waiting for its content's first frame (`why`: what ended the wait, logged; none:
+    // nothing logged).
     void GiveUp(const char* why);
     QRect PlacedGeometry() const;
 

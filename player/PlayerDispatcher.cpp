@@ -205,6 +205,7 @@ bool PlayerDispatcher::Dispatch(uint32_t code, const CommandRecordView& r)
             s.reconnect = 1;
             s.reconnectInterval_s = r.Int(field::VideoPlayValue);
         }
+        EndVideos(s.zone);
         if (Start(s, m_general))
             Pause(500);
         return true;
@@ -417,9 +418,10 @@ void PlayerDispatcher::OnRssPageReady(int zone, uint64_t request, const std::str
     if (!item || item->Settings().feedRequest != request || !item->IsShown())
         return;
     ZoneItemSettings s = item->Settings();
-    // The zone loads its page now: with the feed, or empty when the feed could not be read.
+    // The zone loads its page now that it has been made; a page that could not be made (the host has
+    // logged why) leaves the zone with what it showed, never the empty page or an earlier feed's.
     if (page.empty())
-        qCInfo(lcDispatch) << "feed page of zone" << zone << "stays empty: the feed could not be read";
+        s.feedFailed = true;
     else
         s.url = page;
     s.feedPending = false;
@@ -520,6 +522,17 @@ void PlayerDispatcher::EndGeneral(size_t index)
     m_general.erase(m_general.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void PlayerDispatcher::EndVideos(int zone)
+{
+    for (size_t i = 0; i < m_general.size();) {
+        const ZoneItem* item = m_general[i].get();
+        if (item && item->Settings().kind == ZoneKind::Video && item->Settings().zone == zone)
+            EndGeneral(i);
+        else
+            ++i;
+    }
+}
+
 void PlayerDispatcher::ForEachQueueItem(const std::function<void(ZoneItem&)>& fn)
 {
     for (auto& item : m_general)
@@ -532,6 +545,7 @@ void PlayerDispatcher::OnPlayVideoRecord(const CommandRecordView& r)
     ZoneItemSettings s = Head(r, ZoneKind::Video);
     VideoFields(r, s);
     s.topMost = 0;
+    EndVideos(s.zone);
     Start(s, m_general);
 }
 

@@ -70,6 +70,9 @@ private:
     void StopZone(int zone);
     void EndOverlays(std::optional<int> zone);
     void EndGeneral(size_t index);
+    // A zone's next video, presentation or stream replaces the one it plays (which would otherwise stay
+    // over the new one): the zone keeps the last picture of the old one until the new one is drawn.
+    void EndVideos(int zone);
     void ForEachQueueItem(const std::function<void(ZoneItem&)>& fn);
     ZoneItem* Start(const ZoneItemSettings& settings, ItemList& list);
     void Pause(int ms);

@@ -59,8 +59,10 @@ void WebPaintWatch::Halt()
 QWebEnginePage* WebPaintWatch::Page(unsigned generation) const
 {
     // The view's own page as it was when the watch was made: never asked of the view (a view being taken
-    // apart would make itself a new one).
-    if (!m_view || !m_page || !m_expecting || generation != m_generation)
+    // apart would make itself a new one). A view being taken apart lets go of its page first, and the
+    // page then runs its pending callbacks on its way out: nothing more is asked of it.
+    if (!m_view || !m_page || !m_expecting || generation != m_generation ||
+        QWebEngineView::forPage(m_page) != m_view)
         return nullptr;
     return m_page;
 }

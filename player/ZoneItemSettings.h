@@ -75,6 +75,9 @@ struct ZoneItemSettings {
     uint64_t feedRequest = 0;
     // The feed page is still the empty one: the window waits for the feed before it shows.
     bool feedPending = false;
+    // The feed page could not be made (the feed unread, or over the reader's bounds): the window never
+    // shows and the zone keeps what it showed (the reason is in the log already).
+    bool feedFailed = false;
 
     // clock
     int32_t clockLeft = 0;

@@ -5,6 +5,11 @@
 #include "CPageZoneDlg.h"
 #include "CTestHtmlView.h"
 #include "CWebZoneDlg.h"
+#include "CommandCodes.h"
+#include "PlayerDispatcher.h"
+#include "PlayerHost.h"
+#include "ShortRecords.h"
+#include "ZoneHandover.h"
 #include "ZoneTestSupport.h"
 
 #include <QDir>
@@ -295,4 +300,79 @@ TEST_F(PageZoneTest, AFeedPageComesInWithItsFeedDrawn)
         EXPECT_TRUE(IsColour(atReveal.pixel(100, 150), 0, 255, 0))
             << std::hex << atReveal.pixel(100, 150) << " when it came into its zone";
     }
+}
+
+// A feed page that cannot be made (the feed unread, or over the reader's bounds: the host answers with no
+// page) after a web page in the same zone, through the player's dispatcher: the zone keeps the web page,
+// never the empty feed page, and the window gives up at once.
+TEST_F(PageZoneTest, AFeedPageThatCannotBeMadeLeavesThePreviousItem)
+{
+    const QString previous = temp.filePath("previous.html");
+    {
+        QFile f(previous);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<html><body style='margin:0;background:#00ffff'></body></html>");
+    }
+    struct Host : PlayerHost {
+        QString folder;
+        FeedReady ready;
+        ScreenSize Screen() const override { return {640, 480}; }
+        void Pause(int ms) override { turn(ms); }
+        void SetBackground(const std::string&, int, int) override {}
+        std::string BuildRssPage(const RssPageRequest& request, FeedReady done) override
+        {
+            // As the player does: the zone's page is empty until the feed has been read.
+            const QString path = folder + "/rss" + QString::number(request.zone) + ".htm";
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                f.write("<html><body></body></html>");
+            ready = std::move(done);
+            return path.toStdString();
+        }
+        void BuildRssText(const RssTextRequest&, FeedReady) override {}
+        void AppendQueueLog(const std::string&) override {}
+        void TakeFocus() override {}
+    } host;
+    host.folder = temp.path();
+    ZoneHandover handover(&player);
+    ZoneDialogFactory factory(&player);
+    factory.SetHandover(&handover);
+    factory.SetMaker(ZoneKind::Web, [](const ZoneItemSettings& z, QWidget* p) { return new CWebZoneDlg(z, p); });
+    const ZoneRect rect{0, 0, 200, 200};
+    {
+        PlayerDispatcher dispatcher(factory, host);
+        CommandRecord page(CMD_SHOW_WEB_PAGE);
+        page.SetZone(rect, 0, 1);
+        page.SetText(field::WebSite, previous.toStdString());
+        dispatcher.OnCopyData(page.Code(), page.View());
+        ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(100, 100), 0, 255, 255); }, 20000))
+            << "the web page never showed";
+
+        const CommandRecord stop = BuildStopZone(1);
+        dispatcher.OnCopyData(stop.Code(), stop.View());
+        CommandRecord feed(CMD_SHOW_RSS_FEED);
+        feed.SetZone(rect, 0, 1);
+        feed.SetText(field::WebSite, "http://127.0.0.1:9/feed.xml");
+        dispatcher.OnCopyData(feed.Code(), feed.View());
+        ASSERT_TRUE(host.ready);
+        host.ready({}); // the page could not be made
+        ASSERT_EQ(dispatcher.ZoneList(1).size(), 1u);
+        auto* item = static_cast<CDlgThread*>(dispatcher.ZoneList(1).front().get());
+        CZoneDlg* window = item->Dialog();
+        QRgb seen = 0;
+        const auto shows = [&](int r, int g, int b) {
+            seen = Grab().pixel(100, 100);
+            return IsColour(seen, r, g, b);
+        };
+        EXPECT_TRUE(waitUntil([&] { return window->GaveUp() || window->IsRevealed(); }, 20000))
+            << "the feed's window neither gave up nor came in";
+        EXPECT_FALSE(window->IsRevealed()) << "the window of a feed page that could not be made came in";
+        EXPECT_TRUE(shows(0, 255, 255)) << "the zone shows " << std::hex << (seen & 0xFFFFFF) << ", not the web page";
+        // Nor later, once a stop's grace has passed.
+        EXPECT_FALSE(waitUntil([&] { return !shows(0, 255, 255); }, 3 * ZoneHandover::kStopGrace_ms))
+            << "the zone turned " << std::hex << (seen & 0xFFFFFF) << " while the feed's item lasted";
+        dispatcher.OnQuitAllZones();
+    }
+    // The windows go before the hand-over they tell.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -3,10 +3,19 @@
 #include "CDlgThread.h"
 #include "CTvZoneDlg.h"
 #include "CVideoZoneDlg.h"
+#include "PackageBuilder.h"
+#include "PlayerDispatcher.h"
+#include "PlayerHost.h"
+#include "ShortRecords.h"
+#include "ZoneItemRecord.h"
+#include "ZoneHandover.h"
 #include "ZoneTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
+
+#include <cstdio>
+#include <vector>
 
 using namespace zonetest;
 
@@ -167,6 +176,68 @@ TEST_F(VideoZoneTest, NetworkStreamIsShownLostAndReconnected)
     EXPECT_FALSE(dlg->MediaWindow()->ReconnectPending());
     item->Quit();
     turn(50);
+}
+
+// Presentations one after the other in one zone and rectangle, through the player's dispatcher: sent as
+// the scheduler sends them (the zone stopped, then its next item) or one straight after the other (a
+// preview, a scheduler that has just started): each package's slide comes in over the one before.
+TEST_F(VideoZoneTest, EachPresentationSentToTheSameZoneComesIn)
+{
+    const QRgb colours[] = {qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0), qRgb(255, 0, 255)};
+    std::vector<std::string> packages;
+    for (QRgb colour : colours) {
+        PackageBuilder b;
+        TestSlide slide;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06X", unsigned(colour & 0xFFFFFF));
+        slide.background = hex;
+        b.addSlide(1, slide);
+        packages.push_back(dir->filePath(QString("slide%1.pptx").arg(hex)).toStdString());
+        ASSERT_TRUE(b.write(QString::fromStdString(packages.back())));
+    }
+    struct Host : PlayerHost {
+        ScreenSize Screen() const override { return {640, 480}; }
+        void Pause(int ms) override { turn(ms); }
+        void SetBackground(const std::string&, int, int) override {}
+        std::string BuildRssPage(const RssPageRequest&, FeedReady) override { return {}; }
+        void BuildRssText(const RssTextRequest&, FeedReady) override {}
+        void AppendQueueLog(const std::string&) override {}
+        void TakeFocus() override {}
+    } host;
+    ZoneHandover handover(&player);
+    ZoneDialogFactory factory(&player);
+    factory.SetHandover(&handover);
+    factory.SetMaker(ZoneKind::Video, [](const ZoneItemSettings& z, QWidget* p) { return new CVideoZoneDlg(z, p); });
+    {
+        PlayerDispatcher dispatcher(factory, host);
+        const bool stopFirst[] = {false, true, false, false};
+        for (size_t i = 0; i < packages.size(); ++i) {
+            SCOPED_TRACE("package " + std::to_string(i + 1) + (stopFirst[i] ? ", after a stop" : ", straight after"));
+            if (stopFirst[i]) {
+                const CommandRecord stop = BuildStopZone(1);
+                dispatcher.OnCopyData(stop.Code(), stop.View());
+            }
+            ZoneItemFields item;
+            item.strContentType = "2";
+            item.strVideoFile = packages[i];
+            item.bMute = 1;
+            const auto record = BuildZoneItemRecord(item, {{40, 30, 360, 270}, 0, 1}, RecordSender::Scheduler);
+            ASSERT_TRUE(record);
+            dispatcher.OnCopyData(record->Code(), record->View());
+            QRgb seen = 0;
+            EXPECT_TRUE(waitUntil(
+                [&] {
+                    seen = Grab().pixel(200, 150);
+                    return IsColour(seen, colours[i]);
+                },
+                20000))
+                << "the zone still shows " << std::hex << (seen & 0xFFFFFF) << ", not the package's slide "
+                << (colours[i] & 0xFFFFFF);
+        }
+        dispatcher.OnQuitAllZones();
+    }
+    // The windows go before the hand-over they tell.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The TV zone on the built-in test-pattern device: the bars fill the zone, and the record's input,

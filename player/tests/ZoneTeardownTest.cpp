@@ -6,11 +6,13 @@
 // page.
 #include "CDlgThread.h"
 #include "CFlashZoneDlg.h"
+#include "CHtmlCtrl.h"
 #include "CPageZoneDlg.h"
 #include "CShockwaveFlash.h"
 #include "CWebZoneDlg.h"
 #include "FlashContentServer.h"
 #include "SwfWriter.h"
+#include "WebPaintWatch.h"
 #include "WebViewSpare.h"
 #include "ZoneTestSupport.h"
 
@@ -244,4 +246,48 @@ TEST_F(ZoneTeardownTest, ZonesEndedWhileTheirPagesLoadAndDrawLeaveNothingThatCal
     item.InitInstance(dialog);
     EXPECT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(500, 75), 0, 255, 255); }, 30000))
         << "the last zone never showed its page after " << rounds << " rounds";
+}
+
+// The order in which a page goes when its view is taken apart: the view's page (made first) goes before
+// the watch (a later child of the view), and runs the script callbacks it still has while the view and
+// the watch are still there. None of them may ask the view for its page (a view being taken apart would
+// make itself a new one) or talk to the page that goes. Here nothing halts the watch first, so the watch
+// alone must hold.
+TEST_F(ZoneTeardownTest, AViewTakenApartWhileItsWatchAwaitsTheViewsPageLeavesNothingThatCallsBack)
+{
+    const QString busy = Write("busy.html",
+                               "<html><body style='margin:0;background:#ff00ff'><div id=d style='width:50px;height:50px;"
+                               "background:#00ff00'></div><script>var n=0;(function f(){n++;document.getElementById('d')"
+                               ".style.marginLeft=(n%200)+'px';var t=Date.now();while(Date.now()-t<3);"
+                               "requestAnimationFrame(f);})();</script></body></html>");
+    const int rounds = 60;
+    int asked = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto* control = new CHtmlCtrl(&player);
+        control->setGeometry(0, 0, 200, 150);
+        control->show();
+        auto* watch = new WebPaintWatch(control);
+        watch->Expect(QUrl::fromLocalFile(busy));
+        auto loaded = std::make_shared<bool>(false);
+        QObject::connect(control, &QWebEngineView::loadFinished, watch, [loaded] { *loaded = true; });
+        control->Navigate(busy.toStdString());
+        // Loaded: the watch now asks the page for frames and its mark, and awaits the answers.
+        asked += waitUntil([&] { return *loaded; }, 10000) ? 1 : 0;
+        turn(round % 8 * 4);
+        delete control; // its page goes first, with the watch's questions still unanswered
+        turn(2);
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_GT(asked, rounds / 2) << "few pages loaded before their views went: the rounds left no question open";
+
+    // The process lives on: a last view shows its page.
+    auto* control = new CHtmlCtrl(&player);
+    control->setGeometry(0, 0, 200, 150);
+    control->show();
+    control->Navigate(Write("plain.html", "<html><body style='margin:0;background:#00ffff'></body></html>").toStdString());
+    EXPECT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(100, 75), 0, 255, 255); }, 30000))
+        << "the last view never showed its page after " << rounds << " rounds";
+    delete control;
 }
