@@ -120,7 +120,9 @@ TEST(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
             },
             20000);
         EXPECT_TRUE(shown) << "the first slide never showed: #" << std::hex << shot.pixel(shot.width() / 2, shot.height() / 2);
-        EXPECT_GT(turns, 0);
+        // The reading of the rest goes on beside it: the event loop keeps turning (a first slide that showed
+        // at once may have come before the first beat).
+        EXPECT_TRUE(waitUntil([&] { return turns > 0; }, 20000)) << "the window's event loop did not turn";
         const int64_t grown_kB = StatusKb("VmHWM:") - before;
         EXPECT_LT(grown_kB, 300 * 1024) << "the manager grew by " << grown_kB / 1024 << " MB";
         int lines = 0;
