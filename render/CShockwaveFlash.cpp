@@ -89,25 +89,25 @@ CShockwaveFlash::~CShockwaveFlash()
 void CShockwaveFlash::AwaitPrimed()
 {
     // Ready once the page's player has loaded the empty movie (its code is then compiled and running).
-    QPointer<CShockwaveFlash> self(this);
-    page()->runJavaScript(QStringLiteral("window.movieReady===true"), [self](const QVariant& ready) {
-        if (!self || self->m_primed != PrimeState::Loading)
+    QPointer<QObject> alive(&m_alive);
+    page()->runJavaScript(QStringLiteral("window.movieReady===true"), [this, alive](const QVariant& ready) {
+        if (!alive || m_primed != PrimeState::Loading)
             return;
         if (!ready.toBool()) {
-            QTimer::singleShot(kPrimePoll_ms, self, [self] {
-                if (self && self->m_primed == PrimeState::Loading)
-                    self->AwaitPrimed();
+            QTimer::singleShot(kPrimePoll_ms, this, [this] {
+                if (m_primed == PrimeState::Loading)
+                    AwaitPrimed();
             });
             return;
         }
-        qCDebug(lcFlashRuntime) << "Flash player ready" << self->m_primeClock.elapsed() << "ms after it was made";
-        self->m_primed = PrimeState::Ready;
+        qCDebug(lcFlashRuntime) << "Flash player ready" << m_primeClock.elapsed() << "ms after it was made";
+        m_primed = PrimeState::Ready;
         // A movie asked for meanwhile plays now; else the empty movie's player goes until one comes.
-        if (std::exchange(self->m_pending, false))
-            self->PlayInPage();
+        if (std::exchange(m_pending, false))
+            PlayInPage();
         else
-            self->page()->runJavaScript(QString::fromLatin1(kParkCall));
-        emit self->Primed();
+            page()->runJavaScript(QString::fromLatin1(kParkCall));
+        emit Primed();
     });
 }
 

@@ -80,4 +80,7 @@ private:
     bool m_pending = false;
     bool m_inPlace = false;
     QElapsedTimer m_primeClock;
+    // Goes with this view's own part, before the page (a child) does: a script callback the page runs on
+    // its way out finds it gone and leaves the view alone.
+    QObject m_alive;
 };
