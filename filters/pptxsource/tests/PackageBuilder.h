@@ -9,6 +9,28 @@
 #include <utility>
 #include <vector>
 
+// Parts written by hand for packages that cost far more than they weigh.
+namespace hostileparts {
+
+// `piece` written `times` over (a part far larger than its package).
+inline QByteArray Repeat(const QByteArray& piece, qsizetype times)
+{
+    QByteArray out;
+    out.reserve(piece.size() * times);
+    for (qsizetype i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// A slide part whose shape tree is `spTree`, as it is, whatever it holds.
+inline QByteArray SlideXml(const QByteArray& spTree)
+{
+    return "<?xml version=\"1.0\"?><p:sld xmlns:a=\"a\" xmlns:p=\"p\"><p:cSld><p:spTree>" + spTree +
+           "</p:spTree></p:cSld></p:sld>";
+}
+
+} // namespace hostileparts
+
 struct TestSlide {
     std::string transition; // inner XML of the slide root before p:cSld ends, e.g. the AlternateContent
     std::string background; // srgbClr val, or empty for none

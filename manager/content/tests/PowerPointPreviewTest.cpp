@@ -29,23 +29,10 @@
 
 using screentest::IsColour;
 using screentest::waitUntil;
+using hostileparts::Repeat;
+using hostileparts::SlideXml;
 
 namespace {
-
-QByteArray Repeat(const QByteArray& piece, qsizetype times)
-{
-    QByteArray out;
-    out.reserve(piece.size() * times);
-    for (qsizetype i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-
-QByteArray SlideXml(const QByteArray& spTree)
-{
-    return "<?xml version=\"1.0\"?><p:sld xmlns:a=\"a\" xmlns:p=\"p\"><p:cSld><p:spTree>" + spTree +
-           "</p:spTree></p:cSld></p:sld>";
-}
 
 int64_t StatusKb(const char* key)
 {
