@@ -20,6 +20,7 @@
 
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -27,23 +28,10 @@
 
 using screentest::VirtualScreen;
 using screentest::waitUntil;
+using hostileparts::Repeat;
+using hostileparts::SlideXml;
 
 namespace {
-
-QByteArray Repeat(const QByteArray& piece, qsizetype times)
-{
-    QByteArray out;
-    out.reserve(piece.size() * times);
-    for (qsizetype i = 0; i < times; ++i)
-        out += piece;
-    return out;
-}
-
-QByteArray SlideXml(const QByteArray& spTree)
-{
-    return "<?xml version=\"1.0\"?><p:sld xmlns:a=\"a\" xmlns:p=\"p\"><p:cSld><p:spTree>" + spTree +
-           "</p:spTree></p:cSld></p:sld>";
-}
 
 // The resident memory of a process and of every process below it, in kB, at the peak (VmHWM) or now.
 int64_t TreeKb(pid_t root, const char* key)
@@ -112,6 +100,17 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
         ASSERT_TRUE(b.write(packages.back())) << cases[i].name;
     }
     EXPECT_LT(QFile(packages[0]).size(), 1 << 20) << "the first package is not the small one it stands for";
+    // An ordinary package first: what a player grows by at its start and its first item (its page
+    // processes, the views it makes ahead) is not what a hostile package costs.
+    const QRgb ordinaryColour = qRgb(128, 128, 128);
+    const QString ordinary = work.filePath("ordinary.pptx");
+    {
+        PackageBuilder b;
+        TestSlide only;
+        only.background = "808080";
+        b.addSlide(1, only);
+        ASSERT_TRUE(b.write(ordinary));
+    }
 
     VirtualScreen screen{1024, 768};
     std::string error;
@@ -138,6 +137,33 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
     const auto send = [&](const CommandRecord& record) {
         return ipc::SendCopyData(kPlayerWindowClass, record.Code(), record.Data(), record.Size(), 0, second);
     };
+    {
+        const QRect zone(800, 600, 224, 168);
+        ZoneItemFields item;
+        item.strContentType = "2";
+        item.strVideoFile = ordinary.toStdString();
+        item.bMute = 1;
+        const auto record = BuildZoneItemRecord(
+            item, {{zone.left(), zone.top(), zone.right() + 1, zone.bottom() + 1}, 0, 9}, RecordSender::Scheduler);
+        ASSERT_TRUE(record);
+        ASSERT_TRUE(ipc::SendCopyData(kPlayerWindowClass, record->Code(), record->Data(), record->Size(), 0, {})
+                        .Delivered());
+        ASSERT_TRUE(waitUntil([&] { return screentest::IsColour(screen.Grab().pixel(zone.center()), ordinaryColour); },
+                              60000))
+            << "the ordinary package never showed";
+        // Settled: the tree holds its size for two seconds.
+        int64_t last = TreeKb(pid, "VmRSS:");
+        int steady = 0;
+        waitUntil(
+            [&] {
+                screentest::turn(500);
+                const int64_t now = TreeKb(pid, "VmRSS:");
+                steady = std::llabs(now - last) < 8 * 1024 ? steady + 1 : 0;
+                last = now;
+                return steady >= 4;
+            },
+            60000);
+    }
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         // A zone of its own for each package, side by side.
