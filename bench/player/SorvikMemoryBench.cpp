@@ -5,10 +5,10 @@
 // what it ended shows a ratio that grows with the rounds; a flat one stays near 1.
 #include "CPlayerDlg.h"
 #include "CommandCodes.h"
+#include "ProcessTable.h"
 #include "ZoneItemRecord.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -29,17 +29,6 @@ void Turn(int ms)
     loop.exec();
 }
 
-qint64 ParentOf(qint64 pid)
-{
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("PPid:"))
-            return line.mid(5).trimmed().toLongLong();
-    return 0;
-}
-
 // Resident memory (kB) of this process and every process below it, and how many of those are the web
 // engine's page processes.
 struct Tree {
@@ -49,29 +38,7 @@ struct Tree {
 
 Tree MeasureTree()
 {
-    const qint64 self = ::getpid();
-    Tree t;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        bool below = pid == self;
-        for (qint64 p = ParentOf(pid); !below && p > 1; p = ParentOf(p))
-            below = p == self;
-        if (!below)
-            continue;
-        QFile status(QString("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmRSS:"))
-                    t.rss_kB += line.mid(6).trimmed().split(' ').first().toLongLong();
-        // A page process is one the engine started as a renderer.
-        if (QFile cmdline(QString("/proc/%1/cmdline").arg(pid));
-            cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--type=renderer"))
-            ++t.renderers;
-    }
-    return t;
+    return {proctable::TreeKilobytes(::getpid()), proctable::RenderersBelow(::getpid())};
 }
 
 void Send(CPlayerDlg& player, const CommandRecord& r) { player.Dispatcher().OnCopyData(r.Code(), r.View()); }
@@ -129,25 +96,25 @@ int main(int argc, char** argv)
     for (int round = 1; round <= rounds; ++round) {
         for (int zone : {1, 2}) {
             const ZoneRect rect = zone == 1 ? ZoneRect{0, 0, 640, 720} : ZoneRect{640, 0, 1280, 720};
+            // The item for `ms`, then the zone's stop.
+            const auto play = [&](const ZoneItemFields& item, int ms) {
+                Send(player, *BuildZoneItemRecord(item, {rect, 0, zone}, RecordSender::Scheduler));
+                Turn(ms);
+                Send(player, Stop(zone));
+            };
             ZoneItemFields web;
             web.strContentType = "5";
             web.strWebSite = pages[(round + zone) % pages.size()].toStdString();
             web.iScrollType = 999;
-            Send(player, *BuildZoneItemRecord(web, {rect, 0, zone}, RecordSender::Scheduler));
-            Turn(150);
-            Send(player, Stop(zone));
+            play(web, 150);
             ZoneItemFields rss;
             rss.strContentType = "8";
             rss.strWebSite = feed.toStdString();
-            Send(player, *BuildZoneItemRecord(rss, {rect, 0, zone}, RecordSender::Scheduler));
-            Turn(150);
-            Send(player, Stop(zone));
+            play(rss, 150);
             ZoneItemFields pic;
             pic.strContentType = "0";
             pic.strFgPic = picture.toStdString();
-            Send(player, *BuildZoneItemRecord(pic, {rect, 0, zone}, RecordSender::Scheduler));
-            Turn(100);
-            Send(player, Stop(zone));
+            play(pic, 100);
         }
         if (round == warmUp || round % std::max(1, rounds / 10) == 0 || round == rounds) {
             Turn(1000);

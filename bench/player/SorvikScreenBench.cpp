@@ -53,6 +53,7 @@
 #include "CommandCodes.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
+#include "ProcessTable.h"
 #include "ProgramProcesses.h"
 #include "RuntimeFolder.h"
 #include "ShortRecords.h"
@@ -89,7 +90,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -357,38 +357,15 @@ public:
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
             if (!CPU_ISSET(cpu, &allowed))
                 continue;
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                ::sched_setaffinity(0, sizeof one, &one);
-                volatile uint64_t spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0)
-                m_pids.push_back(pid);
+            SpinOn(cpu);
         }
         return int(m_pids.size());
     }
     // `count` busy processes held to one processor (--zones: the player's).
     int StartOn(int cpu, int count)
     {
-        for (int i = 0; i < count; ++i) {
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(cpu, &one);
-                ::sched_setaffinity(0, sizeof one, &one);
-                volatile uint64_t spin = 0;
-                for (;;)
-                    spin = spin + 1;
-            }
-            if (pid > 0)
-                m_pids.push_back(pid);
-        }
+        for (int i = 0; i < count; ++i)
+            SpinOn(cpu);
         return int(m_pids.size());
     }
     void Stop()
@@ -401,6 +378,23 @@ public:
     }
 
 private:
+    // One busy process held to the processor `cpu`.
+    void SpinOn(int cpu)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            ::sched_setaffinity(0, sizeof one, &one);
+            volatile uint64_t spin = 0;
+            for (;;)
+                spin = spin + 1;
+        }
+        if (pid > 0)
+            m_pids.push_back(pid);
+    }
+
     std::vector<pid_t> m_pids;
 };
 
@@ -847,12 +841,11 @@ int Max(const std::vector<int>& v) { return v.empty() ? 0 : *std::max_element(v.
 
 // ---- a player at rest ----
 
-// One line of /proc/<pid>/stat or /proc/<pid>/task/<tid>/stat: the name, the parent and the processor
+// One line of /proc/<pid>/stat or /proc/<pid>/task/<tid>/stat: the name and the processor
 // time (user + system, in nanoseconds: from "schedstat" beside it, which counts every wake-up, else the
 // clock ticks of "stat", which sample).
 struct StatLine {
     std::string name;
-    int parent = 0;
     uint64_t ns = 0;
 };
 
@@ -876,7 +869,6 @@ std::optional<StatLine> ReadStat(const std::string& path)
     }
     if (fields.size() < 13)
         return std::nullopt;
-    line.parent = std::atoi(fields[1].c_str());
     QFile precise(QString::fromStdString(path.substr(0, path.size() - 4) + "schedstat"));
     if (precise.open(QIODevice::ReadOnly)) {
         line.ns = std::strtoull(precise.readLine().constData(), nullptr, 10);
@@ -904,19 +896,8 @@ std::vector<int> Numbers(const std::string& folder)
 // by process and thread.
 std::map<std::pair<int, int>, StatLine> TreeThreads(int root)
 {
-    std::map<int, int> parents;
-    for (int pid : Numbers("/proc"))
-        if (const std::optional<StatLine> line = ReadStat("/proc/" + std::to_string(pid) + "/stat"))
-            parents[pid] = line->parent;
-    std::set<int> tree = {root};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, parent] : parents)
-            if (tree.count(parent) && tree.insert(pid).second)
-                grew = true;
-    }
     std::map<std::pair<int, int>, StatLine> threads;
-    for (int pid : tree) {
+    for (int pid : proctable::Tree(root)) {
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
         for (int tid : Numbers(tasks))
             if (const std::optional<StatLine> line = ReadStat(tasks + "/" + std::to_string(tid) + "/stat"))

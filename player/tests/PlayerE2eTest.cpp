@@ -6,9 +6,12 @@
 #include "FeedServer.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
+#include "ProcessTable.h"
 #include "ProgramProcesses.h"
+#include "SorvikOnScreen.h"
 #include "SuitePaths.h"
 #include "SwfWriter.h"
+#include "TestBus.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
 #include "ZoneItemRecord.h"
@@ -70,25 +73,10 @@ protected:
 
         // The player and this test meet in a private folder.
         ipcDir = work.filePath("ipc");
-        QDir().mkpath(ipcDir);
-        QFile::setPermissions(ipcDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", screen.Display());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("SUITE_IPC_DIR", ipcDir);
-        env.insert("TMPDIR", work.path());
-        // The player switches the web engine's sandbox off itself when it runs as root; the virtual
-        // screen has no graphics processor.
-        env.remove("QTWEBENGINE_DISABLE_SANDBOX");
-        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        player.setProcessEnvironment(env);
+        screentest::UseMeetingFolder(ipcDir);
+        player.setProcessEnvironment(screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path()));
         player.setProcessChannelMode(QProcess::ForwardedChannels);
-        player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
-        ASSERT_TRUE(player.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000))
-            << "the player's window never appeared";
+        ASSERT_TRUE(screentest::StartSorvik(player, &error)) << error;
     }
     void TearDown() override
     {
@@ -117,9 +105,8 @@ protected:
         }
         own.setProcessEnvironment(env);
         own.setProcessChannelMode(QProcess::MergedChannels);
-        own.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", arguments);
-        ASSERT_TRUE(own.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000));
+        std::string error;
+        ASSERT_TRUE(screentest::StartSorvik(own, &error, arguments)) << error;
     }
     // Whether an own player's log has said `text` so far (what it said is gathered in `output`).
     static bool Logged(QProcess& own, QByteArray& output, const char* text)
@@ -318,37 +305,6 @@ private:
     Display* m_display;
 };
 
-// The web engine's page processes below a process: those it started as renderers (with its sandbox on, the
-// zygote forks a second zygote first, which is no page process).
-int RendererProcessesOf(qint64 root)
-{
-    auto parentOf = [](qint64 pid) -> qint64 {
-        QFile status(QString("/proc/%1/status").arg(pid));
-        if (!status.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("PPid:"))
-                return line.mid(5).trimmed().toLongLong();
-        return 0;
-    };
-    int count = 0;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile cmdline(QString("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().contains("--type=renderer"))
-            continue;
-        for (qint64 p = parentOf(pid); p > 1; p = parentOf(p))
-            if (p == root) {
-                ++count;
-                break;
-            }
-    }
-    return count;
-}
-
 // A feed server that takes connections and never answers: the fetch waits until the player gives up.
 class SilentServer {
 public:
@@ -543,7 +499,7 @@ TEST_F(PlayerE2e, LoopingPagesAndFeedsKeepTheRenderersBounded)
     Expect("40-after-the-loop",
            {{"last page", 250, 380, qRgb(255, 0, 255)}, {"stopped zone", 770, 380, qRgb(0, 0, 0)}});
     int renderers = 0;
-    EXPECT_TRUE(waitUntil([&] { return (renderers = RendererProcessesOf(player.processId())) <= 4; }, 20000))
+    EXPECT_TRUE(waitUntil([&] { return (renderers = proctable::RenderersBelow(pid_t(player.processId()))) <= 4; }, 20000))
         << renderers << " renderer processes for two web zones";
     EXPECT_GE(renderers, 1) << "the page on screen has a renderer: the count sees them";
 }
@@ -604,16 +560,9 @@ public:
     bool Start(std::string* error)
     {
         // Its socket in the test's own temporary folder, gone with it.
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
-                                       "--address=unix:tmpdir=" + QDir::tempPath()});
-        if (!m_daemon.waitForStarted(30000) ||
-            !waitUntil([&] { return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning; }, 60000) ||
-            !m_daemon.canReadLine()) {
-            *error = "dbus-daemon did not start";
+        if (!m_daemon.Start({"--session", "--address=unix:tmpdir=" + QDir::tempPath()}, error))
             return false;
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_address, "session-screen-saver"));
+        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_daemon.Address(), "session-screen-saver"));
         if (!m_bus->isConnected() || !m_bus->registerService("org.freedesktop.ScreenSaver") ||
             !m_bus->registerVirtualObject("/org/freedesktop/ScreenSaver", this)) {
             *error = "the session screen saver could not take its name";
@@ -625,14 +574,8 @@ public:
     {
         if (m_bus)
             QDBusConnection::disconnectFromBus("session-screen-saver");
-        // Asked to end, the daemon takes its socket with it.
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(10000)) {
-            m_daemon.kill();
-            m_daemon.waitForFinished(5000);
-        }
     }
-    const QString& Address() const { return m_address; }
+    const QString& Address() const { return m_daemon.Address(); }
     int Inhibited() const { return m_inhibited; }
     int Released() const { return m_released; }
 
@@ -656,8 +599,7 @@ public:
     }
 
 private:
-    QProcess m_daemon;
-    QString m_address;
+    TestBus m_daemon;
     std::unique_ptr<QDBusConnection> m_bus;
     std::atomic<int> m_inhibited{0}, m_released{0};
 };
@@ -1292,9 +1234,8 @@ TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
     ASSERT_TRUE(player.waitForFinished(10000));
 
     // Started again as the scheduler starts it; the item due now goes to it at once.
-    player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
-    ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000));
+    std::string error;
+    ASSERT_TRUE(screentest::StartSorvik(player, &error)) << error;
     ScreenSampler sampler(screen.Display(), {QPoint(300, 250)});
     sampler.Start();
     QElapsedTimer slot;
@@ -1380,7 +1321,7 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
     ipc::SendClose(kPlayerWindowClass);
     ASSERT_TRUE(player.waitForFinished(15000));
     waitUntil([] { return !ipc::FindWindow(kPlayerWindowClass); }, 10000);
-    player.start("taskset", busy.Held(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"}));
+    player.start("taskset", busy.Held(screentest::SorvikProgram(), {"MyChildProcess"}));
     ASSERT_TRUE(player.waitForStarted(5000));
     ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 90000))
         << "the player's window never appeared on the busy processor";

@@ -5,7 +5,9 @@
 // (sorvik_locker/) for a person to look at.
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
+#include "SorvikOnScreen.h"
 #include "SuitePaths.h"
+#include "TestBus.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
 #include "ZoneItemRecord.h"
@@ -66,47 +68,26 @@ struct Output {
     }
 };
 
-// A message bus that the player (root or not) and xscreensaver (an ordinary user) both reach, serving as
-// the session's bus and as the system's: xscreensaver's helper looks for logind on the system bus.
-class Bus {
-public:
-    bool Start(const QString& folder, std::string* error)
-    {
-        const QString config = folder + "/bus.conf";
-        const QByteArray text = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                "<busconfig><type>session</type><listen>unix:dir=" +
-                                folder.toUtf8() +
-                                "</listen><auth>EXTERNAL</auth>"
-                                "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
-                                "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                "</policy></busconfig>\n";
-        if (!WriteFile(config, text)) {
-            *error = "the bus's configuration could not be written";
-            return false;
-        }
-        m_daemon.setStandardErrorFile(QProcess::nullDevice());
-        m_daemon.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
-        if (!m_daemon.waitForStarted(5000) ||
-            !waitUntil([&] { return m_daemon.canReadLine() || m_daemon.state() == QProcess::NotRunning; }, 10000) ||
-            !m_daemon.canReadLine()) {
-            *error = "dbus-daemon did not start";
-            return false;
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        return true;
+// Starts `bus` as one that the player (root or not) and xscreensaver (an ordinary user) both reach,
+// serving as the session's bus and as the system's (xscreensaver's helper looks for logind on the system
+// bus), its socket and configuration in `folder`.
+bool StartSharedBus(TestBus& bus, const QString& folder, std::string* error)
+{
+    const QString config = folder + "/bus.conf";
+    const QByteArray text = "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                            "<busconfig><type>session</type><listen>unix:dir=" +
+                            folder.toUtf8() +
+                            "</listen><auth>EXTERNAL</auth>"
+                            "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
+                            "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                            "</policy></busconfig>\n";
+    if (!WriteFile(config, text)) {
+        *error = "the bus's configuration could not be written";
+        return false;
     }
-    ~Bus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    const QString& Address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
+    return bus.Start({"--config-file=" + config}, error);
+}
 
 // logind as xscreensaver's helper needs it: a sleep inhibitor it holds for as long as it runs (a file
 // descriptor of a pipe).
@@ -161,17 +142,9 @@ protected:
         std::string error;
         ASSERT_TRUE(screen.Start(&error)) << error;
         ipcDir = work.filePath("ipc");
-        QDir().mkpath(ipcDir);
-        QFile::setPermissions(ipcDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", screen.Display());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("SUITE_IPC_DIR", ipcDir);
-        env.insert("TMPDIR", work.path());
-        env.remove("QTWEBENGINE_DISABLE_SANDBOX");
+        screentest::UseMeetingFolder(ipcDir);
+        env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
         env.remove("QT_LOGGING_RULES");
-        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     }
     void TearDown() override
     {
@@ -196,10 +169,8 @@ protected:
     {
         player.process.setProcessEnvironment(playerEnv);
         player.process.setProcessChannelMode(QProcess::MergedChannels);
-        player.process.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
-        ASSERT_TRUE(player.process.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000))
-            << "the player's window never appeared: " << player.Tail();
+        std::string error;
+        ASSERT_TRUE(screentest::StartSorvik(player.process, &error)) << error << ": " << player.Tail();
     }
     void EndPlayer()
     {
@@ -272,9 +243,9 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
     ASSERT_TRUE(WriteFile(helperBin + "/xscreensaver-command",
                           "#!/bin/sh\nsleep 15\nexec '" + command.toUtf8() + "' \"$@\"\n"));
     ASSERT_EQ(::chmod((helperBin + "/xscreensaver-command").toLocal8Bit().constData(), 0755), 0);
-    Bus bus;
+    TestBus bus;
     std::string error;
-    ASSERT_TRUE(bus.Start(home.path(), &error)) << error;
+    ASSERT_TRUE(StartSharedBus(bus, home.path(), &error)) << error;
     Logind logind;
     ASSERT_TRUE(logind.Start(bus.Address(), &error)) << error;
 

@@ -13,6 +13,8 @@
 // the Timer Upload tab's pass with nobody there. A record from another address than the unit's manager
 // is refused. The grabs stay in the build's test output (display_units_road/) for a person to look at.
 #include "CDatabaseHelper.h"
+#include "LocalDateTime.h"
+#include "ManagerDriving.h"
 #include "CDlgConnectFailures.h"
 #include "CHarbeckApp.h"
 #include "CHarbeckView.h"
@@ -82,13 +84,6 @@ constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kGreen = qRgb(0,
                kBlack = qRgb(0, 0, 0);
 
 int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
-DateTime LocalFromMs(int64_t ms)
-{
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
-    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
-                               t.time().second());
-}
 
 // One display unit: its scheduler folder (both programs linked from the build, the scheduler's empty
 // configuration, the listening place in its settings), its own virtual screen and private folders, the
@@ -272,7 +267,7 @@ protected:
     {
         const int64_t t0 = (NowMs() / 1000 - 5) * 1000;
         auto slot = std::make_unique<ScheduleTimeSlot>();
-        slot->SetRange(LocalFromMs(t0), LocalFromMs(t0 + 1000LL * seconds));
+        slot->SetRange(LocalDateTime(t0), LocalDateTime(t0 + 1000LL * seconds));
         slot->strLayoutName = "Full screen";
         slot->iNoOfParition = 1;
         slot->SetZoneRect(1, {0, 0, kWidth, kHeight});
@@ -292,8 +287,8 @@ protected:
         slotMap[slot->Key()] = std::move(slot);
         CDatabaseHelper helper;
         ASSERT_TRUE(helper.WriteScheduleHeaders(name, slotMap, false));
-        helper.SaveScheduleListRow(name, "units", LocalFromMs(t0).ToDateText(),
-                                   LocalFromMs(t0 + 1000LL * seconds).ToDateText(), false);
+        helper.SaveScheduleListRow(name, "units", LocalDateTime(t0).ToDateText(),
+                                   LocalDateTime(t0 + 1000LL * seconds).ToDateText(), false);
     }
 
     std::string Status(const std::string& schedule)
@@ -355,16 +350,6 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return x.Focus() == player; }, 10000)) << u.name << ": the message stayed";
     }
 
-    // Runs a frame command as the menu does.
-    void Run(CMainFrame* frame, int command)
-    {
-        frame->UpdateCommandStates();
-        QAction* action = frame->Action(command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    }
-
     // The schedule marked in the Schedule tab, as the operator clicks it.
     static void MarkSchedule(CHarbeckView* tabs, const std::string& schedule)
     {
@@ -396,7 +381,7 @@ protected:
             Operator::Watch(op, sheet);
             sheet->PressFinish();
         });
-        Run(frame, ID_TRANSFER_TO_UNITS);
+        managerdrive::RunCommand(frame, ID_TRANSFER_TO_UNITS);
         op->active = false;
         if (cancelled)
             *cancelled = op->cancelled;
@@ -438,7 +423,7 @@ protected:
             Operator::Watch(op, wizard);
             wizard->PressFinish();
         });
-        Run(frame, ID_ADHOC_WIZARD);
+        managerdrive::RunCommand(frame, ID_ADHOC_WIZARD);
         op->active = false;
         return op->rows;
     }
@@ -490,7 +475,7 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     ASSERT_TRUE(waitUntil([&] { return units.Listener() && units.Listener()->IsListening(); }, 5000));
 
     // ---- 1. Both units register from their set-up dialogs ----
-    Run(frame, ID_TAB_UNITS);
+    managerdrive::RunCommand(frame, ID_TAB_UNITS);
     StripedListCtrl* unitRows = tabs->View(CHarbeckApp::kUnitTab)->List();
     ASSERT_EQ(unitRows->RowCount(), 0);
     for (Unit* u : {&a, &b})
@@ -583,7 +568,7 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         Operator::Watch(op, wizard);
         wizard->PressFinish();
     });
-    Run(frame, ID_STOP_ADHOC_WIZARD);
+    managerdrive::RunCommand(frame, ID_STOP_ADHOC_WIZARD);
     op->active = false;
     EXPECT_EQ(op->rows, std::vector<std::string>{});
     for (Unit* u : {&a, &b})
@@ -675,7 +660,7 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         sheet->PressFinish();
     });
     MarkSchedule(tabs, "Cyan Day");
-    Run(frame, ID_TRANSFER_TO_UNITS);
+    managerdrive::RunCommand(frame, ID_TRANSFER_TO_UNITS);
     // Whatever comes up now is only looked at, never answered, and nothing is asked.
     prompt.Clear();
     auto watching = std::make_shared<bool>(true);

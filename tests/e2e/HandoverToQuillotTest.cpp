@@ -1,12 +1,15 @@
 // A schedule handed over into a fresh scheduler folder and played by the real Quillot process against a
 // test receiver standing in for the player: the records arrive in order, each when its window opens.
-#include "OwnListenPlace.h"
+#include "LocalDateTime.h"
 #include "CommandReceiver.h"
+#include "FileText.h"
 #include "LastScheduleIni.h"
 #include "MessageSender.h"
+#include "QuillotOffscreen.h"
 #include "RuntimeFolder.h"
 #include "CDatabaseHelper.h"
 #include "ScheduleHandoverCommand.h"
+#include "SchedulerFolder.h"
 #include "SuitePaths.h"
 #include "TempBaseFolder.h"
 #include "WindowClasses.h"
@@ -35,21 +38,6 @@ struct Arrival {
     int64_t at_ms; // since the epoch
     CommandRecordView View() const { return {bytes.data(), bytes.size()}; }
 };
-
-DateTime LocalFromMs(int64_t ms)
-{
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
-    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
-                               t.time().second());
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void ProcessEventsUntil(int64_t until_ms)
 {
@@ -81,7 +69,7 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     // Whole seconds: the first slot opens a few seconds from now (time for a busy machine to start the
     // scheduler), the second one after a gap.
     const int64_t t0_ms = (QDateTime::currentMSecsSinceEpoch() / 1000 + 10) * 1000;
-    auto T = [&](int s) { return LocalFromMs(t0_ms + 1000LL * s); };
+    auto T = [&](int s) { return LocalDateTime(t0_ms + 1000LL * s); };
     const std::string name = "E2E Show";
     {
         // The manager saves the schedule the way its schedule dialog does.
@@ -126,17 +114,7 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     // The scheduler's folder: the program, its configuration and a settings file that logs.
     const fs::path quillot = sched.Path() / "Quillot";
     fs::copy_file(fs::path(suitepaths::BinDir()) / "Quillot", quillot);
-    fs::create_directories(sched.Path() / "database");
-    fs::copy_file(TempBaseFolder::ShippedDatabases() / "scheduler" / "sysconfig.dcm",
-                  sched.Path() / "database" / "sysconfig.dcm");
-    {
-        ado::Connection c((sched.Path() / "database" / "sysconfig.dcm").string());
-        c.Execute("INSERT INTO schedulerconfig (strIPAddress, strData1, strData2) "
-                  "VALUES ('127.0.0.1', 'Y', 'E2E unit')");
-    }
-    fs::create_directories(sched.Path() / "log");
-    std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
-    ListenOnItsOwn(sched.Path());
+    SetUpSchedulerFolder(sched.Path());
 
     const ScheduleHandoverCommand::Report handover =
         ScheduleHandoverCommand(DataContext{base.Str(), &prompt, &managerClock}, sched.Str()).Run(name);
@@ -154,15 +132,7 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     ASSERT_TRUE(player.Open(&error)) << error;
 
     QProcess process;
-    process.setProgram(QString::fromStdString(quillot.string()));
-    process.setWorkingDirectory(QString::fromStdString(sched.Str()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert(ipc::kRuntimeFolderVariable, ipcDir.path());
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(5000));
+    ASSERT_TRUE(StartQuillotOffscreen(process, quillot, ipcDir.path(), &error)) << error;
 
     ProcessEventsUntil(t0_ms + 11500);
     EXPECT_EQ(process.state(), QProcess::Running);
@@ -248,7 +218,7 @@ TEST(EndToEndTest, HandedOverSchedulePlaysFromQuillotInOrderAndOnTime)
     // The play log holds one line per item; the close kept the schedule's name in the settings file.
     std::string log;
     for (const auto& e : fs::directory_iterator(sched.Path() / "log"))
-        log += ReadAll(e.path());
+        log += FileText(e.path());
     EXPECT_NE(log.find(",Image,Logo,Zone1\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",Text,Greeting,Zone2\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(",Video,Intro,Zone1\r\n"), std::string::npos) << log;

@@ -7,6 +7,8 @@
 #include "CommandCodes.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
+#include "ProcessTable.h"
+#include "SorvikOnScreen.h"
 #include "SuitePaths.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
@@ -125,38 +127,6 @@ std::string HostileFeed()
            "</channel></rss>";
 }
 
-// Resident memory (kB) of the process and every process below it.
-qint64 TreeKilobytes(qint64 root)
-{
-    const auto parentOf = [](qint64 pid) -> qint64 {
-        QFile stat(QString("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray text = stat.readAll();
-        const int close = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        return fields.size() > 1 ? fields[1].toLongLong() : 0;
-    };
-    qint64 total = 0;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        bool below = pid == root;
-        for (qint64 p = parentOf(pid); !below && p > 1; p = parentOf(p))
-            below = p == root;
-        if (!below)
-            continue;
-        QFile status(QString("/proc/%1/status").arg(pid));
-        if (status.open(QIODevice::ReadOnly))
-            for (const QByteArray& line : status.readAll().split('\n'))
-                if (line.startsWith("VmRSS:"))
-                    total += line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return total;
-}
-
 std::string Times(const std::string& text, size_t n)
 {
     std::string out;
@@ -203,23 +173,14 @@ TEST(HostileFeedE2e, HeavyFeedsLeaveThePlayerAnsweringSmallAndShowingText)
     std::string error;
     ASSERT_TRUE(screen.Start(&error)) << error;
     const QString ipcDir = work.filePath("ipc");
-    QDir().mkpath(ipcDir);
-    QFile::setPermissions(ipcDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
+    screentest::UseMeetingFolder(ipcDir);
     QProcess player;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", screen.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SUITE_IPC_DIR", ipcDir);
-    env.insert("TMPDIR", work.path());
-    player.setProcessEnvironment(env);
+    player.setProcessEnvironment(screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path()));
     player.setProcessChannelMode(QProcess::ForwardedChannels);
-    player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
-    ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
+    ASSERT_TRUE(screentest::StartSorvik(player, &error)) << error;
 
     const QRect zone(0, 0, 600, 500);
-    qint64 base = 0;
+    int64_t base = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FeedServer server(FeedOf(c.descriptions));
@@ -239,7 +200,7 @@ TEST(HostileFeedE2e, HeavyFeedsLeaveThePlayerAnsweringSmallAndShowingText)
         ASSERT_EQ(SendPlayerCommand(*record).status, ipc::SendStatus::Delivered);
         // While the page is made, the player answers every record it is sent, and its processes stay
         // small; the zone ends up showing the feed's text.
-        qint64 peak = 0;
+        int64_t peak = 0;
         int answered = 0, unanswered = 0;
         const bool shown = waitUntil(
             [&] {
@@ -249,7 +210,7 @@ TEST(HostileFeedE2e, HeavyFeedsLeaveThePlayerAnsweringSmallAndShowingText)
                 options.timeout_ms = 5000; // generous on a busy machine; the player answers at once
                 const ipc::SendResult sent = ipc::SendCopyData(kPlayerWindowClass, call.Code(), call.Data(), call.Size(), 0, options);
                 (sent.Delivered() ? answered : unanswered)++;
-                peak = std::max(peak, TreeKilobytes(player.processId()));
+                peak = std::max(peak, proctable::TreeKilobytes(pid_t(player.processId())));
                 const QImage picture = screen.Grab();
                 // The feed's page: its white background with the items' text on it.
                 return server.Served() >= 1 &&
@@ -261,7 +222,7 @@ TEST(HostileFeedE2e, HeavyFeedsLeaveThePlayerAnsweringSmallAndShowingText)
         EXPECT_TRUE(shown) << "the feed's text never showed";
         EXPECT_EQ(unanswered, 0) << answered << " records answered";
         if (base == 0) {
-            base = TreeKilobytes(player.processId());
+            base = proctable::TreeKilobytes(pid_t(player.processId()));
             continue;
         }
         EXPECT_LT(peak - base, 300 * 1024) << "kB grown by the player's processes";
@@ -288,20 +249,11 @@ TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
     ASSERT_GT(server.Port(), 0);
 
     const QString ipcDir = work.filePath("ipc");
-    QDir().mkpath(ipcDir);
-    QFile::setPermissions(ipcDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
+    screentest::UseMeetingFolder(ipcDir);
     QProcess player;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", screen.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SUITE_IPC_DIR", ipcDir);
-    env.insert("TMPDIR", work.path());
-    player.setProcessEnvironment(env);
+    player.setProcessEnvironment(screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path()));
     player.setProcessChannelMode(QProcess::ForwardedChannels);
-    player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
-    ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
+    ASSERT_TRUE(screentest::StartSorvik(player, &error)) << error;
 
     ZoneItemFields feed;
     feed.strContentType = "8";

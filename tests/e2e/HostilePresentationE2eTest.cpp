@@ -6,7 +6,9 @@
 #include "CommandCodes.h"
 #include "MessageSender.h"
 #include "PackageBuilder.h"
+#include "ProcessTable.h"
 #include "ShortRecords.h"
+#include "SorvikOnScreen.h"
 #include "SuitePaths.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
@@ -32,38 +34,6 @@ using hostileparts::Repeat;
 using hostileparts::SlideXml;
 
 namespace {
-
-// The resident memory of a process and of every process below it, in kB, at the peak (VmHWM) or now.
-int64_t TreeKb(pid_t root, const char* key)
-{
-    std::vector<pid_t> tree{root};
-    for (size_t i = 0; i < tree.size(); ++i) {
-        QDir proc("/proc");
-        for (const QString& entry : proc.entryList(QDir::Dirs)) {
-            bool number = false;
-            const pid_t pid = entry.toInt(&number);
-            if (!number)
-                continue;
-            std::ifstream stat("/proc/" + entry.toStdString() + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), {});
-            const size_t close = text.rfind(')');
-            if (close == std::string::npos)
-                continue;
-            int parent = 0;
-            char state = 0;
-            if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == tree[i])
-                tree.push_back(pid);
-        }
-    }
-    int64_t total = 0;
-    for (pid_t pid : tree) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind(key, 0) == 0)
-                total += std::stoll(line.substr(std::strlen(key)));
-    }
-    return total;
-}
 
 void ResetPeaks(pid_t root) { std::ofstream("/proc/" + std::to_string(root) + "/clear_refs") << "5"; }
 
@@ -116,20 +86,11 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
     std::string error;
     ASSERT_TRUE(screen.Start(&error)) << error;
     const QString ipcDir = work.filePath("ipc");
-    QDir().mkpath(ipcDir);
-    QFile::setPermissions(ipcDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("SUITE_IPC_DIR", ipcDir.toUtf8());
+    screentest::UseMeetingFolder(ipcDir);
     QProcess player;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", screen.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("SUITE_IPC_DIR", ipcDir);
-    env.insert("TMPDIR", work.path());
-    player.setProcessEnvironment(env);
+    player.setProcessEnvironment(screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path()));
     player.setProcessChannelMode(QProcess::ForwardedChannels);
-    player.start(QString::fromStdString(suitepaths::BinDir()) + "/Sorvik", {"MyChildProcess"});
-    ASSERT_TRUE(player.waitForStarted(5000));
-    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
+    ASSERT_TRUE(screentest::StartSorvik(player, &error)) << error;
     const pid_t pid = pid_t(player.processId());
 
     ipc::SendOptions second;
@@ -152,12 +113,12 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
                               60000))
             << "the ordinary package never showed";
         // Settled: the tree holds its size for two seconds.
-        int64_t last = TreeKb(pid, "VmRSS:");
+        int64_t last = proctable::TreeKilobytes(pid, "VmRSS:");
         int steady = 0;
         waitUntil(
             [&] {
                 screentest::turn(500);
-                const int64_t now = TreeKb(pid, "VmRSS:");
+                const int64_t now = proctable::TreeKilobytes(pid, "VmRSS:");
                 steady = std::llabs(now - last) < 8 * 1024 ? steady + 1 : 0;
                 last = now;
                 return steady >= 4;
@@ -169,7 +130,7 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
         // A zone of its own for each package, side by side.
         const QRect zone(int(i % 2) * 400, int(i / 2) * 300, 400, 300);
         ResetPeaks(pid);
-        const int64_t before = TreeKb(pid, "VmRSS:");
+        const int64_t before = proctable::TreeKilobytes(pid, "VmRSS:");
         ZoneItemFields item;
         item.strContentType = "2";
         item.strVideoFile = packages[i].toStdString();
@@ -194,7 +155,7 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
             30000);
         screen.Grab().save(QDir(shots).filePath(QString("case%1.png").arg(i)));
         EXPECT_TRUE(shown) << "the ordinary first slide never showed";
-        const int64_t grown_kB = TreeKb(pid, "VmHWM:") - before;
+        const int64_t grown_kB = proctable::TreeKilobytes(pid, "VmHWM:") - before;
         EXPECT_LT(grown_kB, 300 * 1024) << "the player grew by " << grown_kB / 1024 << " MB";
     }
 

@@ -8,6 +8,7 @@
 // the player switches its sandbox off itself. The grabs stay in the build's test output
 // (installed_road_e2e/) for a person to look at.
 #include "OwnListenPlace.h"
+#include "LocalDateTime.h"
 #include "CDatabaseHelper.h"
 #include "CDlgContentList.h"
 #include "CDlgLayout.h"
@@ -70,12 +71,6 @@ constexpr int kWidth = 1024, kHeight = 768;
 const QColor kPictureColour(30, 120, 200), kTextBack(255, 255, 0), kTextFore(0, 0, 160);
 
 using namespace managerdrive;
-
-DateTime FromQ(const QDateTime& t)
-{
-    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
-                               t.time().second());
-}
 
 // Openbox's own autostart helper, where Debian's openbox puts it (a folder of the machine's architecture).
 fs::path OpenboxAutostartHelper()
@@ -189,7 +184,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     ScriptedPrompt prompt;
     // The manager's clock lies an hour back, so the slot that plays now is one it takes for the future.
     const QDateTime now = QDateTime::currentDateTime();
-    FakeClock clock(FromQ(now.addSecs(-3600)));
+    FakeClock clock(LocalDateTime(now.addSecs(-3600)));
     CHarbeckApp app(base.string(), prompt, clock);
     app.m_strProgramFolder = (prefix / "bin").string();
     app.m_fixupSettleBefore = app.m_fixupSettleAfter = std::chrono::milliseconds(0);
@@ -211,13 +206,6 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     CMainFrame* frame = app.MainFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     CHarbeckView* tabs = frame->TabView();
-    const auto command = [&](int id) {
-        frame->UpdateCommandStates();
-        QAction* action = frame->Action(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-    };
 
     // ---- A picture item and a text item through Add Content ----
     tabs->ActivateTab(0);
@@ -233,7 +221,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
             add);
         Click(add, "1");
     });
-    command(ID_CONTENT_NEW);
+    RunCommand(frame, ID_CONTENT_NEW);
     modal::OnNext([](QWidget* add) {
         Type(add, "1010", "Hello");
         Choose(add, "1012", "Text");
@@ -248,7 +236,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
             add);
         Click(add, "1");
     });
-    command(ID_CONTENT_NEW);
+    RunCommand(frame, ID_CONTENT_NEW);
 
     // ---- A layout: a main area over a band ----
     tabs->ActivateTab(2);
@@ -283,7 +271,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
             area);
         Click(area, "1112");
     });
-    command(ID_LAYOUT_NEW);
+    RunCommand(frame, ID_LAYOUT_NEW);
     LayoutRecord layout;
     ASSERT_TRUE(CDatabaseHelper().LoadLayout("Poster over Greeting", layout)) << prompt.LastText();
     ASSERT_EQ(layout.iNoOfParition, 2);
@@ -301,7 +289,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
             return;
         }
         Type(w, "1028", "Opening");
-        dlg->SetSlotRangeByOperator(FromQ(slotStart), FromQ(slotStart.addSecs(3 * 3600)));
+        dlg->SetSlotRangeByOperator(LocalDateTime(slotStart), LocalDateTime(slotStart.addSecs(3 * 3600)));
         modal::OnNext(
             [](QWidget* picker) {
                 // The shipped samples are there too: the new layout is picked by its name.
@@ -319,14 +307,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
         Click(w, "1033");
         const auto addItem = [w](const std::string& name) {
             modal::OnNext(
-                [name](QWidget* picker) {
-                    StripedListCtrl* rows = qobject_cast<CDlgContentList*>(picker)->List();
-                    rows->clearSelection();
-                    for (int r = 0; r < rows->RowCount(); ++r)
-                        if (rows->ItemText(r, 0) == name)
-                            rows->SelectRow(r);
-                    Click(picker, "1038");
-                },
+                [name](QWidget* picker) { PickRow(qobject_cast<CDlgContentList*>(picker)->List(), picker, name); },
                 w);
             Click(w, "1077");
         };
@@ -335,7 +316,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
         addItem("Hello");
         Click(w, "1112");
     });
-    command(ID_SCHEDULE_NEW);
+    RunCommand(frame, ID_SCHEDULE_NEW);
     EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
     StripedListCtrl* schedules = tabs->View(3)->List();
     int opening = -1;
@@ -366,7 +347,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     schedules->SetSelectionMark(opening);
     bool completed = false;
     FinishTransferSheet("Opening", completed);
-    command(ID_TRANSFER_SCHEDULE);
+    RunCommand(frame, ID_TRANSFER_SCHEDULE);
     EXPECT_TRUE(completed) << prompt.LastText();
     EXPECT_TRUE(fs::is_regular_file(sched / "Schedule" / "Opening.dcm"));
     EXPECT_TRUE(fs::is_regular_file(sched / "Data" / "poster.png"));
@@ -387,7 +368,7 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     BecomeTheProgramsEnvironment();
     // The scheduler's windows and its player's are the scheduler folder's.
     ipc::UseEndpointsOf(sched.string());
-    command(ID_RUN_SCHEDULER);
+    RunCommand(frame, ID_RUN_SCHEDULER);
     EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
     ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
     const pid_t quillot = FindProcess(prefix / "bin" / "Quillot");
@@ -457,7 +438,7 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
         ASSERT_TRUE(picture.save(QString::fromStdString(red)));
         const QDateTime now = QDateTime::currentDateTime();
         auto slot = std::make_unique<ScheduleTimeSlot>();
-        slot->SetRange(FromQ(now.addSecs(-60)), FromQ(now.addSecs(3600)));
+        slot->SetRange(LocalDateTime(now.addSecs(-60)), LocalDateTime(now.addSecs(3600)));
         slot->strLayoutName = "Full screen";
         slot->iNoOfParition = 1;
         slot->SetZoneRect(1, {0, 0, kWidth, kHeight});
@@ -475,8 +456,8 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
         slotMap[slot->Key()] = std::move(slot);
         CDatabaseHelper helper(context);
         ASSERT_TRUE(helper.WriteScheduleHeaders("Lobby", slotMap, false));
-        helper.SaveScheduleListRow("Lobby", "", FromQ(now.addSecs(-60)).ToDateText(),
-                                   FromQ(now.addSecs(3600)).ToDateText(), false);
+        helper.SaveScheduleListRow("Lobby", "", LocalDateTime(now.addSecs(-60)).ToDateText(),
+                                   LocalDateTime(now.addSecs(3600)).ToDateText(), false);
         // The hand-over looks for the scheduler in the folder; the display computer runs the installed one.
         fs::create_directories(display);
         fs::create_symlink(prefix / "bin" / "Quillot", display / "Quillot");

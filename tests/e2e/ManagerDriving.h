@@ -1,8 +1,13 @@
 #pragma once
-// Driving the manager's dialogs as the operator does, for the roads through the manager: a control by
-// its id (its object name), a click, typing into an edit, a choice in a combo box.
+// Driving the manager as the operator does, for the roads through the manager: a command of the main
+// frame, a control by its id (its object name), a click, typing into an edit, a choice in a combo box, a
+// row of a list dialog.
+#include "CMainFrame.h"
 #include "ModalDialogs.h"
+#include "StripedListCtrl.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +15,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace managerdrive {
 
@@ -21,11 +28,27 @@ T* C(QWidget* w, const char* id)
     return c;
 }
 
-inline void Click(QWidget* w, const char* id) { QTest::mouseClick(C<QPushButton>(w, id), Qt::LeftButton); }
+// Runs a command of the main frame as its menu does: it must be there and enabled.
+inline void RunCommand(CMainFrame* frame, int command)
+{
+    frame->UpdateCommandStates();
+    QAction* action = frame->Action(command);
+    ASSERT_NE(action, nullptr) << command;
+    ASSERT_TRUE(action->isEnabled()) << command;
+    action->trigger();
+}
+
+inline void Click(QWidget* w, const char* id)
+{
+    auto* b = modal::Child<QAbstractButton>(w, id);
+    ASSERT_NE(b, nullptr) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
 
 inline void Type(QWidget* w, const char* id, const QString& text)
 {
-    QLineEdit* e = C<QLineEdit>(w, id);
+    auto* e = modal::Child<QLineEdit>(w, id);
+    ASSERT_NE(e, nullptr) << id;
     e->clear();
     QTest::keyClicks(e, text);
 }
@@ -37,6 +60,16 @@ inline void Choose(QWidget* w, const char* id, const QString& text)
     ASSERT_GE(at, 0) << text.toStdString();
     c->setCurrentIndex(at);
     emit c->activated(at);
+}
+
+// Selects the row of that name in a list dialog and presses its OK.
+inline void PickRow(StripedListCtrl* rows, QWidget* dialog, const std::string& name)
+{
+    rows->clearSelection();
+    for (int r = 0; r < rows->RowCount(); ++r)
+        if (rows->ItemText(r, 0) == name)
+            rows->SelectRow(r);
+    Click(dialog, "1038");
 }
 
 // Answers the Transfer Schedule sheet that the next action opens: the page must show `expected` as the

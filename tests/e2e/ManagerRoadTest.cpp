@@ -155,13 +155,6 @@ TEST_F(ManagerRoad, FromAnEmptyManagerToASavedPreviewedSchedule)
     CMainFrame* frame = app.MainFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     CHarbeckView* tabs = frame->TabView();
-    const auto run = [&](int command) {
-        frame->UpdateCommandStates();
-        QAction* action = frame->Action(command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    };
 
     // ---- A picture item through Add Content and the Image editor ----
     tabs->ActivateTab(0);
@@ -180,7 +173,7 @@ TEST_F(ManagerRoad, FromAnEmptyManagerToASavedPreviewedSchedule)
             add);
         Click(add, "1");
     });
-    run(ID_CONTENT_NEW);
+    RunCommand(frame, ID_CONTENT_NEW);
 
     // ---- A text item ----
     modal::OnNext([](QWidget* add) {
@@ -196,7 +189,7 @@ TEST_F(ManagerRoad, FromAnEmptyManagerToASavedPreviewedSchedule)
             add);
         Click(add, "1");
     });
-    run(ID_CONTENT_NEW);
+    RunCommand(frame, ID_CONTENT_NEW);
     ASSERT_EQ(tabs->View(0)->List()->RowCount(), 2) << prompt.LastText();
 
     // ---- A layout of two zones: a main area over a band ----
@@ -223,7 +216,7 @@ TEST_F(ManagerRoad, FromAnEmptyManagerToASavedPreviewedSchedule)
             area);
         Click(area, "1112");
     });
-    run(ID_LAYOUT_NEW);
+    RunCommand(frame, ID_LAYOUT_NEW);
     LayoutRecord layout;
     ASSERT_TRUE(CDatabaseHelper().LoadLayout("Main and Band", layout)) << prompt.LastText();
     EXPECT_EQ(layout.iNoOfParition, 2);
@@ -256,14 +249,7 @@ TEST_F(ManagerRoad, FromAnEmptyManagerToASavedPreviewedSchedule)
         // Zone 01: the picture; zone 02: the text.
         const auto addItem = [w](const std::string& name) {
             modal::OnNext(
-                [name](QWidget* picker) {
-                    StripedListCtrl* rows = qobject_cast<CDlgContentList*>(picker)->List();
-                    rows->clearSelection();
-                    for (int r = 0; r < rows->RowCount(); ++r)
-                        if (rows->ItemText(r, 0) == name)
-                            rows->SelectRow(r);
-                    Click(picker, "1038");
-                },
+                [name](QWidget* picker) { PickRow(qobject_cast<CDlgContentList*>(picker)->List(), picker, name); },
                 w);
             Click(w, "1077");
         };
@@ -277,7 +263,7 @@ TEST_F(ManagerRoad, FromAnEmptyManagerToASavedPreviewedSchedule)
         previewed = player.Received();
         Click(w, "1112");
     });
-    run(ID_SCHEDULE_NEW);
+    RunCommand(frame, ID_SCHEDULE_NEW);
     EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
 
     // The preview started the player from the base folder and sent one record per zone.

@@ -4,9 +4,12 @@
 // the player showing what it showed and the player's own close ends it; the player's Escape key ends
 // both. The grabs stay in the build's test output (quillot_sorvik_e2e/) for a person to look at.
 #include "OwnListenPlace.h"
+#include "SchedulerFolder.h"
+#include "LocalDateTime.h"
 #include "CDatabaseHelper.h"
 #include "CWizardAdHoc.h"
 #include "CWizardStopAdHoc.h"
+#include "FileText.h"
 #include "FtpTestServer.h"
 #include "IcmpPing.h"
 #include "LoopbackListener.h"
@@ -67,21 +70,6 @@ constexpr QRgb kRed = qRgb(255, 0, 0), kBlue = qRgb(0, 0, 255), kCyan = qRgb(0, 
 
 int64_t NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-DateTime LocalFromMs(int64_t ms)
-{
-    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
-    return DateTime::FromParts(t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute(),
-                               t.time().second());
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // One zone item of a slot, shown for the whole slot.
 struct SlotItem {
     int zone;
@@ -133,17 +121,7 @@ protected:
         const fs::path bin = suitepaths::BinDir();
         fs::create_symlink(bin / "Quillot", sched.Path() / "Quillot");
         fs::create_symlink(bin / "Sorvik", sched.Path() / "Sorvik");
-        fs::create_directories(sched.Path() / "database");
-        fs::copy_file(TempBaseFolder::ShippedDatabases() / "scheduler" / "sysconfig.dcm",
-                      sched.Path() / "database" / "sysconfig.dcm");
-        {
-            ado::Connection c((sched.Path() / "database" / "sysconfig.dcm").string());
-            c.Execute("INSERT INTO schedulerconfig (strIPAddress, strData1, strData2) "
-                      "VALUES ('127.0.0.1', 'Y', 'E2E unit')");
-        }
-        fs::create_directories(sched.Path() / "log");
-        std::ofstream(sched.Path() / "Tomlire.avf") << "[LAST SCHEDULE]\nLog=Y\n";
-        ListenOnItsOwn(sched.Path());
+        SetUpSchedulerFolder(sched.Path());
         fs::create_directories(base.Path() / "media");
     }
 
@@ -193,7 +171,7 @@ protected:
     {
         ScriptedPrompt prompt;
         FakeClock managerClock;
-        auto T = [&](int s) { return LocalFromMs(t0_ms + 1000LL * s); };
+        auto T = [&](int s) { return LocalDateTime(t0_ms + 1000LL * s); };
         ScheduleSlotMap slotMap;
         int last = 0;
         for (const Slot& s : timeSlots) {
@@ -413,7 +391,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
     std::string log;
     for (const auto& e : fs::directory_iterator(sched.Path() / "log"))
-        log += ReadAll(e.path());
+        log += FileText(e.path());
     for (const char* line : {",Image,Red picture,Zone1\r\n", ",Text,Greeting,Zone2\r\n", ",Clock,Clock,Zone1\r\n",
                              ",Image,Blue picture,Zone2\r\n", ",Power Point,Deck,Zone3\r\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line << " is not in the play log:\n" << log;

@@ -21,7 +21,9 @@
 #include "CommandReceiver.h"
 #include "ContentDialogs.h"
 #include "LayoutDialogs.h"
+#include "ManagerDriving.h"
 #include "MessageSender.h"
+#include "QuillotOffscreen.h"
 #include "ModalDialogs.h"
 #include "RuntimeFolder.h"
 #include "ScheduleHandoverCommand.h"
@@ -52,33 +54,9 @@
 #include <future>
 
 namespace fs = std::filesystem;
+using namespace managerdrive;
 
 namespace {
-
-void Click(QWidget* w, const char* id)
-{
-    auto* b = modal::Child<QAbstractButton>(w, id);
-    ASSERT_NE(b, nullptr) << id;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void Type(QWidget* w, const char* id, const QString& text)
-{
-    auto* e = modal::Child<QLineEdit>(w, id);
-    ASSERT_NE(e, nullptr) << id;
-    e->clear();
-    QTest::keyClicks(e, text);
-}
-
-// Selects the row of that name in a list dialog and presses its OK.
-void PickRow(StripedListCtrl* rows, QWidget* dialog, const std::string& name)
-{
-    rows->clearSelection();
-    for (int r = 0; r < rows->RowCount(); ++r)
-        if (rows->ItemText(r, 0) == name)
-            rows->SelectRow(r);
-    Click(dialog, "1038");
-}
 
 struct Arrival {
     uint32_t code;
@@ -137,13 +115,6 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
     CMainFrame* frame = app.MainFrame();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     CHarbeckView* tabs = frame->TabView();
-    const auto run = [&](int command) {
-        frame->UpdateCommandStates();
-        QAction* action = frame->Action(command);
-        ASSERT_NE(action, nullptr) << command;
-        ASSERT_TRUE(action->isEnabled()) << command;
-        action->trigger();
-    };
 
     // ---- The sequence: Red, then Blue ----
     modal::OnNext([](QWidget* dlg) {
@@ -158,7 +129,7 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
         modal::Grab(dlg, "road_sequence");
         Click(dlg, "1112");
     });
-    run(ID_MAINT_SEQUENCE);
+    RunCommand(frame, ID_MAINT_SEQUENCE);
     tabs->ActivateTab(1);
     ASSERT_EQ(tabs->View(1)->List()->RowCount(), 1) << prompt.LastText();
     EXPECT_EQ(tabs->View(1)->List()->ItemText(0, 0), "Two Colours");
@@ -210,7 +181,7 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
         modal::Grab(w, "road_wizard_summary");
         wizard->button(QWizard::FinishButton)->click();
     });
-    run(ID_SCHEDULE_WIZARD);
+    RunCommand(frame, ID_SCHEDULE_WIZARD);
     EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
 
     // The schedule tab lists it; its slot holds the sequence, repeated and cut at the end.
@@ -254,15 +225,7 @@ TEST(SequenceWizardRoad, TwoItemSequenceBecomesAPlayingScheduleThroughTheWizard)
     ASSERT_TRUE(player.Open(&error)) << error;
 
     QProcess process;
-    process.setProgram(QString::fromStdString(quillot.string()));
-    process.setWorkingDirectory(QString::fromStdString(sched.Str()));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert(ipc::kRuntimeFolderVariable, ipcDir.path());
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(60000)) << process.errorString().toStdString();
+    ASSERT_TRUE(StartQuillotOffscreen(process, quillot, ipcDir.path(), &error)) << error;
     const int64_t started_ms = QDateTime::currentMSecsSinceEpoch();
     // Until the slot has ended, or all four items came.
     while (QDateTime::currentMSecsSinceEpoch() < t0_ms + 14000 && arrivals.size() < 4)

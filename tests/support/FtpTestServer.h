@@ -13,32 +13,19 @@
 // handler), so it is no proof that a unit's server works: the display-unit road runs against vsftpd as
 // packaged (VsftpdTestServer.h), and `asShipped` runs pyftpdlib unchanged, to show what an operator
 // who tries it would see.
+#include "ChildProgram.h"
 #include "FtpUpload.h"
 
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Forks a child that the kernel kills with SIGKILL when this test process ends (also when it ended before
-// the child could ask for that): 0 in the child, the child's id in the parent, -1 when it could not fork.
-inline pid_t ForkTiedToTest()
-{
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(1);
-    }
-    return pid;
-}
 
 class FtpTestServer {
 public:
@@ -113,20 +100,12 @@ s.serve_forever(timeout=0.2)
             key = KeyFileOfCa();
         }
         int out[2];
-        if (::pipe(out) != 0)
+        if (::pipe2(out, O_CLOEXEC) != 0)
             return;
-        m_pid = ForkTiedToTest();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            const std::string portText = std::to_string(options.port);
-            const std::string stallText = std::to_string(options.stallAfterBytes);
-            ::execl("/usr/bin/python3", "python3", "-c", kScript, root.c_str(), user.c_str(), password.c_str(),
-                    options.address.c_str(), portText.c_str(), cert.c_str(), key.c_str(), stallText.c_str(),
-                    options.asShipped ? "1" : "0", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        m_pid = childprogram::Start({"/usr/bin/python3", "-c", kScript, root, user, password, options.address,
+                                     std::to_string(options.port), cert, key, std::to_string(options.stallAfterBytes),
+                                     options.asShipped ? "1" : "0"},
+                                    {.out = out[1]});
         ::close(out[1]);
         std::FILE* f = ::fdopen(out[0], "r");
         int bound = 0;
@@ -184,14 +163,10 @@ private:
             std::string names = "subjectAltName=";
             for (int i = 1; i <= 9; ++i)
                 names += (i > 1 ? ",IP:127.0.0." : "IP:127.0.0.") + std::to_string(i);
-            const pid_t pid = ForkTiedToTest();
-            if (pid == 0) {
-                std::freopen("/dev/null", "w", stderr);
-                ::execl("/usr/bin/openssl", "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                        "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", k.c_str(), "-out", c.c_str(), "-days", "2",
-                        "-subj", "/CN=display unit", "-addext", names.c_str(), static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
+            const pid_t pid = childprogram::Start({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                                   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", k, "-out", c,
+                                                   "-days", "2", "-subj", "/CN=display unit", "-addext", names},
+                                                  {.err = childprogram::kNull});
             int status = 0;
             if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
                 cert = c;

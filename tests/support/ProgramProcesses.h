@@ -2,6 +2,7 @@
 // What an end-to-end test does around whole programs on a virtual screen: find the process that runs a
 // program file, wait for a child to end, and act as the person at the screen (find a window, see which
 // one has the keyboard, press a key). Link `suite_virtual_screen` (xcb).
+#include "ProcessTable.h"
 #include "ScreenChecks.h"
 
 #include <QDir>
@@ -117,21 +118,9 @@ inline pid_t FindProcess(const std::filesystem::path& program, const std::string
 inline std::vector<pid_t> AdoptedProcesses(const std::string& name)
 {
     std::vector<pid_t> found;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        std::ifstream in(e.path() / "stat");
-        std::string stat;
-        if (!std::getline(in, stat))
-            continue;
-        const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size())
-            continue;
-        const std::string command = stat.substr(open + 1, close - open - 1);
-        const char state = stat[close + 2];
-        const long parent = std::strtol(stat.c_str() + close + 4, nullptr, 10);
-        if (command == name && state != 'Z' && state != 'X' && parent == ::getpid())
-            found.push_back(static_cast<pid_t>(std::stol(e.path().filename().string())));
-    }
+    for (const proctable::Process& p : proctable::Adopted())
+        if (p.command == name)
+            found.push_back(p.pid);
     return found;
 }
 

@@ -24,6 +24,8 @@
 //
 // The test's name is --name, or else the test a GoogleTest program is told to run (--gtest_filter=), or
 // "<program>.list" for its listing; without any, the command runs as it is.
+#include "ProcessTable.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -86,34 +88,6 @@ std::string StartTime(pid_t pid)
     return field;
 }
 
-struct ProcessInfo {
-    pid_t pid;
-    pid_t parent;
-    char state;
-    std::string command;
-};
-
-std::vector<ProcessInfo> Processes()
-{
-    std::vector<ProcessInfo> all;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator("/proc", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
-            continue;
-        std::ifstream in(e.path() / "stat");
-        std::string stat;
-        if (!std::getline(in, stat))
-            continue;
-        const size_t open = stat.find('('), close = stat.rfind(')');
-        if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size())
-            continue;
-        all.push_back({pid_t(std::stol(name)), pid_t(std::strtol(stat.c_str() + close + 4, nullptr, 10)),
-                       stat[close + 2], stat.substr(open + 1, close - open - 1)});
-    }
-    return all;
-}
-
 // The test's process and, once it ended, its wait status.
 pid_t g_test = 0;
 bool g_testEnded = false;
@@ -132,12 +106,10 @@ void ReapEnded()
 
 // The running processes whose parent is this one (what the test left, adopted as the subreaper), but
 // `except`.
-std::vector<ProcessInfo> Adopted(pid_t except)
+std::vector<proctable::Process> Adopted(pid_t except)
 {
-    std::vector<ProcessInfo> found;
-    for (const ProcessInfo& p : Processes())
-        if (p.parent == ::getpid() && p.pid != except && p.state != 'Z' && p.state != 'X')
-            found.push_back(p);
+    std::vector<proctable::Process> found = proctable::Adopted();
+    std::erase_if(found, [&](const proctable::Process& p) { return p.pid == except; });
     return found;
 }
 
@@ -149,10 +121,10 @@ void EndLeftovers(const std::string& test, pid_t bus)
     bool killing = false;
     for (;;) {
         ReapEnded();
-        const std::vector<ProcessInfo> left = Adopted(bus);
+        const std::vector<proctable::Process> left = Adopted(bus);
         if (left.empty())
             return;
-        for (const ProcessInfo& p : left) {
+        for (const proctable::Process& p : left) {
             if (named.insert(p.pid).second)
                 Say(test + " left " + p.command + " (pid " + std::to_string(p.pid) + ") running; ending it");
             ::kill(p.pid, killing ? SIGKILL : SIGTERM);

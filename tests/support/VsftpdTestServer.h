@@ -12,9 +12,12 @@
 // "sgftp-<pid>-<n>", with a random password; it goes with the object, and those of test processes that
 // died are removed when the next one is made. The served folder is given to that user, as a unit's
 // scheduler folder belongs to the user whose name the manager logs on with.
+#include "ChildProgram.h"
+#include "FileText.h"
 #include "FreeTcpPort.h"
 #include "FtpTestServer.h"
 #include "Leftovers.h"
+#include "ProcessTable.h"
 #include "SuitePaths.h"
 
 #include <algorithm>
@@ -47,19 +50,9 @@ inline int Run(const std::vector<std::string>& argv, const std::string& input = 
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0)
         return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in[0], 0);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
+    // Not tied to the test: an account tool killed half-way would leave /etc/passwd locked.
+    const pid_t pid = childprogram::Start(argv, {in[0], childprogram::kNull, childprogram::kNull},
+                                          childprogram::Tie::None);
     ::close(in[0]);
     if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0)
         ::perror("write");
@@ -87,17 +80,9 @@ inline std::vector<pid_t> ProcessesRunning(const std::vector<std::string>& argv)
     for (const std::string& a : argv)
         wanted += a + '\0';
     std::vector<pid_t> found;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        std::ifstream cmdline(e.path() / "cmdline", std::ios::binary);
-        std::stringstream text;
-        text << cmdline.rdbuf();
-        if (text.str() == wanted)
-            found.push_back(static_cast<pid_t>(std::stol(name)));
-    }
+    for (const proctable::Process& p : proctable::Processes())
+        if (proctable::CommandLine(p.pid) == wanted)
+            found.push_back(p.pid);
     return found;
 }
 
@@ -262,19 +247,13 @@ public:
     // The configuration the server runs with (the test reads it to check it against the README).
     std::string ConfigText() const
     {
-        std::ifstream in(m_config);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return FileText(m_config);
     }
 
     // The server's own log (every command and answer).
     std::string Log() const
     {
-        std::ifstream in(m_folder / "vsftpd.log");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return FileText(m_folder / "vsftpd.log");
     }
 
     // Ends every process of the server at once (the listener and each session), as a unit that loses
@@ -333,14 +312,7 @@ private:
 
     void Start(const std::string& address, uint16_t port)
     {
-        m_pid = ForkTiedToTest();
-        if (m_pid == 0) {
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::execl(vsftpdtest::kProgram, vsftpdtest::kProgram, m_config.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        m_pid = childprogram::Start({vsftpdtest::kProgram, m_config}, {childprogram::kNull, childprogram::kNull});
         if (m_pid < 0) {
             m_error = "fork failed";
             return;
