@@ -5,6 +5,7 @@
 #include "CommandCodes.h"
 #include "FeedServer.h"
 #include "MessageSender.h"
+#include "PackageBuilder.h"
 #include "PlayerCommandSender.h"
 #include "ProcessTable.h"
 #include "ProgramProcesses.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 
 #include <algorithm>
 #include <atomic>
@@ -1308,11 +1310,13 @@ private:
 } // namespace
 
 // The player and every process it starts held to one processor that a busy loop takes too; four zones
-// switched every 3 s, as the scheduler switches them, among items of every kind (picture, text, clock,
-// page from a file and from the web, feed page, Flash movie, video), each item of its own colour; the
-// screen looked at 5 times a second. A zone shows its current item or, until that one has drawn, the one
+// switched every 3 s for three minutes, as the scheduler switches them, among items of every kind
+// (picture, text, clock, page from a file and from the web, feed page, Flash movie, presentation, video),
+// each item of its own colour; five points of every zone (its centre and four points half-way to its
+// corners) looked at 5 times a second. A zone shows its current item or, until that one has drawn, the one
 // before it: never an earlier item, never a blank white page, never black, never the Flash zone's own
 // colour. Items may come late (the one before then holds): the figures are printed for a person.
+// PLAYER_E2E_BUSY_MINUTES plays it longer (a display's afternoon: 60).
 TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
 {
     OneBusyProcessor busy;
@@ -1326,10 +1330,11 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
     ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 90000))
         << "the player's window never appeared on the busy processor";
 
-    enum class Kind { Picture, Text, Clock, Web, Http, Feed, Flash, Video };
+    enum class Kind { Picture, Text, Clock, Web, Http, Feed, Flash, Presentation, Video };
     const std::vector<std::pair<Kind, const char*>> kinds = {
-        {Kind::Picture, "picture"}, {Kind::Text, "text"}, {Kind::Clock, "clock"},       {Kind::Web, "page"},
-        {Kind::Http, "served page"}, {Kind::Feed, "feed page"}, {Kind::Flash, "Flash movie"}, {Kind::Video, "video"}};
+        {Kind::Picture, "picture"},  {Kind::Text, "text"},           {Kind::Clock, "clock"},
+        {Kind::Web, "page"},         {Kind::Http, "served page"},    {Kind::Feed, "feed page"},
+        {Kind::Flash, "Flash movie"}, {Kind::Presentation, "presentation"}, {Kind::Video, "video"}};
     const bool flash = QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js");
     // Colours of the items: far from each other, from white and from black.
     std::vector<QRgb> palette;
@@ -1348,8 +1353,12 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
         f.write("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
                 "<item><title>One</title><description>First</description></item></channel></rss>");
     }
+    // An item per kind and colour, made once (a colour comes back in a zone after the whole palette).
+    std::map<QString, ZoneItemFields> made;
     auto make = [&](Kind kind, QRgb colour) {
         const QString stem = QString("%1-%2").arg(int(kind)).arg(colour & 0xFFFFFF, 6, 16, QChar('0'));
+        if (auto it = made.find(stem); it != made.end())
+            return it->second;
         const Rgb rgb{uint8_t(qRed(colour)), uint8_t(qGreen(colour)), uint8_t(qBlue(colour))};
         const QString css = QString("rgb(%1,%2,%3)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));
         ZoneItemFields f;
@@ -1403,6 +1412,19 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
             f.strBgColor = {uint8_t(qRed(flashZone)), uint8_t(qGreen(flashZone)), uint8_t(qBlue(flashZone))};
             break;
         }
+        case Kind::Presentation: {
+            // One slide of the colour, played as a video item plays a package.
+            PackageBuilder b;
+            TestSlide slide;
+            slide.background = QString("%1").arg(colour & 0xFFFFFF, 6, 16, QChar('0')).toUpper().toStdString();
+            b.addSlide(1, slide);
+            const QString package = work.filePath(stem + ".pptx");
+            EXPECT_TRUE(b.write(package));
+            f = Item("2");
+            f.strVideoFile = package.toStdString();
+            f.bMute = 1;
+            break;
+        }
         case Kind::Video:
             f = Item("2");
             f.strVideoFile = MakeColourClip(work, stem + ".mkv", QString("0x%1").arg(colour & 0xFFFFFF, 6, 16, QChar('0')),
@@ -1413,23 +1435,35 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
             f.bAutoCycle = 1;
             break;
         }
+        made[stem] = f;
         return f;
     };
 
     const std::vector<ZoneRect> zones = {{20, 20, 500, 370}, {524, 20, 1004, 370}, {20, 398, 500, 748},
                                          {524, 398, 1004, 748}};
-    std::vector<QPoint> centres;
-    for (const ZoneRect& z : zones)
-        centres.emplace_back((z.left + z.right) / 2, (z.top + z.bottom) / 2);
-    constexpr int kSteps = 12, kSlot_ms = 3000;
+    // The points looked at: per zone its centre first, then four half-way to its corners.
+    constexpr size_t kPointsPerZone = 5;
+    std::vector<QPoint> points;
+    for (const ZoneRect& z : zones) {
+        const int w = z.right - z.left, h = z.bottom - z.top;
+        points.emplace_back(z.left + w / 2, z.top + h / 2);
+        for (int fy : {1, 3})
+            for (int fx : {1, 3})
+                points.emplace_back(z.left + w * fx / 4, z.top + h * fy / 4);
+    }
+    const char* const pointNames[kPointsPerZone] = {"centre", "upper left", "upper right", "lower left",
+                                                    "lower right"};
+    const int minutes = std::max(1, qEnvironmentVariableIntValue("PLAYER_E2E_BUSY_MINUTES"));
+    constexpr int kSlot_ms = 3000;
+    const int steps = (qEnvironmentVariableIsSet("PLAYER_E2E_BUSY_MINUTES") ? minutes : 3) * 60000 / kSlot_ms;
     struct Sent {
         std::string name;
         QRgb colour;
         qint64 at_ms;
     };
     std::vector<std::vector<Sent>> sent(zones.size());
-    // Zone z's item of step n: the kinds in turn, each zone starting elsewhere among them; colours never
-    // repeated within a zone.
+    // Zone z's item of step n: the kinds in turn, each zone starting elsewhere among them; a colour comes
+    // back in a zone only after every other colour of the palette.
     auto itemOf = [&](size_t z, int step) {
         size_t k = (size_t(step) + 2 * z) % kinds.size();
         if (!flash && kinds[k].first == Kind::Flash)
@@ -1440,12 +1474,12 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
     // Everything made before the first record.
     std::vector<std::vector<ZoneItemFields>> items(zones.size());
     for (size_t z = 0; z < zones.size(); ++z)
-        for (int step = 0; step <= kSteps; ++step) {
+        for (int step = 0; step <= steps; ++step) {
             const auto [k, colour] = itemOf(z, step);
             items[z].push_back(make(kinds[k].first, colour));
         }
 
-    ScreenSampler sampler(screen.Display(), centres, 200);
+    ScreenSampler sampler(screen.Display(), points, 200);
     sampler.Start();
     auto sendStep = [&](int step) {
         for (size_t z = 0; z < zones.size(); ++z) {
@@ -1462,13 +1496,13 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
             if (rows.empty())
                 return false;
             for (size_t z = 0; z < zones.size(); ++z)
-                if (!IsColour(rows.back()[z], sent[z][0].colour, 40))
+                if (!IsColour(rows.back()[z * kPointsPerZone], sent[z][0].colour, 40))
                     return false;
             return true;
         },
         120000))
         << "the first items never all showed";
-    for (int step = 1; step <= kSteps; ++step) {
+    for (int step = 1; step <= steps; ++step) {
         QElapsedTimer slot;
         slot.start();
         for (size_t z = 0; z < zones.size(); ++z)
@@ -1489,41 +1523,49 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
     int faults = 0;
     for (size_t z = 0; z < zones.size(); ++z) {
         const std::vector<Sent>& its = sent[z];
-        auto itemAt = [&](QRgb c) {
-            for (size_t i = 0; i < its.size(); ++i)
+        // The item a colour seen at `t` belongs to: the latest sent by then of that colour, among the last
+        // items (a colour comes back in a zone only after the whole palette).
+        auto itemAt = [&](QRgb c, qint64 t) {
+            size_t last = 0;
+            while (last + 1 < its.size() && its[last + 1].at_ms <= t)
+                ++last;
+            const size_t window = palette.size() - 2;
+            for (size_t i = last + 1; i-- > 0 && last - i < window;)
                 if (IsColour(c, its[i].colour, 40))
                     return int(i);
             return -1;
         };
-        int current = -1;
         std::vector<qint64> firstSeen(its.size(), -1);
-        std::vector<std::string> seen;
-        for (size_t n = 0; n < rows.size() && times[n] < end_ms; ++n) {
-            const QRgb c = rows[n][z];
-            const int item = itemAt(c);
-            if (item >= 0 && firstSeen[size_t(item)] < 0)
-                firstSeen[size_t(item)] = times[n];
-            if (current < 0) { // before the first item: the empty zone
-                current = item == 0 ? 0 : -1;
-                continue;
+        for (size_t p = 0; p < kPointsPerZone; ++p) {
+            const size_t column = z * kPointsPerZone + p;
+            int current = -1;
+            for (size_t n = 0; n < rows.size() && times[n] < end_ms; ++n) {
+                const QRgb c = rows[n][column];
+                const int item = itemAt(c, times[n]);
+                if (item >= 0 && (firstSeen[size_t(item)] < 0 || times[n] < firstSeen[size_t(item)]))
+                    firstSeen[size_t(item)] = times[n];
+                if (current < 0) { // before the first item: the empty zone
+                    current = item == 0 ? 0 : -1;
+                    continue;
+                }
+                const QString hex = QString("#%1").arg(c & 0xFFFFFF, 6, 16, QChar('0'));
+                std::string fault;
+                if (item >= 0 && item < current)
+                    fault = its[size_t(item)].name + " again after " + its[size_t(current)].name;
+                else if (item < 0 && IsColour(c, qRgb(255, 255, 255), 30))
+                    fault = "a blank white zone";
+                else if (item < 0 && IsColour(c, qRgb(0, 0, 0), 30))
+                    fault = "a black zone";
+                else if (item < 0)
+                    fault = hex.toStdString() + (IsColour(c, flashZone, 40) ? " (the Flash zone's colour)" : "");
+                if (!fault.empty()) {
+                    if (++faults <= 30)
+                        ADD_FAILURE() << "zone " << z << " (" << pointNames[p] << ") at " << times[n]
+                                      << " ms, while " << its[size_t(current)].name << " showed: " << fault;
+                    continue;
+                }
+                current = std::max(current, item);
             }
-            const QString hex = QString("#%1").arg(c & 0xFFFFFF, 6, 16, QChar('0'));
-            std::string fault;
-            if (item >= 0 && item < current)
-                fault = its[size_t(item)].name + " again after " + its[size_t(current)].name;
-            else if (item < 0 && IsColour(c, qRgb(255, 255, 255), 30))
-                fault = "a blank white zone";
-            else if (item < 0 && IsColour(c, qRgb(0, 0, 0), 30))
-                fault = "a black zone";
-            else if (item < 0)
-                fault = hex.toStdString() + (IsColour(c, flashZone, 40) ? " (the Flash zone's colour)" : "");
-            if (!fault.empty()) {
-                if (++faults <= 30)
-                    ADD_FAILURE() << "zone " << z << " at " << times[n] << " ms, while " << its[size_t(current)].name
-                                  << " showed: " << fault;
-                continue;
-            }
-            current = std::max(current, item);
         }
         // For a person: how late each item came in (the one before held meanwhile).
         int shown = 0;
