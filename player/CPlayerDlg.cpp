@@ -181,7 +181,8 @@ void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
 int64_t CPlayerDlg::OnUserMessage(uint32_t message, const CommandRecordView& record)
 {
     m_viewSpare->EndWarmUp();
-    switch (message) {
+    // The receiver hands on the window message itself, WM_USER + n.
+    switch (message - ipc::kWmUser) {
     case kPlayVideoRecord: m_dispatcher->OnPlayVideoRecord(record); break;
     case kShowImageRecord: m_dispatcher->OnShowImageRecord(record); break;
     case kQuitZoneThread: m_dispatcher->OnQuitZoneThread(); break;

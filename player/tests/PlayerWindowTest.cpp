@@ -108,6 +108,59 @@ TEST(PlayerWindow, PrivateFolderGoesWithThePlayer)
     EXPECT_FALSE(QDir(folder).exists());
 }
 
+// The window messages the player accepts beside the copy-data records (WM_USER + n): each reaches its
+// handler. Two items are on show before each message: a picture in zone 2 (its zone's own list) and a
+// page in zone 30 (the general list).
+TEST(PlayerWindow, WindowMessagesReachTheirHandlers)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTemporaryDir temp, ipcDir;
+    ::setenv(ipc::kRuntimeFolderVariable, ipcDir.path().toStdString().c_str(), 1);
+    QFile page(temp.filePath("plain.html"));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html><body style='margin:0;background:#00ffff'></body></html>");
+    page.close();
+    const auto record = [](uint32_t code, int zone) {
+        CommandRecord r(code);
+        r.SetZone({0, 0, 160, 120}, 0, zone);
+        return r;
+    };
+    CommandRecord picture = record(CMD_SHOW_IMAGE, 2);
+    CommandRecord html = record(CMD_PLAY_FLASH, 30);
+    html.SetText(field::FlashSite, page.fileName().toStdString());
+    struct Case {
+        const char* what;
+        uint32_t n;
+        std::optional<CommandRecord> carried;
+        size_t zoneTwo, general; // items afterwards: zone 2's list, the general list
+    };
+    const Case cases[] = {
+        {"quit the first zone thread", 0x6F, std::nullopt, 1, 0},
+        {"quit all zones", 0x72, std::nullopt, 0, 0},
+        {"show an image record", 0x6B, record(CMD_SHOW_IMAGE, 5), 1, 2},
+        {"play a video record", 0x6A, record(CMD_PLAY_VIDEO, 6), 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlayerDlg player;
+        std::string error;
+        ASSERT_TRUE(player.OpenEndpoint(&error)) << error;
+        player.Dispatcher().OnCopyData(picture.Code(), picture.View());
+        player.Dispatcher().OnCopyData(html.Code(), html.View());
+        ASSERT_EQ(player.Dispatcher().ZoneList(2).size(), 1u);
+        ASSERT_EQ(player.Dispatcher().GeneralList().size(), 1u);
+        const ipc::SendResult sent =
+            c.carried ? ipc::SendUserMessage(kPlayerWindowClass, c.n, c.carried->Data(), c.carried->Size())
+                      : ipc::SendUserMessage(kPlayerWindowClass, c.n, nullptr, 0);
+        ASSERT_TRUE(sent.Delivered()) << sent.error;
+        EXPECT_EQ(player.Dispatcher().ZoneList(2).size(), c.zoneTwo);
+        EXPECT_EQ(player.Dispatcher().GeneralList().size(), c.general);
+        player.Dispatcher().OnQuitAllZones();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ::unsetenv(ipc::kRuntimeFolderVariable);
+}
+
 namespace {
 
 // How the player ends.
