@@ -25,11 +25,14 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+
+#include <vector>
 
 // Debug lines (one per record) only when asked for: QT_LOGGING_RULES="sorvik.*.debug=true".
 Q_LOGGING_CATEGORY(lcPlayer, "sorvik.player", QtInfoMsg)
@@ -105,6 +108,14 @@ CPlayerDlg::~CPlayerDlg()
     m_handover->Close();
     m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();
+    // Every zone window goes now, while the hand-over and the spare views it tells on its way are still
+    // there. Left to this window's own end, the zone windows would go among its children in stacking
+    // order, a topmost one after the hand-over: those still waiting for their deletion (no event loop
+    // runs any more), and those of general items started after a quit-all (while Escape waits for the
+    // scheduler, or after the quit-all message), which no later quit-all ends.
+    const QList<CZoneDlg*> zones = findChildren<CZoneDlg*>(Qt::FindDirectChildrenOnly);
+    for (const QPointer<CZoneDlg>& zone : std::vector<QPointer<CZoneDlg>>(zones.begin(), zones.end()))
+        delete zone.data();
     m_receiver->Close();
 }
 
@@ -170,7 +181,8 @@ void CPlayerDlg::OnCommand(uint32_t code, const CommandRecordView& record)
 int64_t CPlayerDlg::OnUserMessage(uint32_t message, const CommandRecordView& record)
 {
     m_viewSpare->EndWarmUp();
-    switch (message) {
+    // The receiver hands on the window message itself, WM_USER + n.
+    switch (message - ipc::kWmUser) {
     case kPlayVideoRecord: m_dispatcher->OnPlayVideoRecord(record); break;
     case kShowImageRecord: m_dispatcher->OnShowImageRecord(record); break;
     case kQuitZoneThread: m_dispatcher->OnQuitZoneThread(); break;

@@ -181,7 +181,9 @@ void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
         return;
     PruneFlash();
     if (m_closing || int(m_flashWaiting.size()) >= kFlashKept || !(view->IsPrimed() || view->IsPriming())) {
-        view->setParent(nullptr);
+        // Hidden under the player window until it goes: on the next turn of the event loop, or with the
+        // player window when none comes any more (the player's end, which deletes its zone windows).
+        view->setParent(m_player);
         view->deleteLater();
         return;
     }
