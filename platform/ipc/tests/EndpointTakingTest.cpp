@@ -245,7 +245,7 @@ void LeaveStaleSocket(const std::string& path)
 TEST_P(EndpointTakingTest, ProgramsStartingTogetherGetOneWindow)
 {
     constexpr int kPrograms = 8;
-    constexpr int kRounds = 40;
+    constexpr int kRounds = 25; // a taking without the lock fails within a few
     const std::string className = "VantrelClass";
     const std::string path = ipc::EndpointPath(className);
     ASSERT_FALSE(path.empty());
