@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -69,6 +71,59 @@ bool SomeoneListens(const std::string& path)
     return live;
 }
 
+// Taking an endpoint (the look at the socket file, the removal of a stale one, bind and listen) is one
+// step for every process and thread of the user: it is done holding an exclusive lock on a file beside
+// the socket, ".<name>.lock". Without it, a program starting while another is between bind and listen
+// finds a socket nobody answers yet, takes it for stale and replaces it, and both believe they own the
+// class. The lock is held until the endpoint listens (or has failed); as its last step the holder
+// removes the file, then releases the lock, so the folder is left as it was found. A taker that gets
+// the lock of a file no longer at the path (removed by the holder before) opens the path again. A file
+// left by a program that died holding it holds no lock: the next taker uses it and removes it. The
+// name cannot be an endpoint's: class names never start with a dot.
+class TakingLock {
+public:
+    TakingLock() = default;
+    TakingLock(const TakingLock&) = delete;
+    TakingLock& operator=(const TakingLock&) = delete;
+    ~TakingLock()
+    {
+        if (m_fd < 0)
+            return;
+        ::unlink(m_path.c_str()); // still this file: only the holder removes it
+        ::close(m_fd);            // releases the lock
+    }
+
+    bool Take(const std::string& endpointPath, std::string* error)
+    {
+        const size_t slash = endpointPath.rfind('/');
+        m_path = endpointPath.substr(0, slash + 1) + "." + endpointPath.substr(slash + 1) + ".lock";
+        for (;;) {
+            const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0)
+                return SetError(error, "cannot lock " + m_path + ": " + std::strerror(errno));
+            int locked;
+            while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            if (locked != 0) {
+                const int e = errno;
+                ::close(fd);
+                return SetError(error, "cannot lock " + m_path + ": " + std::strerror(e));
+            }
+            struct stat held {}, named {};
+            if (::fstat(fd, &held) == 0 && ::lstat(m_path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev) {
+                m_fd = fd;
+                return true;
+            }
+            ::close(fd); // the holder before removed it: lock the file now at the path
+        }
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
 } // namespace
 
 struct WindowEndpoint::Connection {
@@ -104,6 +159,9 @@ bool WindowEndpoint::Open(std::string* error)
     if (path.empty())
         return false;
 
+    TakingLock taking; // until this function returns
+    if (!taking.Take(path, error))
+        return false;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
