@@ -435,10 +435,14 @@ TEST_F(PageZoneTest, PagesLargerThanTheirZoneOrCoveringTheirCornerComeIn)
             QObject watching; // goes before `atReveal`, and with it the connection: the item outlives both
             QObject::connect(dialog, &CZoneDlg::Revealed, &watching, [&] { atReveal = dialog->grab().toImage(); });
             item.InitInstance(dialog);
-            ASSERT_TRUE(waitUntil([&] { return !atReveal.isNull(); }, 30000)) << "never came into its zone";
-            EXPECT_TRUE(dialog->CameInWithFirstFrame());
-            const QRgb seen = atReveal.pixel(100, 100);
-            EXPECT_TRUE(IsColour(seen, 255, 0, 255)) << std::hex << seen << " when it came into its zone";
+            // Each case on its own: one that never comes in does not hide how the others fare.
+            if (waitUntil([&] { return !atReveal.isNull(); }, 30000)) {
+                EXPECT_TRUE(dialog->CameInWithFirstFrame());
+                const QRgb seen = atReveal.pixel(100, 100);
+                EXPECT_TRUE(IsColour(seen, 255, 0, 255)) << std::hex << seen << " when it came into its zone";
+            } else {
+                ADD_FAILURE() << "never came into its zone";
+            }
             item.Quit();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
