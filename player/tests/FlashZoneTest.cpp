@@ -146,8 +146,9 @@ TEST_F(FlashZone, MovieIsFittedOrStretchedIntoItsZone)
         }
 }
 
-// A missing file, a file that is no movie, a movie the runtime rejects, and a movie that cannot be
-// fetched: the zone shows its own colour all over, never the emulator's red-and-orange error panel.
+// A missing file, a file that is no movie, and a movie that cannot be fetched: the zone shows its own
+// colour all over, never the emulator's red-and-orange error panel. (A movie the runtime stops on is
+// given up instead: ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem.)
 TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
 {
     const QString notMovie = dir.filePath("notes.swf");
@@ -156,13 +157,11 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is no movie at all");
     }
-    const QString broken = dir.filePath("broken.swf");
-    ASSERT_TRUE(WriteBrokenMovie(broken));
     // A movie that goes away after the zone has opened: the runtime's fetch fails.
     const QString gone = dir.filePath("gone.swf");
     ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
     for (const bool ahead : {false, true})
-        for (const QString& movie : {dir.filePath("missing.swf"), notMovie, broken, gone}) {
+        for (const QString& movie : {dir.filePath("missing.swf"), notMovie, gone}) {
             SCOPED_TRACE(movie.toStdString() + (ahead ? ", made ahead" : ""));
             if (movie == gone) {
                 ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
@@ -412,7 +411,8 @@ TEST_F(FlashZone, AnUnplayableMovieIsReportedOnce)
             const ZoneItemSettings s = Settings(movie, 1);
             CDlgThread item(s);
             Open(item, s, play > 0);
-            ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
+            // The movie the runtime stops on is given up (the zone keeps what it showed), the other comes in.
+            ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed() || item.Dialog()->GaveUp(); }, 30000));
             item.Quit();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
