@@ -203,13 +203,13 @@ void WebPaintWatch::CountFrames(unsigned generation)
         // for the mark all the same).
         const auto render = [self](unsigned g) {
             if (self)
-                self->AwaitRender(g);
+                self->Later(g, [self, g] { self->AwaitRender(g); });
         };
         if (started.toBool())
             self->AskUntil(generation, kFramesDone, QWebEngineScript::ApplicationWorld, 0, kFrameWait_ms, render,
                            render);
         else
-            self->AwaitRender(generation); // no script runs here: no frames to count
+            self->Later(generation, [self, generation] { self->AwaitRender(generation); }); // no frames here
     });
 }
 
@@ -237,6 +237,17 @@ void WebPaintWatch::AskUntil(unsigned generation, const QString& script, quint32
                     self->AskUntil(generation, script, world, waited_ms + kPoll_ms, limit_ms, then, late);
             });
         });
+}
+
+void WebPaintWatch::Later(unsigned generation, const std::function<void()>& next)
+{
+    // Never from inside the callback: a page that goes answers its pending scripts on its way out, and is
+    // asked nothing more once it has gone (the watch, a child of its view, goes with it).
+    QPointer<WebPaintWatch> self(this);
+    QTimer::singleShot(0, this, [self, generation, next] {
+        if (self && self->Page(generation))
+            next();
+    });
 }
 
 QQuickWidget* WebPaintWatch::Scene() const
@@ -280,7 +291,7 @@ void WebPaintWatch::PlaceMark(unsigned generation, bool again)
                             if (again)
                                 self->NextRender(generation);
                             else
-                                self->ColourMark(generation);
+                                self->Later(generation, [self, generation] { self->ColourMark(generation); });
                         });
 }
 
@@ -303,7 +314,7 @@ void WebPaintWatch::ColourMark(unsigned generation)
                             if (on.toBool())
                                 self->NextRender(generation);
                             else
-                                self->PlaceMark(generation, true);
+                                self->Later(generation, [self, generation] { self->PlaceMark(generation, true); });
                         });
 }
 

@@ -62,6 +62,8 @@ private:
     // or the limit has passed (then goes on with `late`).
     void AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
                   const std::function<void(unsigned)>& then, const std::function<void(unsigned)>& late);
+    // Goes on with `next` once the current callback has returned, if still on this generation.
+    void Later(unsigned generation, const std::function<void()>& next);
     // The page the watch talks to, while the watch is on a navigation of this generation.
     QWebEnginePage* Page(unsigned generation) const;
     void AwaitRender(unsigned generation);
