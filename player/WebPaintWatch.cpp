@@ -29,19 +29,21 @@ constexpr int kRenderWait_ms = 50;
 // The mark: of a few colours no page is likely to have there, the one farthest from what the view shows
 // where the mark goes.
 const QColor kMarks[] = {QColor(37, 201, 119), QColor(201, 37, 163), QColor(119, 83, 227)};
-// Puts the mark (its colour: transparent, until the place is known) in the bottom-right corner of what the view shows of the page (inside
-// its scroll bars), and answers where its middle is in the view's pixels ([x, y]), or null when no place
-// in sight takes it. It is a child of the root, not of the body, so the body's transform, zoom, filter or
-// opacity do not touch it; its own style is fixed with !important, and it is the root's last child at the
-// highest z-index, so the page's own elements in that corner draw below it. A root that is moved or
-// scaled is measured and made up for once; anything else that keeps it out of sight gives no place.
+// Puts the mark (its colour: transparent, until the place is known) in the bottom-right corner of what
+// the view shows of the page (inside its scroll bars), and answers where its middle is in the view's
+// pixels ([x, y]), or null when no place in sight takes it. It is a child of the root, not of the body, so
+// the body's transform, zoom, filter or opacity do not touch it, and it undoes the root's zoom; its own
+// style is set with !important, and it is the root's last child at the highest z-index, so the page's own
+// elements in that corner draw below it. A root that is moved or scaled is measured and made up for once;
+// anything else that keeps it out of sight gives no place.
 const QString kMarkPlace = QStringLiteral(
     "(function(){var d=document,r=d.documentElement;if(!r)return null;"
     "var m=d.getElementById('__zoneMark');if(m)m.remove();m=d.createElement('div');m.id='__zoneMark';"
-    "var k='!important;';m.style.cssText='all:initial'+k+'display:block'+k+'position:fixed'+k+'right:0'+k+"
+    "var k='!important;',z=parseFloat(getComputedStyle(r).zoom)||1;"
+    "m.style.cssText='all:initial'+k+'display:block'+k+'position:fixed'+k+'right:0'+k+"
     "'bottom:0'+k+'width:6px'+k+'height:6px'+k+'z-index:2147483647'+k+'pointer-events:none'+k+"
-    "'background:%1'+k;r.appendChild(m);"
-    "var s=d.scrollingElement||r,w=s.clientWidth,h=s.clientHeight;"
+    "'zoom:'+(1/z)+k+'background:%1'+k;r.appendChild(m);"
+    "var s=d.scrollingElement||r,v=window.visualViewport,w=v?v.width:s.clientWidth,h=v?v.height:s.clientHeight;"
     "var inSight=function(b){return b.width>=2&&b.height>=2&&b.left>=0&&b.top>=0&&b.right<=w&&b.bottom<=h;};"
     "var b=m.getBoundingClientRect();"
     "if(!inSight(b)){var q=b.width/6||1;"

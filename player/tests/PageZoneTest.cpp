@@ -401,6 +401,7 @@ TEST_F(PageZoneTest, PagesLargerThanTheirZoneOrCoveringTheirCornerComeIn)
          "<div style='width:3000px;height:3000px'></div>"},
         {"a body zoomed", "body{zoom:2.5}", "<div style='height:3000px'></div>"},
         {"a root moved", "html{transform:translate(17px,9px)}", "<div style='height:3000px'></div>"},
+        {"a root zoomed", "html{zoom:1.5}", "<div style='height:3000px'></div>"},
     };
     enum class Zone { Web, Html };
     for (const Zone zone : {Zone::Web, Zone::Html})
