@@ -67,16 +67,13 @@ void CFlashZoneDlg::OnMovieFailed(const QString& why)
         return;
     // On the screen already: the zone keeps the window's last picture until the movie's first frame
     // (or until the item's slot ends, when it is given up).
-    if (!m_played && m_restarts >= 1) {
-        // It stopped again before the movie ever played: a movie the runtime cannot play, which leaves the
-        // zone in its colour, as any movie that cannot be played does (its page now says it is ready).
-        m_view->page()->runJavaScript(QStringLiteral("window.runtimeStopped=false"));
-        return;
-    }
     const bool shown = IsRevealed();
+    // A runtime that stopped again before the movie ever played will not play it: given up at once, as
+    // one that played is after its restarts (never shown, the zone keeping what it showed).
+    const bool hopeless = !m_played && m_restarts >= 1;
     if (shown)
         Restage();
-    if (m_restarts >= kRestarts) {
+    if (hopeless || m_restarts >= kRestarts) {
         // Given up: the zone window says so once (ContentFailed).
         m_failed = true;
     } else {

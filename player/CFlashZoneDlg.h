@@ -6,8 +6,8 @@
 //
 // A runtime that stops (its panic) is never shown: the movie is started again, up to kRestarts times,
 // the zone keeping what it showed (its last picture, once on the screen) until the movie's first frame;
-// then a movie that played before is given up (the zone keeps what it showed, one log line), and one that
-// never played is one the runtime cannot play (after one more try) and shows the zone's colour.
+// then the item is given up (the zone keeps what it showed, one log line); a movie that never played is
+// given up when the runtime stops a second time.
 #include "CZoneDlg.h"
 
 class CShockwaveFlash;

@@ -119,7 +119,13 @@ void CZoneDlg::GiveUp(const char* why)
         return;
     m_contentPoll.stop();
     m_gaveUp = true;
-    if (!why)
+    if (why)
+        SayNeverDrawn(why);
+}
+
+void CZoneDlg::SayNeverDrawn(const char* why)
+{
+    if (std::exchange(m_saidNeverDrawn, true))
         return;
     // One line: the zone kept what it showed before (or stayed empty).
     qCInfo(lcZoneWindow).nospace() << "zone " << m_settings.zone << ": its item was never drawn (" << why << " after "
@@ -143,6 +149,7 @@ void CZoneDlg::BeginReveal()
     if (m_revealed)
         return;
     m_gaveUp = false;
+    m_saidNeverDrawn = false;
     m_staged.start();
     if (m_handover)
         m_handover->Preparing(m_settings.zone, this);
@@ -161,7 +168,12 @@ void CZoneDlg::PollContent()
     if (ContentFailed()) {
         // The zone keeps what it showed until the item's slot ends (the window stays preparing).
         GiveUp(ContentFailureLogged() ? nullptr : "its content could not start");
+        return;
     }
+    // An item stuck before its first frame with nothing after it says so while it is stuck; it may still
+    // come in later.
+    if (StagedFor_ms() >= m_drawnLimit_ms)
+        SayNeverDrawn("still waiting");
 }
 
 void CZoneDlg::Reveal()

@@ -8,7 +8,8 @@
 // timer brings in a window whose content is not drawn. Meanwhile the zone keeps the last picture of what
 // it showed before (ZoneHandover), so a switch shows neither a blank page nor the background. An item
 // whose first frame does not come before its slot ends (the window is stopped, replaced or goes) leaves
-// the zone as it was, and one line in the log.
+// the zone as it was, and one line in the log; so does one still waiting after kDrawnLimit_ms, which
+// goes on waiting (the line is not written again for that item).
 //
 // Web views' paint watches are made through the window (WatchPaint): they are halted while the window
 // is hidden and go before its views, so nothing of a page that goes calls back into the window.
@@ -32,6 +33,10 @@ class CZoneDlg : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kContentPoll_ms = 10;
+    // How long a window waits for its content's first frame before it says, once, that the item has not
+    // been drawn (it goes on waiting, the zone keeping what it showed): the player is not told how long an
+    // item's slot is, so a bound longer than most slots.
+    static constexpr int kDrawnLimit_ms = 60000;
 
     CZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow);
     ~CZoneDlg() override;
@@ -44,6 +49,10 @@ public:
     bool CameInWithFirstFrame() const { return m_revealed; }
     // Its last content never had a first frame before its slot ended (the zone kept what it showed).
     bool GaveUp() const { return m_gaveUp; }
+    // The line that says its content has not been drawn has been written (once per content).
+    bool SaidNeverDrawn() const { return m_saidNeverDrawn; }
+    // Another bound than kDrawnLimit_ms for the wait after which that line is written.
+    void SetDrawnLimit(int ms) { m_drawnLimit_ms = ms; }
     // Before new content: the zone keeps the window's last picture while the window goes off the screen.
     void Restage();
     // The content has been started: the window watches for its first frame and then comes into its zone.
@@ -109,6 +118,8 @@ private:
     // The window stops waiting for its content's first frame (`why`: what ended the wait, logged; none:
     // nothing logged).
     void GiveUp(const char* why);
+    // The one line that says the content was never drawn (none once it has been written).
+    void SayNeverDrawn(const char* why);
     QRect PlacedGeometry() const;
 
     ZoneHandover* m_handover = nullptr;
@@ -117,6 +128,8 @@ private:
     bool m_tookSpare = false;
     bool m_revealed = false;
     bool m_gaveUp = false;
+    bool m_saidNeverDrawn = false;
+    int m_drawnLimit_ms = kDrawnLimit_ms;
     std::vector<QPointer<WebPaintWatch>> m_watches;
     QTimer m_contentPoll;
     QElapsedTimer m_staged;

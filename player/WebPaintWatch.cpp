@@ -26,13 +26,39 @@ const QString kCountFrames = QStringLiteral("window.__zoneFrames=0;requestAnimat
 const QString kFramesDone = QStringLiteral("window.__zoneFrames===2");
 // How long a rendered frame of the view is waited for once the page has drawn its frames.
 constexpr int kRenderWait_ms = 50;
-// The mark of the page's corner: of a few colours no page is likely to have there, the one farthest
-// from what the view shows there when the mark is set.
+// The mark: of a few colours no page is likely to have there, the one farthest from what the view shows
+// where the mark goes.
 const QColor kMarks[] = {QColor(37, 201, 119), QColor(201, 37, 163), QColor(119, 83, 227)};
-const QString kMarkOn = QStringLiteral(
-    "(function(){var m=document.createElement('div');m.id='__zoneMark';m.style.cssText='position:fixed;right:0;"
-    "bottom:0;width:2px;height:2px;z-index:2147483647;pointer-events:none;background:%1';"
-    "(document.body||document.documentElement).appendChild(m);return true;})()");
+// Puts the mark (its colour: transparent, until the place is known) in the bottom-right corner of what
+// the view shows of the page (inside its scroll bars), and answers where its middle is in the view's
+// pixels ([x, y]), or null when no place in sight takes it. It is a child of the root, not of the body, so
+// the body's transform, zoom, filter or opacity do not touch it, and it undoes the root's zoom; its own
+// style is set with !important, and it is the root's last child at the highest z-index, so the page's own
+// elements in that corner draw below it. A root that is moved or scaled is measured and made up for once;
+// anything else that keeps it out of sight gives no place.
+const QString kMarkPlace = QStringLiteral(
+    "(function(){var d=document,r=d.documentElement;if(!r)return null;"
+    "var m=d.getElementById('__zoneMark');if(m)m.remove();m=d.createElement('div');m.id='__zoneMark';"
+    "var k='!important;',z=parseFloat(getComputedStyle(r).zoom)||1;"
+    "m.style.cssText='all:initial'+k+'display:block'+k+'position:fixed'+k+'right:0'+k+"
+    "'bottom:0'+k+'width:6px'+k+'height:6px'+k+'z-index:2147483647'+k+'pointer-events:none'+k+"
+    "'zoom:'+(1/z)+k+'background:%1'+k;r.appendChild(m);"
+    "var s=d.scrollingElement||r,v=window.visualViewport,w=v?v.width:s.clientWidth,h=v?v.height:s.clientHeight;"
+    "var inSight=function(b){return b.width>=2&&b.height>=2&&b.left>=0&&b.top>=0&&b.right<=w&&b.bottom<=h;};"
+    "var b=m.getBoundingClientRect();"
+    "if(!inSight(b)){var q=b.width/6||1;"
+    "m.style.setProperty('right','auto','important');m.style.setProperty('bottom','auto','important');"
+    "m.style.setProperty('left','0px','important');m.style.setProperty('top','0px','important');"
+    "b=m.getBoundingClientRect();"
+    "m.style.setProperty('left',((w-b.width-b.left)/q)+'px','important');"
+    "m.style.setProperty('top',((h-b.height-b.top)/q)+'px','important');b=m.getBoundingClientRect();}"
+    "if(!inSight(b)){m.remove();return null;}"
+    "var p=window.devicePixelRatio||1;return [Math.floor((b.left+b.width/2)*p),Math.floor((b.top+b.height/2)*p)];"
+    "})()");
+// Gives the mark its colour (false: it has gone meanwhile).
+const QString kMarkColour = QStringLiteral(
+    "(function(){var m=document.getElementById('__zoneMark');if(!m)return false;"
+    "m.style.setProperty('background','%1','important');return true;})()");
 const QString kMarkOff =
     QStringLiteral("(function(){var m=document.getElementById('__zoneMark');if(m)m.remove();return true;})()");
 int Distance(const QColor& a, const QColor& b)
@@ -179,13 +205,13 @@ void WebPaintWatch::CountFrames(unsigned generation)
         // for the mark all the same).
         const auto render = [self](unsigned g) {
             if (self)
-                self->AwaitRender(g);
+                self->Later(g, [self, g] { self->AwaitRender(g); });
         };
         if (started.toBool())
             self->AskUntil(generation, kFramesDone, QWebEngineScript::ApplicationWorld, 0, kFrameWait_ms, render,
                            render);
         else
-            self->AwaitRender(generation); // no script runs here: no frames to count
+            self->Later(generation, [self, generation] { self->AwaitRender(generation); }); // no frames here
     });
 }
 
@@ -215,6 +241,17 @@ void WebPaintWatch::AskUntil(unsigned generation, const QString& script, quint32
         });
 }
 
+void WebPaintWatch::Later(unsigned generation, const std::function<void()>& next)
+{
+    // Never from inside the callback: a page that goes answers its pending scripts on its way out, and is
+    // asked nothing more once it has gone (the watch, a child of its view, goes with it).
+    QPointer<WebPaintWatch> self(this);
+    QTimer::singleShot(0, this, [self, generation, next] {
+        if (self && self->Page(generation))
+            next();
+    });
+}
+
 QQuickWidget* WebPaintWatch::Scene() const
 {
     auto* scene = m_view ? qobject_cast<QQuickWidget*>(m_view->focusProxy()) : nullptr;
@@ -223,26 +260,64 @@ QQuickWidget* WebPaintWatch::Scene() const
 
 void WebPaintWatch::AwaitRender(unsigned generation)
 {
+    qCDebug(lcPaintWatch) << "frames drawn" << m_since.elapsed() << "ms after the page was asked for";
+    // A mark in the corner of what the view shows of the page, which the view must show, and then no
+    // longer show, before the page counts as drawn: the picture the view has then is a frame of this page,
+    // not one from before it (a busy engine's frame may not have reached the view yet when the page has
+    // drawn its own frames). The page says where the mark is: inside its scroll bars, whatever its size.
+    PlaceMark(generation, false);
+}
+
+void WebPaintWatch::PlaceMark(unsigned generation, bool again)
+{
     QWebEnginePage* page = Page(generation);
     if (!page)
         return;
     m_rendering.start();
-    qCDebug(lcPaintWatch) << "frames drawn" << m_since.elapsed() << "ms after the page was asked for";
-    // A mark in the page's corner, which the view must show, and then no longer show, before the page
-    // counts as drawn: the picture the view has then is a frame of this page, not one from before it (a
-    // busy engine's frame may not have reached the view yet when the page has drawn its own frames).
-    const QColor now = Corner();
+    // Placed again, the mark keeps its colour: a view whose frames come late may show it yet.
+    const QString colour = again ? m_markColour.name() : QStringLiteral("transparent");
+    QPointer<WebPaintWatch> self(this);
+    page->runJavaScript(kMarkPlace.arg(colour), QWebEngineScript::ApplicationWorld,
+                        [self, generation, again](const QVariant& place) {
+                            if (!self || !self->Page(generation))
+                                return;
+                            const QVariantList at = place.toList();
+                            if (at.size() != 2) {
+                                // No script runs here, or nothing of the page in sight takes the mark.
+                                qCDebug(lcPaintWatch) << "no place for a mark in the page";
+                                self->m_mark = Mark::None;
+                                self->NextRender(generation);
+                                return;
+                            }
+                            self->m_markAt = QPoint(at[0].toInt(), at[1].toInt());
+                            if (again)
+                                self->NextRender(generation);
+                            else
+                                self->Later(generation, [self, generation] { self->ColourMark(generation); });
+                        });
+}
+
+void WebPaintWatch::ColourMark(unsigned generation)
+{
+    QWebEnginePage* page = Page(generation);
+    if (!page)
+        return;
+    const QColor now = Seen();
     m_markColour = *std::max_element(std::begin(kMarks), std::end(kMarks), [&](const QColor& a, const QColor& b) {
         return Distance(a, now) < Distance(b, now);
     });
     QPointer<WebPaintWatch> self(this);
-    page->runJavaScript(
-        kMarkOn.arg(m_markColour.name()), QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& on) {
-            if (!self || !self->Page(generation))
-                return;
-            self->m_mark = on.toBool() ? Mark::Shown : Mark::None; // no script runs here: no mark to see
-            self->NextRender(generation);
-        });
+    page->runJavaScript(kMarkColour.arg(m_markColour.name()), QWebEngineScript::ApplicationWorld,
+                        [self, generation](const QVariant& on) {
+                            if (!self || !self->Page(generation))
+                                return;
+                            self->m_mark = Mark::Shown;
+                            // Taken away by the page meanwhile (it went on building itself): placed again.
+                            if (on.toBool())
+                                self->NextRender(generation);
+                            else
+                                self->Later(generation, [self, generation] { self->PlaceMark(generation, true); });
+                        });
 }
 
 void WebPaintWatch::NextRender(unsigned generation)
@@ -269,14 +344,17 @@ void WebPaintWatch::NextRender(unsigned generation)
     QTimer::singleShot(kRenderWait_ms, this, rendered);
 }
 
-QColor WebPaintWatch::Corner() const
+QColor WebPaintWatch::Seen() const
 {
     QQuickWidget* scene = Scene();
     const QImage picture = scene ? scene->grabFramebuffer() : QImage();
-    return picture.isNull() ? QColor() : picture.pixelColor(picture.width() - 1, picture.height() - 1);
+    if (picture.isNull())
+        return {};
+    return picture.pixelColor(std::clamp(m_markAt.x(), 0, picture.width() - 1),
+                              std::clamp(m_markAt.y(), 0, picture.height() - 1));
 }
 
-bool WebPaintWatch::ShowsMark() const { return Distance(Corner(), m_markColour) <= 6; }
+bool WebPaintWatch::ShowsMark() const { return Distance(Seen(), m_markColour) <= 6; }
 
 void WebPaintWatch::Rendered(unsigned generation)
 {
@@ -299,6 +377,12 @@ void WebPaintWatch::Rendered(unsigned generation)
         return;
     } else if (m_rendering.elapsed() >= kFrameWait_ms) {
         qCDebug(lcPaintWatch) << "the view is slow to show its page's frames";
+        if (m_mark == Mark::Shown) {
+            // The page may have moved it meanwhile (its scroll bars came later, it rebuilt itself): the
+            // mark is placed again where the page now has its corner.
+            PlaceMark(generation, true);
+            return;
+        }
         m_rendering.start();
     }
     NextRender(generation);

@@ -1,7 +1,8 @@
 #pragma once
 // Tells when a web view has drawn the page it was sent to: the page has loaded (or failed), the engine
 // has made two animation frames since, and the view shows a frame of that page (a mark put in the
-// page's corner has been seen in the view and has gone again). A zone window keeps its view off the
+// corner of what the view shows of the page, inside its scroll bars, has been seen in the view and has
+// gone again). A zone window keeps its view off the
 // screen until then, so a page is never seen white, half-built or as the page before it. No time limit
 // stands in for the mark: a view that never shows it is never counted as drawn.
 //
@@ -11,6 +12,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -60,16 +62,23 @@ private:
     // or the limit has passed (then goes on with `late`).
     void AskUntil(unsigned generation, const QString& script, quint32 world, int waited_ms, int limit_ms,
                   const std::function<void(unsigned)>& then, const std::function<void(unsigned)>& late);
+    // Goes on with `next` once the current callback has returned, if still on this generation.
+    void Later(unsigned generation, const std::function<void()>& next);
     // The page the watch talks to, while the watch is on a navigation of this generation.
     QWebEnginePage* Page(unsigned generation) const;
     void AwaitRender(unsigned generation);
+    // Puts the mark in the corner of what the view shows of the page (`again`: a mark already coloured,
+    // which keeps its colour), then watches for it.
+    void PlaceMark(unsigned generation, bool again);
+    // The mark is in its place: it is given the colour farthest from what the view shows there now.
+    void ColourMark(unsigned generation);
     void NextRender(unsigned generation);
     void Rendered(unsigned generation);
     void Done(unsigned generation);
     // The view's own scene, which renders the engine's frames (null before it has one).
     class QQuickWidget* Scene() const;
-    // What the view shows in its corner; whether that is the mark.
-    QColor Corner() const;
+    // What the view shows where the mark is; whether that is the mark.
+    QColor Seen() const;
     bool ShowsMark() const;
 
     QPointer<QWebEngineView> m_view;
@@ -89,4 +98,6 @@ private:
     enum class Mark { None, Shown, Gone };
     Mark m_mark = Mark::None;
     QColor m_markColour;
+    // Where the mark is, in the pixels of the view's rendered picture.
+    QPoint m_markAt;
 };

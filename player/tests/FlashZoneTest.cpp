@@ -146,8 +146,9 @@ TEST_F(FlashZone, MovieIsFittedOrStretchedIntoItsZone)
         }
 }
 
-// A missing file, a file that is no movie, a movie the runtime rejects, and a movie that cannot be
-// fetched: the zone shows its own colour all over, never the emulator's red-and-orange error panel.
+// A missing file, a file that is no movie, and a movie that cannot be fetched: the zone shows its own
+// colour all over, never the emulator's red-and-orange error panel. (A movie the runtime stops on is
+// given up instead: ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem.)
 TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
 {
     const QString notMovie = dir.filePath("notes.swf");
@@ -156,13 +157,11 @@ TEST_F(FlashZone, AMovieThatCannotPlayLeavesTheZoneColour)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is no movie at all");
     }
-    const QString broken = dir.filePath("broken.swf");
-    ASSERT_TRUE(WriteBrokenMovie(broken));
     // A movie that goes away after the zone has opened: the runtime's fetch fails.
     const QString gone = dir.filePath("gone.swf");
     ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
     for (const bool ahead : {false, true})
-        for (const QString& movie : {dir.filePath("missing.swf"), notMovie, broken, gone}) {
+        for (const QString& movie : {dir.filePath("missing.swf"), notMovie, gone}) {
             SCOPED_TRACE(movie.toStdString() + (ahead ? ", made ahead" : ""));
             if (movie == gone) {
                 ASSERT_TRUE(WriteColourMovie(gone, 200, 100, 0, 255, 0));
@@ -412,11 +411,85 @@ TEST_F(FlashZone, AnUnplayableMovieIsReportedOnce)
             const ZoneItemSettings s = Settings(movie, 1);
             CDlgThread item(s);
             Open(item, s, play > 0);
-            ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed(); }, 30000));
+            // The movie the runtime stops on is given up (the zone keeps what it showed), the other comes in.
+            ASSERT_TRUE(waitUntil([&] { return item.Dialog()->IsRevealed() || item.Dialog()->GaveUp(); }, 30000));
             item.Quit();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         EXPECT_EQ(lines.Count(QtWarningMsg, movie), 1) << lines.All();
         EXPECT_EQ(lines.Count(QtWarningMsg, ""), 1) << lines.All();
     }
+}
+
+#include "ZoneHandover.h"
+
+namespace {
+// The zone windows' lines while a test runs.
+struct ZoneWindowLines {
+    ZoneWindowLines()
+    {
+        Lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& m) {
+            if (context.category && QByteArray(context.category) == "sorvik.zonewindow")
+                Lines().push_back(m);
+        });
+    }
+    ~ZoneWindowLines() { qInstallMessageHandler(m_previous); }
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    QtMessageHandler m_previous;
+};
+} // namespace
+
+// A movie whose runtime stops before its first frame, and stops again when the movie is started again
+// (a movie the runtime rejects by stopping): after a movie that played in the zone and was stopped, the
+// zone keeps that movie's picture, never the runtime's panel nor the zone's colour; the window never
+// comes in and gives the item up with one line.
+TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
+{
+    const QString green = dir.filePath("green.swf");
+    ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
+    const QString broken = dir.filePath("broken.swf");
+    ASSERT_TRUE(WriteBrokenMovie(broken));
+    ZoneHandover handover(&player);
+    {
+        ZoneWindowLines lines;
+        const ZoneItemSettings first = Settings(green, 0);
+        CDlgThread played(first);
+        auto* before = new CFlashZoneDlg(first, &player);
+        before->SetHandover(&handover);
+        played.InitInstance(before);
+        ASSERT_TRUE(Shows(qRgb(0, 255, 0))) << "the first movie never showed";
+        played.Hide(); // its stop; the next item follows at once
+
+        const ZoneItemSettings s = Settings(broken, 0);
+        CDlgThread item(s);
+        auto* dialog = new CFlashZoneDlg(s, &player);
+        dialog->SetHandover(&handover);
+        item.InitInstance(dialog);
+        QRgb seen = 0;
+        const auto keepsGreen = [&] { return IsColour(seen = Grab().pixel(150, 150), 0, 255, 0); };
+        bool left = false; // the zone showed something else while the item was prepared
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                left = left || !keepsGreen();
+                return dialog->GaveUp() || dialog->IsRevealed();
+            },
+            CFlashZoneDlg::kRuntimeWait_ms + 30000))
+            << "the window neither gave up nor came in";
+        EXPECT_FALSE(dialog->IsRevealed()) << "came in without its movie";
+        EXPECT_FALSE(left) << "the zone showed " << std::hex << (seen & 0xFFFFFF) << " meanwhile";
+        EXPECT_EQ(dialog->Restarts(), 1);
+        // Nor later, once a stop's grace has passed.
+        EXPECT_FALSE(waitUntil([&] { return !keepsGreen() || dialog->IsRevealed(); }, 3 * ZoneHandover::kStopGrace_ms))
+            << "the zone turned " << std::hex << (seen & 0xFFFFFF) << " while the item lasted";
+        item.Quit();
+        played.Quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(lines.Lines().filter("never drawn").size(), 1) << lines.Lines().join('\n').toStdString();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace zonetest;
@@ -375,4 +376,151 @@ TEST_F(PageZoneTest, AFeedPageThatCannotBeMadeLeavesThePreviousItem)
     }
     // The windows go before the hand-over they tell.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Pages larger than their zone, in web zones (no scroll bars) and HTML zones (the engine's scroll bars),
+// and pages with something of their own in the corner where the paint watch puts its mark: each comes
+// into its zone, with its page drawn, rather than leaving the zone to the item before for its whole slot.
+TEST_F(PageZoneTest, PagesLargerThanTheirZoneOrCoveringTheirCornerComeIn)
+{
+    struct Page {
+        const char* what;
+        const char* style; // the page's style sheet; the page's colour is #ff00ff
+        const char* body;
+    };
+    const Page pages[] = {
+        {"taller than the zone", "", "<div style='height:3000px'></div>"},
+        {"wider than the zone", "", "<div style='width:3000px;height:10px'></div>"},
+        {"taller and wider", "", "<div style='width:3000px;height:3000px'></div>"},
+        {"its own box in the corner at the highest z-index",
+         "#c{position:fixed;right:0;bottom:0;width:60px;height:60px;z-index:2147483647;background:#00ff00}",
+         "<div style='height:3000px'></div><div id=c></div>"},
+        {"every box of its own hidden, at the highest z-index",
+         "div{display:none!important;z-index:2147483647!important}", "<div style='height:3000px'></div>"},
+        {"a body scaled and moved", "body{transform:translate(40px,30px) scale(0.5)}",
+         "<div style='width:3000px;height:3000px'></div>"},
+        {"a body zoomed", "body{zoom:2.5}", "<div style='height:3000px'></div>"},
+        {"a root moved", "html{transform:translate(17px,9px)}", "<div style='height:3000px'></div>"},
+        {"a root zoomed", "html{zoom:1.5}", "<div style='height:3000px'></div>"},
+    };
+    enum class Zone { Web, Html };
+    for (const Zone zone : {Zone::Web, Zone::Html})
+        for (const Page& p : pages) {
+            SCOPED_TRACE(std::string(zone == Zone::Web ? "web zone, " : "HTML zone, ") + p.what);
+            const QString path = temp.filePath("large.html");
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(QString("<!DOCTYPE html><html><head><style>html,body{margin:0;background:#ff00ff}%1</style>"
+                                "</head><body>%2</body></html>")
+                            .arg(p.style, p.body)
+                            .toUtf8());
+            }
+            ZoneItemSettings s;
+            s.rect = {0, 0, 400, 300};
+            s.zone = 1;
+            CZoneDlg* dialog = nullptr;
+            if (zone == Zone::Web) {
+                s.kind = ZoneKind::Web;
+                s.url = path.toStdString();
+                s.scrollType = 999;
+                dialog = new CWebZoneDlg(s, &player);
+            } else {
+                s.kind = ZoneKind::Flash;
+                s.htmlMode = 1;
+                s.htmlPath = path.toStdString();
+                dialog = new CHtmlZoneDlg(s, &player);
+            }
+            CDlgThread item(s);
+            QImage atReveal;
+            QObject watching; // goes before `atReveal`, and with it the connection: the item outlives both
+            QObject::connect(dialog, &CZoneDlg::Revealed, &watching, [&] { atReveal = dialog->grab().toImage(); });
+            item.InitInstance(dialog);
+            // Each case on its own: one that never comes in does not hide how the others fare.
+            if (waitUntil([&] { return !atReveal.isNull(); }, 30000)) {
+                EXPECT_TRUE(dialog->CameInWithFirstFrame());
+                const QRgb seen = atReveal.pixel(100, 100);
+                EXPECT_TRUE(IsColour(seen, 255, 0, 255)) << std::hex << seen << " when it came into its zone";
+            } else {
+                ADD_FAILURE() << "never came into its zone";
+            }
+            item.Quit();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+}
+
+namespace {
+// The lines of the zone windows' log while a test runs.
+struct ZoneWindowLines {
+    ZoneWindowLines()
+    {
+        Lines().clear();
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& m) {
+            if (context.category && QByteArray(context.category) == "sorvik.zonewindow")
+                Lines().push_back(m);
+        });
+    }
+    ~ZoneWindowLines() { qInstallMessageHandler(m_previous); }
+    static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    int Count(const QString& part) const { return int(Lines().filter(part).size()); }
+    QtMessageHandler m_previous;
+};
+} // namespace
+
+// A page whose server takes the request and never answers, after a page that showed, with nothing after
+// it in the zone: the zone keeps the page before for as long as it waits, and the log says once, while it
+// waits, that the item was never drawn (not again when the item ends).
+TEST_F(PageZoneTest, AnItemStuckBeforeItsFirstFrameIsLoggedOnceWhileThePreviousOneStays)
+{
+    QTcpServer server; // takes connections and answers none
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0)) << server.errorString().toStdString();
+    const QString previous = temp.filePath("previous.html");
+    {
+        QFile f(previous);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<html><body style='margin:0;background:#00ffff'></body></html>");
+    }
+    ZoneWindowLines lines;
+    ZoneHandover handover(&player);
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Web;
+    s.zone = 4;
+    s.rect = {0, 0, 200, 200};
+    s.url = previous.toStdString();
+    s.scrollType = 999;
+    constexpr int kLimit_ms = 1500;
+    {
+        CDlgThread item(s);
+        auto* dialog = new CWebZoneDlg(s, &player);
+        dialog->SetHandover(&handover);
+        item.InitInstance(dialog);
+        ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 30000)) << "the first page never came in";
+        ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(100, 100), 0, 255, 255); }, 20000));
+
+        ZoneItemSettings stuck = s;
+        stuck.url = QString("http://127.0.0.1:%1/never.html").arg(server.serverPort()).toStdString();
+        // A short bound for this item only (the first page may well have taken longer on a busy machine).
+        dialog->SetDrawnLimit(kLimit_ms);
+        lines.Lines().clear();
+        item.Update(stuck);
+        const QString line = QStringLiteral("zone 4: its item was never drawn");
+        EXPECT_TRUE(waitUntil([&] { return lines.Count(line) > 0; }, 30000))
+            << "no line while the item waits: " << lines.Lines().join('\n').toStdString();
+        EXPECT_FALSE(dialog->IsRevealed());
+        QRgb seen = 0;
+        EXPECT_TRUE(IsColour(seen = Grab().pixel(100, 100), 0, 255, 255))
+            << std::hex << (seen & 0xFFFFFF) << " in the zone, not the page before";
+        // Not again while it waits on, and the zone still has the page before.
+        EXPECT_FALSE(waitUntil([&] { return lines.Count(line) > 1 || dialog->IsRevealed(); }, 3 * kLimit_ms))
+            << lines.Lines().join('\n').toStdString();
+        EXPECT_TRUE(IsColour(seen = Grab().pixel(100, 100), 0, 255, 255))
+            << std::hex << (seen & 0xFFFFFF) << " in the zone, not the page before";
+        item.Quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(lines.Count(QStringLiteral("never drawn")), 1) << lines.Lines().join('\n').toStdString();
 }
