@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -222,32 +223,13 @@ struct PageRead {
     std::vector<Found> found; // at most `cap` (and one)
     std::string cut;          // why only a part of the page was read, or ""
     bool unread = false;      // the page was not read: its time ran out
+    bool timeCut = false;     // read in part because its time ran out: `found` is all that is left of it
 };
 
-// What one page names, in document order.
-PageRead PageReferences(const std::string& html, const Limits& limits, std::chrono::steady_clock::time_point deadline)
+// What the elements below `root` name, in document order; at most `cap` (and one).
+void TreeReferences(const GumboNode* root, size_t cap, std::vector<Found>& out)
 {
-    PageRead read;
-    const size_t cap = limits.maxReferencesPerFile;
-    std::vector<Found>& out = read.found;
-    markup::HtmlOptions options;
-    options.limits.maxBytes = std::max<uint64_t>(limits.maxReadBytes, html.size());
-    options.limits.maxNodes = limits.maxTags;
-    options.limits.maxDepth = limits.maxDepth;
-    options.limits.maxAttributes = limits.maxAttributes;
-    options.limits.maxGrowth = limits.maxParseBytes;
-    options.limits.maxTime = limits.maxTime;
-    options.deadline = deadline;
-    const auto tree = markup::ParseHtml(html, options);
-    if (!tree->Root()) {
-        read.unread = true;
-        read.cut = tree->Why();
-        return read;
-    }
-    if (tree->WasCut())
-        read.cut = "read for the files it references only up to byte " + std::to_string(tree->ReadBytes()) + " of " +
-                   std::to_string(tree->TotalBytes()) + " (" + tree->Why().substr(tree->Why().find(": ") + 2) + ")";
-    std::vector<const GumboNode*> stack = {tree->Root()};
+    std::vector<const GumboNode*> stack = {root};
     while (!stack.empty() && !Full(out, cap)) {
         const GumboNode* node = stack.back();
         stack.pop_back();
@@ -304,6 +286,85 @@ PageRead PageReferences(const std::string& html, const Limits& limits, std::chro
         for (unsigned i = e.children.length; i-- > 0;)
             stack.push_back(static_cast<const GumboNode*>(e.children.data[i]));
     }
+}
+
+std::string ReadOnlyUpTo(size_t readBytes, size_t totalBytes, const std::string& why)
+{
+    return "read for the files it references only up to byte " + std::to_string(readBytes) + " of " +
+           std::to_string(totalBytes) + " (" + why + ")";
+}
+
+// A page whose parse runs out of time is read again from its start, a piece at a time: first its first
+// kFirstPiece bytes, given kFirstPieceTime even when the time is up, then twice as much while time is
+// left; the longest piece read whole gives the page's references.
+constexpr size_t kFirstPiece = 16 * 1024;
+constexpr std::chrono::milliseconds kFirstPieceTime{500};
+
+// What one page names, in document order. Three quarters of the time left go to the parse of the whole
+// page; the rest to the pieces that are read when that parse runs out of time (`tooLong` says why then).
+PageRead PageReferences(const std::string& html, const Limits& limits, std::chrono::steady_clock::time_point deadline,
+                        const std::string& tooLong)
+{
+    using Clock = std::chrono::steady_clock;
+    PageRead read;
+    const size_t cap = limits.maxReferencesPerFile;
+    markup::HtmlOptions options;
+    options.limits.maxBytes = std::max<uint64_t>(limits.maxReadBytes, html.size());
+    options.limits.maxNodes = limits.maxTags;
+    options.limits.maxDepth = limits.maxDepth;
+    options.limits.maxAttributes = limits.maxAttributes;
+    options.limits.maxGrowth = limits.maxParseBytes;
+    options.limits.maxTime = limits.maxTime;
+    const Clock::time_point start = Clock::now();
+    options.deadline = start + std::max(deadline - start, Clock::duration::zero()) * 3 / 4;
+    std::unique_ptr<markup::HtmlTree> tree = markup::ParseHtml(html, options);
+    if (tree->Root()) {
+        if (tree->WasCut())
+            read.cut = ReadOnlyUpTo(tree->ReadBytes(), tree->TotalBytes(),
+                                    tree->Why().substr(tree->Why().find(": ") + 2));
+        TreeReferences(tree->Root(), cap, read.found);
+        return read;
+    }
+    const std::string whyUnread = tree->Why();
+    tree.reset();
+
+    size_t readBytes = 0;
+    size_t piece = std::min(kFirstPiece, html.size());
+    for (;;) {
+        size_t length = html.size();
+        if (piece < html.size()) {
+            const size_t tag = html.rfind('<', piece);
+            length = tag == std::string::npos || tag == 0 ? piece : tag;
+        }
+        const Clock::time_point now = Clock::now();
+        const Clock::time_point end = readBytes == 0 ? std::max(deadline, now + kFirstPieceTime) : deadline;
+        if (length > readBytes && now < end) {
+            markup::HtmlOptions pieceOptions = options;
+            pieceOptions.deadline = end;
+            pieceOptions.limits.maxTime =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - now) + std::chrono::milliseconds(1);
+            const std::unique_ptr<markup::HtmlTree> part = markup::ParseHtml(html.substr(0, length), pieceOptions);
+            if (!part->Root())
+                break;
+            std::vector<Found> found;
+            TreeReferences(part->Root(), cap, found);
+            read.found = std::move(found);
+            readBytes = part->ReadBytes();
+            if (part->WasCut())
+                break; // a bound of its own: a longer piece would be cut there too
+        }
+        if (length >= html.size())
+            break;
+        piece *= 2;
+    }
+    if (readBytes == 0) {
+        read.unread = true;
+        read.cut = whyUnread;
+        return read;
+    }
+    read.timeCut = true;
+    if (readBytes < html.size())
+        read.cut = ReadOnlyUpTo(readBytes, html.size(), tooLong);
     return read;
 }
 
@@ -394,9 +455,16 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
         else
             ++result.notesLeftOut;
     };
+    size_t cutsLeftOut = 0;
+    const auto cut = [&](const std::string& name, const std::string& why) {
+        if (result.cuts.size() < limits.maxNotes)
+            result.cuts.push_back(PrintableText(name + ": " + why));
+        else
+            ++cutsLeftOut;
+    };
     const auto cutPage = [&](const std::string& name, const std::string& why) {
         note(name + ": " + why);
-        result.cuts.push_back(PrintableText(name + ": " + why));
+        cut(name, why);
     };
     const auto deadline = std::min(limits.deadline, std::chrono::steady_clock::now() + limits.maxTime);
     const auto outOfTime = [&] { return std::chrono::steady_clock::now() > deadline; };
@@ -421,8 +489,7 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
         const std::string name = current.relative.empty() ? pagePath : current.relative;
         if (outOfTime()) {
             result.stopped = PrintableText(name) + " and what follows not read: " + tooLong;
-            if (current.kind == Kind::Page)
-                result.cuts.push_back(PrintableText(name + ": not read, " + tooLong));
+            cut(name, "not read, " + tooLong);
             break;
         }
         const fs::path file = current.relative.empty() ? page : realFolder / current.relative;
@@ -438,15 +505,18 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
         }
         text = Utf8Of(text);
         std::vector<Found> found;
+        // A page cut by its time keeps what it named before the cut: those are all looked at.
+        bool timeCut = false;
         if (current.kind == Kind::Page) {
-            PageRead page = PageReferences(text, limits, deadline);
+            PageRead page = PageReferences(text, limits, deadline, tooLong);
             if (page.unread) {
                 result.stopped = PrintableText(name) + " and what follows not read: " + tooLong;
-                result.cuts.push_back(PrintableText(name + ": not read, " + tooLong));
+                cut(name, "not read, " + tooLong);
                 break;
             }
             if (!page.cut.empty())
                 cutPage(name, page.cut);
+            timeCut = page.timeCut;
             found = std::move(page.found);
         } else {
             StyleReferences(text, Kind::Plain, found, limits.maxReferencesPerFile);
@@ -454,18 +524,22 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
         text = std::string(); // only one file's text at a time
         if (found.size() > limits.maxReferencesPerFile) {
             found.resize(limits.maxReferencesPerFile);
-            note(name + ": only its first " + std::to_string(limits.maxReferencesPerFile) + " references looked at");
+            cutPage(name, "only its first " + std::to_string(limits.maxReferencesPerFile) + " references looked at");
         }
         const std::string from = Folder(current.relative);
+        size_t overFiles = 0, overBytes = 0; // files it names that are left out over the bounds
         for (const Found& f : found) {
             if (references++ >= limits.maxReferences) {
                 result.stopped = "references from " + PrintableText(f.reference) +
                                  " on not looked at: the page's files name more than " +
                                  std::to_string(limits.maxReferences);
+                cut(name, "its references from " + f.reference + " on not looked at, the page's files name more than " +
+                              std::to_string(limits.maxReferences));
                 break;
             }
-            if (references % 256 == 0 && outOfTime()) {
+            if (!timeCut && references % 256 == 0 && outOfTime()) {
                 result.stopped = "references from " + PrintableText(f.reference) + " on not looked at: " + tooLong;
+                cut(name, "its references from " + f.reference + " on not looked at, " + tooLong);
                 break;
             }
             std::string why;
@@ -491,12 +565,14 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
             if (result.files.size() >= limits.maxFiles) {
                 note(f.reference + ": left out, the page references more than " + std::to_string(limits.maxFiles) +
                      " files");
+                ++overFiles;
                 continue;
             }
             const uint64_t size = fs::file_size(real, ec);
             if (ec || bytes + size > limits.maxBytes) {
                 note(f.reference + ": left out, the page's files would exceed " + std::to_string(limits.maxBytes) +
                      " bytes");
+                ++overBytes;
                 continue;
             }
             bytes += size;
@@ -504,7 +580,19 @@ Files ReferencedFiles(const std::string& pagePath, const Limits& limits)
             if (f.kind != Kind::Plain)
                 pending.push_back({*relative, f.kind});
         }
+        const auto leftOut = [](size_t n) {
+            return std::to_string(n) + (n == 1 ? " file it names left out, " : " files it names left out, ");
+        };
+        if (overFiles > 0)
+            cut(name, leftOut(overFiles) + "the page references more than " + std::to_string(limits.maxFiles) +
+                          " files");
+        if (overBytes > 0)
+            cut(name, leftOut(overBytes) + "the page's files would exceed " + std::to_string(limits.maxBytes) +
+                          " bytes");
     }
+    if (cutsLeftOut > 0)
+        result.cuts.push_back(PrintableText(pagePath) + ": " + std::to_string(cutsLeftOut) +
+                              " more of its files read only in part or not read");
     return result;
 }
 

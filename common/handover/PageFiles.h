@@ -15,9 +15,13 @@
 // node (what the parser makes, counted as it makes them), up to where its elements would nest deeper
 // than maxDepth, up to a tag of more than maxAttributes attributes, while the process grows by no more
 // than maxParseBytes and within the time left; markup hidden behind odd comments or written without
-// blanks is counted all the same. A page cut by a bound still carries the files it named before the cut,
-// and a note and a cut say so. Pages in UTF-16 or UTF-32 with a byte-order mark are read as such. Every
-// text of the page in a note is written as PrintableText writes it: no note holds a line break.
+// blanks is counted all the same. A page whose parse runs out of time is read again from its start in
+// pieces (its first 16 KB even when the time is up, given half a second), and the longest piece read
+// gives its files. A page cut by a bound still carries the files it named before the cut, and a note
+// and a cut say so; so do a file whose references are looked at only in part (per file, in all, or
+// for want of time) and a file some of whose files are left out over maxFiles or maxBytes. Pages in
+// UTF-16 or UTF-32 with a byte-order mark are read as such. Every text of the page in a note or a cut
+// is written as PrintableText writes it: none holds a line break.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -52,7 +56,10 @@ struct Files {
     std::vector<std::string> notes; // "<reference>: <why>" for the first references not carried or not read
     size_t notesLeftOut = 0;        // further notes, counted only
     std::string stopped;            // why the reading ended before every reference was looked at, or ""
-    std::vector<std::string> cuts;  // "<page>: <why>" for each page or frame read only in part, or not read
+    // "<file>: <why>" for each page, frame or style sheet read only in part or not read, or some of whose
+    // files are left out; the page's own path, the others' relative to its folder. The first maxNotes
+    // word for word, then one line that counts the rest.
+    std::vector<std::string> cuts;
 };
 
 // One line that sums up what was left behind and why ("" when nothing was): the number of notes, the

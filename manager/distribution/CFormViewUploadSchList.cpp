@@ -2,6 +2,7 @@
 
 #include "CDatabaseHelper.h"
 #include "ResourceIcons.h"
+#include "ScheduleHandoverCommand.h"
 #include "StringTable.h"
 #include "TextRules.h"
 #include "TransferRunner.h"
@@ -141,22 +142,23 @@ void CFormViewUploadSchList::RunTimedUploads()
     const UnitTransferSettings logOn = currentLogOn();
     const std::string base = m_strBaseFolder.empty() ? DataContext::Current().baseFolder : m_strBaseFolder;
     const DataContext context = DataContext::Current();
-    m_worker.Post([this, due, logOn, base, context, road = m_road, transfer = transfer, &clock = m_clock] {
+    m_worker.Post([this, due, logOn, base, context, road = m_road, transfer = transfer, pageRead = pageRead,
+                   &clock = m_clock] {
         std::vector<std::pair<UploadHistoryRow, ScheduleUpload::UnitResult>> results;
+        std::vector<std::pair<UploadHistoryRow, std::vector<std::string>>> cuts;
         for (const UploadHistoryRow& row : due) {
-            ScheduleUpload::FileList files;
-            UnitNetWorker::CallOnGuiThread(this, [&] {
-                UnitGuarded([&] {
-                    CDatabaseHelper data(context);
-                    files = ScheduleUpload::FilesOfUpload(data, row.scheduleName, base);
-                });
-            });
-            results.emplace_back(
-                row, ScheduleUpload::UploadUnit(row.ipAddress, row.scheduleName, files, logOn, road, transfer, clock));
+            // The schedule's pages are read here, on the worker: the window stays live meanwhile.
+            UploadFiles read = CollectUploadFiles(this, context, row.scheduleName, base, pageRead);
+            results.emplace_back(row, ScheduleUpload::UploadUnit(row.ipAddress, row.scheduleName, read.files, logOn,
+                                                                 road, transfer, clock));
+            cuts.emplace_back(row, std::move(read.cutPages));
         }
         QMetaObject::invokeMethod(
             this,
-            [this, results] {
+            [this, results, cuts] {
+                // Nobody may be there: the cut pages go to the log, as the reasons of a failed row do.
+                for (const auto& [row, pages] : cuts)
+                    LogCutPages(row, pages);
                 Apply(results);
                 m_passRunning = false;
                 m_timer->start(kTimerPeriod_ms);
@@ -195,18 +197,28 @@ void CFormViewUploadSchList::ReUpload()
         return;
     }
     const UploadHistoryRow row = Row(mark);
-    ScheduleUpload::FileList files;
-    UnitGuarded([&] {
-        CDatabaseHelper data;
-        files = ScheduleUpload::FilesOfUpload(data, row.scheduleName, m_strBaseFolder);
-    });
+    // The schedule's pages are read on the worker: the window stays live and a progress box names each.
+    const UploadFiles read = ReadUploadFiles(this, m_worker, row.scheduleName, m_strBaseFolder, pageRead);
     // The re-upload uses the log-on taken when the view started.
     ScheduleUpload::UnitResult result;
     m_worker.RunAndWait([&] {
-        result = ScheduleUpload::UploadUnit(row.ipAddress, row.scheduleName, files, m_logOn, m_road, transfer, m_clock);
+        result =
+            ScheduleUpload::UploadUnit(row.ipAddress, row.scheduleName, read.files, m_logOn, m_road, transfer, m_clock);
     });
     Apply({{row, result}});
+    // The operator asked for it and is there: the pages read only in part are named to them.
+    LogCutPages(row, read.cutPages);
+    if (const std::string text = ScheduleHandoverCommand::CutPagesText(read.cutPages); !text.empty())
+        UnitPrompt().Show(text, PromptButtons::Ok, PromptIcon::Warning);
     emit PassFinished();
+}
+
+void CFormViewUploadSchList::LogCutPages(const UploadHistoryRow& row, const std::vector<std::string>& cutPages)
+{
+    for (const std::string& cut : cutPages)
+        qCWarning(lcUpload).noquote() << "upload of" << PrintableText(row.scheduleName).c_str() << "to"
+                                      << PrintableText(row.unitName).c_str() << PrintableText(row.ipAddress).c_str()
+                                      << "carries a page only in part:" << PrintableText(cut).c_str();
 }
 
 void CFormViewUploadSchList::OnDelete()

@@ -4,8 +4,10 @@
 // and writes each result back by batch and unit name, so rows the operator deletes meanwhile are never
 // confused with others; the next pass starts a second after the previous one has ended. A row says
 // "Success" only when the unit received every file and the notice; a pass asks nothing (nobody may be
-// there), and the reasons of a failed row go to the log. Re-upload repeats the row at the selection
-// mark whatever its status; Delete removes the selected rows.
+// there), and the reasons of a failed row and the pages read only in part for their files go to the log.
+// Re-upload repeats the row at the selection mark whatever its status and names the pages read only in
+// part to the operator; Delete removes the selected rows. The schedule's pages are read on the worker.
+#include "CDatabaseHelper.h"
 #include "ScheduleUpload.h"
 #include "UnitRoad.h"
 #include "UnitTransferSettings.h"
@@ -31,6 +33,8 @@ public:
     std::function<UnitTransferSettings()> currentLogOn;
     // The transfer of one upload; the file-transfer dialog on the GUI thread unless a test sets another.
     ScheduleUpload::Transfer transfer;
+    // Called on the worker before each of a schedule's local pages is read for an upload (tests).
+    CDatabaseHelper::PageProgress pageRead;
 
     void OnInitialUpdate();
     void Reload();
@@ -53,6 +57,7 @@ signals:
 private:
     void OnTimer();
     void Apply(const std::vector<std::pair<UploadHistoryRow, ScheduleUpload::UnitResult>>& results);
+    void LogCutPages(const UploadHistoryRow& row, const std::vector<std::string>& cutPages);
     void AddRow(const UploadHistoryRow& row);
 
     UploadResultList* m_list;

@@ -12,13 +12,6 @@
 
 #include <thread>
 
-namespace {
-
-constexpr const char* kPagesCut =
-    "Some pages of the schedule were read only in part; the files they name after the cut were not handed over:";
-
-} // namespace
-
 CMyPropertySheet::CMyPropertySheet(const DataContext& context, std::string schedulerFolder,
                                    const std::string& scheduleName, QWidget* parent)
     : UnitWizardSheet(parent), m_dlgCompleted(this), m_strScheduleName(scheduleName), m_context(context),
@@ -85,9 +78,16 @@ bool CMyPropertySheet::HandOver(const std::string& name)
         worker.join();
         m_handingOver = false;
     }
+    // The pages that were read only in part, each with the reason: after whatever else the operator is
+    // told, whether the hand-over went through or stopped half-way.
+    const auto tellCutPages = [&] {
+        if (const std::string text = ScheduleHandoverCommand::CutPagesText(report.cutPages); !text.empty() && prompt)
+            prompt->Show(text, PromptButtons::Ok, PromptIcon::Warning);
+    };
     if (!error.empty()) {
         if (prompt)
             prompt->Show(error, PromptButtons::Ok, PromptIcon::Error);
+        tellCutPages();
         return false;
     }
 
@@ -96,19 +96,14 @@ bool CMyPropertySheet::HandOver(const std::string& name)
                             report.result == ScheduleHandoverCommand::Result::NoScheduleChosen;
         if (prompt)
             prompt->Show(report.message, PromptButtons::Ok, notice ? PromptIcon::None : PromptIcon::Error);
+        tellCutPages();
         return false;
     }
     // Media files that could not be copied and a list row that could not be written do not stop the
     // hand-over, but the operator learns what was done and what was not.
     if (const std::string text = ScheduleHandoverCommand::OutcomeText(name, report); !text.empty() && prompt)
         prompt->Show(text, PromptButtons::Ok, PromptIcon::Warning);
-    // So are the pages that were read only in part, each with the reason.
-    if (!report.cutPages.empty() && prompt) {
-        std::string text = kPagesCut;
-        for (const std::string& cut : report.cutPages)
-            text += "\n" + cut;
-        prompt->Show(text, PromptButtons::Ok, PromptIcon::Warning);
-    }
+    tellCutPages();
     m_nTimer = startTimer(m_nCompletedShown_ms);
     m_dlgCompleted.exec();
     killTimer(m_nTimer);

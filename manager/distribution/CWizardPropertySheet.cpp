@@ -4,6 +4,7 @@
 #include "CDTPicker.h"
 #include "CDlgTransferCompleted.h"
 #include "CDlgWizUpload1.h"
+#include "ScheduleHandoverCommand.h"
 #include "ScheduleUpload.h"
 #include "StringTable.h"
 #include "StripedListCtrl.h"
@@ -110,11 +111,9 @@ void CWizardPropertySheet::UploadNow(const std::string& schedule, const std::vec
     std::vector<std::string> addresses;
     for (const UnitListItem& u : units)
         addresses.push_back(u.Address());
-    ScheduleUpload::FileList files;
-    UnitGuarded([&] {
-        CDatabaseHelper data;
-        files = ScheduleUpload::FilesOfUpload(data, schedule, data.GetBaseFolder());
-    });
+    // The schedule's pages are read on the worker: the window stays live and a progress box names each.
+    const UploadFiles read = ReadUploadFiles(this, m_worker, schedule, CDatabaseHelper().GetBaseFolder(), pageRead);
+    const ScheduleUpload::FileList& files = read.files;
     const ScheduleUpload::Transfer transfer = TransferOnGuiThread(this, m_road.ftpPort);
     auto completed = [this] {
         UnitNetWorker::CallOnGuiThread(this, [this] {
@@ -135,6 +134,10 @@ void CWizardPropertySheet::UploadNow(const std::string& schedule, const std::vec
         list.m_strMode = "Upload";
         list.exec();
     }
+    // The pages read only in part went with the files they named before the cut: the operator learns
+    // which and why, as after a hand-over.
+    if (const std::string text = ScheduleHandoverCommand::CutPagesText(read.cutPages); !text.empty())
+        UnitPrompt().Show(text, PromptButtons::Ok, PromptIcon::Warning);
     UnitGuarded([&] {
         CDatabaseHelper().SetScheduleStatus(schedule, ScheduleUpload::StatusAfterUpload(units.size(), sent.served));
     });

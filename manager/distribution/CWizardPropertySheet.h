@@ -3,9 +3,11 @@
 // Finish with "Upload Now" sends the schedule to every chosen unit at once (ping, its media and then its
 // database through the file-transfer dialog into the unit's Data and Schedule folders, and the
 // "schedule uploaded" notice only to a unit that received every file), shows a completion box per
-// unit so served and the failure list (a row per failed file, naming it), and sets the schedule's
-// status (Uploaded only when every unit got every file); with a start time it adds one waiting
-// upload-history row per unit and sends nothing.
+// unit so served and the failure list (a row per failed file, naming it), then the pages read only in
+// part for their files (each with the reason), and sets the schedule's status (Uploaded only when every
+// unit got every file); with a start time it adds one waiting upload-history row per unit and sends
+// nothing. The schedule's pages are read on the road's worker while a progress box names each.
+#include "CDatabaseHelper.h"
 #include "CDlgConnectFailures.h"
 #include "UnitRoad.h"
 #include "UnitRows.h"
@@ -41,6 +43,8 @@ public:
     UnitTransferSettings m_logOn;
     // Called after the history rows of a timed upload were added (the Timer Upload tab reloads).
     std::function<void()> refreshUploadTab;
+    // Called on the worker before each of the schedule's local pages is read for "Upload Now" (tests).
+    CDatabaseHelper::PageProgress pageRead;
 
     CDlgWizUpload1* Page1() const { return m_page1; }
     UnitSelectionPage* Page2() const { return m_page2; }

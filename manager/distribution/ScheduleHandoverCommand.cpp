@@ -126,6 +126,17 @@ ScheduleHandoverCommand::Report ScheduleHandoverCommand::Run(const std::string& 
     return report;
 }
 
+std::string ScheduleHandoverCommand::CutPagesText(const std::vector<std::string>& cutPages)
+{
+    if (cutPages.empty())
+        return {};
+    std::string text =
+        "Some pages of the schedule were read only in part; the files they name after the cut were not handed over:";
+    for (const std::string& cut : cutPages)
+        text += "\n" + cut;
+    return text;
+}
+
 std::string ScheduleHandoverCommand::OutcomeText(const std::string& scheduleName, const Report& report)
 {
     if (report.result != Result::Done || (report.failures.empty() && report.listError.empty()))

@@ -43,6 +43,9 @@ public:
     // copied, the schedule list's row not written). Empty when nothing failed or the hand-over did not
     // go through (`message` says why then).
     static std::string OutcomeText(const std::string& scheduleName, const Report& report);
+    // What the operator reads of the pages read only in part for their files (a hand-over's `cutPages`, an
+    // upload's): one line that says what it means, then each page with the reason. Empty when none was.
+    static std::string CutPagesText(const std::vector<std::string>& cutPages);
 
     // Called before each local page is read and before each copy: the position (from 0), the number of
     // pages or copies and what is read or copied. May be called on any thread Run is called on.

@@ -9,10 +9,13 @@
 #include <set>
 
 ScheduleUpload::FileList ScheduleUpload::FilesOfUpload(CDatabaseHelper& data, const std::string& scheduleName,
-                                                       const std::string& baseFolder)
+                                                       const std::string& baseFolder,
+                                                       std::vector<std::string>* cutPages)
 {
     CDatabaseHelper::MediaFileMap media;
     data.CollectScheduleFilesForUpload(scheduleName, baseFolder, media);
+    if (cutPages)
+        *cutPages = data.PageCuts();
     FileList files;
     for (const auto& [path, name] : media) {
         // One that can have no name below Data was logged when it was collected.

@@ -2,7 +2,8 @@
 // Sending a schedule to display units over the network: the files of an upload (the schedule's media
 // into the unit's Data folder, its database into Schedule), the "schedule uploaded" notice, the upload
 // of one unit (ping, transfer, notice) and the status rules. Widget-free: the transfer sheet and the
-// Timer Upload tab run it on the road's worker thread and hand the file transfer to the GUI thread.
+// Timer Upload tab run it on the road's worker thread (the reading of the schedule's pages too) and hand
+// the file transfer to the GUI thread.
 #include "CDatabaseHelper.h"
 #include "CDlgConnectFailures.h"
 #include "UnitRoad.h"
@@ -44,8 +45,12 @@ public:
     // side creates missing folders); then the schedule's database ("schedule//<name>.dcm" from
     // "<base>/database/schedule/<name>.dcm"). A missing schedule database is reported by
     // CollectScheduleFilesForUpload; its pair stays, and the transfer reports the file it cannot open.
+    // The pages are read within the one time of the hand-over (CDatabaseHelper::kPagesTime), each
+    // announced through `data`'s page progress; `cutPages`, when given, receives each page read only in
+    // part or not read, with the reason (CDatabaseHelper::PageCuts). The reading may take seconds: it
+    // belongs on a worker thread (TransferRunner: ReadUploadFiles, CollectUploadFiles).
     static FileList FilesOfUpload(CDatabaseHelper& data, const std::string& scheduleName,
-                                  const std::string& baseFolder);
+                                  const std::string& baseFolder, std::vector<std::string>* cutPages = nullptr);
 
     // CMD_SCHEDULE_UPLOADED with the clock's time, taken now.
     static CommandRecord Notice(const std::string& scheduleName, const Clock& clock);

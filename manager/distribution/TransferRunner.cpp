@@ -2,6 +2,13 @@
 
 #include "CFTPTransferDlg.h"
 #include "CHarbeckApp.h"
+#include "ScheduleHandoverCommand.h"
+#include "TextRules.h"
+#include "UnitPrompt.h"
+
+#include <QProgressDialog>
+
+#include <exception>
 
 ScheduleUpload::TransferOutcome RunTransferDialog(QWidget* parent, const ScheduleUpload::TransferJob& job,
                                                   uint16_t ftpPort, int completionNotice_ms)
@@ -36,4 +43,77 @@ UnitTransferSettings CurrentTransferSettings()
     if (CHarbeckApp* app = CHarbeckApp::Current())
         return app->m_transferSettings;
     return {};
+}
+
+namespace {
+
+// A prompt for a worker thread: each question is asked on the GUI thread `gui` lives on, and the worker
+// waits for the answer.
+class GuiThreadPrompt : public Prompt {
+public:
+    GuiThreadPrompt(QObject* gui, Prompt* inner) : m_gui(gui), m_inner(inner) {}
+    PromptAnswer Show(const std::string& text, PromptButtons buttons, PromptIcon icon,
+                      const std::string& caption) override
+    {
+        PromptAnswer answer{};
+        UnitNetWorker::CallOnGuiThread(m_gui, [&] { answer = m_inner->Show(text, buttons, icon, caption); });
+        return answer;
+    }
+
+private:
+    QObject* m_gui;
+    Prompt* m_inner;
+};
+
+} // namespace
+
+UploadFiles CollectUploadFiles(QObject* gui, const DataContext& context, const std::string& scheduleName,
+                               const std::string& baseFolder, const CDatabaseHelper::PageProgress& pageRead)
+{
+    DataContext here = context;
+    GuiThreadPrompt prompt(gui, context.prompt);
+    if (context.prompt)
+        here.prompt = &prompt;
+    UploadFiles out;
+    std::exception_ptr error;
+    try {
+        CDatabaseHelper data(here);
+        data.SetPageProgress(pageRead);
+        out.files = ScheduleUpload::FilesOfUpload(data, scheduleName, baseFolder, &out.cutPages);
+    } catch (const ado::Error&) {
+        error = std::current_exception();
+    }
+    if (error)
+        UnitNetWorker::CallOnGuiThread(gui, [&] { UnitGuarded([&] { std::rethrow_exception(error); }); });
+    return out;
+}
+
+UploadFiles ReadUploadFiles(QWidget* parent, UnitNetWorker& worker, const std::string& scheduleName,
+                            const std::string& baseFolder, const CDatabaseHelper::PageProgress& pageRead)
+{
+    QProgressDialog progress(parent);
+    progress.setWindowTitle(QString::fromLatin1(ScheduleHandoverCommand::kProgressTitle));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButton(nullptr);
+    progress.setMinimumDuration(500);
+    const DataContext context = DataContext::Current();
+    UploadFiles files;
+    worker.RunAndWait([&] {
+        files = CollectUploadFiles(parent, context, scheduleName, baseFolder,
+                                   [&](size_t index, size_t count, const std::string& page) {
+                                       const QString label =
+                                           QString::fromStdString("Reading " + PrintableText(page));
+                                       QMetaObject::invokeMethod(
+                                           &progress,
+                                           [&progress, index, count, label] {
+                                               progress.setMaximum(int(count));
+                                               progress.setValue(int(index));
+                                               progress.setLabelText(label);
+                                           },
+                                           Qt::QueuedConnection);
+                                       if (pageRead)
+                                           pageRead(index, count, page);
+                                   });
+    });
+    return files;
 }

@@ -132,6 +132,8 @@ TEST_F(LocalPageTest, APageTakesItsPicturesStyleSheetsAndFramesAndNothingOutside
     EXPECT_TRUE(Noted(files, "img/escape.png: outside the page's folder")); // a link out of the folder
 }
 
+// Each bound on what a page carries: the files named before it are carried, and the page is named as cut,
+// with the reason, in what the operator reads (the cuts), not only in the notes of the log.
 TEST_F(LocalPageTest, ThePageFilesAreBoundedInCountAndSize)
 {
     std::string html;
@@ -142,24 +144,41 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInCountAndSize)
     Write("page.html", html);
     const std::string page = (Site() / "page.html").string();
 
-    pagefiles::Limits count;
-    count.maxFiles = 4;
-    pagefiles::Files files = pagefiles::ReferencedFiles(page, count);
-    EXPECT_EQ(Relatives(files), (std::vector<std::string>{"p0.png", "p1.png", "p2.png", "p3.png"}));
-    EXPECT_TRUE(Noted(files, "p4.png: left out"));
-
-    pagefiles::Limits size;
-    size.maxBytes = 250;
-    files = pagefiles::ReferencedFiles(page, size);
-    EXPECT_EQ(Relatives(files), (std::vector<std::string>{"p0.png", "p1.png"}));
-    EXPECT_TRUE(Noted(files, "p2.png: left out"));
-
-    // A page too large to read is carried without its references.
-    pagefiles::Limits read;
-    read.maxReadBytes = 10;
-    files = pagefiles::ReferencedFiles(page, read);
-    EXPECT_TRUE(files.files.empty());
-    EXPECT_TRUE(Noted(files, "not read"));
+    const auto limits = [](auto set) {
+        pagefiles::Limits l;
+        set(l);
+        return l;
+    };
+    const struct {
+        const char* name;
+        pagefiles::Limits limits;
+        std::vector<std::string> carried;
+        const char* note;
+        std::string cut;
+        bool stopped;
+    } cases[] = {
+        {"files", limits([](auto& l) { l.maxFiles = 4; }), {"p0.png", "p1.png", "p2.png", "p3.png"},
+         "p4.png: left out", page + ": 2 files it names left out, the page references more than 4 files", false},
+        {"bytes", limits([](auto& l) { l.maxBytes = 250; }), {"p0.png", "p1.png"}, "p2.png: left out",
+         page + ": 4 files it names left out, the page's files would exceed 250 bytes", false},
+        {"references of one file", limits([](auto& l) { l.maxReferencesPerFile = 3; }),
+         {"p0.png", "p1.png", "p2.png"}, "only its first 3 references looked at",
+         page + ": only its first 3 references looked at", false},
+        {"references in all", limits([](auto& l) { l.maxReferences = 3; }), {"p0.png", "p1.png", "p2.png"}, nullptr,
+         page + ": its references from p3.png on not looked at, the page's files name more than 3", true},
+        // A page too large to read is carried without its references.
+        {"a page too large to read", limits([](auto& l) { l.maxReadBytes = 10; }), {}, "not read",
+         page + ": not read for the files it references (larger than 10 bytes, or unreadable)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pagefiles::Files files = pagefiles::ReferencedFiles(page, c.limits);
+        EXPECT_EQ(Relatives(files), c.carried);
+        if (c.note)
+            EXPECT_TRUE(Noted(files, c.note)) << ::testing::PrintToString(files.notes);
+        EXPECT_EQ(files.cuts, std::vector<std::string>{c.cut});
+        EXPECT_EQ(!files.stopped.empty(), c.stopped) << files.stopped;
+    }
     // A missing page references nothing.
     EXPECT_TRUE(pagefiles::ReferencedFiles((Site() / "none.htm").string()).files.empty());
 }
@@ -199,6 +218,14 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInWork)
     EXPECT_FALSE(files.stopped.empty());
     ASSERT_FALSE(files.files.empty());
     EXPECT_EQ(files.files.front().relative, "first.png");
+    // Each style sheet looked at only in part is named as cut, the first few word for word; the last line
+    // counts the rest.
+    ASSERT_FALSE(files.cuts.empty());
+    EXPECT_LE(files.cuts.size(), limits.maxNotes + 1);
+    EXPECT_EQ(files.cuts.front(), "s0.css: only its first 4096 references looked at");
+    if (files.cuts.size() == limits.maxNotes + 1)
+        EXPECT_NE(files.cuts.back().find(" more of its files read only in part or not read"), std::string::npos)
+            << files.cuts.back();
     const std::string summary = pagefiles::Summary(files);
     EXPECT_NE(summary.find(files.stopped), std::string::npos) << summary;
     EXPECT_EQ(summary.find('\n'), std::string::npos) << summary;
@@ -223,6 +250,10 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
     manyAttributes += ">";
     pagefiles::Limits smallParse;
     smallParse.maxParseBytes = 1 << 20;
+    // Far less time than even a fast parse of 2 MB of markup takes: the page is read again in pieces, and
+    // what its first piece names is carried.
+    pagefiles::Limits littleTime;
+    littleTime.maxTime = std::chrono::milliseconds(1);
     const struct {
         const char* name;
         std::string middle;
@@ -242,6 +273,8 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
          {"first.png", "last.png"}},
         {"many attributes", manyAttributes, {}, "a tag of more than 1000 attributes", {"first.png"}},
         {"much text", std::string(2 << 20, 'x'), smallParse, "more than 1 MB of memory", {"first.png"}},
+        {"more than its time", repeat("<b>" + std::string(100, 'x') + "</b>", 20000), littleTime,
+         "(the page's files took longer than 1 ms)", {"first.png"}},
     };
     Write("first.png", "first");
     Write("last.png", "last");
@@ -258,11 +291,15 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
         EXPECT_EQ(Relatives(files), c.carried);
         if (!c.note) {
             EXPECT_TRUE(files.notes.empty()) << files.notes.front();
+            EXPECT_TRUE(files.cuts.empty()) << files.cuts.front();
             continue;
         }
         ASSERT_EQ(files.notes.size(), 1u);
         EXPECT_TRUE(Noted(files, c.note)) << files.notes.front();
         EXPECT_NE(pagefiles::Summary(files).find(c.note), std::string::npos) << pagefiles::Summary(files);
+        ASSERT_EQ(files.cuts.size(), 1u);
+        EXPECT_EQ(files.cuts.front().rfind((Site() / "page.htm").string() + ": read for the files it references only up to byte ", 0), 0u)
+            << files.cuts.front();
     }
 }
 

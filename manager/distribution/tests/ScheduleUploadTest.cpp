@@ -1,5 +1,6 @@
 #include "CDlgConnectFailures.h"
 #include "CDlgWizUpload1.h"
+#include "CapturedLog.h"
 #include "CFormViewUploadSchList.h"
 #include "DataContext.h"
 #include "Prompt.h"
@@ -19,14 +20,18 @@
 #include "UnitSendLoop.h"
 #include "UploadResultList.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -638,4 +643,175 @@ TEST_F(Upload, AtASetTimeTheTimerTabCarriesTheScheduleToTheUnitsUnattended)
     for (const UploadHistoryRow& row : CDatabaseHelper().LoadUploadHistory())
         statuses[row.unitName] = row.status;
     EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"Dark", "F"}, {"Hall", "S"}}));
+}
+
+namespace {
+
+// The window's side of a page being read: a timer of the window's thread that fires while the reading
+// waits for it, and (for the operator's uploads) the progress box that names the page meanwhile.
+struct ReadingWatch {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool answered = false;   // the window's timer fired while the page was being read
+    bool onWorker = false;   // the page was read off the window's thread
+    bool progressShown = false;
+    bool wantProgress = false;
+    std::string pageName;
+    std::function<void(QWidget* progress)> whenAnswered;
+    QTimer timer;
+
+    ReadingWatch()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* progress = nullptr;
+            if (wantProgress) {
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* p = qobject_cast<QProgressDialog*>(w);
+                        p && p->isVisible() && p->labelText().contains(QString::fromStdString(pageName)))
+                        progress = p;
+                if (!progress)
+                    return;
+            }
+            timer.stop();
+            {
+                std::lock_guard g(lock);
+                answered = true;
+                progressShown = progress != nullptr;
+            }
+            changed.notify_all();
+            if (whenAnswered)
+                whenAnswered(progress);
+        });
+    }
+    // The reading's hook: on the thread that reads, before the page is read; holds the reading until the
+    // window has answered (or the test's patience is out).
+    CDatabaseHelper::PageProgress Hook()
+    {
+        return [this](size_t, size_t, const std::string&) {
+            std::unique_lock g(lock);
+            onWorker = QThread::currentThread() != QCoreApplication::instance()->thread();
+            changed.wait_for(g, std::chrono::milliseconds(suitetest::Patience_ms() / 2), [this] { return answered; });
+        };
+    }
+};
+
+} // namespace
+
+// A page of the schedule that takes its time to read and is cut by a bound: on each way an upload reads
+// it (Upload Now, the timed pass, Re-upload) it is read off the window's thread, the window answers
+// meanwhile (the operator's uploads show a progress box that names the page), the files the page named
+// before the cut go with it, and the cut page is named with its reason: to the operator when one is there,
+// to the log when nobody is.
+TEST_F(Upload, APageIsReadOffTheWindowsThreadAndItsCutIsNamed)
+{
+    const fs::path media = base.Path() / "media";
+    MakeSchedule(media);
+    const fs::path page = media / "deep page.htm";
+    std::ofstream(media / "before.png") << "before";
+    std::ofstream(media / "after.png") << "after";
+    std::ofstream(page) << "<img src='before.png'>" << [] {
+        std::string divs;
+        for (int i = 0; i < 2000; ++i)
+            divs += "<div>";
+        return divs;
+    }() << "<img src='after.png'>";
+    {
+        ado::Connection c(base.Database("schedule/Morning.dcm").string());
+        c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('5', ?)", {page.string()});
+    }
+    AddUnit("Hall", "127.0.0.2");
+    const std::string cutLine = page.string() + ": read for the files it references only up to byte ";
+
+    enum class Way { UploadNow, TimedPass, ReUpload };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {{"Upload Now", Way::UploadNow}, {"the timed pass", Way::TimedPass}, {"Re-upload", Way::ReUpload}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.Clear();
+        CapturedLog log;
+        UnitNetWorker worker;
+        FakeRoad fake;
+        ReadingWatch watch;
+        watch.pageName = "deep page.htm";
+        watch.wantProgress = c.way != Way::TimedPass;
+        std::mutex sentLock;
+        std::vector<std::string> sent; // the remote names of the files that went
+        const ScheduleUpload::Transfer transfer = [&](const ScheduleUpload::TransferJob& job) {
+            std::lock_guard g(sentLock);
+            for (const auto& [remote, local] : job.files)
+                sent.push_back(remote);
+            return ScheduleUpload::TransferOutcome{true, {}};
+        };
+
+        if (c.way == Way::UploadNow) {
+            // The unit does not answer: no transfer, a failure row, then the cut page.
+            fake.silent.insert("127.0.0.2");
+            CWizardPropertySheet sheet("Morning", worker, fake.Road(), clock);
+            sheet.pageRead = watch.Hook();
+            sheet.show();
+            sheet.PressNext();
+            sheet.Page2()->MoveAll(true);
+            sheet.PressNext();
+            auto op = std::make_shared<Operator>();
+            watch.whenAnswered = [op](QWidget* progress) { Operator::Watch(op, progress); };
+            watch.timer.start();
+            sheet.PressFinish();
+            op->active = false;
+            EXPECT_EQ(op->rows, std::vector<std::string>{UnitSendLoop::kIpInvalid});
+        } else {
+            CFormViewUploadSchList view(worker, fake.Road(), clock);
+            view.currentLogOn = [] { return LogOn(); };
+            view.transfer = transfer;
+            view.pageRead = watch.Hook();
+            CDatabaseHelper().AddUploadHistory("Morning", "127.0.0.2", 2026, 3, 1, 9, 0, 0, "Hall");
+            view.OnInitialUpdate();
+            view.Timer()->stop();
+            view.show();
+            watch.timer.start();
+            if (c.way == Way::TimedPass) {
+                QSignalSpy finished(&view, &CFormViewUploadSchList::PassFinished);
+                view.RunTimedUploads();
+                EXPECT_TRUE(finished.wait(suitetest::Patience_ms()));
+            } else {
+                view.List()->SelectRow(0);
+                view.List()->SetSelectionMark(0);
+                view.ReUpload();
+            }
+            std::lock_guard g(sentLock);
+            EXPECT_NE(std::find(sent.begin(), sent.end(), "data//deep_page.htm.files/before.png"), sent.end())
+                << ::testing::PrintToString(sent);
+            EXPECT_EQ(std::find(sent.begin(), sent.end(), "data//deep_page.htm.files/after.png"), sent.end())
+                << ::testing::PrintToString(sent);
+            for (const UploadHistoryRow& row : CDatabaseHelper().LoadUploadHistory())
+                CDatabaseHelper().DeleteUploadHistory(row.batch, row.unitName);
+        }
+        {
+            std::lock_guard g(watch.lock);
+            EXPECT_TRUE(watch.answered) << "the window's timer did not fire while the page was being read";
+            EXPECT_TRUE(watch.onWorker) << "the page was read on the window's thread";
+            EXPECT_EQ(watch.progressShown, watch.wantProgress) << "a progress box naming the page";
+        }
+        const std::vector<std::string> lines = log.Taken();
+        const bool logged = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find("carries a page only in part: " + cutLine) != std::string::npos;
+        });
+        if (c.way == Way::TimedPass) {
+            // Nobody may be there: nothing is asked, the log names the cut page.
+            EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+            EXPECT_TRUE(logged) << ::testing::PrintToString(lines);
+            continue;
+        }
+        ASSERT_EQ(prompt.AskedList().size(), 1u) << prompt.LastText();
+        const ScriptedPrompt::Asked& told = prompt.AskedList().front();
+        EXPECT_EQ(told.icon, PromptIcon::Warning);
+        EXPECT_EQ(told.text.rfind("Some pages of the schedule were read only in part; the files they name after the "
+                                  "cut were not handed over:\n" + cutLine,
+                                  0),
+                  0u)
+            << told.text;
+        EXPECT_NE(told.text.find("nested deeper than 1000"), std::string::npos) << told.text;
+    }
 }

@@ -379,33 +379,65 @@ TEST(HandoverOutcome, TheMessageSaysWhatWasDoneAndWhatFailed)
 }
 
 // A page of the schedule read only in part for its files: the hand-over goes on, and the operator is told
-// which page was cut and why (not only the log).
-TEST_F(TransferSheet, TheOperatorIsToldWhichPagesWereCutAndWhy)
+// which page was cut and why (not only the log), after whatever else is said: also when the hand-over
+// stops half-way.
+TEST(TransferSheetCutPages, TheOperatorIsToldWhichPagesWereCutAndWhy)
 {
-    const fs::path page = w.base.Path() / "media" / "deep page.htm";
-    std::string html = "<img src='lunch.png'>";
-    for (int i = 0; i < 2000; ++i)
-        html += "<div>";
-    std::ofstream(page) << html << "<img src='night.png'>";
-    {
-        ado::Connection c(w.base.Database("schedule/Noon.dcm").string());
-        c.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('5', ?)", {page.string()});
+    struct Case {
+        const char* what;
+        std::function<void(World&)> arrange;
+        bool handedOver;
+        std::string failure; // what the operator is told first, "" for nothing
+    };
+    const std::vector<Case> cases = {
+        {"a complete hand-over", {}, true, ""},
+        {"the schedule cannot be copied", [](World& w) { std::ofstream(w.sched.Path() / "Schedule") << "in the way"; },
+         false, "The schedule Noon could not be copied to the scheduler: "},
+        {"the settings file cannot be written", [](World& w) { fs::create_directories(w.sched.Path() / "Tomlire.avf"); },
+         false, "The scheduler's settings file could not be written: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        if (c.arrange)
+            c.arrange(w);
+        const fs::path page = w.base.Path() / "media" / "deep page.htm";
+        std::string html = "<img src='lunch.png'>";
+        for (int i = 0; i < 2000; ++i)
+            html += "<div>";
+        std::ofstream(page) << html << "<img src='night.png'>";
+        {
+            ado::Connection db(w.base.Database("schedule/Noon.dcm").string());
+            db.Execute("INSERT INTO scheduledtl (strTypeCode, strWebSite) VALUES ('5', ?)", {page.string()});
+        }
+        CMyPropertySheet sheet(w.context, w.sched.Str(), "Noon");
+        sheet.m_nCompletedShown_ms = 100;
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        QTest::mouseClick(Button(&sheet, "12325"), Qt::LeftButton);
+        EXPECT_EQ(sheet.result() == QDialog::Accepted, c.handedOver);
+        EXPECT_EQ(sheet.isVisible(), !c.handedOver) << "a hand-over that stops keeps the sheet open";
+        const std::vector<ScriptedPrompt::Asked> asked = w.prompt.AskedList();
+        ASSERT_EQ(asked.size(), c.failure.empty() ? 1u : 2u) << w.prompt.LastText();
+        if (!c.failure.empty()) {
+            EXPECT_EQ(asked.front().icon, PromptIcon::Error);
+            EXPECT_EQ(asked.front().text.rfind(c.failure, 0), 0u) << asked.front().text;
+        }
+        const ScriptedPrompt::Asked& told = asked.back();
+        EXPECT_EQ(told.icon, PromptIcon::Warning);
+        EXPECT_EQ(told.text.rfind("Some pages of the schedule were read only in part; the files they name after the "
+                                  "cut were not handed over:\n",
+                                  0),
+                  0u)
+            << told.text;
+        EXPECT_NE(told.text.find("\n" + page.string() + ": read for the files it references only up to byte "),
+                  std::string::npos)
+            << told.text;
+        EXPECT_NE(told.text.find("nested deeper than 1000"), std::string::npos) << told.text;
+        // What the page named before the cut went with it; what it named after did not.
+        const std::vector<std::string> handed = w.HandedOver();
+        EXPECT_NE(std::find(handed.begin(), handed.end(), "Data/deep_page.htm.files/lunch.png"), handed.end())
+            << ::testing::PrintToString(handed);
+        EXPECT_EQ(std::find(handed.begin(), handed.end(), "Data/deep_page.htm.files/night.png"), handed.end());
     }
-    CMyPropertySheet sheet(w.context, w.sched.Str(), "Noon");
-    sheet.m_nCompletedShown_ms = 100;
-    modal::OnNext([&](QWidget* shown) { QTest::mouseClick(Button(shown, "12325"), Qt::LeftButton); });
-    EXPECT_EQ(sheet.exec(), QDialog::Accepted);
-    ASSERT_EQ(w.prompt.AskedList().size(), 1u) << w.prompt.LastText();
-    const ScriptedPrompt::Asked& told = w.prompt.AskedList().front();
-    EXPECT_EQ(told.icon, PromptIcon::Warning);
-    EXPECT_NE(told.text.find("read only in part"), std::string::npos) << told.text;
-    EXPECT_NE(told.text.find("\n" + page.string() + ": read for the files it references only up to byte "),
-              std::string::npos)
-        << told.text;
-    EXPECT_NE(told.text.find("nested deeper than 1000"), std::string::npos) << told.text;
-    // What the page named before the cut went with it; what it named after did not.
-    const std::vector<std::string> handed = w.HandedOver();
-    EXPECT_NE(std::find(handed.begin(), handed.end(), "Data/deep_page.htm.files/lunch.png"), handed.end())
-        << ::testing::PrintToString(handed);
-    EXPECT_EQ(std::find(handed.begin(), handed.end(), "Data/deep_page.htm.files/night.png"), handed.end());
 }
