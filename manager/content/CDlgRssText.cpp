@@ -3,13 +3,13 @@
 #include "CBannerPreviewWnd.h"
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
+#include "CRssHtmlWriter.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "ContentWidths.h"
 #include "EditorControls.h"
 #include "HistoryComboBox.h"
 #include "Prompt.h"
-#include "CRssHtmlWriter.h"
 #include "RssFeedReader.h"
 
 #include <QButtonGroup>

@@ -2,11 +2,11 @@
 
 #include "CBannerPreviewWnd.h"
 #include "CDialogHelper.h"
+#include "CRssHtmlWriter.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "HistoryComboBox.h"
 #include "Prompt.h"
-#include "CRssHtmlWriter.h"
 #include "RssFeedReader.h"
 
 #include <QButtonGroup>
