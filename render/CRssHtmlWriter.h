@@ -4,14 +4,18 @@
 // one running text of the items for the text zones and the banner preview.
 //
 // A writer is used for one feed. Loading the feed is not its business: RssFeedLoader fetches the
-// document without blocking (BuildRssFeed below wires the two), and BuildHtml/BuildText take the
-// fetched bytes. Item titles and links are escaped; a link that is not an http or https address is
-// left out; descriptions keep their markup after FeedHtmlFilter has removed scripts and event handlers.
+// document without blocking, BuildHtml/BuildText take the fetched bytes, and CPlayerRssPages (the
+// player) and RssFeedReader (the editors' previews) wire the two, making off the thread that draws.
+// Item titles and links are escaped; a link that is not an http or https address is left out;
+// descriptions keep their markup after FeedHtmlFilter has removed scripts and event handlers.
 //
 // A page is bounded as a whole, besides each description (FeedHtmlFilter): the nodes its descriptions
-// make, its size and the time its making takes. A description over its bounds is shown in part, and the
-// items after the page's bounds are left out; each such cut is one line of the log. The making can be
-// given up from another thread (SetAbandon).
+// make, its size (everything written counted as written, escaped) and the time its making takes. A
+// description or a title over its bounds is shown in part (a title never cut inside a character or a
+// character reference), and the items after the page's bounds are left out; each such cut is one line
+// of the log. The running text is bounded too: each title and description, and the whole text, in
+// characters; a text cut is one line of the log. Making either can be given up from another thread
+// (SetAbandon).
 #include <QString>
 
 #include <atomic>
@@ -43,11 +47,16 @@ public:
     static constexpr size_t kPageNodes = 50000;
     static constexpr size_t kPageBytes = size_t(2) << 20;
     static constexpr std::chrono::milliseconds kPageTime{8000};
-    // Once `flag` holds true, BuildHtml gives up (false, with the error text kGivenUp). It must outlive
-    // the build.
+    // What each title and each description of the running text may hold, and the whole text, in
+    // characters. The banner lays the whole text out for every frame it draws, and a line of 64 Ki
+    // characters takes about an hour to scroll past at any readable speed.
+    static constexpr size_t kTextItemChars = 8192;
+    static constexpr size_t kTextChars = 65536;
+    // Once `flag` holds true, BuildHtml and BuildText give up (false, with the error text kGivenUp). It
+    // must outlive the build.
     void SetAbandon(const std::atomic<bool>* flag) { m_abandon = flag; }
     static constexpr const char* kGivenUp = "Feed page given up";
-    // The cuts of the last BuildHtml, one text each (also written to the log).
+    // The cuts of the last BuildHtml or BuildText, one text each (also written to the log).
     const std::vector<std::string>& Cuts() const { return m_cuts; }
 
     // Build the page or the text from the feed document; false with the error text set when the
@@ -65,6 +74,10 @@ public:
     const QString& Result() const { return m_result; }
     // The reason of the last failure; a later success does not clear it.
     const std::string& ErrorText() const { return m_error; }
+
+    // A text escaped as element content and cut to at most `maxBytes` bytes, never inside a character
+    // or a character reference; `cut` tells whether anything was left out.
+    static std::string EscapedWithin(const std::string& text, size_t maxBytes, bool* cut = nullptr);
 
 private:
     std::string m_titlePrefix;

@@ -61,7 +61,7 @@ struct ItemTexts {
 
 } // namespace
 
-bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& items)
+bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& items, const std::atomic<bool>* abandon)
 {
     items.clear();
     QString text;
@@ -81,7 +81,13 @@ bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& 
     int capturing = 0;
     QXmlStreamReader reader(text);
     bool sawRoot = false;
+    // The flag is looked at every so many tokens: often enough to end within moments, seldom enough
+    // to cost nothing.
+    constexpr unsigned kTokensBetweenLooks = 4096;
+    unsigned tokens = 0;
     while (!reader.atEnd()) {
+        if (abandon && ++tokens % kTokensBetweenLooks == 0 && abandon->load())
+            return false;
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (open.size() >= static_cast<size_t>(kMaxDepth))
@@ -139,7 +145,7 @@ bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& 
         default: break;
         }
     }
-    if (reader.hasError() || !sawRoot)
+    if (reader.hasError() || !sawRoot || (abandon && abandon->load()))
         return false;
 
     const auto textOf = [&](bool has, const Slice& slice) {

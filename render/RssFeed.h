@@ -4,6 +4,7 @@
 // child gives the empty text). The text of an element is the text of everything inside it, with
 // entities and CDATA sections resolved, trimmed at both ends. No external entity or DTD is fetched.
 // Time and memory grow linearly with the document; a document nested deeper than kMaxDepth is refused.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ inline constexpr int kMaxDepth = 256;
 
 // At most `maxItems` items (none for 0 or less). False when the bytes are not a well-formed XML
 // document (in any charset its declaration names that iconv knows) or nest deeper than kMaxDepth.
-bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& items);
+// Once `abandon` holds true the reading stops (false, no items), so a thread that gives a document up
+// need not wait for the whole of it to be read.
+bool ParseItems(const QByteArray& document, int maxItems, std::vector<RssItem>& items,
+                const std::atomic<bool>* abandon = nullptr);
 
 } // namespace rssfeed

@@ -10,7 +10,7 @@
 #include "HistoryComboBox.h"
 #include "MediaPath.h"
 #include "Prompt.h"
-#include "RssFeedLoader.h"
+#include "RssFeedReader.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -37,7 +37,7 @@ CDlgRssFeeder::CDlgRssFeeder(QWidget* parent) : CDlgContentBase(parent)
 {
     m_strTypeCode = std::string(ContentTypeCode::RssFeed);
     m_iDuration = 300;
-    m_loader = new RssFeedLoader(this);
+    m_reader = MakeFeedReader(this);
 
     SetupEditor(this, "RSS Feeder", "CDlgRssFeeder");
 
@@ -156,7 +156,7 @@ int CDlgRssFeeder::exec()
 
 void CDlgRssFeeder::done(int result)
 {
-    EndFeedPreview(m_view, m_strPagePath);
+    EndFeedPreview(m_reader, m_view, m_strPagePath);
     CDlgContentBase::done(result);
 }
 
@@ -166,7 +166,7 @@ void CDlgRssFeeder::OnPreview()
     m_strPagePath = mediapath::Join(DataContext::Current().baseFolder, "tempr.htm");
     m_strAddress = m_feed.address->currentText().toStdString();
     QPointer<CDlgRssFeeder> self(this);
-    PreviewFeedPage(m_loader, m_view, m_strPagePath, Item(), m_nScrollType, [self](bool shown) {
+    PreviewFeedPage(m_reader, m_view, m_strPagePath, Item(), m_nScrollType, [self](bool shown) {
         if (!self)
             return;
         ++(shown ? self->m_pagesShown : self->m_previewsFailed);

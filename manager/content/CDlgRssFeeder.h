@@ -1,8 +1,9 @@
 #pragma once
 // The RSS Feeder editor ("8"): a feed shown as a page (tempr.htm in the base folder) with a channel
 // header, font, size, text and header colours, a number of items and a scroll type. Preview fetches the
-// feed (a local file or an http/https address) without blocking the dialog and shows the page; a feed
-// that cannot be read leaves the preview as it was, without a message.
+// feed (a local file or an http/https address) and makes its page without blocking the dialog (a later
+// Preview or the close gives it up) and shows the page; a feed that cannot be read leaves the preview as
+// it was, without a message.
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
 #include "EditorControls.h"
@@ -13,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class RssFeedLoader;
+class RssFeedReader;
 
 class CDlgRssFeeder : public CDlgContentBase {
     Q_OBJECT
@@ -46,7 +47,7 @@ public:
     bool SaveContent(bool writeDatabase);
 
     CInternetView* View() const { return m_view; }
-    RssFeedLoader* Loader() const { return m_loader; }
+    RssFeedReader* Reader() const { return m_reader; }
     // Previews whose feed was read and whose page was shown.
     int PagesShown() const { return m_pagesShown; }
     int PreviewsFailed() const { return m_previewsFailed; }
@@ -66,7 +67,7 @@ private:
     QSpinBox* m_spinItems = nullptr;
     QSpinBox* m_spinRefresh = nullptr;
     CInternetView* m_view = nullptr;
-    RssFeedLoader* m_loader = nullptr;
+    RssFeedReader* m_reader = nullptr;
     bool m_initialised = false;
     int m_pagesShown = 0;
     int m_previewsFailed = 0;

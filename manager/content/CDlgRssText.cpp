@@ -3,13 +3,14 @@
 #include "CBannerPreviewWnd.h"
 #include "CDatabaseHelper.h"
 #include "CDialogHelper.h"
+#include "CRssHtmlWriter.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "ContentWidths.h"
 #include "EditorControls.h"
 #include "HistoryComboBox.h"
 #include "Prompt.h"
-#include "RssFeedLoader.h"
+#include "RssFeedReader.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,7 +39,7 @@ CDlgRssText::CDlgRssText(QWidget* parent, int /*templateId*/) : CDlgContentBase(
     m_crBgColor = Rgb{0, 0, 255};
     m_iDuration = 300;
     m_iDelay = 100;
-    m_loader = new RssFeedLoader(this);
+    m_reader = MakeFeedReader(this);
     SetupEditor(this, "RSS Text", "CDlgRssText");
 
     auto* top = new QGridLayout(this);
@@ -258,6 +259,13 @@ int CDlgRssText::exec()
     return CDlgContentBase::exec();
 }
 
+void CDlgRssText::done(int result)
+{
+    // A preview still being read is given up (the save's own preview too): nothing waits for it.
+    m_reader->Cancel();
+    CDlgContentBase::done(result);
+}
+
 void CDlgRssText::OnColorChoice() { ShowColorChoice(m_bg, PickerFollows::No); }
 
 void CDlgRssText::OnPictureChoice() { ShowPictureChoice(m_bg, PickerFollows::No); }
@@ -279,24 +287,21 @@ void CDlgRssText::Preview()
     if (!s.fontFace.empty())
         m_strFontName = s.fontFace;
     s.picture = m_strBgPic; // whatever the background mode; choosing Color empties it
-    RssTextContent item = Item();
-    QPointer<CDlgRssText> self(this);
-    m_loader->Load(address, [self, item, s](const RssFeedLoader::Result& loaded) mutable {
-        if (!self)
-            return;
-        std::string text;
-        if (!loaded.ok || !BuildRssText(loaded.document, item, text)) {
-            ++self->m_previewsFailed;
-            self->Ask().Notice(kFeedFailed);
-            emit self->PreviewDone(false);
-            return;
-        }
-        s.text = text;
-        self->m_lastPreview = s;
-        ++self->m_previewsShown;
-        editorcontrols::ShowBanner(*self->m_banner.window, s);
-        emit self->PreviewDone(true);
-    });
+    // The reader is this dialog's child: no answer comes once the dialog has gone.
+    m_reader->Read(address, RssTextWriter(Item()), RssFeedReader::Make::Text,
+                   [this, s](CRssHtmlWriter& writer, const std::string& error) mutable {
+                       if (!error.empty()) {
+                           ++m_previewsFailed;
+                           Ask().Notice(kFeedFailed);
+                           emit PreviewDone(false);
+                           return;
+                       }
+                       s.text = writer.GetText();
+                       m_lastPreview = s;
+                       ++m_previewsShown;
+                       editorcontrols::ShowBanner(*m_banner.window, s);
+                       emit PreviewDone(true);
+                   });
 }
 
 bool CDlgRssText::SaveContent(bool writeDatabase)

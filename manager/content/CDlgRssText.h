@@ -1,8 +1,9 @@
 #pragma once
 // The RSS Text editor ("9"): the titles and descriptions of a feed as one line of text scrolling over a
 // background colour or picture. The banner preview shows the text built from the fetched feed (a local
-// file or an http/https address, fetched without blocking the dialog); a feed that cannot be read
-// gives "failed to get the RSS source".
+// file or an http/https address, fetched and read without blocking the dialog; a later preview or the
+// close gives up a reading still running); a feed that cannot be read gives "failed to get the RSS
+// source".
 #include "BannerPreviewSettings.h"
 #include "CDlgContentBase.h"
 #include "ContentRecords.h"
@@ -18,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class RssFeedLoader;
+class RssFeedReader;
 
 class CDlgRssText : public CDlgContentBase {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
 
     void Initialise();
     int exec() override;
+    void done(int result) override;
 
     void Preview();
     void OnOkButton();
@@ -61,6 +63,7 @@ public:
     CBannerPreviewWnd* PreviewWindow() const { return m_banner.window; }
     int PreviewsShown() const { return m_previewsShown; }
     int PreviewsFailed() const { return m_previewsFailed; }
+    RssFeedReader* Reader() const { return m_reader; }
 
 signals:
     void PreviewDone(bool shown);
@@ -78,7 +81,7 @@ private:
     editorcontrols::BackgroundGroup m_bg;
     editorcontrols::BannerControls m_banner; // the delay (hidden) is not exchanged, the Repeat box hidden
     QSpinBox* m_spinDuration = nullptr;
-    RssFeedLoader* m_loader = nullptr;
+    RssFeedReader* m_reader = nullptr;
     bool m_initialised = false;
     BannerPreviewSettings m_lastPreview;
     int m_previewsShown = 0;

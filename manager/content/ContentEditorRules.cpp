@@ -126,29 +126,39 @@ Refusal ClockSaveCheck(const std::string& name) { return name.empty() ? Refusal{
 
 Refusal QueueSaveCheck(const std::string& name) { return name.empty() ? Refusal{kIdsNoContentName, {}} : Refusal{}; }
 
+std::shared_ptr<CRssHtmlWriter> RssFeederWriter(const RssFeederContent& item)
+{
+    auto writer = std::make_shared<CRssHtmlWriter>();
+    writer->SetStyleBlock(CPlayerRssPages::RssStyleBlock(item.fontName, std::atoi(item.fontSize.c_str()),
+                                                         ToColorRef(item.textColor), ToColorRef(item.headerColor)));
+    writer->m_maxItems = item.itemCount;
+    writer->SetBodyHeader(item.channelHeader);
+    writer->SetUrl(item.address);
+    return writer;
+}
+
 bool WriteRssFeederPage(const std::string& path, const QByteArray& document, const RssFeederContent& item)
 {
-    CRssHtmlWriter writer;
-    writer.SetStyleBlock(CPlayerRssPages::RssStyleBlock(item.fontName, std::atoi(item.fontSize.c_str()),
-                                                        ToColorRef(item.textColor), ToColorRef(item.headerColor)));
-    writer.m_maxItems = item.itemCount;
-    writer.SetBodyHeader(item.channelHeader);
-    writer.SetUrl(item.address);
-    if (!writer.BuildHtml(document))
-        return false;
-    return writer.WriteFile(path);
+    const std::shared_ptr<CRssHtmlWriter> writer = RssFeederWriter(item);
+    return writer->BuildHtml(document) && writer->WriteFile(path);
+}
+
+std::shared_ptr<CRssHtmlWriter> RssTextWriter(const RssTextContent& item)
+{
+    auto writer = std::make_shared<CRssHtmlWriter>();
+    writer->m_maxItems = item.itemCount;
+    writer->SetTitleAffixes(item.titlePrefix, item.titleSuffix);
+    writer->m_showMode = item.showMode;
+    writer->SetUrl(item.feedAddress);
+    return writer;
 }
 
 bool BuildRssText(const QByteArray& document, const RssTextContent& item, std::string& text)
 {
-    CRssHtmlWriter writer;
-    writer.m_maxItems = item.itemCount;
-    writer.SetTitleAffixes(item.titlePrefix, item.titleSuffix);
-    writer.m_showMode = item.showMode;
-    writer.SetUrl(item.feedAddress);
-    if (!writer.BuildText(document))
+    const std::shared_ptr<CRssHtmlWriter> writer = RssTextWriter(item);
+    if (!writer->BuildText(document))
         return false;
-    text = writer.GetText();
+    text = writer->GetText();
     return true;
 }
 

@@ -5,10 +5,12 @@
 #include "ColorText.h"
 #include "ContentRecords.h"
 
+class CRssHtmlWriter;
 class QByteArray;
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,13 +83,17 @@ Refusal ClockSaveCheck(const std::string& name);
 Refusal QueueSaveCheck(const std::string& name);
 
 // ---- RSS Feeder editor ----
-// Writes the feed page of a fetched feed document with the item's style (font, size, text and header
-// colours), item count and channel header; false, nothing written, when the document is no feed.
+// The writer of the item's feed page: its style (font, size, text and header colours), item count,
+// channel header and address.
+std::shared_ptr<CRssHtmlWriter> RssFeederWriter(const RssFeederContent& item);
+// Writes the feed page of a fetched feed document with that writer; false, nothing written, when the
+// document is no feed.
 bool WriteRssFeederPage(const std::string& path, const QByteArray& document, const RssFeederContent& item);
 
 // ---- RSS Text editor ----
-// The running text of a fetched feed as the item shows it (prefix, suffix, show mode, item count);
-// false when the document is no feed.
+// The writer of the item's running text: prefix, suffix, show mode, item count and address.
+std::shared_ptr<CRssHtmlWriter> RssTextWriter(const RssTextContent& item);
+// The running text of a fetched feed as that writer makes it; false when the document is no feed.
 bool BuildRssText(const QByteArray& document, const RssTextContent& item, std::string& text);
 // The save's checks in their order: name, address, a picture in Picture mode.
 Refusal RssTextSaveCheck(const std::string& name, const std::string& address, bool colourMode,

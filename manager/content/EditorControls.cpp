@@ -5,14 +5,15 @@
 #include "CDialogHelper.h"
 #include "CDlgContentBase.h"
 #include "CInternetView.h"
+#include "CRssHtmlWriter.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "ContentWidths.h"
 #include "DataContext.h"
 #include "HistoryComboBox.h"
-#include "RssFeedLoader.h"
 #include "EditorFiles.h"
 #include "Prompt.h"
+#include "RssFeedReader.h"
 #include "StringTable.h"
 #include "Error.h"
 
@@ -544,7 +545,19 @@ void ReadFeedPage(const FeedPageControls& c, RssFeederContent& item)
     item.headerColor = ToRgb(c.headerColour->Color());
 }
 
-bool PreviewFeedPage(RssFeedLoader* loader, CInternetView* view, const std::string& page, const RssFeederContent& item,
+RssFeedReader* MakeFeedReader(QWidget* editor)
+{
+    auto* reader = new RssFeedReader(editor);
+    QObject::connect(reader, &RssFeedReader::ReadingChanged, editor, [editor](bool reading) {
+        if (reading)
+            editor->setCursor(Qt::BusyCursor);
+        else
+            editor->unsetCursor();
+    });
+    return reader;
+}
+
+bool PreviewFeedPage(RssFeedReader* reader, CInternetView* view, const std::string& page, const RssFeederContent& item,
                      int scrollType, std::function<void(bool shown)> done)
 {
     if (item.address.empty()) {
@@ -552,25 +565,29 @@ bool PreviewFeedPage(RssFeedLoader* loader, CInternetView* view, const std::stri
         return false;
     }
     QPointer<CInternetView> shown(view);
-    loader->Load(item.address, [shown, page, item, scrollType, done](const RssFeedLoader::Result& loaded) {
-        if (!loaded.ok || !editorrules::WriteRssFeederPage(page, loaded.document, item)) {
-            done(false);
-            return;
-        }
-        if (shown) {
-            // A page built from a feed is outside content: shown without a script of its own.
-            shown->SetOutsideContent(true);
-            shown->SetUrl(page);
-            shown->SetScrollMode(scrollType);
-            shown->OnInitialUpdate();
-        }
-        done(true);
-    });
+    reader->Read(item.address, editorrules::RssFeederWriter(item), RssFeedReader::Make::Page,
+                 [shown, page, scrollType, done](CRssHtmlWriter& writer, const std::string& error) {
+                     // The page was made off this thread; only writing it out is left here.
+                     if (!error.empty() || !writer.WriteFile(page)) {
+                         done(false);
+                         return;
+                     }
+                     if (shown) {
+                         // A page built from a feed is outside content: shown without a script of its own.
+                         shown->SetOutsideContent(true);
+                         shown->SetUrl(page);
+                         shown->SetScrollMode(scrollType);
+                         shown->OnInitialUpdate();
+                     }
+                     done(true);
+                 });
     return true;
 }
 
-void EndFeedPreview(CInternetView* view, const std::string& page)
+void EndFeedPreview(RssFeedReader* reader, CInternetView* view, const std::string& page)
 {
+    if (reader)
+        reader->Cancel();
     if (view) {
         view->SetUrl("about:blank");
         view->OnInitialUpdate();

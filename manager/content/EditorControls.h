@@ -31,7 +31,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class RssFeedLoader;
+class RssFeedReader;
 struct BannerPreviewSettings;
 struct RssFeederContent;
 
@@ -225,14 +225,19 @@ FeedPageControls MakeFeedPageControls(QWidget* parent, QGridLayout* grid, int& r
 void ShowFeedPage(const FeedPageControls& c, const RssFeederContent& item);
 // The address (as typed), channel header, font, size and colours as the controls hold them.
 void ReadFeedPage(const FeedPageControls& c, RssFeederContent& item);
-// The feed page preview: fetches the item's feed (a file, or an http/https address) without blocking,
-// writes its page to `page` and shows it in the view, as outside content, with the scroll type; `done`
-// then gets whether it was shown (a feed that cannot be read leaves the view as it was, without a
-// message). False, with "Please input Address" and nothing fetched, when the item has no address.
-bool PreviewFeedPage(RssFeedLoader* loader, CInternetView* view, const std::string& page, const RssFeederContent& item,
+// The reader of an editor's feed previews, a child of the editor: while it reads a feed, the editor shows
+// the busy cursor (the window answers all the while).
+RssFeedReader* MakeFeedReader(QWidget* editor);
+// The feed page preview: fetches the item's feed (a file, or an http/https address) and makes its page
+// off the window's thread (a preview asked for before is given up), writes it to `page` and shows it in
+// the view, as outside content, with the scroll type; `done` then gets whether it was shown (a feed that
+// cannot be read leaves the view as it was, without a message). No answer comes for a preview given up.
+// False, with "Please input Address" and nothing fetched, when the item has no address.
+bool PreviewFeedPage(RssFeedReader* reader, CInternetView* view, const std::string& page, const RssFeederContent& item,
                      int scrollType, std::function<void(bool shown)> done);
-// At the editor's close: the view leaves the feed page and the page file goes.
-void EndFeedPreview(CInternetView* view, const std::string& page);
+// At the editor's close: a preview still being read is given up (nothing waits for it), the view leaves
+// the feed page and the page file goes.
+void EndFeedPreview(RssFeedReader* reader, CInternetView* view, const std::string& page);
 
 // A view that fills a placeholder and takes no input. A web view starts on an empty page, so that it has
 // its drawing surface before the dialog's window is made: a web view that first draws into a shown window

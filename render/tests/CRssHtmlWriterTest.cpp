@@ -273,3 +273,180 @@ TEST(RssPage, AMakingGivenUpGivesNoPage)
     EXPECT_FALSE(writer.BuildHtml(Feed(Item("t", "", "<![CDATA[" + Times("<p>p</p>", 3000) + "]]>"))));
     EXPECT_EQ(writer.ErrorText(), CRssHtmlWriter::kGivenUp);
 }
+
+namespace {
+
+size_t Characters(const std::string& utf8) { return static_cast<size_t>(QString::fromStdString(utf8).toUcs4().size()); }
+
+bool WholeUtf8(const std::string& text) { return QString::fromStdString(text).toStdString() == text; }
+
+} // namespace
+
+// The running text is bounded in characters: each title and description, and the whole text; the cuts
+// fall between characters, the affixes of a cut title stay, and one line of the log names the cut.
+struct TextBoundCase {
+    const char* name;
+    int mode;
+    int items;
+    size_t titleChars;       // of "é" (two bytes each)
+    size_t descriptionChars; // of "€" (three bytes each)
+    size_t expectedChars;
+    const char* cutSays; // "" for no cut
+};
+
+class RssTextBounds : public ::testing::TestWithParam<TextBoundCase> {};
+
+TEST_P(RssTextBounds, TheTextIsCutBetweenCharactersAndNamed)
+{
+    const TextBoundCase& c = GetParam();
+    std::string items;
+    for (int i = 0; i < c.items; ++i)
+        items += Item(Times("\xC3\xA9", c.titleChars), "", Times("\xE2\x82\xAC", c.descriptionChars));
+    CRssHtmlWriter writer;
+    writer.SetUrl("https://news.example.com/rss.xml");
+    writer.SetTitleAffixes("[", "]");
+    writer.m_showMode = c.mode;
+    ASSERT_TRUE(writer.BuildText(Feed(items)));
+    const std::string text = writer.GetText();
+    EXPECT_TRUE(WholeUtf8(text)) << c.name;
+    EXPECT_EQ(Characters(text), c.expectedChars) << c.name;
+    EXPECT_LE(Characters(text), CRssHtmlWriter::kTextChars) << c.name;
+    if (std::string(c.cutSays).empty()) {
+        EXPECT_TRUE(writer.Cuts().empty()) << c.name << ": " << writer.Cuts().front();
+        return;
+    }
+    ASSERT_EQ(writer.Cuts().size(), 1u) << c.name;
+    EXPECT_NE(writer.Cuts()[0].find(c.cutSays), std::string::npos) << c.name << ": " << writer.Cuts()[0];
+    EXPECT_EQ(writer.Cuts()[0].rfind("feed https://news.example.com/rss.xml: running text cut: ", 0), 0u)
+        << writer.Cuts()[0];
+    if (c.mode == 1)
+        EXPECT_EQ(text.substr(text.size() - 1), "]") << "the suffix of a cut title stays";
+}
+
+constexpr size_t kItemBound = CRssHtmlWriter::kTextItemChars;
+constexpr size_t kTextBound = CRssHtmlWriter::kTextChars;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RssTextBounds,
+    ::testing::Values(
+        TextBoundCase{"ordinary", 0, 3, 20, 200, 3 * (2 + 20 + 200), ""},
+        TextBoundCase{"a title at the bound", 1, 1, kItemBound, 0, 2 + kItemBound, ""},
+        TextBoundCase{"a title past the bound", 1, 1, kItemBound + 1, 0, 2 + kItemBound,
+                      "1 titles or descriptions cut to 8192 characters each"},
+        TextBoundCase{"a huge description", 2, 1, 0, 3 * kItemBound, kItemBound,
+                      "1 titles or descriptions cut to 8192 characters each"},
+        TextBoundCase{"both of two items", 0, 2, kItemBound + 5, kItemBound + 5, 2 * (2 + 2 * kItemBound),
+                      "4 titles or descriptions cut"},
+        TextBoundCase{"many items past the whole text's bound", 2, 20, 0, 8000, kTextBound,
+                      "the text holds 65536 characters at most: cut in item 9, the items after it left out"},
+        TextBoundCase{"long items and the whole text", 0, 30, kItemBound * 2, kItemBound * 2, kTextBound,
+                      "titles or descriptions cut to 8192 characters each; the text holds 65536 characters"}),
+    [](const ::testing::TestParamInfo<TextBoundCase>& info) {
+        std::string name;
+        for (const char ch : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+// A title is escaped, then cut to what the page has room for: never inside a character or inside a
+// character reference.
+struct EscapedCase {
+    std::string text;
+    size_t maxBytes;
+    std::string expected;
+    bool cut;
+};
+
+class RssEscapedTitle : public ::testing::TestWithParam<EscapedCase> {};
+
+TEST_P(RssEscapedTitle, IsCutAfterEscapingAndNeverInsideAReference)
+{
+    const EscapedCase& c = GetParam();
+    bool cut = !c.cut;
+    const std::string escaped = CRssHtmlWriter::EscapedWithin(c.text, c.maxBytes, &cut);
+    EXPECT_EQ(escaped, c.expected) << c.text << " within " << c.maxBytes;
+    EXPECT_EQ(cut, c.cut) << c.text << " within " << c.maxBytes;
+    EXPECT_LE(escaped.size(), c.maxBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RssEscapedTitle,
+    ::testing::Values(EscapedCase{"plain", 5, "plain", false}, EscapedCase{"plain", 4, "plai", true},
+                      EscapedCase{"a&b", 9, "a&amp;b", false}, EscapedCase{"a&b", 6, "a&amp;", true},
+                      EscapedCase{"a&b", 5, "a", true}, EscapedCase{"a&b", 3, "a", true},
+                      EscapedCase{"\"\"\"", 13, "&quot;&quot;", true},
+                      EscapedCase{"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC", true},
+                      EscapedCase{"<\xC3\xA9>", 7, "&lt;\xC3\xA9", true}, EscapedCase{"x'", 5, "x", true},
+                      EscapedCase{"", 0, "", false}, EscapedCase{"ab", 0, "", true}));
+
+// However an item's title, link or description is written, the page stays within its bytes, its items
+// whole markup (no reference cut in two), and what was cut is named.
+struct PageBytesCase {
+    const char* name;
+    std::string items;
+    const char* cutSays;
+};
+
+class RssPageBytes : public ::testing::TestWithParam<PageBytesCase> {};
+
+TEST_P(RssPageBytes, ThePageHoldsItsBytesAtMost)
+{
+    const PageBytesCase& c = GetParam();
+    CRssHtmlWriter writer;
+    writer.SetUrl("https://news.example.com/rss.xml");
+    ASSERT_TRUE(writer.BuildHtml(Feed(c.items + Item("after", "https://news.example.com/a", "after words"))));
+    const std::string page = writer.GetText();
+    EXPECT_LE(page.size(), CRssHtmlWriter::kPageBytes) << c.name;
+    EXPECT_TRUE(WholeUtf8(page)) << c.name;
+    EXPECT_EQ(page.substr(page.size() - 16), "</body></html>\r\n") << c.name;
+    const size_t titleEnd = page.find("</A></div>");
+    ASSERT_NE(titleEnd, std::string::npos) << c.name;
+    // The last reference of the title, where a cut would fall, is whole.
+    const size_t amp = page.rfind('&', titleEnd);
+    if (amp != std::string::npos && amp > page.find("<A href"))
+        EXPECT_LT(page.find(';', amp), titleEnd) << c.name << ": " << page.substr(amp, titleEnd - amp);
+    EXPECT_EQ(page.find("after words"), std::string::npos) << c.name;
+    std::string cuts;
+    for (const std::string& cut : writer.Cuts())
+        cuts += cut + "\n";
+    EXPECT_NE(cuts.find(c.cutSays), std::string::npos) << c.name << ":\n" << cuts;
+    EXPECT_NE(cuts.find("\"after\" on left out: the page holds 2097152 bytes at most"), std::string::npos)
+        << c.name << ":\n"
+        << cuts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RssPageBytes,
+    ::testing::Values(
+        // Each quotation mark becomes six bytes: 2.5 MB of them would pass the bound many times over.
+        PageBytesCase{"quotes", Item(Times("\"", 2500000), "https://news.example.com/q", "short"),
+                      "its title shown in part"},
+        PageBytesCase{"ampersands", Item(Times("x&amp;", 1000000), "https://news.example.com/q", "short"),
+                      "its title shown in part"},
+        PageBytesCase{"a link", Item("t", "https://news.example.com/" + Times("a", 2200000), "short"),
+                      "its link left out"},
+        PageBytesCase{"a description", Item("t", "https://news.example.com/d", Times("&lt;", 900000)),
+                      "shown in part: left out: the page holds"}),
+    [](const ::testing::TestParamInfo<PageBytesCase>& info) {
+        std::string name;
+        for (const char ch : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+TEST(RssFeedDocument, AReadingGivenUpStopsAndGivesNoText)
+{
+    std::string items;
+    for (int i = 0; i < 2000; ++i)
+        items += Item("t" + std::to_string(i), "", "d");
+    std::atomic<bool> abandon{true};
+    std::vector<RssItem> read;
+    EXPECT_FALSE(rssfeed::ParseItems(Feed(items), 100, read, &abandon));
+    EXPECT_TRUE(read.empty());
+    CRssHtmlWriter writer;
+    writer.SetAbandon(&abandon);
+    EXPECT_FALSE(writer.BuildText(Feed(items)));
+    EXPECT_EQ(writer.ErrorText(), CRssHtmlWriter::kGivenUp);
+    abandon = false;
+    EXPECT_TRUE(writer.BuildText(Feed(items)));
+}

@@ -2,11 +2,12 @@
 
 #include "CBannerPreviewWnd.h"
 #include "CDialogHelper.h"
+#include "CRssHtmlWriter.h"
 #include "ColorPickerButton.h"
 #include "ContentEditorRules.h"
 #include "HistoryComboBox.h"
 #include "Prompt.h"
-#include "RssFeedLoader.h"
+#include "RssFeedReader.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -212,7 +213,7 @@ void CDlgSchedText::OnOkButton()
 // ---- RSS Text ----
 
 CDlgSchedRssText::CDlgSchedRssText(QWidget* parent)
-    : CDlgSchedBanner(parent, "RSS Text", "CDlgSchedRssText", 0, false), m_loader(new RssFeedLoader(this))
+    : CDlgSchedBanner(parent, "RSS Text", "CDlgSchedRssText", 0, false), m_reader(MakeFeedReader(this))
 {
     m_address = new HistoryComboBox(this);
     m_address->setObjectName(QStringLiteral("1118"));
@@ -267,25 +268,31 @@ void CDlgSchedRssText::OnPreview()
         return;
     }
     RssTextContent feed;
+    feed.feedAddress = address;
     feed.itemCount = m_spinItems->value();
     feed.titlePrefix = m_editPrefix->text().toStdString();
     feed.titleSuffix = m_editSuffix->text().toStdString();
     for (int i = 0; i < 3; ++i)
         if (m_radioShow[i]->isChecked())
             feed.showMode = i;
-    QPointer<CDlgSchedRssText> self(this);
-    m_loader->Load(address, [self, feed](const RssFeedLoader::Result& loaded) {
-        if (!self)
-            return;
-        std::string text;
-        if (!loaded.ok || !editorrules::BuildRssText(loaded.document, feed, text)) {
-            self->Ask().Notice(editorrules::kFeedFailed);
-            emit self->PreviewDone(false);
-            return;
-        }
-        self->ShowBanner(text);
-        emit self->PreviewDone(true);
-    });
+    // The reader is this dialog's child: no answer comes once the dialog has gone.
+    m_reader->Read(address, editorrules::RssTextWriter(feed), RssFeedReader::Make::Text,
+                   [this](CRssHtmlWriter& writer, const std::string& error) {
+                       if (!error.empty()) {
+                           Ask().Notice(editorrules::kFeedFailed);
+                           emit PreviewDone(false);
+                           return;
+                       }
+                       ShowBanner(writer.GetText());
+                       emit PreviewDone(true);
+                   });
+}
+
+void CDlgSchedRssText::done(int result)
+{
+    // A preview still being read is given up: nothing waits for it.
+    m_reader->Cancel();
+    CDlgSchedBanner::done(result);
 }
 
 void CDlgSchedRssText::OnOkButton()

@@ -17,12 +17,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QRadioButton;
 class QSpinBox;
-class RssFeedLoader;
+class RssFeedReader;
 
 class CDlgSchedBanner : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
 public:
-
     void Initialise() override;
 
     void OnColorChoice();
@@ -76,13 +75,16 @@ private:
     QPlainTextEdit* m_editText = nullptr;
 };
 
-// Type code "9": the text of a feed, read on Preview.
+// Type code "9": the text of a feed, read on Preview without blocking the editor (a later Preview or the
+// close gives up a reading still running).
 class CDlgSchedRssText : public CDlgSchedBanner {
     Q_OBJECT
 public:
     explicit CDlgSchedRssText(QWidget* parent = nullptr);
     void OnPreview() override;
     void OnOkButton() override;
+    void done(int result) override;
+    RssFeedReader* Reader() const { return m_reader; }
 
 protected:
     void InitialiseKind() override;
@@ -93,5 +95,5 @@ private:
     QSpinBox* m_spinItems = nullptr;
     QLineEdit* m_editPrefix = nullptr;
     QLineEdit* m_editSuffix = nullptr;
-    RssFeedLoader* m_loader = nullptr;
+    RssFeedReader* m_reader = nullptr;
 };

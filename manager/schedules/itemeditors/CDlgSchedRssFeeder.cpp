@@ -6,7 +6,7 @@
 #include "DataContext.h"
 #include "HistoryComboBox.h"
 #include "MediaPath.h"
-#include "RssFeedLoader.h"
+#include "RssFeedReader.h"
 
 #include <QDateTimeEdit>
 #include <QFrame>
@@ -41,8 +41,7 @@ RssFeederContent FeedPageOf(const ScheduleEntry& item)
 }
 } // namespace
 
-CDlgSchedRssFeeder::CDlgSchedRssFeeder(QWidget* parent)
-    : ItemEditorDialog(parent), m_loader(new RssFeedLoader(this))
+CDlgSchedRssFeeder::CDlgSchedRssFeeder(QWidget* parent) : ItemEditorDialog(parent), m_reader(MakeFeedReader(this))
 {
     SetupEditor(this, "RSS Feeder", "CDlgSchedRssFeeder");
     auto* top = new QGridLayout(this);
@@ -97,10 +96,9 @@ void CDlgSchedRssFeeder::Initialise()
         QTimer::singleShot(kFirstPreview_ms, this, [this] { OnPreview(); });
 }
 
-
 void CDlgSchedRssFeeder::done(int result)
 {
-    EndFeedPreview(m_view, m_strPagePath);
+    EndFeedPreview(m_reader, m_view, m_strPagePath);
     CDlgContentBase::done(result);
 }
 
@@ -125,7 +123,7 @@ void CDlgSchedRssFeeder::OnPreview()
     ReadControls();
     m_strPagePath = mediapath::Join(DataContext::Current().baseFolder, "tempr.htm");
     QPointer<CDlgSchedRssFeeder> self(this);
-    PreviewFeedPage(m_loader, m_view, m_strPagePath, FeedPageOf(m_values.item), m_values.item.iScrollType,
+    PreviewFeedPage(m_reader, m_view, m_strPagePath, FeedPageOf(m_values.item), m_values.item.iScrollType,
                     [self](bool shown) {
                         if (!self)
                             return;

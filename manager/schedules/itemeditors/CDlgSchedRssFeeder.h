@@ -11,7 +11,7 @@ class CInternetView;
 class QFrame;
 class QRadioButton;
 class QSpinBox;
-class RssFeedLoader;
+class RssFeedReader;
 
 class CDlgSchedRssFeeder : public ItemEditorDialog<CDlgContentBase> {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     void OnOkButton();
 
     CInternetView* View() const { return m_view; }
-    RssFeedLoader* Loader() const { return m_loader; }
+    RssFeedReader* Reader() const { return m_reader; }
     const std::string& PagePath() const { return m_strPagePath; }
     // Previews whose page was shown, and those whose feed could not be read.
     int PagesShown() const { return m_pagesShown; }
@@ -44,7 +44,7 @@ private:
     QSpinBox* m_spinItems = nullptr;
     QFrame* m_previewArea = nullptr;
     CInternetView* m_view = nullptr;
-    RssFeedLoader* m_loader = nullptr;
+    RssFeedReader* m_reader = nullptr;
     std::string m_strPagePath;
     bool m_initialised = false;
     int m_pagesShown = 0;

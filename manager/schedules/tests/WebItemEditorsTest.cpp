@@ -8,7 +8,7 @@
 #include "FeedServer.h"
 #include "HistoryComboBox.h"
 #include "ItemEditorsFixture.h"
-#include "RssFeedLoader.h"
+#include "RssFeedReader.h"
 #include "ScreenChecks.h"
 
 #include <QCheckBox>
@@ -274,7 +274,7 @@ TEST_F(WebItemEditors, RssFeederWithoutAddressAsksForOneAndFetchesOverHttp)
         EXPECT_EQ(editor->PagesShown() + editor->PreviewsFailed(), 0);
         modal::Child<QPushButton>(w, "1005")->click();
         EXPECT_EQ(prompt.LastText(), "Please input Address");
-        EXPECT_EQ(editor->Loader()->PendingLoads(), 0);
+        EXPECT_FALSE(editor->Reader()->Reading());
         prompt.Clear();
         QSignalSpy done(editor, &CDlgSchedRssFeeder::PreviewDone);
         // A feed that cannot be read leaves the view as it was, without a message.
