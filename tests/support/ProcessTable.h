@@ -58,15 +58,26 @@ inline std::vector<Process> Adopted()
     return found;
 }
 
+// The process `root` and every process below it, `root` first, out of `all`.
+inline std::vector<Process> TreeOf(const std::vector<Process>& all, pid_t root)
+{
+    std::vector<Process> tree{{root, 0, 'R', {}}};
+    for (const Process& p : all)
+        if (p.pid == root)
+            tree.front() = p;
+    for (size_t i = 0; i < tree.size(); ++i)
+        for (const Process& p : all)
+            if (p.parent == tree[i].pid && p.pid != root)
+                tree.push_back(p);
+    return tree;
+}
+
 // The process `root` and every process below it, `root` first.
 inline std::vector<pid_t> Tree(pid_t root)
 {
-    const std::vector<Process> all = Processes();
-    std::vector<pid_t> tree{root};
-    for (size_t i = 0; i < tree.size(); ++i)
-        for (const Process& p : all)
-            if (p.parent == tree[i] && p.pid != root)
-                tree.push_back(p.pid);
+    std::vector<pid_t> tree;
+    for (const Process& p : TreeOf(Processes(), root))
+        tree.push_back(p.pid);
     return tree;
 }
 
@@ -77,18 +88,9 @@ inline std::string CommandLine(pid_t pid)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// How many processes of the tree below `root` the web engine started as page processes (renderers).
-inline int RenderersBelow(pid_t root)
-{
-    int count = 0;
-    for (pid_t pid : Tree(root))
-        count += CommandLine(pid).find("--type=renderer") != std::string::npos ? 1 : 0;
-    return count;
-}
-
-// A memory figure of /proc/<pid>/status, in kB ("VmRSS:" resident now, "VmHWM:" resident at the peak);
-// 0 for a process that is gone.
-inline int64_t StatusKilobytes(pid_t pid, const char* field)
+// A number of /proc/<pid>/status ("Threads:", or a memory figure in kB: "VmRSS:" resident now, "VmHWM:"
+// resident at the peak); 0 for a process that is gone.
+inline int64_t StatusNumber(pid_t pid, const char* field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
@@ -97,12 +99,33 @@ inline int64_t StatusKilobytes(pid_t pid, const char* field)
     return 0;
 }
 
+// How many processes of the tree below `root` are the web engine's page processes (renderers). The
+// engine's zygote forks them; the zygote rewrites their command line to "--type=renderer" only where it
+// can (not in every environment: the memory benchmark's page processes keep the zygote's own), so a
+// process that still carries the zygote's command line counts when a zygote forked it and it runs more
+// than one thread: a zygote forks from a single thread, and the sandbox's second zygote (forked by the
+// first inside the sandbox) is one too.
+inline int RenderersBelow(pid_t root)
+{
+    const auto has = [](pid_t pid, const char* type) {
+        return CommandLine(pid).find(type) != std::string::npos;
+    };
+    const std::vector<Process> tree = TreeOf(Processes(), root);
+    int count = 0;
+    for (const Process& p : tree)
+        if (p.pid != root && (has(p.pid, "--type=renderer")
+                              || (has(p.pid, "--type=zygote") && has(p.parent, "--type=zygote")
+                                  && StatusNumber(p.pid, "Threads:") > 1)))
+            ++count;
+    return count;
+}
+
 // The figure added up over the process and every process below it.
 inline int64_t TreeKilobytes(pid_t root, const char* field = "VmRSS:")
 {
     int64_t total = 0;
     for (pid_t pid : Tree(root))
-        total += StatusKilobytes(pid, field);
+        total += StatusNumber(pid, field);
     return total;
 }
 

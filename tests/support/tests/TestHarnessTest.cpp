@@ -2,6 +2,7 @@
 // session, nothing it started left running or lying in the temporary folder, what killed runs left swept,
 // and a failure that says what the test waited for instead of a silent end by CTest.
 #include "ModalDialogs.h"
+#include "ProcessTable.h"
 #include "ScreenChecks.h"
 
 #include <QCoreApplication>
@@ -221,6 +222,55 @@ TEST(ModalHelper, ADialogNeverOnTheScreenFailsTheTestAndIsClosed)
     EXPECT_NE(ran.output.find("QDialog \"Unseen\" came up but was never"), std::string::npos) << ran.output;
     EXPECT_NE(ran.output.find("closed by the helper"), std::string::npos) << ran.output;
     EXPECT_EQ(ran.output.find("WATCHDOG"), std::string::npos) << ran.output;
+}
+
+// The web engine's page processes as the reader of the process table counts them, on a tree built as the
+// engine builds its own: beside a page process whose command line says "--type=renderer" and a service
+// process, a zygote forks a second one (as the sandbox does), which forks page processes that keep the
+// zygote's command line and run threads. The zygotes, single-threaded, and the service do not count.
+TEST(ProcessTable, CountsThePageProcessesOfTheWebEngine)
+{
+    // (The script, on the command line of every process, names no type itself.)
+    static const char* const kEngine = R"(
+import os, subprocess, sys, threading, time
+role = sys.argv[1]
+def run(threaded):
+    if threaded:
+        threading.Thread(target=time.sleep, args=(600,), daemon=True).start()
+    print('ready', flush=True)
+    time.sleep(600)
+if role == 'browser':
+    os.setpgrp()
+    script = open('/proc/self/cmdline', 'rb').read().split(b'\0')[2]
+    for child, type in (('zygote', 'zygote'), ('page', 'renderer'), ('service', 'utility')):
+        subprocess.Popen([sys.executable, '-c', script, child, '--type=' + type])
+    time.sleep(600)
+elif role == 'zygote':
+    if os.fork() == 0:
+        for _ in range(2):
+            if os.fork() == 0:
+                run(True)
+    time.sleep(600)
+else:
+    run(True)
+)";
+    QProcess browser;
+    browser.start("/usr/bin/python3", {"-c", kEngine, "browser"});
+    ASSERT_TRUE(browser.waitForStarted(5000)) << browser.errorString().toStdString();
+    const pid_t root = pid_t(browser.processId());
+    QByteArray said;
+    const bool ready = screentest::waitUntil([&] {
+        said += browser.readAllStandardOutput();
+        return said.count("ready") == 4;
+    }, 30000);
+    const int counted = proctable::RenderersBelow(root);
+    const size_t processes = proctable::Tree(root).size();
+    ::kill(-root, SIGKILL);
+    browser.waitForFinished(5000);
+    ASSERT_TRUE(ready) << "the engine's processes said: " << said.toStdString()
+                       << browser.readAllStandardError().toStdString();
+    EXPECT_EQ(processes, 7u) << "the browser, two zygotes, three page processes and a service";
+    EXPECT_EQ(counted, 3) << "page processes counted in a tree of " << processes;
 }
 
 // The fixtures the tests above run in a program of their own.
