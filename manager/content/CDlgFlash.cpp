@@ -138,7 +138,7 @@ int CDlgFlash::exec()
 void CDlgFlash::OnBrowse()
 {
     const std::string path =
-        editorfiles::ChooseOpenFile(this, Res(m_bPowerPoint ? kIdsPowerPointFilter : kIdsFlashFilter));
+        editorfiles::ChooseStoredFile(this, Res(m_bPowerPoint ? kIdsPowerPointFilter : kIdsFlashFilter));
     if (path.empty())
         return;
     // The path is kept exactly as chosen; only the suffix test ignores letter case.

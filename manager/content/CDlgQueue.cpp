@@ -238,7 +238,7 @@ int CDlgQueue::exec()
 
 void CDlgQueue::OnBrowse()
 {
-    const std::string path = editorfiles::ChooseOpenFile(this, Res(kIdsPictureFilter));
+    const std::string path = editorfiles::ChooseStoredFile(this, Res(kIdsPictureFilter));
     if (path.empty())
         return;
     m_picturePath->setText(QString::fromStdString(path));

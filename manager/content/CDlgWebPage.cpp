@@ -223,7 +223,7 @@ void CDlgWebPage::OnApply() { SaveContent(); }
 
 void CDlgWebPage::OnBrowse()
 {
-    const std::string path = editorfiles::ChooseOpenFile(this, kPageFilter);
+    const std::string path = editorfiles::ChooseStoredFile(this, kPageFilter);
     if (path.empty())
         return;
     m_web.address->setEditText(QString::fromStdString(path));

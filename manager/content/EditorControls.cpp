@@ -242,7 +242,7 @@ void ShowColorChoice(const BackgroundGroup& g, PickerFollows picker)
 
 bool BrowsePicture(QWidget* dialog, QLabel* path)
 {
-    const std::string chosen = editorfiles::ChooseOpenFile(dialog, LoadResString(editorrules::kIdsPictureFilter));
+    const std::string chosen = editorfiles::ChooseStoredFile(dialog, LoadResString(editorrules::kIdsPictureFilter));
     if (chosen.empty())
         return false;
     path->setText(QString::fromStdString(chosen));

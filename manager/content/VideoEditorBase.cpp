@@ -307,7 +307,7 @@ void VideoEditorBase::OnHScroll(int code)
 
 void VideoEditorBase::OnBrowse()
 {
-    const std::string path = editorfiles::ChooseOpenFile(
+    const std::string path = editorfiles::ChooseStoredFile(
         this, Res(m_strTypeCode == ContentTypeCode::Video ? kIdsVideoFilter : kIdsDvdFilter));
     if (path.empty())
         return;

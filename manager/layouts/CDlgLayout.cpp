@@ -4,6 +4,7 @@
 #include "CDialogHelper.h"
 #include "CWindowBitmap.h"
 #include "DataContext.h"
+#include "EditorControls.h"
 #include "LayoutCanvasPainter.h"
 #include "StringTable.h"
 
@@ -159,7 +160,9 @@ CDlgLayout::CDlgLayout(QWidget* parent) : QDialog(parent)
     connect(m_btnDelete, &QPushButton::clicked, this, [this] { OnDelete(); });
     connect(m_btnChange, &QPushButton::clicked, this, [this] { OnChange(); });
     connect(m_onTop, &QCheckBox::clicked, this, [this](bool on) { OnTopMost(on); });
-    connect(m_btnOk, &QPushButton::clicked, this, [this] { OnSave(); });
+    // One OK, one save: a second click while the save runs (its overwrite question open) or after it
+    // closed the editor does nothing.
+    editorcontrols::ConnectSave(m_btnOk, this, [this] { OnSave(); });
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 

@@ -8,6 +8,7 @@
 #include "MediaPath.h"
 #include "StringTable.h"
 #include "CAboutDlg.h"
+#include "FolderLock.h"
 #include "CDlgSystemConfig.h"
 #include "CListFormView.h"
 #include "StripedListCtrl.h"
@@ -81,6 +82,7 @@ CHarbeckApp::~CHarbeckApp()
 {
     m_frame.reset();
     m_baseFolderWindow.reset();
+    m_baseFolderLock.reset();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -99,26 +101,46 @@ std::string CHarbeckApp::BaseFolderTakenText(const std::string& baseFolder)
            "that runs, or start this one in a base folder of its own.";
 }
 
-bool CHarbeckApp::HoldsBaseFolder() const { return m_baseFolderWindow && m_baseFolderWindow->IsOpen(); }
+bool CHarbeckApp::HoldsBaseFolder() const
+{
+    return (m_baseFolderWindow && m_baseFolderWindow->IsOpen()) || (m_baseFolderLock && m_baseFolderLock->IsHeld());
+}
 
 bool CHarbeckApp::ClaimBaseFolder()
 {
     if (HoldsBaseFolder())
         return true;
-    const std::string windowClass = BaseFolderWindowClass(m_strBaseFolder);
-    auto window = std::make_unique<ipc::WindowEndpoint>(windowClass);
-    std::string error;
-    if (window->Open(&error)) {
-        m_baseFolderWindow = std::move(window);
-        return true;
+    // The folder's own lock first: it holds whatever runtime folder the other manager has, and two
+    // managers started at once do not both get past it.
+    auto lock = std::make_unique<FolderLock>();
+    std::string lockError;
+    const FolderLock::Result locked = lock->Take(m_strBaseFolder, kBaseFolderLockName, &lockError);
+    bool taken = locked == FolderLock::Result::Taken;
+    if (locked == FolderLock::Result::Unavailable)
+        qWarning("the base folder's lock cannot be taken (%s): only the window keeps a second Brivane off %s",
+                 PrintableText(lockError).c_str(), PrintableText(m_strBaseFolder).c_str());
+    if (!taken) {
+        const std::string windowClass = BaseFolderWindowClass(m_strBaseFolder);
+        auto window = std::make_unique<ipc::WindowEndpoint>(windowClass);
+        std::string error;
+        if (window->Open(&error)) {
+            m_baseFolderWindow = std::move(window);
+        } else if (ipc::FindWindow(windowClass)) {
+            taken = true;
+        } else {
+            // Not another manager: the manager runs on as it did before it could hold the window.
+            qWarning("the base folder's window cannot be made (%s): a second Brivane on %s would not be stopped "
+                     "by it",
+                     PrintableText(error).c_str(), PrintableText(m_strBaseFolder).c_str());
+        }
     }
-    if (!ipc::FindWindow(windowClass)) {
-        // Not another manager: the manager runs on as it did before it could hold the folder.
-        qWarning("the base folder's window cannot be made (%s): a second Brivane on %s would not be stopped",
-                 PrintableText(error).c_str(), PrintableText(m_strBaseFolder).c_str());
+    if (!taken) {
+        if (lock->IsHeld())
+            m_baseFolderLock = std::move(lock);
         return true;
     }
     // Before anything of the folder is touched (no seeding, no sweep of another manager's drafts).
+    m_baseFolderWindow.reset();
     const std::string text = BaseFolderTakenText(m_strBaseFolder);
     qWarning("%s", text.c_str());
     m_prompt.Show(text, PromptButtons::Ok, PromptIcon::Error, kBaseFolderTakenCaption);
@@ -150,6 +172,7 @@ int CHarbeckApp::ExitInstance()
 {
     m_frame.reset();
     m_baseFolderWindow.reset();
+    m_baseFolderLock.reset();
     return 0;
 }
 

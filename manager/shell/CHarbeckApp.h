@@ -22,6 +22,7 @@ namespace ipc {
 class WindowEndpoint;
 }
 class CMainFrame;
+class FolderLock;
 class QWidget;
 
 class CHarbeckApp : public QObject {
@@ -40,10 +41,13 @@ public:
     bool InitInstance();
     int ExitInstance();
 
-    // One manager per base folder: while a manager runs it holds its base folder's window (the window
-    // class BaseFolderWindowClass, with the base folder's owner tag). Another manager that finds that
-    // window answering says so through the prompt and does not start: false. A window that cannot be
-    // made for another reason (no private runtime folder) is logged, and the manager runs on.
+    // One manager per base folder: while a manager runs it holds the lock file kBaseFolderLockName in the
+    // base folder itself (FolderLock: it holds against managers of any user, runtime folder or machine
+    // that open the folder) and its base folder's window (the window class BaseFolderWindowClass, with
+    // the base folder's owner tag, in the user's runtime folder). Another manager that finds either taken
+    // says so through the prompt and does not start: false. A lock file that cannot be made (a read-only
+    // base folder) or a window that cannot be made for another reason (no private runtime folder) is
+    // logged, and the manager runs on with what it holds.
     bool ClaimBaseFolder();
     bool HoldsBaseFolder() const;
     // "Brivane.<owner tag of the folder>" (ipc::EndpointOwnerTag): the same for every manager started on
@@ -52,6 +56,7 @@ public:
     // What a second manager of the base folder says, and the caption of its message.
     static std::string BaseFolderTakenText(const std::string& baseFolder);
     static constexpr const char* kBaseFolderTakenCaption = "Brivane - Base Folder In Use";
+    static constexpr const char* kBaseFolderLockName = ".Brivane.lock";
 
     std::string GetBaseFolder() const { return m_strBaseFolder; }
     std::string LoadResString(unsigned id) const;
@@ -165,5 +170,6 @@ private:
     DialogRunners m_dialogs;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<ipc::WindowEndpoint> m_baseFolderWindow;
+    std::unique_ptr<FolderLock> m_baseFolderLock;
     bool m_configLoaded = false;
 };

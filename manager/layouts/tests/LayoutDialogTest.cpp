@@ -5,6 +5,7 @@
 #include "CPreviewGrid.h"
 #include "LayoutCanvasPainter.h"
 #include "ModalDialogs.h"
+#include "Recordset.h"
 #include "TempBaseFolder.h"
 
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -35,6 +38,11 @@ struct LayoutDialogs : ::testing::Test {
         c.Execute("DELETE FROM layoutmst");
     }
     CDatabaseHelper Db() { return CDatabaseHelper(); }
+    long LayoutRows()
+    {
+        ado::Connection c(base.Database("layout.dcm").string());
+        return ado::Recordset(c, "layoutmst").RecordCount();
+    }
     std::filesystem::path Picture(const std::string& name)
     {
         return base.Path() / "database" / "photo" / (name + ".bmp");
@@ -275,6 +283,60 @@ TEST_F(LayoutDialogs, DecliningTheOverwriteClosesWithoutTouchingRowOrPicture)
     Db().LoadLayout("Keep", stored);
     EXPECT_EQ(stored.iNoOfParition, 1);
     EXPECT_EQ(std::filesystem::last_write_time(Picture("Keep")), written);
+}
+
+// One OK, one save. A double click on OK of a new layout saves it once and asks nothing (the second click
+// finds the editor closed); a click on OK while the save's overwrite question is open does nothing.
+TEST_F(LayoutDialogs, OkClickedTwiceFastSavesOnce)
+{
+    {
+        CDlgLayout dlg;
+        dlg.Initialise();
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        dlg.OnCreate();
+        Edit(&dlg, "1007")->setText("Twice");
+        // A double click as the window system brings it: press, release, press (the double click), release.
+        auto* ok = modal::Child<QPushButton>(&dlg, "1112");
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::mouseDClick(ok, Qt::LeftButton);
+        QTest::mouseRelease(ok, Qt::LeftButton);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+        EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+    }
+    EXPECT_EQ(LayoutRows(), 1);
+    ASSERT_TRUE(std::filesystem::exists(Picture("Twice")));
+
+    // The name exists now: OK asks before overwriting, and a second OK meanwhile changes nothing.
+    struct ClickingPrompt : Prompt {
+        std::function<void()> whileAsked;
+        std::vector<std::string> asked;
+        PromptAnswer Show(const std::string& text, PromptButtons, PromptIcon, const std::string&) override
+        {
+            asked.push_back(text);
+            if (auto act = std::exchange(whileAsked, {}))
+                act();
+            return PromptAnswer::Yes;
+        }
+    } clicking;
+    DataContext::SetCurrent(DataContext{base.Str(), &clicking, &clock});
+    CDlgLayout again;
+    again.Initialise();
+    again.OnCreate();
+    again.OnCreate();
+    Edit(&again, "1007")->setText("Twice");
+    auto* ok = modal::Child<QPushButton>(&again, "1112");
+    clicking.whileAsked = [ok] { ok->click(); };
+    ok->click();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(clicking.asked,
+              (std::vector<std::string>{"Record already exist, do you want to overwrite the existing record?"}));
+    LayoutRecord stored;
+    ASSERT_TRUE(Db().LoadLayout("Twice", stored));
+    EXPECT_EQ(stored.iNoOfParition, 2);
+    EXPECT_EQ(LayoutRows(), 1);
+    DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
 }
 
 TEST_F(LayoutDialogs, DeleteAndChangeNeedAShownZone)

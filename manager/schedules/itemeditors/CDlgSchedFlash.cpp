@@ -98,7 +98,7 @@ void CDlgSchedFlash::OnTimer()
 void CDlgSchedFlash::OnBrowse()
 {
     const bool powerPoint = m_values.powerPoint != 0;
-    const std::string path = editorfiles::ChooseOpenFile(
+    const std::string path = editorfiles::ChooseStoredFile(
         this, Res(powerPoint ? editorrules::kIdsPowerPointFilter : editorrules::kIdsFlashFilter));
     if (path.empty())
         return;

@@ -2,6 +2,7 @@
 
 #include "CDialogHelper.h"
 #include "CInternetView.h"
+#include "ContentWidths.h"
 #include "ContentRecords.h"
 #include "DataContext.h"
 #include "HistoryComboBox.h"
@@ -52,6 +53,10 @@ CDlgSchedRssFeeder::CDlgSchedRssFeeder(QWidget* parent) : ItemEditorDialog(paren
 
     int r = 1;
     m_feed = MakeFeedPageControls(this, top, r);
+    // The address and the channel header hold at most what a content row stores of them, as in the RSS
+    // Feeder editor.
+    HoldAtMost(m_feed.address, contentwidth::kLongTextWidth);
+    HoldAtMost(m_feed.header, contentwidth::kLongTextWidth);
     QGroupBox* scroll = MakeScrollTypeGroup(this, m_radio);
     m_radio[2]->hide();
     m_spinItems = Spin(this, "1046", 0, 9999);

@@ -2,6 +2,7 @@
 
 #include "CDialogHelper.h"
 #include "CInternetView.h"
+#include "ContentWidths.h"
 #include "HistoryComboBox.h"
 
 #include <QCheckBox>
@@ -33,6 +34,8 @@ CDlgSchedWebPage::CDlgSchedWebPage(QWidget* parent) : ItemEditorDialog(parent)
 
     int r = 1;
     m_web = MakeWebPageControls(this, top, r);
+    // The address holds at most what a content row stores of it, as in the Web Page editor.
+    HoldAtMost(m_web.address, contentwidth::kLongTextWidth);
 
     auto* scrolling = new QWidget(this);
     auto* sl = new QVBoxLayout(scrolling);

@@ -5,6 +5,16 @@
 #include "Prompt.h"
 #include "CDlgSchedBanner.h"
 #include "CDlgSchedClock.h"
+#include "CDlgSchedRssFeeder.h"
+#include "CDlgSchedWebPage.h"
+#include "CDlgDigitalClock.h"
+#include "CDlgFlash.h"
+#include "CDlgImage.h"
+#include "CDlgQueue.h"
+#include "CDlgRssText.h"
+#include "CDlgTextMessage.h"
+#include "CDlgVideo.h"
+#include "CDlgWebPage.h"
 #include "CDlgSchedImage.h"
 #include "CDlgSchedTvCapture.h"
 #include "CDlgSchedVideo.h"
@@ -31,6 +41,8 @@
 #include "SwfWriter.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -52,6 +64,8 @@
 #include <linux/videodev2.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -250,6 +264,131 @@ TEST_F(ItemEditors, RssTextItemKeepsItsBehaviourAndTakesATypedAddress)
     EXPECT_EQ(zone[0].iLang, 1); // kept, not replaced by "none"
     EXPECT_EQ(zone[0].iQueY, 1);
     EXPECT_EQ(zone[0].iImageEffect, 5);
+}
+
+// The item editors' text boxes hold at most what a content row stores of them, as the content editors'
+// boxes of the same values do: 300 characters typed stop at the width, and 300 pasted show cut at once.
+TEST_F(ItemEditors, EveryTextBoxHoldsWhatIsStoredForIt)
+{
+    QString text;
+    for (int i = 0; i < 30; ++i)
+        text += QChar('a' + i % 26) + QStringLiteral("123456789");
+    const struct Box {
+        const char* editor;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char* id;
+        int width;
+    } boxes[] = {
+        {"Web Page item", [] { return std::unique_ptr<QWidget>(new CDlgSchedWebPage); }, "1116", 255},
+        {"RSS Feeder item", [] { return std::unique_ptr<QWidget>(new CDlgSchedRssFeeder); }, "1116", 255},
+        {"RSS Feeder item", [] { return std::unique_ptr<QWidget>(new CDlgSchedRssFeeder); }, "1028", 255},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(std::string(b.editor) + " " + b.id);
+        const std::unique_ptr<QWidget> dlg = b.open();
+        QWidget* box = modal::Child<QWidget>(dlg.get(), b.id);
+        ASSERT_NE(box, nullptr);
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            box = combo->lineEdit();
+        ASSERT_NE(box, nullptr);
+        const auto shown = [box] {
+            if (auto* line = qobject_cast<QLineEdit*>(box))
+                return line->text();
+            return qobject_cast<QPlainTextEdit*>(box)->toPlainText();
+        };
+        const auto clear = [box] {
+            if (auto* line = qobject_cast<QLineEdit*>(box))
+                line->clear();
+            else
+                qobject_cast<QPlainTextEdit*>(box)->clear();
+        };
+        clear();
+        QTest::keyClicks(box, text);
+        EXPECT_EQ(shown(), text.left(b.width)) << "typed";
+        clear();
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(shown(), text.left(b.width)) << "pasted";
+    }
+}
+
+// A browsed path longer than the 255 characters stored for it is refused with a message that names the
+// limit, and the path box keeps what it showed: a path is never cut, since a cut path names another
+// file. One of 255 characters (also of characters longer than a byte) is taken whole. Every browse button
+// of the content and item editors whose path is stored.
+TEST_F(ItemEditors, EveryBrowsedPathLongerThanItsBoxIsRefusedWithTheLimit)
+{
+    const auto pathOf = [](size_t chars, const std::string& letter) {
+        std::string path = "/media/";
+        for (size_t i = path.size(); i + 4 < chars; ++i)
+            path += letter;
+        return path + ".png";
+    };
+    const std::string tooLong = pathOf(256, "p"), longest = pathOf(255, "p"), longestWide = pathOf(255, "\xc3\xa9");
+    ASSERT_EQ(tooLong.size(), 256u);
+    ASSERT_EQ(longest.size(), 255u);
+    std::string offered;
+    editorfiles::SetChooser([&](QWidget*, const std::string&) { return offered; });
+    struct ChooserReset {
+        ~ChooserReset() { editorfiles::SetChooser({}); }
+    } reset;
+
+    const auto make = [](auto* dialog) { return std::unique_ptr<QWidget>(dialog); };
+    const struct Box {
+        const char* editor;
+        std::function<std::unique_ptr<QWidget>()> open;
+        const char* browse;
+        const char* path;
+        bool takesWhole; // a path taken shows in the box with no preview to start
+    } boxes[] = {
+        {"Picture: foreground", [&] { return make(new CDlgImage); }, "1005", "1013", false},
+        {"Picture: background", [&] { return make(new CDlgImage); }, "1017", "1016", false},
+        {"Clock: background", [&] { return make(new CDlgDigitalClock); }, "1017", "1016", true},
+        {"Text: background", [&] { return make(new CDlgTextMessage); }, "1017", "1016", true},
+        {"RSS Text: background", [&] { return make(new CDlgRssText); }, "1017", "1016", true},
+        {"Queue: background", [&] { return make(new CDlgQueue); }, "1017", "1016", false},
+        {"Video: file", [&] { return make(new CDlgVideo); }, "1039", "1028", false},
+        {"Flash: file", [&] { return make(new CDlgFlash); }, "1156", "1155", false},
+        {"Web Page: file", [&] { return make(new CDlgWebPage); }, "1156", "1116", false},
+        {"Picture item: foreground", [&] { return make(new CDlgSchedImage); }, "1005", "1013", false},
+        {"Picture item: background", [&] { return make(new CDlgSchedImage); }, "1017", "1016", false},
+        {"Clock item: background", [&] { return make(new CDlgSchedClock); }, "1017", "1016", true},
+        {"Flash item: file", [&] { return make(new CDlgSchedFlash); }, "1156", "1155", false},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.editor);
+        const std::unique_ptr<QWidget> dlg = b.open();
+        // A background picture is browsed once Picture is chosen.
+        if (auto* picture = modal::Child<QRadioButton>(dlg.get(), "1014"))
+            picture->click();
+        auto* browse = modal::Child<QPushButton>(dlg.get(), b.browse);
+        QWidget* box = modal::Child<QWidget>(dlg.get(), b.path);
+        ASSERT_NE(browse, nullptr);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(browse->isEnabled());
+        const auto shown = [box] {
+            if (auto* combo = qobject_cast<QComboBox*>(box))
+                return combo->currentText().toStdString();
+            return qobject_cast<QLabel*>(box)->text().toStdString();
+        };
+        const std::string before = shown();
+        prompt.Clear();
+        offered = tooLong;
+        browse->click();
+        EXPECT_EQ(shown(), before);
+        ASSERT_EQ(prompt.AskedList().size(), 1u);
+        EXPECT_EQ(prompt.LastText(), editorfiles::PathTooLongText(tooLong, 255));
+        EXPECT_NE(prompt.LastText().find("256 characters; at most 255"), std::string::npos) << prompt.LastText();
+        if (!b.takesWhole)
+            continue;
+        for (const std::string& path : {longest, longestWide}) {
+            prompt.Clear();
+            offered = path;
+            browse->click();
+            EXPECT_EQ(shown(), path);
+            EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+        }
+    }
 }
 
 TEST_F(ItemEditors, ClockItemIsEditedAndSaved)

@@ -1,4 +1,5 @@
 #include "CDatabaseHelper.h"
+#include "CapturedLog.h"
 #include "CDlgSystemConfig.h"
 #include "CFormViewContentList.h"
 #include "CHarbeckView.h"
@@ -7,8 +8,10 @@
 #include "Connection.h"
 #include "FileText.h"
 #include "Recordset.h"
+#include "ScopedEnv.h"
 #include "ShellTestSupport.h"
 #include "StripedListCtrl.h"
+#include "MessageSender.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -322,6 +325,54 @@ TEST_F(Commands, ASecondManagerOnTheBaseFolderSaysSoAndDoesNotStart)
     EXPECT_TRUE(third.InitInstance());
     EXPECT_TRUE(thirdPrompt.AskedList().empty()) << thirdPrompt.LastText();
     third.ExitInstance();
+}
+
+// The base folder's own lock holds where the window does not reach: a second manager with another runtime
+// folder (another user, or the same user through su, cron or ssh) finds no window of the first, and is
+// refused all the same, with the same words; the first keeps the folder.
+TEST_F(Commands, ASecondManagerWithAnotherRuntimeFolderIsRefusedToo)
+{
+    Start();
+    QTemporaryDir otherRuntime;
+    ASSERT_TRUE(otherRuntime.isValid());
+    ScriptedPrompt secondPrompt;
+    {
+        ScopedEnv runtime("SUITE_IPC_DIR", otherRuntime.filePath("ipc").toStdString());
+        CHarbeckApp second(base.Str(), secondPrompt, clock);
+        EXPECT_FALSE(ipc::FindWindow(CHarbeckApp::BaseFolderWindowClass(base.Str()))) << "the first's window is seen";
+        EXPECT_FALSE(second.InitInstance());
+        EXPECT_EQ(second.MainFrame(), nullptr);
+        EXPECT_FALSE(second.HoldsBaseFolder());
+    }
+    ASSERT_EQ(secondPrompt.AskedList().size(), 1u);
+    EXPECT_EQ(secondPrompt.LastText(), CHarbeckApp::BaseFolderTakenText(base.Str()));
+    EXPECT_TRUE(app->HoldsBaseFolder());
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+}
+
+// A base folder where the lock file cannot be made (here a folder stands in its place; likewise a
+// read-only medium) is no reason to refuse a start: the manager runs with one log line that says so, and
+// its window still keeps a second manager of its runtime folder off.
+TEST_F(Commands, ABaseFolderWithoutALockFileStartsAndSaysSoOnce)
+{
+    std::filesystem::create_directories(base.Path() / CHarbeckApp::kBaseFolderLockName);
+    std::vector<std::string> lockLines;
+    {
+        CapturedLog log;
+        Start();
+        for (const std::string& line : log.Taken())
+            if (line.find("lock") != std::string::npos)
+                lockLines.push_back(line);
+    }
+    EXPECT_TRUE(app->HoldsBaseFolder());
+    EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+    ASSERT_EQ(lockLines.size(), 1u);
+    EXPECT_NE(lockLines[0].find(CHarbeckApp::kBaseFolderLockName), std::string::npos) << lockLines[0];
+
+    ScriptedPrompt secondPrompt;
+    CHarbeckApp second(base.Str(), secondPrompt, clock);
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(secondPrompt.LastText(), CHarbeckApp::BaseFolderTakenText(base.Str()));
 }
 
 TEST(FirstStart, PathsAndSchedulerFolderFollowTheBaseFolder)

@@ -184,21 +184,28 @@ protected:
             }
     }
 
-    void Start(QProcess& manager)
+    // Started with the test's runtime folder, or with a session's own (`runtime`: its XDG_RUNTIME_DIR,
+    // as another user, or the same one through su, cron or ssh, has one of its own).
+    void Start(QProcess& manager, const QString& runtime = {})
     {
         manager.setProgram(program);
         manager.setWorkingDirectory(QString::fromStdString(base.string()));
-        manager.setProcessEnvironment(
-            screentest::ProgramEnvironment(g_screen->Display(), work.filePath("ipc"), work.path()));
+        QProcessEnvironment env =
+            screentest::ProgramEnvironment(g_screen->Display(), work.filePath("ipc"), work.path());
+        if (!runtime.isEmpty()) {
+            env.remove("SUITE_IPC_DIR");
+            env.insert("XDG_RUNTIME_DIR", runtime);
+        }
+        manager.setProcessEnvironment(env);
         manager.setProcessChannelMode(QProcess::MergedChannels);
         manager.start();
     }
 
-    // The base folder's window of the managers, in their runtime folder.
-    std::string BaseFolderWindow() const
+    // The base folder's window of the managers, in their runtime folder (the test's unless named).
+    std::string BaseFolderWindow(const QString& runtime = {}) const
     {
         const std::string tag = ipc::EndpointOwnerTag(base.string());
-        return work.filePath("ipc").toStdString() + "/Brivane." + tag + "@" + tag;
+        return (runtime.isEmpty() ? work.filePath("ipc") : runtime).toStdString() + "/Brivane." + tag + "@" + tag;
     }
 
     static bool Answers(const std::string& path)
@@ -277,6 +284,88 @@ TEST_F(TwoManagers, ASecondManagerOnTheBaseFolderSaysSoAndEndsTheFirstRunsOn)
         [&] { return Answers(BaseFolderWindow()) || second.state() == QProcess::NotRunning; }, 60000))
         << Output(second, secondOut);
     EXPECT_EQ(second.state(), QProcess::Running) << Output(second, secondOut);
+}
+
+// Managers with runtime folders of their own do not see each other's windows: the base folder's own lock
+// keeps the second off all the same. It says so on its screen and ends; the first works on.
+TEST_F(TwoManagers, ASecondManagerWithAnotherRuntimeFolderSaysSoAndEnds)
+{
+    screentest::XClient x(g_screen->Display());
+    ASSERT_TRUE(x.Ok());
+    // Runtime folders of short names, as sessions have them: a socket's path holds at most 107 bytes.
+    QTemporaryDir runtimes(QDir::tempPath() + "/rt-XXXXXX");
+    ASSERT_TRUE(runtimes.isValid());
+    const QString runtimeA = runtimes.filePath("a"), runtimeB = runtimes.filePath("b");
+    for (const QString& dir : {runtimeA, runtimeB}) {
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    std::string firstOut, secondOut;
+    Start(first, runtimeA);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const bool firstUp = screentest::waitUntil(
+        [&] { return Answers(BaseFolderWindow(runtimeA)) && x.TopLevel("Brivane") != XCB_NONE; }, 60000);
+    ASSERT_TRUE(firstUp) << "the first manager did not come up: " << Output(first, firstOut);
+
+    Start(second, runtimeB);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    xcb_window_t box = XCB_NONE;
+    const bool told = screentest::waitUntil(
+        [&] {
+            box = x.TopLevel(CHarbeckApp::kBaseFolderTakenCaption);
+            return box != XCB_NONE || second.state() == QProcess::NotRunning;
+        },
+        60000);
+    ASSERT_TRUE(told && box != XCB_NONE) << "no message of the second manager: " << Output(second, secondOut);
+    EXPECT_NE(Output(second, secondOut).find(CHarbeckApp::BaseFolderTakenText(base.string())), std::string::npos)
+        << secondOut;
+    EXPECT_FALSE(Answers(BaseFolderWindow(runtimeB))) << "the refused manager holds a window";
+    ASSERT_TRUE(x.PressKey(box, screentest::kReturnKey));
+    ASSERT_TRUE(second.waitForFinished(20000)) << Output(second, secondOut);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 1);
+
+    // The first works on: its window answers, its main window is there, and it ends as it always does.
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(Answers(BaseFolderWindow(runtimeA)));
+    EXPECT_NE(x.TopLevel("Brivane"), XCB_NONE);
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000)) << Output(first, firstOut);
+    EXPECT_EQ(first.exitCode(), 0) << Output(first, firstOut);
+}
+
+// A manager killed leaves its lock file in the base folder; it holds nothing, and the next manager on the
+// folder starts as usual, asking nothing.
+TEST_F(TwoManagers, TheLockFileOfAKilledManagerDoesNotBlockTheNext)
+{
+    screentest::XClient x(g_screen->Display());
+    ASSERT_TRUE(x.Ok());
+    std::string firstOut, secondOut;
+    Start(first);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    // Up with its main window: past the first start's seeding of the base folder.
+    ASSERT_TRUE(
+        screentest::waitUntil([&] { return Answers(BaseFolderWindow()) && x.TopLevel("Brivane") != XCB_NONE; }, 60000))
+        << "the first manager did not come up: " << Output(first, firstOut);
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(fs::exists(base / CHarbeckApp::kBaseFolderLockName));
+
+    Start(second);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    const bool up = screentest::waitUntil(
+        [&] {
+            return (Answers(BaseFolderWindow()) && x.TopLevel("Brivane") != XCB_NONE) ||
+                   second.state() == QProcess::NotRunning;
+        },
+        60000);
+    ASSERT_TRUE(up) << Output(second, secondOut);
+    EXPECT_EQ(second.state(), QProcess::Running) << Output(second, secondOut);
+    EXPECT_EQ(x.TopLevel(CHarbeckApp::kBaseFolderTakenCaption), XCB_NONE);
+    EXPECT_EQ(Output(second, secondOut).find("another Brivane"), std::string::npos) << secondOut;
+    second.terminate();
+    ASSERT_TRUE(second.waitForFinished(20000)) << Output(second, secondOut);
+    EXPECT_EQ(second.exitCode(), 0) << Output(second, secondOut);
 }
 
 int main(int argc, char** argv)
