@@ -31,8 +31,10 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
 
 #include <algorithm>
 #include <atomic>
@@ -1267,16 +1269,28 @@ namespace {
 // test starts and ends: a display computer whose processor is taken by other work.
 class OneBusyProcessor {
 public:
+    // The allowed processor that was idlest over a moment (so that two runs side by side, two users'
+    // say, do not both take the same one), the last one when /proc/stat tells nothing.
     OneBusyProcessor()
     {
         cpu_set_t allowed;
         CPU_ZERO(&allowed);
-        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-            for (int c = CPU_SETSIZE - 1; c >= 0; --c)
-                if (CPU_ISSET(c, &allowed)) {
-                    m_cpu = c;
-                    break;
-                }
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return;
+        for (int c = CPU_SETSIZE - 1; c >= 0; --c)
+            if (CPU_ISSET(c, &allowed)) {
+                m_cpu = c;
+                break;
+            }
+        const std::map<int, long long> before = IdleTimes();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::map<int, long long> after = IdleTimes();
+        long long idlest = -1;
+        for (const auto& [cpu, idle] : after)
+            if (CPU_ISSET(cpu, &allowed) && before.count(cpu) && idle - before.at(cpu) > idlest) {
+                idlest = idle - before.at(cpu);
+                m_cpu = cpu;
+            }
     }
     ~OneBusyProcessor()
     {
@@ -1303,6 +1317,23 @@ public:
     }
 
 private:
+    // Each processor's idle time so far (/proc/stat, in clock ticks).
+    static std::map<int, long long> IdleTimes()
+    {
+        std::map<int, long long> idle;
+        std::ifstream in("/proc/stat");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("cpu", 0) != 0 || line.size() < 4 || !std::isdigit((unsigned char)line[3]))
+                continue;
+            std::istringstream fields(line.substr(3));
+            int cpu = 0;
+            long long user = 0, nice = 0, system = 0, idleTicks = 0;
+            if (fields >> cpu >> user >> nice >> system >> idleTicks)
+                idle[cpu] = idleTicks;
+        }
+        return idle;
+    }
+
     int m_cpu = 0;
     std::vector<std::unique_ptr<QProcess>> m_loops;
 };

@@ -20,7 +20,9 @@
 //
 // Before the test it sweeps what killed runs of this user left in the temporary folder: folders
 // "suite-test-*" whose runner no longer runs, and the virtual screens' X sockets and locks that such a
-// run's tests wrote down, when the server that held them no longer runs.
+// run's tests wrote down, when the server that held them no longer runs. Before and after the test it
+// removes the web engine's shared-memory files of this user that no process holds (a page process killed
+// between making one and unlinking it leaves it in /dev/shm).
 //
 // The test's name is --name, or else the test a GoogleTest program is told to run (--gtest_filter=), or
 // "<program>.list" for its listing; without any, the command runs as it is.
@@ -208,6 +210,47 @@ void SweepKilledRuns(const fs::path& temp)
     }
 }
 
+// The web engine's shared-memory files ("/dev/shm/.org.chromium.Chromium.*") of this user that no process
+// holds open or mapped: the engine unlinks each one right after making it, so one still there is a page
+// process's killed on its way.
+void SweepEngineMemory()
+{
+    const fs::path shm = "/dev/shm";
+    const std::string prefix = ".org.chromium.Chromium.";
+    std::vector<fs::path> candidates;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(shm, ec)) {
+        struct stat st {};
+        if (e.path().filename().string().rfind(prefix, 0) == 0 && ::lstat(e.path().c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+            candidates.push_back(e.path());
+    }
+    if (candidates.empty())
+        return;
+    std::set<std::string> held;
+    for (const proctable::Process& p : proctable::Processes()) {
+        const fs::path proc = "/proc/" + std::to_string(p.pid);
+        std::error_code fdError;
+        for (const auto& fd : fs::directory_iterator(proc / "fd", fdError)) {
+            std::error_code linkError;
+            const fs::path target = fs::read_symlink(fd.path(), linkError);
+            if (!linkError && target.string().rfind(shm.string() + "/" + prefix, 0) == 0)
+                held.insert(target.string().substr(0, target.string().find(' ')));
+        }
+        std::ifstream maps(proc / "maps");
+        for (std::string line; std::getline(maps, line);) {
+            const size_t at = line.find(shm.string() + "/" + prefix);
+            if (at != std::string::npos)
+                held.insert(line.substr(at, line.find(' ', at) - at));
+        }
+    }
+    for (const fs::path& file : candidates) {
+        std::error_code rm;
+        if (!held.count(file.string()))
+            fs::remove(file, rm);
+    }
+}
+
 // A folder name for the test: its name with anything but letters, digits, '.', '_' and '-' replaced.
 std::string FolderName(const std::string& test)
 {
@@ -320,6 +363,7 @@ int main(int argc, char** argv)
     const char* tmpdir = std::getenv("TMPDIR");
     const fs::path temp = tmpdir && *tmpdir && fs::is_directory(tmpdir) ? fs::path(tmpdir) : fs::path("/tmp");
     SweepKilledRuns(temp);
+    SweepEngineMemory();
     std::string runTemplate = (temp / "suite-test-XXXXXX").string();
     if (!::mkdtemp(runTemplate.data()))
         Die("cannot make a folder in " + temp.string() + ": " + std::strerror(errno));
@@ -421,6 +465,7 @@ int main(int argc, char** argv)
     EndBus(bus);
     EndLeftovers(test, 0); // what the bus started for the test
     fs::remove_all(run, ec);
+    SweepEngineMemory();
     const bool passed = !overdue && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (passed)
         fs::remove_all(own, ec);

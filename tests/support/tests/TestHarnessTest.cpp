@@ -200,6 +200,23 @@ TEST_F(TestEnv, WhatAKilledRunLeftIsSweptAndNothingElse)
 
 // A test stuck in a wait is failed by its watchdog before CTest's time-out, naming the test and the line
 // it waits at.
+// The web engine's shared-memory files a killed page process left in /dev/shm go with the test; one a
+// live process holds stays.
+TEST_F(TestEnv, EngineMemoryLeftInDevShmIsSweptAndHeldMemoryStays)
+{
+    const QString stem = QString("/dev/shm/.org.chromium.Chromium.suite%1").arg(::getpid());
+    const QString held = stem + "held", left = stem + "left";
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << "cannot make " << held.toStdString();
+    const Ran ran = RunInEnv(homes.path(), "Harness.EngineMemory", 120, QStringList{"touch", left});
+    EXPECT_EQ(ran.status, 0) << ran.output;
+    EXPECT_FALSE(QFile::exists(left)) << "the file no process holds stayed: " << ran.output;
+    EXPECT_TRUE(QFile::exists(held)) << "the file this test holds open went: " << ran.output;
+    holder.close();
+    QFile::remove(held);
+    QFile::remove(left);
+}
+
 TEST(Watchdog, AStuckTestFailsNamingWhereItWaits)
 {
     const Ran ran = RunFixture("StuckInAWait", 3);
