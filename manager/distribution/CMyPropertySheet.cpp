@@ -2,6 +2,7 @@
 
 #include "CDlgWizUpload1.h"
 #include "CListFormView.h"
+#include "HandoverProgress.h"
 #include "ScheduleHandoverCommand.h"
 
 #include "TextRules.h"
@@ -46,20 +47,9 @@ bool CMyPropertySheet::HandOver(const std::string& name)
         // The hand-over reads the schedule's pages and copies its files on a thread of its own: the
         // window stays live and the progress shows what is being read or copied.
         QProgressDialog progress(this);
-        progress.setWindowTitle(QString::fromLatin1(ScheduleHandoverCommand::kProgressTitle));
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setCancelButton(nullptr);
-        progress.setMinimumDuration(500);
+        handoverprogress::SetUp(progress);
         command.SetProgress([&progress](size_t index, size_t count, const std::string& source) {
-            const QString label = QString::fromStdString(PrintableText(source));
-            QMetaObject::invokeMethod(
-                &progress,
-                [&progress, index, count, label] {
-                    progress.setMaximum(int(count));
-                    progress.setValue(int(index));
-                    progress.setLabelText(label);
-                },
-                Qt::QueuedConnection);
+            handoverprogress::Post(progress, index, count, QString::fromStdString(PrintableText(source)));
         });
         WaitCursor wait;
         m_handingOver = true;

@@ -2,6 +2,7 @@
 
 #include "CFTPTransferDlg.h"
 #include "CHarbeckApp.h"
+#include "HandoverProgress.h"
 #include "ScheduleHandoverCommand.h"
 #include "TextRules.h"
 #include "UnitPrompt.h"
@@ -92,25 +93,15 @@ UploadFiles ReadUploadFiles(QWidget* parent, UnitNetWorker& worker, const std::s
                             const std::string& baseFolder, const CDatabaseHelper::PageProgress& pageRead)
 {
     QProgressDialog progress(parent);
-    progress.setWindowTitle(QString::fromLatin1(ScheduleHandoverCommand::kProgressTitle));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setCancelButton(nullptr);
-    progress.setMinimumDuration(500);
+    handoverprogress::SetUp(progress);
     const DataContext context = DataContext::Current();
     UploadFiles files;
     worker.RunAndWait([&] {
         files = CollectUploadFiles(parent, context, scheduleName, baseFolder,
                                    [&](size_t index, size_t count, const std::string& page) {
-                                       const QString label =
-                                           QString::fromStdString("Reading " + PrintableText(page));
-                                       QMetaObject::invokeMethod(
-                                           &progress,
-                                           [&progress, index, count, label] {
-                                               progress.setMaximum(int(count));
-                                               progress.setValue(int(index));
-                                               progress.setLabelText(label);
-                                           },
-                                           Qt::QueuedConnection);
+                                       handoverprogress::Post(
+                                           progress, index, count,
+                                           QString::fromStdString("Reading " + PrintableText(page)));
                                        if (pageRead)
                                            pageRead(index, count, page);
                                    });
