@@ -248,8 +248,22 @@ private:
 // For a test program whose own windows show on the screen: starts it (an application object lives
 // only while it starts, before the program makes its own) and points this process's Qt at it (xcb, the
 // web engine's sandbox off). False, with the reason on stderr, when the screen did not come up.
+// Whether the program only lists its tests (CTest's listing): that needs no screen, and must not wait for
+// one on a busy machine (a listing that takes too long ends the whole run).
+inline bool ListingOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0)
+            return true;
+    return false;
+}
+
 inline bool StartForThisProcess(VirtualScreen& screen, int& argc, char** argv)
 {
+    if (ListingOnly(argc, argv)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return true;
+    }
     std::string error;
     {
         QCoreApplication starter(argc, argv); // the screen's process needs an application object

@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         return 1;
     screentest::WindowManager windowManager;
     std::string error;
-    if (!windowManager.Start(screen.Display(), &error)) {
+    if (!screentest::ListingOnly(argc, argv) && !windowManager.Start(screen.Display(), &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -376,7 +376,7 @@ int main(int argc, char** argv)
     g_screen = &screen;
     screentest::WindowManager windowManager;
     std::string error;
-    if (!windowManager.Start(screen.Display(), &error)) {
+    if (!screentest::ListingOnly(argc, argv) && !windowManager.Start(screen.Display(), &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
