@@ -837,6 +837,8 @@ public:
         return m_times;
     }
     qint64 Now() const { return m_clock.elapsed(); }
+    // The sampler's clock start on the system's monotonic clock (as the player's log lines give it).
+    qint64 Started_ms() const { return m_clock.msecsSinceReference(); }
 
 private:
     void Run()
@@ -1592,9 +1594,19 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
                 else if (item < 0)
                     fault = hex.toStdString() + (IsColour(c, flashZone, 40) ? " (the Flash zone's colour)" : "");
                 if (!fault.empty()) {
-                    if (++faults <= 30)
+                    if (++faults <= 30) {
+                        // What the point showed next, to tell what the fault came before.
+                        std::string then;
+                        for (size_t m = n + 1; m < rows.size() && m <= n + 6; ++m) {
+                            const QRgb next = rows[m][column];
+                            const int nextItem = itemAt(next, times[m]);
+                            then += nextItem >= 0 ? " " + its[size_t(nextItem)].name
+                                                  : QString(" #%1").arg(next & 0xFFFFFF, 6, 16, QChar('0')).toStdString();
+                        }
                         ADD_FAILURE() << "zone " << z << " (" << pointNames[p] << ") at " << times[n]
-                                      << " ms, while " << its[size_t(current)].name << " showed: " << fault;
+                                      << " ms (monotonic " << sampler.Started_ms() + times[n] << " ms), while "
+                                      << its[size_t(current)].name << " showed: " << fault << "; then:" << then;
+                    }
                     continue;
                 }
                 current = std::max(current, item);
