@@ -12,12 +12,15 @@
 Q_LOGGING_CATEGORY(lcFlashZone, "sorvik.flashzone", QtInfoMsg)
 
 namespace {
-// The page's player has loaded its movie, or was dropped because it could not (the page then shows its
-// colour alone), or the page has none; never while the runtime has stopped (the movie is started again).
+// The page's player has loaded its movie and drawn it on its canvas since the canvas was last sized (an
+// opaque canvas not drawn yet is black), or was dropped because it could not play it (the page then
+// shows its colour alone), or the page has none; never while the runtime has stopped (the movie is
+// started again). A player drawing other than on a plain canvas is not asked about its drawings.
 const QString kMovieLoaded =
     QStringLiteral("(function(){if(window.runtimeStopped===true)return false;"
                    "var p=document.querySelector('ruffle-player,ruffle-object');"
-                   "if(!p)return document.readyState==='complete';return window.movieReady===true;})()");
+                   "if(!p)return document.readyState==='complete';"
+                   "return window.movieReady===true&&window.canvasDrawn!==false;})()");
 } // namespace
 
 CFlashZoneDlg::CFlashZoneDlg(const ZoneItemSettings& settings, QWidget* playerWindow) : CZoneDlg(settings, playerWindow)

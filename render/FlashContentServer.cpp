@@ -119,6 +119,17 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 "window.cancelAnimationFrame=(id)=>{pending.delete(id);cancel(id);};\n"
                 "window.cancelPendingFrames=()=>{for(const id of pending)cancel(id);pending.clear();};})();"
                 "</script>\n"
+                // Whether the player has drawn on its canvas in the page since the canvas was last sized
+                // (its canvases off the page do not count): the canvas is opaque, so a movie loaded but
+                // not yet drawn shows black. Sizing a canvas clears it.
+                "<script>(()=>{const P=CanvasRenderingContext2D.prototype;\n"
+                "for(const m of [\"fillRect\",\"strokeRect\",\"fill\",\"stroke\",\"drawImage\",\"putImageData\","
+                "\"fillText\",\"strokeText\"]){const draw=P[m];"
+                "P[m]=function(){if(this.canvas&&this.canvas.isConnected)window.canvasDrawn=true;return draw.apply(this,arguments);};}\n"
+                "for(const k of [\"width\",\"height\"]){const d=Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype,k);"
+                "Object.defineProperty(HTMLCanvasElement.prototype,k,{configurable:true,enumerable:d.enumerable,get:d.get,"
+                "set(v){if(window.canvasDrawn&&this.isConnected)window.canvasDrawn=false;d.set.call(this,v);}});}})();"
+                "</script>\n"
                 "<script src=\"%2ruffle.js\"></script></head>\n<body><script>\n"
                 // The page's player; one that could not load or run its movie is dropped, so the page's
                 // colour shows and never the error panel, and the next movie gets a new player (the
@@ -136,11 +147,12 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 // page's later movies draw there at once rather than asking the engine again.
                 "p.addEventListener(\"loadeddata\",()=>{if(p!==player)return;if(!window.emptyMovie){"
                 "const c=p.shadowRoot&&p.shadowRoot.querySelector(\"canvas\");"
-                "if(c&&c.getContext(\"2d\"))window.plainCanvas=true;console.info(\"%6\");}"
+                "if(c&&c.getContext(\"2d\"))window.plainCanvas=true;else window.canvasDrawn=null;console.info(\"%6\");}"
                 "window.movieReady=true});return p;};\n"
                 // The page's movie, now or later (a page made ahead gets one by this call), in a
                 // player of its own: the one before goes first.
-                "window.playMovie=(url,colour,scale,quality,empty)=>{window.movieReady=false;window.runtimeStopped=false;"
+                "window.playMovie=(url,colour,scale,quality,empty)=>{window.movieReady=false;window.canvasDrawn=false;"
+                "window.runtimeStopped=false;"
                 "window.emptyMovie=empty;"
                 "document.documentElement.style.background=colour;document.body.style.background=colour;"
                 "if(player)parkPlayer();const p=player=newPlayer();"

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -316,6 +317,54 @@ TEST_F(FlashZone, ALateMovieKeepsTheZoneWaitingForItsFirstFrame)
     dialog->View()->page()->runJavaScript(QStringLiteral("window.movieReady=true"));
     ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 10000));
     EXPECT_TRUE(dialog->CameInWithFirstFrame());
+    item.Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The runtime says its movie has loaded before it has drawn the movie: its canvas, opaque, is black until
+// then (on a busy processor for a good part of a second). The zone comes in with the movie's first
+// drawing, never with the black canvas, here with the runtime's drawings held back for two seconds after
+// the movie has loaded.
+TEST_F(FlashZone, AMovieLoadedButNotYetDrawnKeepsTheZoneWaiting)
+{
+    const QString movie = dir.filePath("green.swf");
+    ASSERT_TRUE(WriteColourMovie(movie, 200, 100, 0, 255, 0));
+    MakeSpare();
+    ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
+    auto ask = [](QWebEnginePage* page, const QString& script) {
+        auto answer = std::make_shared<std::optional<QVariant>>();
+        page->runJavaScript(script, [answer](const QVariant& v) { *answer = v; });
+        EXPECT_TRUE(waitUntil([&] { return answer->has_value(); }, 10000)) << "no answer to " << script.toStdString();
+        return answer->value_or(QVariant());
+    };
+    // The pages' canvas drawings are dropped while `holdDrawings` is set.
+    for (CShockwaveFlash* view : player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly))
+        ask(view->page(),
+            QStringLiteral("(function(){const P=CanvasRenderingContext2D.prototype;"
+                           "for(const m of ['fillRect','fill','stroke','drawImage','putImageData']){const o=P[m];"
+                           "P[m]=function(){if(window.holdDrawings)return;return o.apply(this,arguments);};}"
+                           "window.holdDrawings=true;return true;})()"));
+    const ZoneItemSettings s = Settings(movie, 0);
+    CDlgThread item(s);
+    auto* dialog = new CFlashZoneDlg(s, &player);
+    dialog->SetViewSpare(spare.get());
+    item.InitInstance(dialog);
+    ASSERT_TRUE(dialog->View()->LoadedInPlace());
+    QWebEnginePage* page = dialog->View()->page();
+    ASSERT_TRUE(waitUntil([&] { return ask(page, QStringLiteral("window.movieReady===true")).toBool(); }, 30000))
+        << "the movie never loaded";
+    turn(2000);
+    EXPECT_FALSE(dialog->IsRevealed()) << "came in before the movie was drawn, showing #" << std::hex
+                                       << dialog->grab().toImage().pixel(150, 150);
+    ask(page, QStringLiteral("window.holdDrawings=false;true"));
+    std::optional<QRgb> atReveal;
+    QObject watching;
+    QObject::connect(dialog, &CZoneDlg::Revealed, &watching,
+                     [&] { atReveal = dialog->grab().toImage().pixel(150, 150); });
+    ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 30000)) << "never came in once drawn";
+    if (atReveal)
+        EXPECT_TRUE(IsColour(*atReveal, 0, 255, 0)) << std::hex << *atReveal << " when it came into its zone";
+    EXPECT_TRUE(Shows(qRgb(0, 255, 0)));
     item.Quit();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
