@@ -120,12 +120,16 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 "window.cancelPendingFrames=()=>{for(const id of pending)cancel(id);pending.clear();};})();"
                 "</script>\n"
                 // Whether the player has drawn on its canvas in the page since the canvas was last sized
-                // (its canvases off the page do not count): the canvas is opaque, so a movie loaded but
-                // not yet drawn shows black. Sizing a canvas clears it.
-                "<script>(()=>{const P=CanvasRenderingContext2D.prototype;\n"
-                "for(const m of [\"fillRect\",\"strokeRect\",\"fill\",\"stroke\",\"drawImage\",\"putImageData\","
-                "\"fillText\",\"strokeText\"]){const draw=P[m];"
-                "P[m]=function(){if(this.canvas&&this.canvas.isConnected)window.canvasDrawn=true;return draw.apply(this,arguments);};}\n"
+                // (its canvases off the page do not count), plain or WebGL: the canvas is opaque, so a
+                // movie loaded but not yet drawn shows black. Sizing a canvas clears it. A canvas drawn
+                // some other way is not watched (canvasDrawn null).
+                "<script>(()=>{const watch=(P,names)=>{if(P)for(const m of names){const draw=P[m];if(draw)"
+                "P[m]=function(){if(this.canvas&&this.canvas.isConnected)window.canvasDrawn=true;return draw.apply(this,arguments);};}};\n"
+                "watch(CanvasRenderingContext2D.prototype,[\"fillRect\",\"strokeRect\",\"fill\",\"stroke\",\"drawImage\","
+                "\"putImageData\",\"fillText\",\"strokeText\"]);\n"
+                "const gl=[\"clear\",\"drawArrays\",\"drawElements\",\"drawArraysInstanced\",\"drawElementsInstanced\","
+                "\"drawRangeElements\"];watch(window.WebGLRenderingContext&&WebGLRenderingContext.prototype,gl);"
+                "watch(window.WebGL2RenderingContext&&WebGL2RenderingContext.prototype,gl);\n"
                 "for(const k of [\"width\",\"height\"]){const d=Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype,k);"
                 "Object.defineProperty(HTMLCanvasElement.prototype,k,{configurable:true,enumerable:d.enumerable,get:d.get,"
                 "set(v){if(window.canvasDrawn&&this.isConnected)window.canvasDrawn=false;d.set.call(this,v);}});}})();"
@@ -147,7 +151,9 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 // page's later movies draw there at once rather than asking the engine again.
                 "p.addEventListener(\"loadeddata\",()=>{if(p!==player)return;if(!window.emptyMovie){"
                 "const c=p.shadowRoot&&p.shadowRoot.querySelector(\"canvas\");"
-                "if(c&&c.getContext(\"2d\"))window.plainCanvas=true;else window.canvasDrawn=null;console.info(\"%6\");}"
+                "if(c&&c.getContext(\"2d\"))window.plainCanvas=true;"
+                "else if(!c||!(c.getContext(\"webgl2\")||c.getContext(\"webgl\")))window.canvasDrawn=null;"
+                "console.info(\"%6\");}"
                 "window.movieReady=true});return p;};\n"
                 // The page's movie, now or later (a page made ahead gets one by this call), in a
                 // player of its own: the one before goes first.
