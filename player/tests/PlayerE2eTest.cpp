@@ -1488,8 +1488,7 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
                                                     "lower right"};
     const int minutes = std::max(1, qEnvironmentVariableIntValue("PLAYER_E2E_BUSY_MINUTES"));
     constexpr int kSlot_ms = 3000;
-    // 36 s by default; three minutes on two processors once showed a feed page's zone black for 0.6 s before
-    // a Flash movie (not mended yet; see docs/progress.md).
+    // 36 s by default (every kind in every zone); PLAYER_E2E_BUSY_MINUTES plays it longer.
     const int steps = qEnvironmentVariableIsSet("PLAYER_E2E_BUSY_MINUTES") ? minutes * 60000 / kSlot_ms : 12;
     struct Sent {
         std::string name;
