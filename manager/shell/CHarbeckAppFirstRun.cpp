@@ -151,16 +151,22 @@ bool CHarbeckApp::SeedBaseFolder() const
     const fs::path partial = fs::path(m_strBaseFolder) / "database.part";
     fs::remove_all(partial, ec);
     fs::create_directories(partial, ec);
+    // Each step only after the one before went well: a later step that succeeds must not hide a copy
+    // that failed (the base then had a database folder without its databases, and was never seeded again).
     fs::copy(shipped, partial, fs::copy_options::recursive, ec);
     // The scheduler's own configuration database is not the manager's.
-    fs::remove_all(partial / "scheduler", ec);
-    fs::create_directories(partial / "schedule", ec);
-    fs::create_directories(partial / "photo", ec);
+    if (!ec)
+        fs::remove_all(partial / "scheduler", ec);
+    if (!ec)
+        fs::create_directories(partial / "schedule", ec);
+    if (!ec)
+        fs::create_directories(partial / "photo", ec);
     if (!ec)
         fs::rename(partial, database, ec);
     if (ec) {
         qWarning("the shipped databases could not be copied to %s: %s", database.c_str(), ec.message().c_str());
-        fs::remove_all(partial, ec);
+        std::error_code ignored;
+        fs::remove_all(partial, ignored);
         return false;
     }
     qInfo("a new base folder: the shipped databases copied to %s", database.c_str());

@@ -481,6 +481,22 @@ TEST(FirstStart, SeedsAnEmptyBaseFolderAndSetsUpTheSchedulerFolder)
     fs::remove(sched / "Quillot");
     EXPECT_TRUE(fs::is_regular_file(bin / "Quillot"));
 
+    // A shipped set that cannot be copied whole (here a file in it that leads nowhere) seeds nothing: no
+    // database folder that would pass for a seeded one, nothing half-copied left beside it.
+    const fs::path broken = top / "broken";
+    fs::create_directories(broken / "prefix" / "bin");
+    fs::create_directories(broken / "prefix" / "share" / "signage-suite" / "database");
+    fs::copy(installedDatabases, broken / "prefix" / "share" / "signage-suite" / "database", fs::copy_options::recursive);
+    fs::create_symlink(top / "gone.dcm", broken / "prefix" / "share" / "signage-suite" / "database" / "zz-gone.dcm");
+    fs::create_directories(broken / "base");
+    {
+        CHarbeckApp app((broken / "base").string(), prompt);
+        app.m_strProgramFolder = (broken / "prefix" / "bin").string();
+        EXPECT_FALSE(app.SeedBaseFolder()) << "a failed copy was taken for a seeded base";
+        EXPECT_FALSE(fs::exists(broken / "base" / "database"));
+        EXPECT_FALSE(fs::exists(broken / "base" / "database.part"));
+    }
+
     // Installed nowhere: no scheduler folder is made.
     const fs::path lone = top / "lone" / "base";
     fs::create_directories(lone);
