@@ -162,7 +162,7 @@ bool CHarbeckApp::InitInstance()
     if (const int swept = unittransfer::RemoveLeftovers(m_strBaseFolder))
         qInfo("%d leftover(s) of interrupted transfer-settings saves removed", swept);
     m_frame = std::make_unique<CMainFrame>(*this);
-    if (!m_frame->Create())
+    if (!m_frame->Create() || m_endRequested)
         return false;
     m_frame->show();
     return true;

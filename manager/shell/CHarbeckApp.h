@@ -61,6 +61,10 @@ public:
     std::string GetBaseFolder() const { return m_strBaseFolder; }
     std::string LoadResString(unsigned id) const;
     Prompt& GetPrompt() const { return m_prompt; }
+    // A signal asked the manager to end: a start-up under way ends (InitInstance fails) instead of
+    // showing the main window.
+    void RequestEnd() { m_endRequested = true; }
+    bool EndRequested() const { return m_endRequested; }
     const Clock& GetClock() const { return m_clock; }
     void SetListFont(QWidget* list) const;
 
@@ -165,6 +169,7 @@ private:
     void RunContentEditor(ContentEditor editor, const std::string& typeCode);
 
     Prompt& m_prompt;
+    bool m_endRequested = false;
     const Clock& m_clock;
     Launcher m_launcher;
     DialogRunners m_dialogs;

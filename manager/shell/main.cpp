@@ -44,9 +44,13 @@ int main(int argc, char** argv)
     UnitDialogs units(app, UnitRoadFromSettings());
     RegisterPptxWizard(app.Dialogs());
     RegisterHandoverDialogs(app.Dialogs());
-    // A second manager of the base folder says so and ends here (CHarbeckApp::ClaimBaseFolder).
-    if (!app.InitInstance())
-        return 1;
+    // A second manager of the base folder says so and ends here (CHarbeckApp::ClaimBaseFolder); so does a
+    // manager asked to end (SIGTERM, SIGINT) during its start-up, as a normal end.
+    if (!app.InitInstance()) {
+        const bool asked = app.EndRequested();
+        app.ExitInstance();
+        return asked ? 0 : 1;
+    }
     std::string channelError;
     if (!units.ConnectFrame(&channelError)) {
         // The frame's channel cannot be opened (this manager holds its base folder, so it is no other

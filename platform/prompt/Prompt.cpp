@@ -158,6 +158,15 @@ std::string QtPrompt::Title(const std::string& caption) const
 
 PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, PromptIcon icon, const std::string& caption)
 {
+    if (m_ended) {
+        // Nobody is asked any more: the box's Escape answer, and the text in the log.
+        qInfo("not asked, the program is ending: %s", qPrintable(QString::fromStdString(text).simplified()));
+        switch (buttons) {
+        case PromptButtons::Ok: return PromptAnswer::Ok;
+        case PromptButtons::YesNo: return PromptAnswer::No;
+        default: return PromptAnswer::Cancel;
+        }
+    }
     QMessageBox box(m_parent ? m_parent : QApplication::activeWindow());
     Dress(box, Title(caption), text, buttons, icon);
     switch (box.exec()) {
@@ -168,8 +177,16 @@ PromptAnswer QtPrompt::Show(const std::string& text, PromptButtons buttons, Prom
     }
 }
 
+void QtPrompt::EndQuestions()
+{
+    m_ended = true;
+    WithdrawNotice();
+}
+
 void QtPrompt::OpenNotice(const std::string& text, PromptIcon icon)
 {
+    if (m_ended)
+        return;
     WithdrawNotice();
     auto* box = new QMessageBox(m_parent);
     box->setAttribute(Qt::WA_DeleteOnClose);

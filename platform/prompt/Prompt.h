@@ -27,6 +27,10 @@ public:
     virtual void WithdrawNotice() {}
     // The notice is still on the screen.
     virtual bool NoticeOpen() const { return false; }
+    // The program is ending (a signal asked it to): nothing more is asked of anyone. A box asked for from
+    // now on is not shown and answers as its Escape would (Cancel; No when it has no Cancel; OK when OK
+    // is its only button), and the open notice goes.
+    virtual void EndQuestions() {}
 
     // Shorthands of the suite's habits: a notice with OK and no icon; the overwrite question.
     void Notice(const std::string& text) { Show(text, PromptButtons::Ok, PromptIcon::None); }
@@ -47,9 +51,11 @@ public:
     void OpenNotice(const std::string& text, PromptIcon icon) override;
     void WithdrawNotice() override;
     bool NoticeOpen() const override;
+    void EndQuestions() override;
 
 private:
     std::string Title(const std::string& caption) const;
+    bool m_ended = false;
 
     QWidget* m_parent;
     std::string m_caption;

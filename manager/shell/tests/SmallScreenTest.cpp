@@ -368,6 +368,31 @@ TEST_F(TwoManagers, TheLockFileOfAKilledManagerDoesNotBlockTheNext)
     EXPECT_EQ(second.exitCode(), 0) << Output(second, secondOut);
 }
 
+// A manager asked to end (SIGTERM) while its start-up shows a box ends then, as a normal end, without
+// showing its main window: here a base folder whose database folder lacks its databases, which the
+// start-up reports box after box (each box closed by the signal let the next one come, and the manager
+// ran on).
+TEST_F(TwoManagers, SigtermWhileTheStartUpShowsABoxEndsTheManager)
+{
+    screentest::XClient x(g_screen->Display());
+    ASSERT_TRUE(x.Ok());
+    fs::create_directories(base / "database");
+    std::string out;
+    Start(first);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    // The main window is shown only once the start-up is through: until then a window of the manager is
+    // one of its boxes.
+    ASSERT_TRUE(screentest::waitUntil(
+        [&] { return x.TopLevel("Brivane") != XCB_NONE || first.state() == QProcess::NotRunning; }, 60000))
+        << "no box came: " << Output(first, out);
+    ASSERT_EQ(first.state(), QProcess::Running) << Output(first, out);
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000)) << "still running 20 s after SIGTERM: " << Output(first, out);
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << Output(first, out);
+    EXPECT_EQ(first.exitCode(), 0) << Output(first, out);
+    EXPECT_FALSE(Answers(BaseFolderWindow())) << "its window outlived it";
+}
+
 int main(int argc, char** argv)
 {
     screentest::VirtualScreen screen(kScreenWidth, kScreenHeight);
