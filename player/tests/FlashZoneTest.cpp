@@ -66,6 +66,14 @@ struct FlashZone : ::testing::Test {
         spare = std::make_unique<WebViewSpare>(&player);
         spare->Start();
     }
+    // The zone's window on its movie in a view the spare views give, however ready that view is.
+    CFlashZoneDlg* OpenWithSpare(CDlgThread& item, const ZoneItemSettings& s)
+    {
+        auto* dialog = new CFlashZoneDlg(s, &player);
+        dialog->SetViewSpare(spare.get());
+        item.InitInstance(dialog);
+        return dialog;
+    }
     // Every Flash view waiting for a movie has its runtime ready and no player in its page.
     bool AtRest() const
     {
@@ -275,9 +283,7 @@ TEST_F(FlashZone, AMovieWaitsForTheViewGettingReady)
     ASSERT_FALSE(spare->FlashReady()) << "ready at once: nothing to wait for";
     const ZoneItemSettings s = Settings(movie, 0);
     CDlgThread item(s);
-    auto* dialog = new CFlashZoneDlg(s, &player);
-    dialog->SetViewSpare(spare.get());
-    item.InitInstance(dialog);
+    CFlashZoneDlg* dialog = OpenWithSpare(item, s);
     CShockwaveFlash* view = dialog->View();
     EXPECT_TRUE(view->IsPriming());
     const QUrl page = view->url();
@@ -308,9 +314,7 @@ TEST_F(FlashZone, ALateMovieKeepsTheZoneWaitingForItsFirstFrame)
     }
     const ZoneItemSettings s = Settings(movie, 0);
     CDlgThread item(s);
-    auto* dialog = new CFlashZoneDlg(s, &player);
-    dialog->SetViewSpare(spare.get());
-    item.InitInstance(dialog);
+    CFlashZoneDlg* dialog = OpenWithSpare(item, s);
     ASSERT_TRUE(dialog->View()->LoadedInPlace());
     turn(WebPaintWatch::kReadyWait_ms + 1000);
     EXPECT_FALSE(dialog->IsRevealed()) << "came in with the zone's colour before its movie";
@@ -346,9 +350,7 @@ TEST_F(FlashZone, AMovieLoadedButNotYetDrawnKeepsTheZoneWaiting)
                            "window.holdDrawings=true;return true;})()"));
     const ZoneItemSettings s = Settings(movie, 0);
     CDlgThread item(s);
-    auto* dialog = new CFlashZoneDlg(s, &player);
-    dialog->SetViewSpare(spare.get());
-    item.InitInstance(dialog);
+    CFlashZoneDlg* dialog = OpenWithSpare(item, s);
     ASSERT_TRUE(dialog->View()->LoadedInPlace());
     QWebEnginePage* page = dialog->View()->page();
     ASSERT_TRUE(waitUntil([&] { return ask(page, QStringLiteral("window.movieReady===true")).toBool(); }, 30000))
