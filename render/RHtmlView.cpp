@@ -28,6 +28,10 @@ bool RHtmlView::Create(QWidget* parent, const QRect& rect)
 
 void RHtmlView::SetHostFlags(int flags)
 {
+    // Flags take effect on the page by loading it again, so only a change does: a zone that sets the same
+    // flags before every item it shows would otherwise load its old page once per flag before the new one.
+    if (flags == m_hostFlags)
+        return;
     m_hostFlags = flags;
     setContextMenuPolicy((flags & kNoContextMenu) ? Qt::NoContextMenu : Qt::DefaultContextMenu);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, (flags & kNoScrollBars) == 0);
@@ -56,6 +60,8 @@ void RHtmlView::SetOpenNewWindow(int on)
 
 void RHtmlView::NavigateSilent(int on)
 {
+    if ((on != 0) == m_silent)
+        return;
     m_silent = on != 0;
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, !m_silent);
     NavigateAgain();

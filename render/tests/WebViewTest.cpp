@@ -493,6 +493,14 @@ TEST_F(WebViews, NoMessageBoxesNoNewWindowsAndFlagsNavigateAgain)
     EXPECT_EQ(view.GetHostFlags(), 0xC);
     EXPECT_EQ(view.Navigations(), before + 2);
     ASSERT_TRUE(WaitFor([&] { return loads >= 1; }));
+    // The same flags again (as a zone sets them before each of its items) leave the page alone.
+    view.SetNoScrollBars(1);
+    view.SetNo3DBorder(1);
+    view.SetOpenNewWindow(0);
+    view.NavigateSilent(0);
+    EXPECT_EQ(view.Navigations(), before + 2);
+    view.NavigateSilent(1);
+    EXPECT_EQ(view.Navigations(), before + 3);
 }
 
 namespace {
