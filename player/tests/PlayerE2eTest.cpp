@@ -1378,7 +1378,10 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
                     palette.push_back(qRgb(r, g, b));
     // The Flash zone's own colour, which the schedule never asks to see.
     const QRgb flashZone = qRgb(255, 128, 0);
-    FeedServer server;
+    // The served pages are answered on a thread of their own: this one is held while it sends each step's
+    // records, and a page asked for meanwhile would wait for it.
+    FeedServerThread served;
+    FeedServer& server = served.Server();
     const QString feed = work.filePath("feed.xml");
     {
         QFile f(feed);

@@ -1,15 +1,19 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 and a free port for the tests that fetch feeds and pages: each path
 // answers with a status and a body (served as a feed unless its answer names another type), or never
-// answers; it counts the requests for each path. Lives on the test's thread; needs its event loop.
+// answers; it counts the requests for each path. Lives on the thread that makes it and needs its event loop
+// (FeedServerThread gives it a thread of its own); its answers and counts may be used from any thread.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 class FeedServer : public QObject {
@@ -31,10 +35,15 @@ public:
         });
     }
 
-    void Set(const QString& path, Answer answer) { m_answers[path] = std::move(answer); }
+    void Set(const QString& path, Answer answer)
+    {
+        std::lock_guard lock(m_mutex);
+        m_answers[path] = std::move(answer);
+    }
     // How many requests for the path came.
     int Requests(const QString& path) const
     {
+        std::lock_guard lock(m_mutex);
         const auto found = m_counts.find(path);
         return found == m_counts.end() ? 0 : found->second;
     }
@@ -51,9 +60,13 @@ private:
         if (!request.contains("\r\n\r\n"))
             return;
         const QString path = QString::fromLatin1(request.split(' ').value(1));
-        ++m_counts[path];
-        const auto found = m_answers.find(path);
-        const Answer answer = found != m_answers.end() ? found->second : Answer{404, "not here"};
+        Answer answer{404, "not here"};
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_counts[path];
+            if (const auto found = m_answers.find(path); found != m_answers.end())
+                answer = found->second;
+        }
         if (answer.never)
             return;
         socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " + answer.contentType +
@@ -64,7 +77,33 @@ private:
     }
 
     QTcpServer m_server;
+    mutable std::mutex m_mutex;
     std::map<QString, Answer> m_answers;
     std::map<QTcpSocket*, QByteArray> m_requests;
     std::map<QString, int> m_counts;
+};
+
+// A FeedServer answering on a thread of its own, for tests whose own thread is often held (sending records
+// that wait for the player's answer, grabbing the screen) while the pages it serves are asked for.
+class FeedServerThread {
+public:
+    FeedServerThread()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_context, [this] { m_server = std::make_unique<FeedServer>(); },
+                                  Qt::BlockingQueuedConnection);
+    }
+    ~FeedServerThread()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    FeedServer& Server() { return *m_server; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<FeedServer> m_server;
 };
