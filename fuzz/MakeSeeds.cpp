@@ -107,8 +107,10 @@ void FeedSeeds()
         "<table><tr><td>cell<b>bold<i>both",
     };
     int n = 0;
-    for (const char* d : descriptions)
-        Seed("description", "d" + std::to_string(n++), std::string(1, char(n % 2)) + d);
+    for (const char* d : descriptions) {
+        Seed("description", "d" + std::to_string(n), std::string(1, char(n % 2)) + d);
+        ++n;
+    }
     // Markup that costs far more than its size: formatting re-opened in every paragraph, attributes
     // without blanks, tags behind odd comments, a container whose unwrapping makes the markup grow.
     std::string formatting = "<p>";
