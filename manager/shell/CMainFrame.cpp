@@ -154,8 +154,8 @@ const TabToolbar kTabToolbars[] = {
 CMainFrame::CMainFrame(CHarbeckApp& app) : m_app(app)
 {
     // SIGTERM and SIGINT (the session ending, a stop from outside) close the manager as its own Exit
-    // does, during its start-up too: an open dialog is cancelled, the configuration row is written when this window goes, and the
-    // program ends through its normal close (its endpoint removed).
+    // does, during its start-up too: an open dialog is cancelled, the configuration row is written when
+    // this window goes, and the program ends through its normal close (its endpoint removed).
     termination::Watch(this, [this] {
         // Nothing more is asked (a start-up still under way would show its next box), and a start-up
         // under way ends instead of showing this window.
