@@ -66,6 +66,10 @@ bool CRssHtmlWriter::BuildHtml(const QByteArray& feedDocument)
         m_error = m_abandon && m_abandon->load() ? kGivenUp : rssfeed::kParseFailed;
         return false;
     }
+    if (items.empty() && m_maxItems > 0) {
+        m_error = rssfeed::kNoItems;
+        return false;
+    }
     const auto cut = [&](std::string text) {
         qCWarning(lcFeedPage).noquote() << QString::fromStdString(text);
         m_cuts.push_back(std::move(text));
