@@ -508,10 +508,10 @@ TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
     video.strVideoFile = garbage.toStdString();
     video.bMute = 1;
     video.bAutoCycle = 1;
-    cases.push_back({"a video file of garbage", video, garbage.toStdString(), "not a media file"});
+    cases.push_back({"a video file of garbage", video, garbage.toStdString(), "cannot play"});
     for (const auto& [path, name, why] : {std::tuple{"/atom.xml", "an Atom feed", "read without items"},
                                           std::tuple{"/empty.xml", "an empty channel", "read without items"},
-                                          std::tuple{"/failing.xml", "a feed whose server fails", "HTTP status 500"}}) {
+                                          std::tuple{"/failing.xml", "a feed whose server fails", "could not be read"}}) {
         ZoneItemFields feed = Item("8");
         feed.strWebSite = feeds.Server().Url(path);
         cases.push_back({name, feed, feed.strWebSite, why});

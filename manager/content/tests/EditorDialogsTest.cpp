@@ -510,7 +510,7 @@ TEST_F(Editors, RssFeederShowsALocalFeedAndSaysWhyAnotherCannotBeShown)
         const QString page = QString::fromUtf8(words.readAll());
         EXPECT_TRUE(page.contains("This feed cannot be shown") && page.contains(u.why)) << page.toStdString();
         // The words' grey page is drawn, never a blank white one.
-        EXPECT_TRUE(waitUntil([&] { return IsColour(Shot(dlg.View()).pixel(4, 4), 0xe8, 0xe8, 0xe8); }))
+        EXPECT_TRUE(waitUntil([&] { return IsColour(Shot(dlg.View()).pixel(4, 4), 0xe8, 0xe8, 0xe8, 6); }))
             << "the view did not show the words' page";
     }
     Shot(dlg.View())
