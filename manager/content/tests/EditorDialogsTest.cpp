@@ -38,6 +38,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QWebEnginePage>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -509,9 +510,13 @@ TEST_F(Editors, RssFeederShowsALocalFeedAndSaysWhyAnotherCannotBeShown)
         ASSERT_TRUE(words.open(QIODevice::ReadOnly));
         const QString page = QString::fromUtf8(words.readAll());
         EXPECT_TRUE(page.contains("This feed cannot be shown") && page.contains(u.why)) << page.toStdString();
-        // The words' grey page is drawn, never a blank white one.
-        EXPECT_TRUE(waitUntil([&] { return IsColour(Shot(dlg.View()).pixel(4, 4), 0xe8, 0xe8, 0xe8, 6); }))
-            << "the view did not show the words' page";
+        // The view shows these words, on their grey page, never a blank white one.
+        auto shownText = std::make_shared<QString>();
+        EXPECT_TRUE(waitUntil([&] {
+            dlg.View()->page()->toPlainText([shownText](const QString& text) { *shownText = text; });
+            return shownText->contains(u.why) && IsColour(Shot(dlg.View()).pixel(4, 4), 0xe8, 0xe8, 0xe8, 6);
+        })) << "the view shows: "
+            << shownText->toStdString();
     }
     Shot(dlg.View())
         .save(QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("rss_feeder_unshown.png"));
