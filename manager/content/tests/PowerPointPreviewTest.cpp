@@ -29,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 using screentest::IsColour;
 using screentest::waitUntil;
@@ -46,17 +47,46 @@ int64_t StatusKb(const char* key)
     return -1;
 }
 
-} // namespace
+// The Power Point editor on a fresh base folder; its browse button picks `chosen`.
+class PowerPointPreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
+        editorfiles::SetChooser([this](QWidget*, const std::string&) { return chosen; });
+    }
+    void TearDown() override
+    {
+        if (dlg)
+            dlg->reject();
+        dlg.reset();
+        editorfiles::SetChooser({});
+    }
+    // The editor of a new Power Point item, shown.
+    CDlgFlash& OpenEditor()
+    {
+        dlg = std::make_unique<CDlgFlash>();
+        dlg->UsePresentationPreview();
+        dlg->m_bPowerPoint = 1;
+        dlg->m_strContentName = "Deck";
+        dlg->Initialise();
+        dlg->resize(700, 600);
+        dlg->show();
+        return *dlg;
+    }
 
-TEST(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
-{
-    QGuiApplication::setQuitOnLastWindowClosed(false);
     TempBaseFolder base;
     FakeClock clock{DateTime::FromParts(2026, 2, 1, 9, 0, 0)};
     ScriptedPrompt prompt;
-    DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
     std::string chosen;
-    editorfiles::SetChooser([&](QWidget*, const std::string&) { return chosen; });
+    std::unique_ptr<CDlgFlash> dlg;
+};
+
+} // namespace
+
+TEST_F(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
+{
 
     struct Case {
         const char* name;
@@ -70,13 +100,7 @@ TEST(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
         {"a tag of two million attributes", [] { return SlideXml("<a " + Repeat("b=\"\" ", 2'000'000) + "/>"); }},
     };
 
-    CDlgFlash dlg;
-    dlg.UsePresentationPreview();
-    dlg.m_bPowerPoint = 1;
-    dlg.m_strContentName = "Deck";
-    dlg.Initialise();
-    dlg.resize(700, 600);
-    dlg.show();
+    CDlgFlash& dlg = OpenEditor();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     const QRgb backgrounds[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 0, 255)};
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -120,22 +144,13 @@ TEST(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
             lines += line.find("pptx source: ") != std::string::npos;
         EXPECT_EQ(lines, 1);
     }
-    dlg.reject();
-    editorfiles::SetChooser({});
 }
 
 // A package of which no slide can be read (not a package, cut, over a bound on its first slide) leaves
 // the preview black with the reason in words over it, never a blank white slide; a readable package
 // chosen afterwards shows, and the words go.
-TEST(PowerPointPreview, APackageThatShowsNothingSaysWhyInWords)
+TEST_F(PowerPointPreview, APackageThatShowsNothingSaysWhyInWords)
 {
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    TempBaseFolder base;
-    FakeClock clock{DateTime::FromParts(2026, 2, 1, 9, 0, 0)};
-    ScriptedPrompt prompt;
-    DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
-    std::string chosen;
-    editorfiles::SetChooser([&](QWidget*, const std::string&) { return chosen; });
     const std::string readable = (base.Path() / "readable.pptx").string();
     {
         PackageBuilder b;
@@ -143,13 +158,7 @@ TEST(PowerPointPreview, APackageThatShowsNothingSaysWhyInWords)
         ASSERT_TRUE(b.write(QString::fromStdString(readable)));
     }
 
-    CDlgFlash dlg;
-    dlg.UsePresentationPreview();
-    dlg.m_bPowerPoint = 1;
-    dlg.m_strContentName = "Deck";
-    dlg.Initialise();
-    dlg.resize(700, 600);
-    dlg.show();
+    CDlgFlash& dlg = OpenEditor();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     int n = 0;
     for (const UnshowablePackage& package : UnshowablePackages(false)) {
@@ -183,6 +192,4 @@ TEST(PowerPointPreview, APackageThatShowsNothingSaysWhyInWords)
             << "the readable package did not show";
         EXPECT_FALSE(words->isVisible());
     }
-    dlg.reject();
-    editorfiles::SetChooser({});
 }
