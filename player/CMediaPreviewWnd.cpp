@@ -2,7 +2,12 @@
 
 #include "Activation.h"
 #include "PresentationSource.h"
+#include "TextRules.h"
 #include "VideoRenderer.h"
+
+#if SORVIK_HAVE_GLENVAR
+#include "IGlenvar.h"
+#endif
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -38,6 +43,20 @@ private:
 };
 
 std::u16string Wide(const std::string& text) { return com::toUtf16(text); }
+
+// Why a media file could not be played, as the file source and the graph tell it.
+const char* WhyNotPlayed(HRESULT h)
+{
+    if (h == VFW_E_UNKNOWN_FILE_TYPE)
+        return "it is missing or not a media file";
+    if (h == com::hr(0x8004022F)) // VFW_E_INVALID_FILE_FORMAT
+        return "its streams cannot be read";
+    if (h == VFW_E_UNSUPPORTED_STREAM)
+        return "it has no stream that can be played";
+    if (h == VFW_E_CANNOT_RENDER)
+        return "none of its streams can be shown";
+    return "it cannot be opened";
+}
 
 } // namespace
 
@@ -108,7 +127,11 @@ HRESULT CMediaPreviewWnd::OpenFile(const std::string& path)
     const std::u16string file = Wide(path);
     HRESULT h = m_graph->RenderFile(reinterpret_cast<LPCWSTR>(file.c_str()), nullptr);
     if (com::FAILED(h)) {
-        qCWarning(lcMediaWnd) << "cannot play" << path.c_str() << Qt::hex << uint32_t(h);
+        // The path came in a record: printable, one line.
+        qCWarning(lcMediaWnd).noquote().nospace()
+            << "cannot play " << QString::fromStdString(PrintableText(path)) << ": " << WhyNotPlayed(h) << " (0x"
+            << QString::number(uint32_t(h), 16) << "); the zone keeps what it showed";
+        m_cannotShow = true;
         return h;
     }
     h = SetupVideoWindow(m_graph.get(), true);
@@ -222,32 +245,52 @@ HRESULT CMediaPreviewWnd::OpenPresentation(std::string path)
     if (com::SUCCEEDED(m_presentationGraph->QueryInterface(IMediaEventEx::iid, m_presentationEvents.putVoid())))
         m_presentationEvents->SetNotifyWindow(this, kGraphNotify, 0);
 
+    const auto fail = [this, &path](HRESULT h, const std::string& detail = {}) {
+        qCWarning(lcMediaWnd).noquote().nospace()
+            << "cannot open the presentation " << QString::fromStdString(PrintableText(path)) << " (0x"
+            << QString::number(uint32_t(h), 16) << (detail.empty() ? "" : ": ") << QString::fromStdString(detail)
+            << "); the zone keeps what it showed";
+        m_cannotShow = true;
+        return h;
+    };
     h = AddPresentationSource(m_presentationGraph.get(), path, 1024, 768, m_presentationSource);
-    if (com::FAILED(h)) {
-        qCWarning(lcMediaWnd) << "cannot open the presentation" << path.c_str() << Qt::hex << uint32_t(h)
-                              << com::lastActivationError().c_str();
-        return h;
-    }
+    if (com::FAILED(h))
+        return fail(h, com::lastActivationError());
     if (com::FAILED(h = com::CreateInstance(CLSID_VideoMixingRenderer, m_presentationRenderer)))
-        return h;
+        return fail(h);
     const std::u16string rendererName = u"Video Renderer";
     if (com::FAILED(h = m_presentationGraph->AddFilter(m_presentationRenderer.get(),
                                                        reinterpret_cast<LPCWSTR>(rendererName.c_str()))))
-        return h;
+        return fail(h);
     ComPtr<IEnumPins> pins;
     ComPtr<IPin> first;
     if (com::FAILED(h = m_presentationSource->EnumPins(pins.put())))
-        return h;
+        return fail(h);
     if (pins->Next(1, first.put(), nullptr) != S_OK)
-        return E_FAIL;
+        return fail(E_FAIL);
     if (com::FAILED(h = m_presentationGraph->Render(first.get())))
-        return h;
+        return fail(h);
     HRESULT shown = SetupVideoWindow(m_presentationGraph.get(), true);
     if (com::FAILED(shown))
         qCWarning(lcMediaWnd) << "the presentation's video window could not be set up";
     if (m_presentationControl)
         m_presentationControl->Run();
     return shown;
+}
+
+bool CMediaPreviewWnd::CannotShow() const
+{
+    if (m_cannotShow)
+        return true;
+#if SORVIK_HAVE_GLENVAR
+    // A package of which no slide can be read gives no frame; its filter has said why in the log.
+    if (m_presentationSource) {
+        ComPtr<IPackageState> state;
+        if (com::SUCCEEDED(m_presentationSource->QueryInterface(IPackageState::iid, state.putVoid())))
+            return state->GetPackageState(nullptr, 0) == E_FAIL;
+    }
+#endif
+    return false;
 }
 
 HRESULT CMediaPreviewWnd::SetVolume(LONG volume)

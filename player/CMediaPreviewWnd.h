@@ -57,6 +57,11 @@ public:
     media::HRESULT SetPosition(media::LONGLONG position);
     void CloseGraph();
 
+    // The file or presentation cannot be shown (a file that is missing or no media, a package of which
+    // no slide can be read, a filter that is not there): nothing will come, and the zone keeps what it
+    // showed. The one line that says why has been written (here or by the presentation's filter).
+    bool CannotShow() const;
+
     // For tests and logs.
     bool HasGraph() const { return bool(m_graph); }
     bool HasPresentationGraph() const { return bool(m_presentationGraph); }
@@ -94,6 +99,7 @@ private:
     com::ComPtr<media::IMediaControl> m_presentationControl;
     com::ComPtr<media::IMediaEventEx> m_presentationEvents;
     std::string m_presentationPath;
+    bool m_cannotShow = false; // opening failed, and was logged
 
     int m_reconnectTimer = 0;
     int m_reconnectTimerInterval_ms = 0;

@@ -12,6 +12,7 @@
 #include "LocalFileInterceptor.h"
 #include "MediaInput.h"
 #include "MessageSender.h"
+#include "RssFeed.h"
 #include "TerminationSignal.h"
 #include "TextRules.h"
 #include "WindowClasses.h"
@@ -229,6 +230,28 @@ void CPlayerDlg::Deliver(FeedReady ready, std::string result)
         this, [ready = std::move(ready), result = std::move(result)] { ready(result); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+// One line for a feed whose page cannot be shown (its zone keeps what it showed), a debug line for one
+// read. The feed's address and what its server said came from outside: printable, one line.
+void SayWhatBecameOfFeed(const std::string& url, const std::string& page, const std::string& error)
+{
+    const std::string feed = PrintableText(url);
+    if (page.empty() && error == rssfeed::kNoItems)
+        qCWarning(lcPlayer) << "feed" << feed.c_str() << "was read without items; the zone keeps what it showed";
+    else if (page.empty())
+        qCWarning(lcPlayer) << "feed" << feed.c_str() << "could not be read:" << PrintableText(error).c_str()
+                            << "- the zone keeps what it showed";
+    else if (error.empty())
+        qCDebug(lcPlayer) << "feed" << feed.c_str() << "read";
+    else
+        qCWarning(lcPlayer) << "the page of feed" << feed.c_str()
+                            << "could not be written:" << PrintableText(error).c_str()
+                            << "- the zone keeps what it showed";
+}
+
+} // namespace
+
 std::string CPlayerDlg::BuildRssPage(const RssPageRequest& r, FeedReady ready)
 {
     // The zone shows an empty page until the feed is there.
@@ -238,18 +261,13 @@ std::string CPlayerDlg::BuildRssPage(const RssPageRequest& r, FeedReady ready)
         qCWarning(lcPlayer) << "feed page" << path.c_str() << "cannot be written";
     blank.close();
     const std::string url = r.feedUrl;
-    m_rssPages->BuildRssPage(
-        r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace, r.fontSize,
-        [this, url, ready = std::move(ready)](const std::string& page, const std::string& error) {
-            // The feed's address and what its server said came from outside: printable, one line.
-            if (page.empty())
-                qCWarning(lcPlayer) << "feed" << PrintableText(url).c_str()
-                                    << "could not be read:" << PrintableText(error).c_str();
-            else if (!error.empty())
-                qCWarning(lcPlayer) << "the page of feed" << PrintableText(url).c_str()
-                                    << "could not be written:" << PrintableText(error).c_str();
-            Deliver(ready, page);
-        });
+    m_rssPages->BuildRssPage(r.zone, r.feedUrl, r.headerHtml, r.textColor, r.linkColor, r.maxItems, r.fontFace,
+                             r.fontSize,
+                             [this, url, ready = std::move(ready)](const std::string& page, const std::string& error) {
+                                 SayWhatBecameOfFeed(url, page, error);
+                                 // A page not written is not shown: the file holds an empty page or an earlier feed's.
+                                 Deliver(ready, error.empty() ? page : std::string());
+                             });
     return path;
 }
 

@@ -74,7 +74,10 @@ void CVideoZoneDlg::resizeEvent(QResizeEvent*) { m_media->setGeometry(rect()); }
 
 bool CVideoZoneDlg::ContentPainted() const
 {
-    // A presentation plays in a graph of its own; a file or stream that failed to open shows nothing.
+    // A presentation plays in a graph of its own; a file or presentation that cannot be shown never
+    // comes in (ContentFailed).
+    if (m_media->CannotShow())
+        return false;
     if (m_media->HasPresentationGraph())
         return firstframe::Ready(m_media->PresentationGraph());
     return firstframe::Ready(m_media->Graph());

@@ -21,8 +21,11 @@ public:
     void OnTimer();
 
 protected:
-    // The first frame is on show (or nothing will come: the content could not be opened).
+    // The first frame is on show.
     bool ContentPainted() const override;
+    // The file or presentation cannot be shown (logged where it failed): the zone keeps what it showed.
+    bool ContentFailed() const override { return m_media->CannotShow(); }
+    bool ContentFailureLogged() const override { return true; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:

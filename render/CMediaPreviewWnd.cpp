@@ -285,11 +285,16 @@ HRESULT CMediaPreviewWnd::OpenPresentation(const std::string& path, int width, i
     const auto fail = [this, &path](HRESULT h) {
         qCWarning(lcMediaPreview) << "cannot show the presentation" << path.c_str() << Qt::hex << uint32_t(h);
         ClosePresentation();
+        emit PresentationCannotShow(
+            QStringLiteral("it could not be opened (0x%1)").arg(uint32_t(h), 8, 16, QChar('0')));
         return h;
     };
     HRESULT h = com::CreateInstance(CLSID_FilterGraph, m_presentationGraph);
     if (com::FAILED(h))
         return fail(h);
+    // The graph's events come to this window until the presentation is closed.
+    if (auto events = Query<IMediaEventEx>(m_presentationGraph.get()))
+        events->SetNotifyWindow(this, kPresentationNotify, 0);
     if (com::FAILED(h = AddFilterByClsid(kPptxSourceClsid, u"Pptx Source", m_presentationSource)))
         return fail(h);
 #if SUITE_HAVE_GLENVAR
@@ -336,6 +341,8 @@ HRESULT CMediaPreviewWnd::OpenPresentation(const std::string& path, int width, i
 
 void CMediaPreviewWnd::ClosePresentation()
 {
+    if (auto events = Query<IMediaEventEx>(m_presentationGraph.get()))
+        events->SetNotifyWindow(nullptr, 0, 0);
     if (m_presentationControl)
         m_presentationControl->Stop();
     if (auto window = Query<IVideoWindow>(m_presentationGraph.get())) {
@@ -351,10 +358,42 @@ void CMediaPreviewWnd::ClosePresentation()
 
 // ---- window ----
 
+void CMediaPreviewWnd::OnPresentationNotify()
+{
+    auto events = Query<IMediaEventEx>(m_presentationGraph.get());
+    if (!events)
+        return;
+    LONG code;
+    LONG_PTR p1, p2;
+    bool failed = false;
+    while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+        events->FreeEventParams(code, p1, p2);
+        failed = failed || code == EC_ERRORABORT;
+    }
+    if (!failed)
+        return;
+    // Nothing of the package is shown: its video window goes, so the owner's words are not covered.
+    if (auto window = Query<IVideoWindow>(m_presentationGraph.get()))
+        window->put_Visible(OAFALSE);
+    QString why = QStringLiteral("it cannot be read");
+#if SUITE_HAVE_GLENVAR
+    if (auto state = Query<IPackageState>(m_presentationSource.get())) {
+        com::WCHAR reason[512] = {};
+        if (state->GetPackageState(reason, 512) == E_FAIL)
+            why = QString::fromUtf16(reason);
+    }
+#endif
+    emit PresentationCannotShow(why);
+}
+
 bool CMediaPreviewWnd::event(QEvent* e)
 {
     if (e->type() == QEvent::Type(kGraphNotify)) {
         OnGraphNotify();
+        return true;
+    }
+    if (e->type() == QEvent::Type(kPresentationNotify)) {
+        OnPresentationNotify();
         return true;
     }
     return QWidget::event(e);

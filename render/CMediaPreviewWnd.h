@@ -25,6 +25,8 @@ class CMediaPreviewWnd : public QWidget {
 public:
     // The event type of the file graph's notifications (the window message WM_USER + 1).
     static constexpr int kGraphNotify = QEvent::User + 0x401;
+    // The presentation graph's notifications.
+    static constexpr int kPresentationNotify = QEvent::User + 0x402;
     static constexpr int kStateWait_ms = 2000;
 
     explicit CMediaPreviewWnd(QWidget* parent = nullptr);
@@ -72,6 +74,8 @@ public:
     // ---- presentation ----
     // Builds and runs the presentation graph of a package at the given frame size. A presentation
     // already open is closed first; the first failing step ends the call, and what it built is released.
+    // A package that cannot be shown (no graph, or a package of which no slide can be read) shows no
+    // frame: PresentationCannotShow says why.
     media::HRESULT OpenPresentation(const std::string& path, int width, int height);
     void ClosePresentation();
     // Creates a filter by its class and adds it to the presentation graph under the name; on a failing
@@ -90,6 +94,8 @@ public:
 signals:
     // A command for the owner (the completion command, or a forwarded one).
     void Command(int id);
+    // The presentation opened last cannot be shown, and why, in words; its graph shows nothing.
+    void PresentationCannotShow(const QString& why);
 
 protected:
     bool event(QEvent* e) override;
@@ -99,6 +105,7 @@ protected:
 
 private:
     void OnGraphNotify();
+    void OnPresentationNotify();
     void OnPlaybackComplete();
     void FitVideo();
 

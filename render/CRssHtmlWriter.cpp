@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcFeedPage, "suite.render.feed", QtInfoMsg)
@@ -62,10 +63,18 @@ bool CRssHtmlWriter::BuildHtml(const QByteArray& feedDocument)
 {
     m_cuts.clear();
     std::vector<RssItem> items;
-    if (!rssfeed::ParseItems(feedDocument, m_maxItems, items, m_abandon)) {
+    // One item at least is read, to tell a feed without items (its page would be blank) from a page
+    // asked to show none.
+    if (!rssfeed::ParseItems(feedDocument, std::max(m_maxItems, 1), items, m_abandon)) {
         m_error = m_abandon && m_abandon->load() ? kGivenUp : rssfeed::kParseFailed;
         return false;
     }
+    if (items.empty()) {
+        m_error = rssfeed::kNoItems;
+        return false;
+    }
+    if (m_maxItems <= 0)
+        items.clear();
     const auto cut = [&](std::string text) {
         qCWarning(lcFeedPage).noquote() << QString::fromStdString(text);
         m_cuts.push_back(std::move(text));

@@ -60,7 +60,8 @@ public:
     const std::vector<std::string>& Cuts() const { return m_cuts; }
 
     // Build the page or the text from the feed document; false with the error text set when the
-    // document is not a feed that can be read.
+    // document is not a feed that can be read. The page of a feed that has no item is not made either
+    // (rssfeed::kNoItems): it would be blank.
     bool BuildHtml(const QByteArray& feedDocument);
     bool BuildText(const QByteArray& feedDocument);
     // Records a failure to fetch the feed (what the loader reported) as the error text.

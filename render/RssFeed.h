@@ -21,6 +21,8 @@ namespace rssfeed {
 // The error texts of a failed feed, as the feed's users show them.
 inline constexpr const char* kLoadFailed = "Could not load RSS feed. Connectivity or URL problem.";
 inline constexpr const char* kParseFailed = "Could not parse RSS feed. Rss Format Problem.";
+// A feed read whole that has no item to show (an Atom feed, an empty channel): its page would be blank.
+inline constexpr const char* kNoItems = "The feed was read without items.";
 
 // No feed nests its elements this deep; a deeper document is not read.
 inline constexpr int kMaxDepth = 256;

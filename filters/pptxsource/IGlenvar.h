@@ -30,3 +30,19 @@ protected:
 };
 
 inline constexpr com::IID IID_IGlenvar = IGlenvar::iid;
+
+// What became of the package last given to SetFileName, a second interface of the filter beside
+// IGlenvar (whose methods stay as they are). A package of which no slide can be read (not a package,
+// refused, or over a bound on its first slide) gives no frame at all, so a host's window keeps what it
+// showed; the filter reports it to the graph once (EC_ERRORABORT) and says why here.
+class IPackageState : public com::IUnknown {
+public:
+    static constexpr com::IID iid = com::guid("1322FF16-86CE-4DB3-B21A-7B994CE43D22");
+    // S_OK when the package's slides are shown (or no package was given), S_FALSE while it is being
+    // read, E_FAIL when it shows nothing: `reason` (when not null) then gets why, in words, cut to
+    // `size` characters with its terminating zero.
+    virtual com::HRESULT GetPackageState(com::WCHAR* reason, int32_t size) = 0;
+
+protected:
+    ~IPackageState() = default;
+};

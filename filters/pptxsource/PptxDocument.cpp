@@ -296,22 +296,34 @@ void PptxDocument::Load(const std::u16string& packagePath, SlideList& slides, st
     slides.SetLoop(false);
     const std::string shownPath = PrintableText(com::toUtf8(packagePath));
     PackageReader package(com::toUtf8(packagePath), m_limits, std::move(stop));
-    if (!package.isOpen())
-        qWarning("pptx source: %s is not a readable package", shownPath.c_str());
     m_error.clear();
     m_cut.clear();
+    m_unshown.clear();
     m_packageText = 0;
+    if (!package.isOpen()) {
+        m_error = m_unshown = "it is not a readable package";
+        qWarning("pptx source: %s is not a readable package", shownPath.c_str());
+        slides.Clear();
+        slides.Append(BlankSlide());
+        return;
+    }
     ReadShowSettings(package, slides);
     ParseSlides(package, slides);
     if (package.stopped())
         return;
     if (package.exhausted()) {
         m_error = "the package decompresses to more than " + std::to_string(package.budget()) + " bytes; it is not shown";
+        m_unshown = m_error;
         qWarning("pptx source: %s: %s", shownPath.c_str(), m_error.c_str());
         slides.Clear();
         slides.Append(BlankSlide());
     } else if (!m_cut.empty()) {
+        if (!m_slidesRead)
+            m_unshown = PrintableText(m_cut);
         qWarning("pptx source: %s: %s", shownPath.c_str(), PrintableText(m_cut).c_str());
+    } else if (!m_slidesRead) {
+        m_unshown = package.has("ppt/slides/slide1.xml") ? "its first slide cannot be read" : "it holds no slide";
+        qWarning("pptx source: %s: %s", shownPath.c_str(), m_unshown.c_str());
     }
 }
 
@@ -373,7 +385,8 @@ void PptxDocument::ParseSlides(PackageReader& package, SlideList& slides)
             break;
         }
     }
-    if (slides.Count() == 0)
+    m_slidesRead = slides.Count() > 0;
+    if (!m_slidesRead)
         slides.Append(BlankSlide());
 }
 

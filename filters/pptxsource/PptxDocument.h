@@ -11,7 +11,9 @@
 // part is decompressed, before any of it is parsed; the text a slide keeps (what drawing it costs);
 // the slides; the time and what the process really grows by. A package past its bytes is refused (one
 // blank slide); past any other bound it shows the slides read before the one that went over. Either
-// way one line of the log says why. A reading can be stopped from another thread.
+// way one line of the log says why. A package of which no slide is read (not a package, refused, or over
+// a bound on its first slide) shows nothing: Unshown() says why, and hosts keep what they showed. A
+// reading can be stopped from another thread.
 #pragma once
 
 #include "MarkupBudget.h"
@@ -128,6 +130,9 @@ public:
     // Why the last package was read only in part: the slides before the one over a bound were read
     // (empty when it was read whole).
     const std::string& Cut() const { return m_cut; }
+    // Why the last package shows nothing (the list then holds one blank slide only); empty when at
+    // least one of its slides was read.
+    const std::string& Unshown() const { return m_unshown; }
 
 private:
     void ReadShowSettings(PackageReader& package, SlideList& slides);
@@ -139,7 +144,9 @@ private:
     std::u16string m_path;
     std::string m_error;
     std::string m_cut;
+    std::string m_unshown;
     PackageLimits m_limits;
     size_t m_slideText = 0;   // characters and paragraphs kept for the slide being read
     size_t m_packageText = 0; // and for the slides before it
+    bool m_slidesRead = false; // a slide of the last package was read
 };

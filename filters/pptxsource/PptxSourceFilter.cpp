@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <new>
 
 using namespace media;
@@ -15,9 +16,24 @@ CPin::~CPin() { StopLoading(); }
 
 HRESULT CPin::DoBufferProcessingLoop()
 {
-    // No frame until the package is read, while the thread still answers the graph's commands.
+    // No frame until the package is read, nor while the package read shows nothing, while the thread
+    // still answers the graph's commands. A package that shows nothing is told to the graph once.
     DWORD request;
-    while (!WaitForPackage(std::chrono::milliseconds(20))) {
+    uint64_t told = 0;
+    for (;;) {
+        bool tell = false;
+        {
+            std::unique_lock lock(m_loadLock);
+            if (m_loadDone.wait_for(lock, std::chrono::milliseconds(20),
+                                    [this] { return !m_loading && m_unshown.empty(); }))
+                break;
+            if (!m_loading && m_packagesRead != told) {
+                told = m_packagesRead;
+                tell = true;
+            }
+        }
+        if (tell)
+            m_pFilter->NotifyEvent(EC_ERRORABORT, E_FAIL, 0);
         if (!CheckRequest(&request))
             continue;
         if (request == CMD_STOP)
@@ -191,17 +207,38 @@ HRESULT CPin::SetFileName(LPCWSTR path)
         PptxDocument document;
         document.SetLimits(limits);
         document.Load(p, fresh, stop);
-        if (!stop.stop_requested()) {
+        const bool read = !stop.stop_requested();
+        if (read) {
             std::lock_guard lock(m_streamLock);
             m_document = document;
             m_slides = std::move(fresh);
             m_clock.Reset(&m_slides);
         }
         std::lock_guard lock(m_loadLock);
+        if (read) {
+            m_unshown = document.Unshown();
+            ++m_packagesRead;
+        }
         m_loading = false;
         m_loadDone.notify_all();
     });
     return S_OK;
+}
+
+HRESULT CPin::GetPackageState(WCHAR* reason, int32_t size)
+{
+    std::lock_guard lock(m_loadLock);
+    if (m_loading)
+        return S_FALSE;
+    if (m_unshown.empty())
+        return S_OK;
+    if (reason && size > 0) {
+        const std::u16string why = toUtf16(m_unshown);
+        const size_t n = std::min(why.size(), size_t(size - 1));
+        std::copy_n(why.begin(), n, reason);
+        reason[n] = 0;
+    }
+    return E_FAIL;
 }
 
 HRESULT CPin::SetInfoOverlay(int32_t on)
@@ -227,6 +264,10 @@ HRESULT CPin::NextSlide()
 HRESULT CPin::ClearSlides()
 {
     StopLoading();
+    {
+        std::lock_guard lock(m_loadLock);
+        m_unshown.clear();
+    }
     std::lock_guard lock(m_streamLock);
     m_slides.Clear();
     return S_OK;
@@ -280,5 +321,7 @@ HRESULT CFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (ppv && riid == IGlenvar::iid)
         return GetInterface(static_cast<IGlenvar*>(this), ppv);
+    if (ppv && riid == IPackageState::iid)
+        return GetInterface(static_cast<IPackageState*>(this), ppv);
     return CSource::NonDelegatingQueryInterface(riid, ppv);
 }

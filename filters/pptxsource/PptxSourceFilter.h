@@ -4,7 +4,8 @@
 // A package is read on a thread of the pin's own, never on the host's: SetFileName returns at once,
 // and the slides are swapped in between two frames when the reading ends. Until the first package is
 // read the pin delivers no frame (the host's window keeps what it showed); a later one replaces the
-// slides on show when it is read. A newer package, ClearSlides and the pin's end stop a reading that
+// slides on show when it is read. A package of which no slide could be read gives no frame either: the
+// graph hears of it once (EC_ERRORABORT) and IPackageState says why. A newer package, ClearSlides and the pin's end stop a reading that
 // is still going, which ends within a fraction of a second whatever the package holds.
 #pragma once
 
@@ -54,6 +55,8 @@ public:
     bool Loading();
     // Waits up to `wait` for the package being read; true when none is.
     bool WaitForPackage(std::chrono::milliseconds wait);
+    // IPackageState, forwarded by the filter.
+    com::HRESULT GetPackageState(com::WCHAR* reason, int32_t size);
     // Runs on the reading thread before each package is read (a test holds a reading with it).
     void SetBeforeRead(std::function<void(std::stop_token)> hook) { m_beforeRead = std::move(hook); }
 
@@ -76,11 +79,13 @@ private:
     std::mutex m_loadLock; // guards m_loading
     std::condition_variable m_loadDone;
     bool m_loading = false;
+    std::string m_unshown;       // why the package read last shows nothing (guarded by m_loadLock)
+    uint64_t m_packagesRead = 0; // packages whose reading ended (guarded by m_loadLock)
     std::function<void(std::stop_token)> m_beforeRead;
     std::jthread m_loader; // last: stopped and joined before the rest goes
 };
 
-class CFilter final : public media::CSource, public IGlenvar {
+class CFilter final : public media::CSource, public IGlenvar, public IPackageState {
 public:
     CFilter(com::IUnknown* outer, com::HRESULT* hr);
     ~CFilter() override;
@@ -102,6 +107,10 @@ public:
     com::HRESULT PreviousSlide() override { return m_pin->PreviousSlide(); }
     com::HRESULT NextSlide() override { return m_pin->NextSlide(); }
     com::HRESULT ClearSlides() override { return m_pin->ClearSlides(); }
+    com::HRESULT GetPackageState(com::WCHAR* reason, int32_t size) override
+    {
+        return m_pin->GetPackageState(reason, size);
+    }
 
     CPin* pin() { return m_pin; }
 

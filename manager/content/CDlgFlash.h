@@ -45,6 +45,7 @@ public:
 
     CShockwaveFlash* FlashControl() const { return m_preview.Flash(); }
     QFrame* PresentationArea() const { return m_preview.PresentationArea(); }
+    QLabel* PresentationWords() const { return m_preview.PresentationWords(); }
     bool PresentationRunning() const { return m_preview.PresentationRunning(); }
     int PresentationOpens() const { return m_preview.PresentationOpens(); }
 

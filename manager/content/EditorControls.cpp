@@ -557,6 +557,29 @@ RssFeedReader* MakeFeedReader(QWidget* editor)
     return reader;
 }
 
+namespace {
+
+// The words of a feed preview that cannot be shown, as the page in the preview: the reason is the
+// reader's, with what the feed's server said.
+void ShowFeedFailure(CInternetView* view, const std::string& page, const std::string& why)
+{
+    const QString words = QStringLiteral("This feed cannot be shown: %1").arg(QString::fromStdString(why));
+    QFile file(QString::fromStdString(page));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(QStringLiteral("<html><head><meta charset=\"utf-8\"></head><body style=\"margin:12px;"
+                                  "font-family:sans-serif;color:#303030;background:#e8e8e8\"><p>%1</p></body></html>")
+                       .arg(words.toHtmlEscaped())
+                       .toUtf8()) < 0)
+        return;
+    file.close();
+    view->SetOutsideContent(true);
+    view->SetUrl(page);
+    view->SetScrollMode(0);
+    view->OnInitialUpdate();
+}
+
+} // namespace
+
 bool PreviewFeedPage(RssFeedReader* reader, CInternetView* view, const std::string& page, const RssFeederContent& item,
                      int scrollType, std::function<void(bool shown)> done)
 {
@@ -569,6 +592,9 @@ bool PreviewFeedPage(RssFeedReader* reader, CInternetView* view, const std::stri
                  [shown, page, scrollType, done](CRssHtmlWriter& writer, const std::string& error) {
                      // The page was made off this thread; only writing it out is left here.
                      if (!error.empty() || !writer.WriteFile(page)) {
+                         // What cannot be shown says why, in words, never as a blank page.
+                         if (shown)
+                             ShowFeedFailure(shown, page, error.empty() ? writer.ErrorText() : error);
                          done(false);
                          return;
                      }

@@ -231,7 +231,8 @@ RssFeedReader* MakeFeedReader(QWidget* editor);
 // The feed page preview: fetches the item's feed (a file, or an http/https address) and makes its page
 // off the window's thread (a preview asked for before is given up), writes it to `page` and shows it in
 // the view, as outside content, with the scroll type; `done` then gets whether it was shown (a feed that
-// cannot be read leaves the view as it was, without a message). No answer comes for a preview given up.
+// cannot be read, or read without items, shows why in words in the view, without a message box). No
+// answer comes for a preview given up.
 // False, with "Please input Address" and nothing fetched, when the item has no address.
 bool PreviewFeedPage(RssFeedReader* reader, CInternetView* view, const std::string& page, const RssFeederContent& item,
                      int scrollType, std::function<void(bool shown)> done);

@@ -41,6 +41,22 @@ FlashPreviewPanel::FlashPreviewPanel(QWidget* parent, const char* presentationId
     m_presentation = new CMediaPreviewWnd(m_presentationArea);
     m_presentation->hide();
     m_presentation->m_pVideoOwner = m_presentationArea;
+    // Why a package shows nothing, in words over the black area (never a blank white slide).
+    m_presentationWords = new QLabel(m_presentationArea);
+    m_presentationWords->setObjectName(areaId + QStringLiteral("Words"));
+    m_presentationWords->setAlignment(Qt::AlignCenter);
+    m_presentationWords->setWordWrap(true);
+    m_presentationWords->setStyleSheet(QStringLiteral("QLabel { color: #c8c8c8; background: black; padding: 12px; }"));
+    m_presentationWords->hide();
+    auto* area = new QVBoxLayout(m_presentationArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->addWidget(m_presentationWords);
+    QObject::connect(
+        m_presentation, &CMediaPreviewWnd::PresentationCannotShow, m_presentationWords, [this](const QString& why) {
+            m_presentationWords->setText(QStringLiteral("This presentation cannot be shown: %1.").arg(why));
+            m_presentationWords->show();
+            m_presentationWords->raise();
+        });
 
     QObject::connect(m_picker, &ColorPickerButton::ColorChanged, m_picker, [this](const QColor& c) {
         if (m_flash)
@@ -81,6 +97,7 @@ void FlashPreviewPanel::ShowPresentationArea(bool presentation)
 void FlashPreviewPanel::OpenPresentation(const std::string& path)
 {
     ++m_presentationOpens;
+    m_presentationWords->hide();
     m_presentation->OpenPresentation(path, kPresentationWidth, kPresentationHeight);
 }
 
@@ -103,6 +120,7 @@ void FlashPreviewPanel::PreviewChosen(const std::string& path)
         break;
     case FlashPreview::Movie:
         m_presentation->ClosePresentation();
+        m_presentationWords->hide();
         ShowPresentationArea(false);
         if (!m_flash)
             break;
@@ -111,7 +129,10 @@ void FlashPreviewPanel::PreviewChosen(const std::string& path)
         m_flash->SetScaleMode(FlashScaleMode(m_chkAspect->isChecked()));
         m_flash->LoadMovie(0, path);
         break;
-    case FlashPreview::None: m_presentation->ClosePresentation(); break;
+    case FlashPreview::None:
+        m_presentation->ClosePresentation();
+        m_presentationWords->hide();
+        break;
     }
 }
 

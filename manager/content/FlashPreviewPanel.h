@@ -3,7 +3,8 @@
 // dialog's Flash item editor share: the background colour (1164, label 1165) and "Keep Aspect Ratio"
 // (1047, label 1166) of a movie, the Flash player control (989) filling its placeholder (1154), and the
 // black presentation area in which the media preview window plays a PPTX package through the PPTX source
-// filter. In Power Point mode the colour and aspect controls are hidden and no Flash control is made.
+// filter; a package that cannot be shown leaves the area black with the reason in words over it. In
+// Power Point mode the colour and aspect controls are hidden and no Flash control is made.
 // The dialogs lay the controls out themselves.
 #include "ColorText.h"
 
@@ -50,6 +51,8 @@ public:
     const CMediaPreviewWnd& Presentation() const { return *m_presentation; }
     // A presentation graph runs in the presentation area.
     bool PresentationRunning() const;
+    // The words over the presentation area when its package cannot be shown (hidden otherwise).
+    QLabel* PresentationWords() const { return m_presentationWords; }
     int PresentationOpens() const { return m_presentationOpens; }
 
 private:
@@ -63,6 +66,7 @@ private:
     QFrame* m_placeholder = nullptr;
     QFrame* m_presentationArea = nullptr;
     CMediaPreviewWnd* m_presentation = nullptr; // a child of the presentation area, which it draws into
+    QLabel* m_presentationWords = nullptr;
     CShockwaveFlash* m_flash = nullptr;         // Flash mode only
     int m_presentationOpens = 0;
 };

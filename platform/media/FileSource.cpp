@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,8 @@ extern "C" {
 #include <new>
 #include <optional>
 #include <vector>
+
+Q_LOGGING_CATEGORY(lcFileSource, "media.filesource", QtInfoMsg)
 
 namespace media {
 
@@ -677,7 +680,8 @@ HRESULT CFileSource::Load(LPCWSTR fileName, const AM_MEDIA_TYPE*)
     std::string path = toUtf8(fileName);
     HRESULT h = reader->open(path);
     if (FAILED(h)) {
-        qWarning("file source: cannot play %s (0x%08X)", path.c_str(), unsigned(h));
+        // The host says so, in its own words: the file is its item.
+        qCDebug(lcFileSource, "cannot play %s (0x%08X)", path.c_str(), unsigned(h));
         return h;
     }
     m_reader = std::move(reader);

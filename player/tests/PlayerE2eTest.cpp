@@ -15,6 +15,7 @@
 #include "TestBus.h"
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
+#include "ZoneHandover.h"
 #include "ZoneItemRecord.h"
 #include "ZoneTestSupport.h"
 
@@ -44,6 +45,7 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include <xcb/xcb.h>
 
@@ -462,6 +464,136 @@ TEST_F(PlayerE2e, ADeadFeedServerDelaysNoOtherZone)
     Send(pic, {520, 0, 1024, 768}, 2);
     Expect("30-picture-beside-a-dead-feed", {{"picture", 770, 380, qRgb(0, 255, 0)}});
     EXPECT_TRUE(server.FetchStillWaiting()) << "the picture came only after the feed had been given up";
+}
+
+// Items that cannot be shown, each after a picture in its zone as the scheduler plays them (the picture's
+// slot ends with its stop, the next item comes): unreadable, cut and refused PowerPoint packages, a video
+// file of garbage, feeds without items and a feed whose server fails. The picture stays on the screen for
+// the item's slot, never a blank box, a zone that had nothing stays black, and the player's log has one
+// line for each item, naming it and why, at its default level.
+TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
+{
+    FeedServerThread feeds;
+    feeds.Server().Set("/atom.xml", {200, "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\">"
+                                          "<title>A</title><entry><title>Entry</title></entry></feed>"});
+    feeds.Server().Set("/empty.xml", {200, "<rss version=\"2.0\"><channel><title>Nothing yet</title></channel></rss>"});
+    feeds.Server().Set("/failing.xml", {500, "<html>Internal error</html>"});
+
+    struct Case {
+        std::string name;
+        ZoneItemFields item;
+        std::string named; // what its log line names
+        const char* why;   // and says
+    };
+    std::vector<Case> cases;
+    int n = 0;
+    for (const UnshowablePackage& package : UnshowablePackages(true)) {
+        const QString path = work.filePath(QString("unshowable%1.pptx").arg(++n));
+        ASSERT_TRUE(package.write(path)) << package.name;
+        ZoneItemFields deck = Item("2");
+        deck.strVideoFile = path.toStdString();
+        deck.bMute = 1;
+        cases.push_back({package.name, deck, path.toStdString(), package.why});
+    }
+    const QString garbage = work.filePath("garbage.mp4");
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(256 * 1024, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7919 + i / 13) & 0xFF);
+        f.write(bytes);
+    }
+    ZoneItemFields video = Item("2");
+    video.strVideoFile = garbage.toStdString();
+    video.bMute = 1;
+    video.bAutoCycle = 1;
+    cases.push_back({"a video file of garbage", video, garbage.toStdString(), "cannot play"});
+    for (const auto& [path, name, why] : {std::tuple{"/atom.xml", "an Atom feed", "read without items"},
+                                          std::tuple{"/empty.xml", "an empty channel", "read without items"},
+                                          std::tuple{"/failing.xml", "a feed whose server fails", "could not be read"}}) {
+        ZoneItemFields feed = Item("8");
+        feed.strWebSite = feeds.Server().Url(path);
+        cases.push_back({name, feed, feed.strWebSite, why});
+    }
+    ASSERT_LE(cases.size(), 11u);
+
+    // One player for the whole table, its log at the default level.
+    QProcess own;
+    QProcessEnvironment env = player.processEnvironment();
+    env.remove("QT_LOGGING_RULES");
+    StartOwnPlayer(own, env, {"MyChildProcess"});
+    QByteArray output;
+    // Twelve zones of 256 x 256: one per case, and the last one, which shows nothing before its item.
+    const auto zoneRect = [](size_t i) {
+        const int x = int(i % 4) * 256, y = int(i / 4) * 256;
+        return ZoneRect{x, y, x + 248, y + 248};
+    };
+    const auto centre = [&](size_t i) { return QPoint(zoneRect(i).left + 124, zoneRect(i).top + 124); };
+    std::vector<QRgb> colours;
+    std::vector<Probe> pictures;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QColor colour = QColor::fromHsv(int(i) * 300 / int(cases.size()), 255, 255);
+        colours.push_back(colour.rgb());
+        Send(Picture(qPrintable(QString("picture%1.png").arg(i)), colour), zoneRect(i), int(i));
+        pictures.push_back({cases[i].name.c_str(), centre(i).x(), centre(i).y(), colour.rgb()});
+    }
+    Expect("90-pictures-before", pictures, 90000);
+
+    // Each picture's slot ends, and the item that cannot be shown comes.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Stop(int(i));
+        Send(cases[i].item, zoneRect(i), int(i));
+    }
+    const size_t fresh = 11;
+    const QString nothingBefore = work.filePath("nothing-before.mp4");
+    ASSERT_TRUE(QFile::copy(garbage, nothingBefore));
+    ZoneItemFields first = video;
+    first.strVideoFile = nothingBefore.toStdString();
+    Send(first, zoneRect(fresh), int(fresh));
+
+    for (const Case& c : cases)
+        EXPECT_TRUE(waitUntil([&] { return Logged(own, output, c.named.c_str()); }, 60000))
+            << c.name << ": no line names it\n"
+            << output.toStdString();
+    // The pictures stay for the items' slots: longer than a stop's grace with nothing after it.
+    QElapsedTimer watched;
+    watched.start();
+    std::string lost;
+    QImage shot;
+    waitUntil(
+        [&] {
+            shot = screen.Grab();
+            for (size_t i = 0; i < cases.size() && lost.empty(); ++i)
+                if (!screentest::IsColour(shot.pixel(centre(i)), colours[i]))
+                    lost = cases[i].name + " showed #" +
+                           QString::number(shot.pixel(centre(i)) & 0xFFFFFF, 16).toStdString();
+            if (lost.empty() && !screentest::IsColour(shot.pixel(centre(fresh)), qRgb(0, 0, 0)))
+                lost = "the zone without a picture showed #" +
+                       QString::number(shot.pixel(centre(fresh)) & 0xFFFFFF, 16).toStdString();
+            return !lost.empty() || watched.elapsed() > 2 * ZoneHandover::kStopGrace_ms + 1000;
+        },
+        60000);
+    shot.save(QDir(shots).filePath("91-unshowable-items.png"));
+    EXPECT_EQ(lost, "") << "after " << watched.elapsed() << " ms";
+
+    // One line for each item at the default level, naming it and why.
+    output += own.readAll();
+    const QList<QByteArray> lines = output.split('\n');
+    for (const Case& c : cases) {
+        int naming = 0;
+        QByteArray line;
+        for (const QByteArray& l : lines)
+            if (l.contains(c.named.c_str())) {
+                ++naming;
+                line = l;
+            }
+        EXPECT_EQ(naming, 1) << c.name << "\n" << output.toStdString();
+        EXPECT_TRUE(line.contains(c.why)) << c.name << ": " << line.toStdString();
+    }
+    EXPECT_EQ(output.count(nothingBefore.toUtf8()), 1) << output.toStdString();
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(own.waitForFinished(15000));
 }
 
 // A loop of web pages and feeds in two zones keeps the web engine's renderers as few as the zones.

@@ -144,6 +144,44 @@ TEST_F(VideoZoneTest, MissingOrEmptyPathShowsBlack)
     }
 }
 
+// A file or a package that cannot be shown never comes into its zone: its window gives up waiting for a
+// first frame at once (the zone keeps what it showed), while a readable clip comes in.
+TEST_F(VideoZoneTest, ContentThatCannotBeShownNeverComesIn)
+{
+    std::vector<std::pair<std::string, QString>> unshowable;
+    for (const UnshowablePackage& package : UnshowablePackages(false)) {
+        const QString path = dir->filePath(QString("unshowable%1.pptx").arg(unshowable.size()));
+        ASSERT_TRUE(package.write(path)) << package.name;
+        unshowable.emplace_back(package.name, path);
+    }
+    const QString garbage = dir->filePath("garbage.mkv");
+    {
+        QFile f(garbage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(64 * 1024, '\x5a'));
+    }
+    unshowable.emplace_back("a file of garbage", garbage);
+    unshowable.emplace_back("a missing file", dir->filePath("missing.mkv"));
+    for (const auto& [name, path] : unshowable) {
+        SCOPED_TRACE(name);
+        ZoneHandover handover(&player);
+        auto* dlg = new CVideoZoneDlg(VideoSettings(path, {0, 0, 160, 120}), &player);
+        dlg->SetHandover(&handover);
+        auto item = std::make_unique<CDlgThread>(dlg->Settings());
+        item->InitInstance(dlg);
+        EXPECT_TRUE(waitUntil([&] { return dlg->GaveUp(); }, 20000)) << "the window still waits";
+        EXPECT_FALSE(dlg->IsRevealed());
+        EXPECT_TRUE(dlg->MediaWindow()->CannotShow());
+        EXPECT_TRUE(IsColour(Grab().pixel(80, 60), 0, 0, 0, 10));
+        item->Quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    auto item = Start(VideoSettings(*red43, {0, 0, 160, 120}));
+    EXPECT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(80, 60), 255, 0, 0); }, 20000)) << "the clip never came";
+    item->Quit();
+    turn(20);
+}
+
 // The live stream: shown once it flows; lost when the sender stops, reconnected by the timer when the
 // sender is back.
 TEST_F(VideoZoneTest, NetworkStreamIsShownLostAndReconnected)

@@ -71,16 +71,19 @@ TEST(RssPage, ItemsAreEscapedFilteredAndLinkedToTheWebOnly)
         std::string::npos);
 }
 
+// A page asked for no items has the head and the closing lines only; a feed without items gives no page
+// at all (it would be blank), and says so.
 TEST(RssPage, NoItemsGivesHeadAndClosingLinesOnly)
 {
     CRssHtmlWriter writer;
     writer.SetStyleBlock("<style></style>");
     writer.SetBodyHeader("<h1>H</h1>");
-    ASSERT_TRUE(writer.BuildHtml(Feed("")));
-    EXPECT_EQ(writer.GetText(), "<html><head><style></style></head><body>\r\n<h1>H</h1>\r\n</body></html>\r\n");
     writer.m_maxItems = 0;
     ASSERT_TRUE(writer.BuildHtml(kThreeItems));
-    EXPECT_EQ(writer.GetText().find("class=\"title\""), std::string::npos);
+    EXPECT_EQ(writer.GetText(), "<html><head><style></style></head><body>\r\n<h1>H</h1>\r\n</body></html>\r\n");
+    writer.m_maxItems = 100;
+    EXPECT_FALSE(writer.BuildHtml(Feed("")));
+    EXPECT_EQ(writer.ErrorText(), rssfeed::kNoItems);
 }
 
 TEST(RssPage, TheItemLimitKeepsTheFirstItems)
@@ -158,7 +161,7 @@ TEST(RssFeedDocument, ExternalEntitiesAreNeverFetched)
 TEST(RssPage, AFileThatCannotBeWrittenIsReported)
 {
     CRssHtmlWriter writer;
-    ASSERT_TRUE(writer.BuildHtml(Feed("")));
+    ASSERT_TRUE(writer.BuildHtml(kThreeItems));
     EXPECT_FALSE(writer.WriteFile("/nonexistent-folder/tempr.htm"));
     EXPECT_EQ(writer.ErrorText(), "Could not open output html file");
 }

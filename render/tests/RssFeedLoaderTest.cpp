@@ -2,6 +2,7 @@
 #include "CPlayerRssPages.h"
 #include "FeedServer.h"
 #include "GoldenPage.h"
+#include "RssFeed.h"
 #include "RssFeedLoader.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,13 @@ TEST_F(FeedPages, ASecondFeedForTheZoneReplacesItsPage)
 TEST_F(FeedPages, FeedsThatCannotBeReadGiveNoPage)
 {
     m_pages.SetTimeout(300);
-    for (const char* path : {"/missing.xml", "/broken.xml", "/slow.xml"}) {
+    // Feeds read whole without an item give no page either: it would be blank.
+    m_server.Set("/atom.xml",
+                 {200, "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title>A</title>"
+                       "<entry><title>Entry</title><summary>Text</summary></entry></feed>"});
+    m_server.Set("/empty.xml", {200, "<rss><channel><title>Nothing yet</title></channel></rss>"});
+    m_server.Set("/failing.xml", {500, "<rss><channel><item><title>Error page</title></item></channel></rss>"});
+    for (const char* path : {"/missing.xml", "/broken.xml", "/slow.xml", "/atom.xml", "/empty.xml", "/failing.xml"}) {
         const auto page = Page(m_server.Url(path), 7);
         ASSERT_TRUE(page.has_value()) << path;
         EXPECT_EQ(*page, "") << path;
@@ -118,6 +125,10 @@ TEST_F(FeedPages, FeedsThatCannotBeReadGiveNoPage)
     std::string error;
     Page(m_server.Url("/missing.xml"), 7, &error);
     EXPECT_EQ(error.rfind("Could not load RSS feed. Connectivity or URL problem.", 0), 0u) << error;
+    for (const char* path : {"/atom.xml", "/empty.xml"}) {
+        Page(m_server.Url(path), 7, &error);
+        EXPECT_EQ(error, rssfeed::kNoItems) << path;
+    }
     EXPECT_EQ(Page("ftp://127.0.0.1/feed.xml", 7), std::optional<std::string>(""));
     EXPECT_EQ(Page("", 7), std::optional<std::string>(""));
 }
@@ -128,7 +139,7 @@ TEST_F(FeedPages, RunningTextFromTheServer)
 }
 
 // Each feed's answer says what became of that feed, whatever the feeds before it did: a feed read
-// without items has no error, though one that could not be read came just before it.
+// without items has no running text and no error, though one that could not be read came just before it.
 TEST_F(FeedPages, EachFeedTellsItsOwnOutcome)
 {
     m_server.Set("/quiet.xml", {200, "<?xml version=\"1.0\"?><rss><channel><title>Quiet</title></channel></rss>"});
@@ -152,9 +163,10 @@ TEST_F(FeedPages, EachFeedTellsItsOwnOutcome)
         else
             EXPECT_EQ(error.rfind(c.errorStart, 0), 0u) << c.path << ": " << error;
     }
+    // A page of the feed without items would be blank: none is made, and it says why.
     std::string error = "unset";
-    EXPECT_EQ(Page(m_server.Url("/quiet.xml"), 5, &error), m_temp.filePath("5.htm").toStdString());
-    EXPECT_EQ(error, "");
+    EXPECT_EQ(Page(m_server.Url("/quiet.xml"), 5, &error), "");
+    EXPECT_EQ(error, rssfeed::kNoItems);
 }
 
 TEST_F(FeedPages, AFeedFromAFile)

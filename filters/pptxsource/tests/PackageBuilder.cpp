@@ -1,6 +1,7 @@
 #include "PackageBuilder.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 
 #include <zip.h>
@@ -105,4 +106,50 @@ bool PackageBuilder::write(const QString& path) const
         ok = ok && zipCloseFileInZip(zf) == ZIP_OK;
     }
     return zipClose(zf, nullptr) == ZIP_OK && ok;
+}
+
+std::vector<UnshowablePackage> UnshowablePackages(bool withHeavy)
+{
+    using hostileparts::Repeat;
+    using hostileparts::SlideXml;
+    // The first slide's shape tree, made only when the package is written.
+    const auto slideOf = [](std::function<QByteArray()> spTree) {
+        return [spTree = std::move(spTree)](const QString& path) {
+            PackageBuilder b;
+            b.add("ppt/slides/slide1.xml", SlideXml(spTree()));
+            return b.write(path);
+        };
+    };
+    std::vector<UnshowablePackage> packages = {
+        {"an empty file", "not a readable package",
+         [](const QString& path) {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+         }},
+        {"a package cut after its first header", "not a readable package",
+         [](const QString& path) {
+             PackageBuilder b;
+             b.addSlide(1, TestSlide{"", "00FF00", "", ""});
+             QFile f(path);
+             if (!b.write(path) || !f.open(QIODevice::ReadWrite))
+                 return false;
+             // The first local header (30 bytes and the entry's name) and a little of its data.
+             return f.resize(64);
+         }},
+        {"a package without slides", "holds no slide",
+         [](const QString& path) {
+             PackageBuilder b;
+             b.setShow(false, true);
+             return b.write(path);
+         }},
+        {"50,000 shapes on a slide", "elements", slideOf([] {
+             return Repeat("<p:sp><p:txBody><a:p><a:r><a:t>x</a:t></a:r></a:p></p:txBody></p:sp>", 50'000);
+         })},
+        {"100,000 paragraphs", "characters and paragraphs",
+         slideOf([] { return "<p:sp><p:txBody>" + Repeat("<a:p/>", 100'000) + "</p:txBody></p:sp>"; })},
+    };
+    if (withHeavy)
+        packages.push_back(
+            {"240 MB of empty elements", "larger than", slideOf([] { return Repeat("<a/>", 60'000'000); })});
+    return packages;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,3 +56,13 @@ public:
 private:
     std::vector<std::pair<std::string, QByteArray>> m_entries;
 };
+
+// Packages of which no slide can be read, as a display is handed them: `write` makes one at a path, and
+// the reader's line for it (and the reason a host is given) holds `why`. The heavy ones (a slide part
+// of 240 MB) take that much of the test's memory while they are written.
+struct UnshowablePackage {
+    const char* name;
+    const char* why;
+    std::function<bool(const QString& path)> write;
+};
+std::vector<UnshowablePackage> UnshowablePackages(bool withHeavy);

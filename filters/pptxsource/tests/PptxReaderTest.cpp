@@ -197,9 +197,12 @@ TEST(PptxReader, UnreadablePackagesGiveOneBlankSlideAndFlagsResetEachLoad)
     doc.Load(u16(plainPath), list);
     EXPECT_FALSE(list.GetKiosk()); // not carried over from the earlier package
     EXPECT_FALSE(list.GetLoop());
+    EXPECT_EQ(doc.Unshown(), "");
     for (const QString& p : {brokenPath, junk.fileName(), dir.filePath("missing.pptx")}) {
         list.Clear();
         doc.Load(u16(p), list);
+        // Hosts show nothing of it (the blank slide is the list's placeholder), and are told why.
+        EXPECT_NE(doc.Unshown(), "") << p.toStdString();
         ASSERT_EQ(list.Count(), 1u) << p.toStdString();
         EXPECT_EQ(list.SlideAt(0)->advanceTime, -1);
         EXPECT_EQ(list.SlideAt(0)->background, 0xFFFFFFu);

@@ -312,3 +312,57 @@ TEST(PptxSource, APackageIsReadOffTheHostsThreadAndTheReadingCanBeAbandoned)
         ASSERT_TRUE(waitUntil([&] { return held == 4; }));
     }
 }
+
+// A package of which no slide can be read gives no frame at all, never a blank slide, so a host's window
+// keeps what it showed: the graph hears of it once and IPackageState says why. A readable package set
+// afterwards shows its first slide.
+TEST(PptxSource, APackageThatShowsNothingGivesNoFrameAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString show = makeShow(dir);
+    for (const UnshowablePackage& package : UnshowablePackages(false)) {
+        SCOPED_TRACE(package.name);
+        const QString path = dir.filePath("unshowable.pptx");
+        ASSERT_TRUE(package.write(path));
+        PptxGraph g;
+        ASSERT_TRUE(g.glenvar);
+        ComPtr<IPackageState> state;
+        ASSERT_EQ(g.source->QueryInterface(IPackageState::iid, state.putVoid()), com::S_OK);
+        EXPECT_EQ(state->GetPackageState(nullptr, 0), com::S_OK) << "no package given yet";
+        ComPtr<IMediaEventEx> events;
+        g.graph.as(events);
+        g.glenvar->SetWidth(32);
+        g.glenvar->SetHeight(24);
+        g.glenvar->SetInfoOverlay(0);
+        g.glenvar->SetFileName(path.toStdU16String().c_str());
+        ASSERT_EQ(g.connect(), com::S_OK);
+        ASSERT_EQ(g.control->Run(), com::S_OK);
+        int aborts = 0;
+        LONG code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            while (events->GetEvent(&code, &p1, &p2, 0) == com::S_OK)
+                aborts += code == EC_ERRORABORT;
+            return aborts > 0;
+        })) << "the graph never heard that the package shows nothing";
+        com::WCHAR reason[200] = {};
+        EXPECT_EQ(state->GetPackageState(reason, 200), com::E_FAIL);
+        const std::string why = com::toUtf8(reason);
+        EXPECT_NE(why.find(package.why), std::string::npos) << why;
+        // Stopped and run again, the graph is told again, and still gets no frame.
+        g.control->Stop();
+        ASSERT_EQ(g.control->Run(), com::S_OK);
+        EXPECT_TRUE(waitUntil([&] {
+            while (events->GetEvent(&code, &p1, &p2, 0) == com::S_OK)
+                aborts += code == EC_ERRORABORT;
+            return aborts > 1;
+        })) << "the graph run again was not told";
+        EXPECT_EQ(g.recorder.count(), 0u) << "a package that shows nothing gave a frame";
+        // A readable package is shown at once.
+        g.glenvar->SetFileName(show.toStdU16String().c_str());
+        ASSERT_TRUE(waitUntil([&] { return g.recorder.count() >= 1; })) << "the readable package never showed";
+        EXPECT_EQ(pixel(g.recorder.take().front(), 32, 24, 1, 22), 0x0000FFu);
+        EXPECT_EQ(state->GetPackageState(nullptr, 0), com::S_OK);
+        g.control->Stop();
+    }
+}

@@ -38,6 +38,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QWebEnginePage>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -452,7 +453,7 @@ TEST_F(Editors, ClockInPictureModeReopensWithItsPicture)
 
 // ---- RSS Feeder ----
 
-TEST_F(Editors, RssFeederShowsALocalFeedAndStaysSilentOnAFailingOne)
+TEST_F(Editors, RssFeederShowsALocalFeedAndSaysWhyAnotherCannotBeShown)
 {
     const std::string feed = File("Feeds/News.XML", kFeed);
     CDlgRssFeeder dlg;
@@ -484,11 +485,41 @@ TEST_F(Editors, RssFeederShowsALocalFeedAndStaysSilentOnAFailingOne)
     Shot(dlg.View())
         .save(QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("rss_feeder_preview.png"));
 
-    C<HistoryComboBox>(&dlg, "1116")->setEditText(QString::fromStdString((base.Path() / "missing.xml").string()));
-    Click(&dlg, "1005");
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 2; }));
-    EXPECT_FALSE(done.at(1).at(0).toBool());
-    EXPECT_TRUE(prompt.AskedList().empty()); // silent
+    // A feed that cannot be shown (missing, or read without items) says why in the view, in words, and
+    // asks nothing.
+    struct Unshown {
+        std::string address;
+        const char* why;
+    };
+    const std::vector<Unshown> unshown = {
+        {(base.Path() / "missing.xml").string(), "Could not load RSS feed"},
+        {File("Feeds/Atom.xml", "<?xml version=\"1.0\"?><feed xmlns=\"http://www.w3.org/2005/Atom\"><title>A</title>"
+                                "<entry><title>Entry</title></entry></feed>"),
+         "read without items"},
+        {File("Feeds/Empty.xml", "<rss><channel><title>Nothing yet</title></channel></rss>"), "read without items"},
+    };
+    for (const Unshown& u : unshown) {
+        SCOPED_TRACE(u.address);
+        const int before = done.count();
+        C<HistoryComboBox>(&dlg, "1116")->setEditText(QString::fromStdString(u.address));
+        Click(&dlg, "1005");
+        ASSERT_TRUE(waitUntil([&] { return done.count() == before + 1; }));
+        EXPECT_FALSE(done.at(before).at(0).toBool());
+        EXPECT_TRUE(prompt.AskedList().empty()); // silent
+        QFile words(QString::fromStdString((base.Path() / "tempr.htm").string()));
+        ASSERT_TRUE(words.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(words.readAll());
+        EXPECT_TRUE(page.contains("This feed cannot be shown") && page.contains(u.why)) << page.toStdString();
+        // The view shows these words, on their grey page, never a blank white one.
+        auto shownText = std::make_shared<QString>();
+        EXPECT_TRUE(waitUntil([&] {
+            dlg.View()->page()->toPlainText([shownText](const QString& text) { *shownText = text; });
+            return shownText->contains(u.why) && IsColour(Shot(dlg.View()).pixel(4, 4), 0xe8, 0xe8, 0xe8, 6);
+        })) << "the view shows: "
+            << shownText->toStdString();
+    }
+    Shot(dlg.View())
+        .save(QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("rss_feeder_unshown.png"));
     C<HistoryComboBox>(&dlg, "1116")->setEditText(QString::fromStdString(feed));
     C<QSpinBox>(&dlg, "1046")->setValue(3);
     Click(&dlg, "1");

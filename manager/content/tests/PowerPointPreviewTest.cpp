@@ -12,11 +12,14 @@
 #include "PackageBuilder.h"
 #include "Prompt.h"
 #include "ScreenChecks.h"
+#include "SuitePaths.h"
 #include "TempBaseFolder.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 using screentest::IsColour;
 using screentest::waitUntil;
@@ -43,17 +47,46 @@ int64_t StatusKb(const char* key)
     return -1;
 }
 
-} // namespace
+// The Power Point editor on a fresh base folder; its browse button picks `chosen`.
+class PowerPointPreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
+        editorfiles::SetChooser([this](QWidget*, const std::string&) { return chosen; });
+    }
+    void TearDown() override
+    {
+        if (dlg)
+            dlg->reject();
+        dlg.reset();
+        editorfiles::SetChooser({});
+    }
+    // The editor of a new Power Point item, shown.
+    CDlgFlash& OpenEditor()
+    {
+        dlg = std::make_unique<CDlgFlash>();
+        dlg->UsePresentationPreview();
+        dlg->m_bPowerPoint = 1;
+        dlg->m_strContentName = "Deck";
+        dlg->Initialise();
+        dlg->resize(700, 600);
+        dlg->show();
+        return *dlg;
+    }
 
-TEST(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
-{
-    QGuiApplication::setQuitOnLastWindowClosed(false);
     TempBaseFolder base;
     FakeClock clock{DateTime::FromParts(2026, 2, 1, 9, 0, 0)};
     ScriptedPrompt prompt;
-    DataContext::SetCurrent(DataContext{base.Str(), &prompt, &clock});
     std::string chosen;
-    editorfiles::SetChooser([&](QWidget*, const std::string&) { return chosen; });
+    std::unique_ptr<CDlgFlash> dlg;
+};
+
+} // namespace
+
+TEST_F(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
+{
 
     struct Case {
         const char* name;
@@ -67,13 +100,7 @@ TEST(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
         {"a tag of two million attributes", [] { return SlideXml("<a " + Repeat("b=\"\" ", 2'000'000) + "/>"); }},
     };
 
-    CDlgFlash dlg;
-    dlg.UsePresentationPreview();
-    dlg.m_bPowerPoint = 1;
-    dlg.m_strContentName = "Deck";
-    dlg.Initialise();
-    dlg.resize(700, 600);
-    dlg.show();
+    CDlgFlash& dlg = OpenEditor();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     const QRgb backgrounds[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 0), qRgb(255, 0, 255)};
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -117,6 +144,52 @@ TEST(PowerPointPreview, AHostilePackageNeitherHoldsNorSwellsTheManager)
             lines += line.find("pptx source: ") != std::string::npos;
         EXPECT_EQ(lines, 1);
     }
-    dlg.reject();
-    editorfiles::SetChooser({});
+}
+
+// A package of which no slide can be read (not a package, cut, over a bound on its first slide) leaves
+// the preview black with the reason in words over it, never a blank white slide; a readable package
+// chosen afterwards shows, and the words go.
+TEST_F(PowerPointPreview, APackageThatShowsNothingSaysWhyInWords)
+{
+    const std::string readable = (base.Path() / "readable.pptx").string();
+    {
+        PackageBuilder b;
+        b.addSlide(1, TestSlide{"", "00FF00", "", ""});
+        ASSERT_TRUE(b.write(QString::fromStdString(readable)));
+    }
+
+    CDlgFlash& dlg = OpenEditor();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    int n = 0;
+    for (const UnshowablePackage& package : UnshowablePackages(false)) {
+        SCOPED_TRACE(package.name);
+        const std::string path = (base.Path() / ("unshowable" + std::to_string(++n) + ".pptx")).string();
+        ASSERT_TRUE(package.write(QString::fromStdString(path)));
+        chosen = path;
+        modal::Child<QAbstractButton>(&dlg, "1156")->click();
+        QLabel* words = dlg.PresentationWords();
+        ASSERT_TRUE(waitUntil([&] { return words->isVisible(); }, 20000)) << "no words came";
+        EXPECT_TRUE(words->text().contains(package.why)) << words->text().toStdString();
+        EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
+        const QImage shot = dlg.PresentationArea()->grab().toImage();
+        int white = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                white += IsColour(shot.pixel(x, y), qRgb(255, 255, 255), 20);
+        EXPECT_EQ(white, 0) << "white in the preview";
+        EXPECT_TRUE(IsColour(shot.pixel(2, 2), qRgb(0, 0, 0)));
+        shot.save(QDir(QString::fromStdString(suitepaths::OutputDir("manager")))
+                      .filePath(QString("powerpoint_unshown%1.png").arg(n)));
+
+        chosen = readable;
+        modal::Child<QAbstractButton>(&dlg, "1156")->click();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QImage again = dlg.PresentationArea()->grab().toImage();
+                return IsColour(again.pixel(again.width() / 2, again.height() / 2), qRgb(0, 255, 0));
+            },
+            20000))
+            << "the readable package did not show";
+        EXPECT_FALSE(words->isVisible());
+    }
 }

@@ -277,7 +277,7 @@ TEST_F(WebItemEditors, RssFeederWithoutAddressAsksForOneAndFetchesOverHttp)
         EXPECT_FALSE(editor->Reader()->Reading());
         prompt.Clear();
         QSignalSpy done(editor, &CDlgSchedRssFeeder::PreviewDone);
-        // A feed that cannot be read leaves the view as it was, without a message.
+        // A feed that cannot be read says why in the view, without a message box.
         auto* address = modal::Child<HistoryComboBox>(w, "1116");
         address->setEditText(QString::fromStdString(server.Url("/missing.xml")));
         modal::Child<QPushButton>(w, "1005")->click();
