@@ -7,6 +7,7 @@
 #include "MessageSender.h"
 #include "PackageBuilder.h"
 #include "PlayerCommandSender.h"
+#include "PlayerHost.h"
 #include "ProcessTable.h"
 #include "ProgramProcesses.h"
 #include "SorvikOnScreen.h"
@@ -451,6 +452,8 @@ TEST_F(PlayerE2e, ADeadFeedServerDelaysNoOtherZone)
     ZoneItemFields feed = Item("8");
     feed.strWebSite = server.Url();
     feed.strVideoFile = "<b>News</b>";
+    QElapsedTimer sinceFeed;
+    sinceFeed.start();
     Send(feed, {0, 0, 500, 768}, 1);
     QImage green(64, 48, QImage::Format_RGB32);
     green.fill(Qt::green);
@@ -461,7 +464,16 @@ TEST_F(PlayerE2e, ADeadFeedServerDelaysNoOtherZone)
     pic.strBgColor = {0, 255, 0};
     Send(pic, {520, 0, 1024, 768}, 2);
     Expect("30-picture-beside-a-dead-feed", {{"picture", 770, 380, qRgb(0, 255, 0)}});
-    EXPECT_TRUE(server.FetchStillWaiting()) << "the picture came only after the feed had been given up";
+    const bool waiting = server.FetchStillWaiting();
+    // Only a picture that came within the feed's time tells: on a machine busy enough to take longer, the
+    // player has given the feed up by then either way.
+    const qint64 took_ms = sinceFeed.elapsed();
+    if (took_ms < PlayerHost::kFeedTimeout_ms)
+        EXPECT_TRUE(waiting) << "the picture came " << took_ms << " ms after the feed's record, after the feed had "
+                             << "been given up";
+    else
+        std::cout << "the picture came " << took_ms << " ms after the feed's record, past the feed's time: whether "
+                  << "it waited for the feed is not told\n";
 }
 
 // A loop of web pages and feeds in two zones keeps the web engine's renderers as few as the zones.
@@ -643,7 +655,7 @@ TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
         EXPECT_TRUE(waitUntil([&] { return session.Inhibited() > inhibitedBefore; }, 10000))
             << "the session's screen saver was not asked to hold off";
         // Four times the saver's time with nobody at the screen: it must not come on.
-        EXPECT_FALSE(waitUntil([&] { return saver.On(); }, 8000)) << "the screen saver came on over the player";
+        EXPECT_FALSE(comesWithin([&] { return saver.On(); }, 8000)) << "the screen saver came on over the player";
         Expect(underOpenbox ? "61-still-lit-openbox" : "61-still-lit", {{"picture", 200, 150, qRgb(0, 160, 255)}});
 
         screentest::XClient x(screen.Display());

@@ -297,7 +297,7 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
     QElapsedTimer sinceLook;
     sinceLook.start();
     QString gone;
-    const bool blanked = waitUntil(
+    const bool blanked = comesWithin(
         [&] {
             if (blankOrLock())
                 return true;
