@@ -106,7 +106,8 @@ protected:
     {
         if (player.state() != QProcess::NotRunning) {
             ipc::SendClose(kPlayerWindowClass);
-            ASSERT_TRUE(player.waitForFinished(15000));
+            ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
+                << "player did not end: " << player.errorString().toStdString();
         }
         own.setProcessEnvironment(env);
         own.setProcessChannelMode(QProcess::MergedChannels);
@@ -270,7 +271,8 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
 
     // Closing the window ends the player.
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(player.waitForFinished(10000));
+    EXPECT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(10000)))
+        << "player did not end: " << player.errorString().toStdString();
 }
 
 namespace {
@@ -530,7 +532,8 @@ TEST_F(PlayerE2e, SigtermLeavesNoFolderOrSocket)
     Expect("50-before-sigterm", {{"text", 390, 90, qRgb(0, 255, 255)}});
     ASSERT_FALSE(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs).isEmpty());
     ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
-    ASSERT_TRUE(player.waitForFinished(15000));
+    ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "player did not end: " << player.errorString().toStdString();
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0);
     EXPECT_EQ(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs), QStringList{});
@@ -635,7 +638,8 @@ TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
     ASSERT_TRUE(session.Start(&error)) << error;
     // The display has been idle a while: its saver is on when each player starts.
     ipc::SendClose(kPlayerWindowClass);
-    ASSERT_TRUE(player.waitForFinished(15000));
+    ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "player did not end: " << player.errorString().toStdString();
     saver.SetTimeout(2);
     for (const bool underOpenbox : {false, true}) {
         SCOPED_TRACE(underOpenbox ? "under openbox" : "without a window manager");
@@ -684,7 +688,8 @@ TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
         for (int i = 0; i < 20; ++i)
             Stop(1 + i % 12);
         ipc::SendClose(kPlayerWindowClass);
-        ASSERT_TRUE(quiet.waitForFinished(15000));
+        ASSERT_TRUE(quiet.waitForFinished(suitetest::WaitBound_ms(15000)))
+            << "quiet did not end: " << quiet.errorString().toStdString();
         const QString output = QString::fromUtf8(quiet.readAll());
         EXPECT_EQ(output.count("CMD_STOP_ZONE"), asked ? 20 : 0) << output.toStdString();
     }
@@ -746,7 +751,8 @@ TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
     EXPECT_EQ(screentest::CountColour(shot, shot.rect(), qRgb(255, 0, 255)), 0) << "the page outside Data";
     EXPECT_EQ(screentest::CountColour(shot, shot.rect(), qRgb(255, 0, 0)), 0) << "the picture outside Data";
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(unit.waitForFinished(15000));
+    EXPECT_TRUE(unit.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "unit did not end: " << unit.errorString().toStdString();
 }
 
 // A video item whose file is an HLS playlist or a DASH manifest in Data shows nothing of the segments
@@ -809,7 +815,8 @@ TEST_F(PlayerE2e, APlaylistInDataShowsNoSegmentOutsideIt)
             screentest::CountColour(shot, QRect(z.left, z.top, z.right - z.left, z.bottom - z.top), qRgb(255, 0, 0)), 0)
             << "segments outside Data in the zone at " << z.left;
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(unit.waitForFinished(15000));
+    EXPECT_TRUE(unit.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "unit did not end: " << unit.errorString().toStdString();
 }
 
 namespace {
@@ -1152,7 +1159,8 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     for (const std::string& fault : report.faults)
         ADD_FAILURE() << fault;
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(fresh.waitForFinished(15000));
+    EXPECT_TRUE(fresh.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "fresh did not end: " << fresh.errorString().toStdString();
     output += fresh.readAll();
     if (HasFailure())
         std::cout << "the player's log:\n" << output.toStdString();
@@ -1249,7 +1257,8 @@ TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
     Send(Picture("before.png", QColor(200, 200, 0)), zone, 0);
     Expect("70-before-the-crash", {{"picture", 300, 250, qRgb(200, 200, 0)}});
     ::kill(static_cast<pid_t>(player.processId()), SIGKILL);
-    ASSERT_TRUE(player.waitForFinished(10000));
+    ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(10000)))
+        << "player did not end: " << player.errorString().toStdString();
 
     // Started again as the scheduler starts it; the item due now goes to it at once.
     std::string error;
@@ -1368,10 +1377,12 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
     ASSERT_TRUE(busy.Spin()) << "no busy loop (taskset)";
     // The fixture's player makes way for one held to the busy processor.
     ipc::SendClose(kPlayerWindowClass);
-    ASSERT_TRUE(player.waitForFinished(15000));
+    ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "player did not end: " << player.errorString().toStdString();
     waitUntil([] { return !ipc::FindWindow(kPlayerWindowClass); }, 10000);
     player.start("taskset", busy.Held(screentest::SorvikProgram(), {"MyChildProcess"}));
-    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(player.waitForStarted(suitetest::WaitBound_ms(5000)))
+        << "player did not start: " << player.errorString().toStdString();
     ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 90000))
         << "the player's window never appeared on the busy processor";
 

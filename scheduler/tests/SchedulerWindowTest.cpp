@@ -335,7 +335,7 @@ TEST_F(SchedulerWindowTest, ASecondSchedulerOfTheFolderSaysSoAndStaysOut)
     EXPECT_EQ(reached, 1);
     // A service stop ends it at once, the notice gone, rather than when the notice's time is up.
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-    EXPECT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.wait(suitetest::WaitBound_ms(10000))) << "no finished signal came";
     EXPECT_FALSE(prompt.NoticeOpen());
 }
 

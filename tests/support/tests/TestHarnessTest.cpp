@@ -172,7 +172,8 @@ TEST_F(TestEnv, WhatAKilledRunLeftIsSweptAndNothingElse)
     // A process that has ended: its pid names no runner (its start time would not match either).
     QProcess ended;
     ended.start("true");
-    ASSERT_TRUE(ended.waitForFinished(60000));
+    ASSERT_TRUE(ended.waitForFinished(suitetest::WaitBound_ms(60000)))
+        << "ended did not end: " << ended.errorString().toStdString();
     const QString dead = temp.filePath("suite-test-dead01"), live = temp.filePath("suite-test-live01");
     ASSERT_TRUE(QDir().mkpath(dead + "/tmp/suite-base-x") && QDir().mkpath(live + "/tmp"));
     std::ofstream(dead.toStdString() + "/runner") << ended.processId() << " 1\nKilled.Test\n";
@@ -273,7 +274,7 @@ else:
 )";
     QProcess browser;
     browser.start("/usr/bin/python3", {"-c", kEngine, "browser"});
-    ASSERT_TRUE(browser.waitForStarted(5000)) << browser.errorString().toStdString();
+    ASSERT_TRUE(browser.waitForStarted(suitetest::WaitBound_ms(5000))) << browser.errorString().toStdString();
     const pid_t root = pid_t(browser.processId());
     QByteArray said;
     const bool ready = screentest::waitUntil([&] {
