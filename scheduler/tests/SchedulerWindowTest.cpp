@@ -461,7 +461,8 @@ TEST_F(SchedulerWindowTest, SetUpRegistersFromTheListenAddressAndClosesOnTheMana
     bool tookAnotherName = false;
     modal::OnNext([&](QWidget* w) {
         auto* dialog = static_cast<CSetupDlg*>(w);
-        QTimer::singleShot(30000, dialog, &QDialog::reject); // a failed road ends the test, not hangs it
+        // A failed road ends the test, not hangs it.
+        QTimer::singleShot(suitetest::WaitBound_ms(30000), dialog, &QDialog::reject);
         unitPort = window.Listener().Records().Port();
         Fill(*dialog, "127.0.0.1", "Hall");
         dialog->OkButton()->click();
