@@ -164,6 +164,20 @@ TEST_F(TestEnv, AHangingTestIsEndedWithAMessageBeforeCTestWould)
         << ran.output;
 }
 
+// A late test is ended with everything it started, before CTest's time-out: a program that takes its time
+// to end (here one that ignores the request altogether, as an install at a high load as good as does) does
+// not carry the end past it.
+TEST_F(TestEnv, ALateTestEndsWithWhatItStartedBeforeCTestWould)
+{
+    QElapsedTimer took;
+    took.start();
+    const Ran ran = RunInEnv(homes.path(), "Harness.LateTree", 30, {"bash", "-c", "trap '' TERM; sleep 300 & wait"});
+    const qint64 took_ms = took.elapsed();
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("Harness.LateTree did not end within 25 s"), std::string::npos) << ran.output;
+    EXPECT_LT(took_ms, 30000) << "CTest would have ended it first: " << ran.output;
+}
+
 // Before a test, what a killed run left in the temporary folder is swept: a run folder whose runner is
 // gone, never one whose runner still runs.
 TEST_F(TestEnv, WhatAKilledRunLeftIsSweptAndNothingElse)
