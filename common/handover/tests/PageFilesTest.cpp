@@ -259,7 +259,8 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
     for (int i = 0; i < 200000; ++i)
         manyAttributes += " a" + std::to_string(i) + "=1";
     manyAttributes += ">";
-    pagefiles::Limits smallParse = Untimed();
+    const pagefiles::Limits untimed = Untimed();
+    pagefiles::Limits smallParse = untimed;
     smallParse.maxParseBytes = 1 << 20;
     // Far less time than even a fast parse of 2 MB of markup takes: the page is read again in pieces, and
     // what its first piece names is carried.
@@ -272,17 +273,17 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
         const char* note; // nullptr: read whole
         std::vector<std::string> carried;
     } cases[] = {
-        {"nested SVG groups", "<svg>" + repeat("<g>", 300000), Untimed(), "nested deeper than 1000", {"first.png"}},
-        {"nested tables", repeat("<table><tr><td>", 10000), Untimed(), "nested deeper than 1000", {"first.png"}},
-        {"end tags that close nothing", repeat("<div></span>", 3000), Untimed(), "nested deeper than 1000", {"first.png"}},
-        {"closed elements", repeat("<div><span>x</span></div>", 12000), Untimed(), nullptr, {"first.png", "last.png"}},
-        {"flat tags", repeat("<br>", 60000), Untimed(), "more than 50000 nodes", {"first.png"}},
+        {"nested SVG groups", "<svg>" + repeat("<g>", 300000), untimed, "nested deeper than 1000", {"first.png"}},
+        {"nested tables", repeat("<table><tr><td>", 10000), untimed, "nested deeper than 1000", {"first.png"}},
+        {"end tags that close nothing", repeat("<div></span>", 3000), untimed, "nested deeper than 1000", {"first.png"}},
+        {"closed elements", repeat("<div><span>x</span></div>", 12000), untimed, nullptr, {"first.png", "last.png"}},
+        {"flat tags", repeat("<br>", 60000), untimed, "more than 50000 nodes", {"first.png"}},
         {"unclosed paragraphs",
          repeat("<li><p>text", 3000) + repeat("<tr><td>cell", 3000),
-         Untimed(),
+         untimed,
          nullptr,
          {"first.png", "last.png"}},
-        {"many attributes", manyAttributes, Untimed(), "a tag of more than 1000 attributes", {"first.png"}},
+        {"many attributes", manyAttributes, untimed, "a tag of more than 1000 attributes", {"first.png"}},
         {"much text", std::string(2 << 20, 'x'), smallParse, "more than 1 MB of memory", {"first.png"}},
         {"more than its time", repeat("<b>" + std::string(100, 'x') + "</b>", 20000), littleTime,
          "(the page's files took longer than 1 ms)", {"first.png"}},
