@@ -547,7 +547,8 @@ TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
         EXPECT_FALSE(left) << "the zone showed " << std::hex << (seen & 0xFFFFFF) << " meanwhile";
         EXPECT_EQ(dialog->Restarts(), 1);
         // Nor later, once a stop's grace has passed.
-        EXPECT_FALSE(comesWithin([&] { return !keepsGreen() || dialog->IsRevealed(); }, 3 * ZoneHandover::kStopGrace_ms))
+        EXPECT_FALSE(
+            comesWithin([&] { return !keepsGreen() || dialog->IsRevealed(); }, 3 * ZoneHandover::kStopGrace_ms))
             << "the zone turned " << std::hex << (seen & 0xFFFFFF) << " while the item lasted";
         item.Quit();
         played.Quit();

@@ -221,7 +221,8 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInWork)
 
     const pagefiles::Limits limits;
     // Soon: within its time (and a moment to notice it), on a machine however busy.
-    EXPECT_LT(took, std::chrono::milliseconds(suitetest::WaitBound_ms(int((limits.maxTime + std::chrono::seconds(20)).count()))))
+    EXPECT_LT(took, std::chrono::milliseconds(
+                        suitetest::WaitBound_ms(int((limits.maxTime + std::chrono::seconds(20)).count()))))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
     EXPECT_LE(files.notes.size(), limits.maxNotes);
@@ -275,7 +276,11 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
     } cases[] = {
         {"nested SVG groups", "<svg>" + repeat("<g>", 300000), untimed, "nested deeper than 1000", {"first.png"}},
         {"nested tables", repeat("<table><tr><td>", 10000), untimed, "nested deeper than 1000", {"first.png"}},
-        {"end tags that close nothing", repeat("<div></span>", 3000), untimed, "nested deeper than 1000", {"first.png"}},
+        {"end tags that close nothing",
+         repeat("<div></span>", 3000),
+         untimed,
+         "nested deeper than 1000",
+         {"first.png"}},
         {"closed elements", repeat("<div><span>x</span></div>", 12000), untimed, nullptr, {"first.png", "last.png"}},
         {"flat tags", repeat("<br>", 60000), untimed, "more than 50000 nodes", {"first.png"}},
         {"unclosed paragraphs",

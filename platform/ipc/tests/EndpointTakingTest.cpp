@@ -159,8 +159,9 @@ private:
     template <typename Done>
     bool ReadUntil(Done done)
     {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(suitetest::WaitBound_ms(int(
-                                                  std::chrono::milliseconds(kTimeLimit).count())));
+        const auto deadline =
+            Clock::now() +
+            std::chrono::milliseconds(suitetest::WaitBound_ms(int(std::chrono::milliseconds(kTimeLimit).count())));
         for (;;) {
             std::vector<pollfd> fds;
             std::vector<Program*> owners;
