@@ -232,6 +232,20 @@ TEST_F(TestEnv, EngineMemoryLeftInDevShmIsSweptAndHeldMemoryStays)
     QFile::remove(left);
 }
 
+// A wait's bound is the slack times what a quiet machine needs, but never past the time the test has left
+// (so that the wait fails with its own message first) nor shorter than a quiet machine's.
+TEST(Waits, ABoundIsTheSlackTimesAQuietMachinesWithinTheTestsTime)
+{
+    const int slack = suitetest::WaitSlack();
+    EXPECT_GE(slack, 10) << "not enough for two users' suites beside a processor hog";
+    EXPECT_EQ(suitetest::WaitBound_ms(0), 0);
+    const int bound = suitetest::WaitBound_ms(1000);
+    const int patience = suitetest::Patience_ms();
+    EXPECT_TRUE(bound == 1000 * slack || (bound > 1000 && bound >= patience - 1000 && bound <= patience + 1000))
+        << bound << " ms; slack " << slack << ", patience " << patience << " ms";
+    EXPECT_GE(suitetest::WaitBound_ms(1 << 30), 1 << 30) << "shorter than a quiet machine's";
+}
+
 TEST(Watchdog, AStuckTestFailsNamingWhereItWaits)
 {
     const Ran ran = RunFixture("StuckInAWait", 3);
