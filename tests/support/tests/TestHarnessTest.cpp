@@ -171,11 +171,11 @@ TEST_F(TestEnv, ALateTestEndsWithWhatItStartedBeforeCTestWould)
 {
     QElapsedTimer took;
     took.start();
-    const Ran ran = RunInEnv(homes.path(), "Harness.LateTree", 30, {"bash", "-c", "trap '' TERM; sleep 300 & wait"});
+    const Ran ran = RunInEnv(homes.path(), "Harness.LateTree", 60, {"bash", "-c", "trap '' TERM; sleep 300 & wait"});
     const qint64 took_ms = took.elapsed();
     EXPECT_EQ(ran.status, 1) << ran.output;
-    EXPECT_NE(ran.output.find("Harness.LateTree did not end within 25 s"), std::string::npos) << ran.output;
-    EXPECT_LT(took_ms, 30000) << "CTest would have ended it first: " << ran.output;
+    EXPECT_NE(ran.output.find("Harness.LateTree did not end within 50 s"), std::string::npos) << ran.output;
+    EXPECT_LT(took_ms, 60000) << "CTest would have ended it first: " << ran.output;
 }
 
 // Before a test, what a killed run left in the temporary folder is swept: a run folder whose runner is
