@@ -5,13 +5,16 @@
 #include "MediaPath.h"
 #include "Recordset.h"
 
+#include <QFile>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -20,6 +23,14 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session's runtime folder (a build outside a desktop session) Qt would make one in the
+    // temporary folder and leave it there: this run has one of its own, removed at its end.
+    std::optional<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime.emplace();
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     QGuiApplication app(argc, argv);
     const std::string folder = argv[1];
     const QColor colours[] = {QColor(70, 130, 180), QColor(218, 165, 32),  QColor(60, 179, 113),

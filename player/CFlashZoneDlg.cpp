@@ -53,9 +53,9 @@ bool CFlashZoneDlg::OnInitDialog()
     // of the movie is the view's last navigation.
     connect(m_view, &CShockwaveFlash::MovieStarted, m_watch, [this](bool inPage) {
         if (inPage)
-            m_watch->ExpectInPage(kMovieLoaded, kRuntimeWait_ms);
+            m_watch->ExpectInPage(kMovieLoaded, m_runtimeWait_ms);
         else
-            m_watch->Expect(m_view->url(), kMovieLoaded, kRuntimeWait_ms);
+            m_watch->Expect(m_view->url(), kMovieLoaded, m_runtimeWait_ms);
     });
     connect(m_view, &CShockwaveFlash::MovieFailed, this, &CFlashZoneDlg::OnMovieFailed);
     connect(m_view, &CShockwaveFlash::MoviePlays, this, [this] { m_played = true; });

@@ -28,6 +28,9 @@ public:
     // still getting ready, the runtime being compiled, included) before it gives the item up: a movie
     // that cannot play says so at once, so only a runtime that hangs or a machine far too busy reaches it.
     static constexpr int kRuntimeWait_ms = 20000;
+    // Another bound than kRuntimeWait_ms for this window's movie (tests on a machine busier than a display
+    // computer); set before OnInitDialog.
+    void SetRuntimeWait(int ms) { m_runtimeWait_ms = ms; }
     // How often a movie whose runtime stopped is started again before the item is given up.
     static constexpr int kRestarts = 2;
 
@@ -44,6 +47,7 @@ private:
     CShockwaveFlash* m_view = nullptr;
     WebPaintWatch* m_watch = nullptr;
     int m_restarts = 0;
+    int m_runtimeWait_ms = kRuntimeWait_ms;
     bool m_failed = false;
     bool m_played = false; // the movie has played in this window at least once
 };

@@ -8,13 +8,14 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Asked to end (the test ran out of time), it ends at once, its install with it.
+trap 'exit 143' TERM INT
 
-# The ELF programs and shared objects under a folder (files that can be run, and shared objects).
+# The programs and shared objects under a folder (files that can be run, and shared objects); readelf
+# takes the ELF ones among them.
 elf_files() {
-  find "$1" -type f \( -perm -u+x -o -name '*.so' -o -name '*.so.*' \) ! -path '*/CMakeFiles/*' ! -path '*/test-home/*' -size +1k -print0 |
-    while IFS= read -r -d '' f; do
-      if [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ]; then printf '%s\n' "$f"; fi
-    done
+  find "$1" -type f \( -perm -u+x -o -name '*.so' -o -name '*.so.*' \) ! -path '*/CMakeFiles/*' ! -path '*/test-home/*' \
+    ! -path '*/test-output/*' -size +1k
 }
 
 failures=0

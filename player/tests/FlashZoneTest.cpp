@@ -8,6 +8,7 @@
 #include "WebPaintWatch.h"
 #include "CShockwaveFlash.h"
 #include "SwfWriter.h"
+#include "TestHandover.h"
 #include "WebViewSpare.h"
 #include "ZoneTestSupport.h"
 
@@ -44,11 +45,20 @@ struct FlashZone : ::testing::Test {
         player.setGeometry(0, 0, 640, 480);
         player.show();
     }
+    // A zone window on the movie of `s` that waits for the movie's first frame as long as the test waits
+    // for it (a display computer's window gives up sooner: on a machine this busy, the runtime may take
+    // longer than that).
+    CFlashZoneDlg* NewWindow(const ZoneItemSettings& s)
+    {
+        auto* dialog = new CFlashZoneDlg(s, &player);
+        dialog->SetRuntimeWait(suitetest::WaitBound_ms(CFlashZoneDlg::kRuntimeWait_ms));
+        return dialog;
+    }
     // The zone's window on its movie: in a new Flash view, or (`ahead`) in one the player made ahead of
     // time, whose page has its Flash player ready and gets the movie without loading a page.
     void Open(CDlgThread& item, const ZoneItemSettings& s, bool ahead)
     {
-        auto* dialog = new CFlashZoneDlg(s, &player);
+        auto* dialog = NewWindow(s);
         if (ahead) {
             MakeSpare();
             ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
@@ -69,7 +79,7 @@ struct FlashZone : ::testing::Test {
     // The zone's window on its movie in a view the spare views give, however ready that view is.
     CFlashZoneDlg* OpenWithSpare(CDlgThread& item, const ZoneItemSettings& s)
     {
-        auto* dialog = new CFlashZoneDlg(s, &player);
+        auto* dialog = NewWindow(s);
         dialog->SetViewSpare(spare.get());
         item.InitInstance(dialog);
         return dialog;
@@ -108,6 +118,8 @@ struct FlashZone : ::testing::Test {
         return f.write(bytes) == bytes.size();
     }
     std::unique_ptr<WebViewSpare> spare;
+    // The zone windows a test left go while the spare views they give their views back to are there.
+    ~FlashZone() override { EndZoneWindows(player); }
     QImage Grab() { return player.screen()->grabWindow(player.winId(), 0, 0, 640, 480).toImage(); }
     static ZoneItemSettings Settings(const QString& movie, int keepAspect)
     {
@@ -505,12 +517,12 @@ TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
     ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
     const QString broken = dir.filePath("broken.swf");
     ASSERT_TRUE(WriteBrokenMovie(broken));
-    ZoneHandover handover(&player);
+    TestHandover handover(&player);
     {
         ZoneWindowLines lines;
         const ZoneItemSettings first = Settings(green, 0);
         CDlgThread played(first);
-        auto* before = new CFlashZoneDlg(first, &player);
+        auto* before = NewWindow(first);
         before->SetHandover(&handover);
         played.InitInstance(before);
         ASSERT_TRUE(Shows(qRgb(0, 255, 0))) << "the first movie never showed";
@@ -518,7 +530,7 @@ TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
 
         const ZoneItemSettings s = Settings(broken, 0);
         CDlgThread item(s);
-        auto* dialog = new CFlashZoneDlg(s, &player);
+        auto* dialog = NewWindow(s);
         dialog->SetHandover(&handover);
         item.InitInstance(dialog);
         QRgb seen = 0;
@@ -535,7 +547,8 @@ TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
         EXPECT_FALSE(left) << "the zone showed " << std::hex << (seen & 0xFFFFFF) << " meanwhile";
         EXPECT_EQ(dialog->Restarts(), 1);
         // Nor later, once a stop's grace has passed.
-        EXPECT_FALSE(waitUntil([&] { return !keepsGreen() || dialog->IsRevealed(); }, 3 * ZoneHandover::kStopGrace_ms))
+        EXPECT_FALSE(
+            comesWithin([&] { return !keepsGreen() || dialog->IsRevealed(); }, 3 * ZoneHandover::kStopGrace_ms))
             << "the zone turned " << std::hex << (seen & 0xFFFFFF) << " while the item lasted";
         item.Quit();
         played.Quit();

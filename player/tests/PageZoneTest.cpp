@@ -9,6 +9,7 @@
 #include "PlayerDispatcher.h"
 #include "PlayerHost.h"
 #include "ShortRecords.h"
+#include "TestHandover.h"
 #include "ZoneHandover.h"
 #include "ZoneTestSupport.h"
 
@@ -283,9 +284,9 @@ TEST_F(PageZoneTest, AFeedPageComesInWithItsFeedDrawn)
         QObject::connect(dialog->View(), &QWebEngineView::loadStarted, &watching, [&] { started = true; });
         // Either way the zone keeps waiting for its feed (these waits may simply run out).
         if (when == Read::WhileLoading)
-            waitUntil([&] { return started; }, 1000);
+            comesWithin([&] { return started; }, 1000);
         else
-            waitUntil([&] { return dialog->IsRevealed(); }, 2500);
+            comesWithin([&] { return dialog->IsRevealed(); }, 2500);
         EXPECT_FALSE(dialog->IsRevealed()) << "came in before its feed had been read";
         // The feed has been read: the page is written again with it, and the item told.
         {
@@ -335,7 +336,7 @@ TEST_F(PageZoneTest, AFeedPageThatCannotBeMadeLeavesThePreviousItem)
         void TakeFocus() override {}
     } host;
     host.folder = temp.path();
-    ZoneHandover handover(&player);
+    TestHandover handover(&player);
     ZoneDialogFactory factory(&player);
     factory.SetHandover(&handover);
     factory.SetMaker(ZoneKind::Web, [](const ZoneItemSettings& z, QWidget* p) { return new CWebZoneDlg(z, p); });
@@ -370,7 +371,7 @@ TEST_F(PageZoneTest, AFeedPageThatCannotBeMadeLeavesThePreviousItem)
         EXPECT_FALSE(window->IsRevealed()) << "the window of a feed page that could not be made came in";
         EXPECT_TRUE(shows(0, 255, 255)) << "the zone shows " << std::hex << (seen & 0xFFFFFF) << ", not the web page";
         // Nor later, once a stop's grace has passed.
-        EXPECT_FALSE(waitUntil([&] { return !shows(0, 255, 255); }, 3 * ZoneHandover::kStopGrace_ms))
+        EXPECT_FALSE(comesWithin([&] { return !shows(0, 255, 255); }, 3 * ZoneHandover::kStopGrace_ms))
             << "the zone turned " << std::hex << (seen & 0xFFFFFF) << " while the feed's item lasted";
         dispatcher.OnQuitAllZones();
     }
@@ -485,7 +486,7 @@ TEST_F(PageZoneTest, AnItemStuckBeforeItsFirstFrameIsLoggedOnceWhileThePreviousO
         f.write("<html><body style='margin:0;background:#00ffff'></body></html>");
     }
     ZoneWindowLines lines;
-    ZoneHandover handover(&player);
+    TestHandover handover(&player);
     ZoneItemSettings s;
     s.kind = ZoneKind::Web;
     s.zone = 4;
@@ -515,7 +516,7 @@ TEST_F(PageZoneTest, AnItemStuckBeforeItsFirstFrameIsLoggedOnceWhileThePreviousO
         EXPECT_TRUE(IsColour(seen = Grab().pixel(100, 100), 0, 255, 255))
             << std::hex << (seen & 0xFFFFFF) << " in the zone, not the page before";
         // Not again while it waits on, and the zone still has the page before.
-        EXPECT_FALSE(waitUntil([&] { return lines.Count(line) > 1 || dialog->IsRevealed(); }, 3 * kLimit_ms))
+        EXPECT_FALSE(comesWithin([&] { return lines.Count(line) > 1 || dialog->IsRevealed(); }, 3 * kLimit_ms))
             << lines.Lines().join('\n').toStdString();
         EXPECT_TRUE(IsColour(seen = Grab().pixel(100, 100), 0, 255, 255))
             << std::hex << (seen & 0xFFFFFF) << " in the zone, not the page before";

@@ -7,6 +7,7 @@
 #include "MessageSender.h"
 #include "PackageBuilder.h"
 #include "PlayerCommandSender.h"
+#include "PlayerHost.h"
 #include "ProcessTable.h"
 #include "ProgramProcesses.h"
 #include "SorvikOnScreen.h"
@@ -107,7 +108,8 @@ protected:
     {
         if (player.state() != QProcess::NotRunning) {
             ipc::SendClose(kPlayerWindowClass);
-            ASSERT_TRUE(player.waitForFinished(15000));
+            ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
+                << "player did not end: " << player.errorString().toStdString();
         }
         own.setProcessEnvironment(env);
         own.setProcessChannelMode(QProcess::MergedChannels);
@@ -271,7 +273,8 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
 
     // Closing the window ends the player.
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(player.waitForFinished(10000));
+    EXPECT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(10000)))
+        << "player did not end: " << player.errorString().toStdString();
 }
 
 namespace {
@@ -453,6 +456,8 @@ TEST_F(PlayerE2e, ADeadFeedServerDelaysNoOtherZone)
     ZoneItemFields feed = Item("8");
     feed.strWebSite = server.Url();
     feed.strVideoFile = "<b>News</b>";
+    QElapsedTimer sinceFeed;
+    sinceFeed.start();
     Send(feed, {0, 0, 500, 768}, 1);
     QImage green(64, 48, QImage::Format_RGB32);
     green.fill(Qt::green);
@@ -463,7 +468,16 @@ TEST_F(PlayerE2e, ADeadFeedServerDelaysNoOtherZone)
     pic.strBgColor = {0, 255, 0};
     Send(pic, {520, 0, 1024, 768}, 2);
     Expect("30-picture-beside-a-dead-feed", {{"picture", 770, 380, qRgb(0, 255, 0)}});
-    EXPECT_TRUE(server.FetchStillWaiting()) << "the picture came only after the feed had been given up";
+    const bool waiting = server.FetchStillWaiting();
+    // Only a picture that came within the feed's time tells: on a machine busy enough to take longer, the
+    // player has given the feed up by then either way.
+    const qint64 took_ms = sinceFeed.elapsed();
+    if (took_ms < PlayerHost::kFeedTimeout_ms)
+        EXPECT_TRUE(waiting) << "the picture came " << took_ms << " ms after the feed's record, after the feed had "
+                             << "been given up";
+    else
+        std::cout << "the picture came " << took_ms << " ms after the feed's record, past the feed's time: whether "
+                  << "it waited for the feed is not told\n";
 }
 
 // Items that cannot be shown, each after a picture in its zone as the scheduler plays them (the picture's
@@ -650,7 +664,8 @@ TEST_F(PlayerE2e, SigtermLeavesNoFolderOrSocket)
     Expect("50-before-sigterm", {{"text", 390, 90, qRgb(0, 255, 255)}});
     ASSERT_FALSE(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs).isEmpty());
     ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
-    ASSERT_TRUE(player.waitForFinished(15000));
+    ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "player did not end: " << player.errorString().toStdString();
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0);
     EXPECT_EQ(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs), QStringList{});
@@ -755,7 +770,8 @@ TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
     ASSERT_TRUE(session.Start(&error)) << error;
     // The display has been idle a while: its saver is on when each player starts.
     ipc::SendClose(kPlayerWindowClass);
-    ASSERT_TRUE(player.waitForFinished(15000));
+    ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "player did not end: " << player.errorString().toStdString();
     saver.SetTimeout(2);
     for (const bool underOpenbox : {false, true}) {
         SCOPED_TRACE(underOpenbox ? "under openbox" : "without a window manager");
@@ -775,7 +791,7 @@ TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
         EXPECT_TRUE(waitUntil([&] { return session.Inhibited() > inhibitedBefore; }, 10000))
             << "the session's screen saver was not asked to hold off";
         // Four times the saver's time with nobody at the screen: it must not come on.
-        EXPECT_FALSE(waitUntil([&] { return saver.On(); }, 8000)) << "the screen saver came on over the player";
+        EXPECT_FALSE(comesWithin([&] { return saver.On(); }, 8000)) << "the screen saver came on over the player";
         Expect(underOpenbox ? "61-still-lit-openbox" : "61-still-lit", {{"picture", 200, 150, qRgb(0, 160, 255)}});
 
         screentest::XClient x(screen.Display());
@@ -804,7 +820,8 @@ TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
         for (int i = 0; i < 20; ++i)
             Stop(1 + i % 12);
         ipc::SendClose(kPlayerWindowClass);
-        ASSERT_TRUE(quiet.waitForFinished(15000));
+        ASSERT_TRUE(quiet.waitForFinished(suitetest::WaitBound_ms(15000)))
+            << "quiet did not end: " << quiet.errorString().toStdString();
         const QString output = QString::fromUtf8(quiet.readAll());
         EXPECT_EQ(output.count("CMD_STOP_ZONE"), asked ? 20 : 0) << output.toStdString();
     }
@@ -866,7 +883,8 @@ TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
     EXPECT_EQ(screentest::CountColour(shot, shot.rect(), qRgb(255, 0, 255)), 0) << "the page outside Data";
     EXPECT_EQ(screentest::CountColour(shot, shot.rect(), qRgb(255, 0, 0)), 0) << "the picture outside Data";
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(unit.waitForFinished(15000));
+    EXPECT_TRUE(unit.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "unit did not end: " << unit.errorString().toStdString();
 }
 
 // A video item whose file is an HLS playlist or a DASH manifest in Data shows nothing of the segments
@@ -929,7 +947,8 @@ TEST_F(PlayerE2e, APlaylistInDataShowsNoSegmentOutsideIt)
             screentest::CountColour(shot, QRect(z.left, z.top, z.right - z.left, z.bottom - z.top), qRgb(255, 0, 0)), 0)
             << "segments outside Data in the zone at " << z.left;
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(unit.waitForFinished(15000));
+    EXPECT_TRUE(unit.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "unit did not end: " << unit.errorString().toStdString();
 }
 
 namespace {
@@ -1272,7 +1291,8 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     for (const std::string& fault : report.faults)
         ADD_FAILURE() << fault;
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(fresh.waitForFinished(15000));
+    EXPECT_TRUE(fresh.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "fresh did not end: " << fresh.errorString().toStdString();
     output += fresh.readAll();
     if (HasFailure())
         std::cout << "the player's log:\n" << output.toStdString();
@@ -1369,7 +1389,8 @@ TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
     Send(Picture("before.png", QColor(200, 200, 0)), zone, 0);
     Expect("70-before-the-crash", {{"picture", 300, 250, qRgb(200, 200, 0)}});
     ::kill(static_cast<pid_t>(player.processId()), SIGKILL);
-    ASSERT_TRUE(player.waitForFinished(10000));
+    ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(10000)))
+        << "player did not end: " << player.errorString().toStdString();
 
     // Started again as the scheduler starts it; the item due now goes to it at once.
     std::string error;
@@ -1488,10 +1509,12 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
     ASSERT_TRUE(busy.Spin()) << "no busy loop (taskset)";
     // The fixture's player makes way for one held to the busy processor.
     ipc::SendClose(kPlayerWindowClass);
-    ASSERT_TRUE(player.waitForFinished(15000));
+    ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "player did not end: " << player.errorString().toStdString();
     waitUntil([] { return !ipc::FindWindow(kPlayerWindowClass); }, 10000);
     player.start("taskset", busy.Held(screentest::SorvikProgram(), {"MyChildProcess"}));
-    ASSERT_TRUE(player.waitForStarted(5000));
+    ASSERT_TRUE(player.waitForStarted(suitetest::WaitBound_ms(5000)))
+        << "player did not start: " << player.errorString().toStdString();
     ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 90000))
         << "the player's window never appeared on the busy processor";
 

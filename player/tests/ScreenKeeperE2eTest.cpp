@@ -259,7 +259,8 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
     locker.process.setProcessChannelMode(QProcess::MergedChannels);
     const QString program = run.takeFirst();
     locker.process.start(program, run);
-    ASSERT_TRUE(locker.process.waitForStarted(5000));
+    ASSERT_TRUE(locker.process.waitForStarted(suitetest::WaitBound_ms(5000)))
+        << "locker.process did not start: " << locker.process.errorString().toStdString();
     // The helper takes the desktop's screen saver name on the session bus, as on a desktop.
     ASSERT_TRUE(waitUntil([&] { return logind.Has("org.freedesktop.ScreenSaver"); }, 30000))
         << "xscreensaver's bus helper did not come up: " << locker.Tail();
@@ -269,7 +270,8 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
     watch.process.setProcessEnvironment(watchEnv);
     watch.process.setProcessChannelMode(QProcess::MergedChannels);
     watch.process.start(command, {"-watch"});
-    ASSERT_TRUE(watch.process.waitForStarted(5000));
+    ASSERT_TRUE(watch.process.waitForStarted(suitetest::WaitBound_ms(5000)))
+        << "watch.process did not start: " << watch.process.errorString().toStdString();
     auto blankOrLock = [&] {
         const QByteArray& seen = watch.Read();
         return seen.contains("BLANK") || seen.contains("LOCK");
@@ -281,7 +283,7 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
     used.setProcessEnvironment(watchEnv);
     used.setProcessChannelMode(QProcess::MergedChannels);
     used.start(command, {"-deactivate"});
-    ASSERT_TRUE(used.waitForFinished(30000) && used.exitCode() == 0)
+    ASSERT_TRUE(used.waitForFinished(suitetest::WaitBound_ms(30000)) && used.exitCode() == 0)
         << "xscreensaver did not take the activity: " << used.readAll().toStdString();
     QProcessEnvironment playerEnv = env;
     playerEnv.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
@@ -297,7 +299,7 @@ TEST_F(ScreenKeeperE2e, XScreenSaverAtItsShortestTimeOutNeitherBlanksNorLocksWhi
     QElapsedTimer sinceLook;
     sinceLook.start();
     QString gone;
-    const bool blanked = waitUntil(
+    const bool blanked = comesWithin(
         [&] {
             if (blankOrLock())
                 return true;

@@ -8,6 +8,7 @@
 #include "PlayerHost.h"
 #include "ShortRecords.h"
 #include "ZoneItemRecord.h"
+#include "TestHandover.h"
 #include "ZoneHandover.h"
 #include "ZoneTestSupport.h"
 
@@ -242,7 +243,7 @@ TEST_F(VideoZoneTest, EachPresentationSentToTheSameZoneComesIn)
         void AppendQueueLog(const std::string&) override {}
         void TakeFocus() override {}
     } host;
-    ZoneHandover handover(&player);
+    TestHandover handover(&player);
     ZoneDialogFactory factory(&player);
     factory.SetHandover(&handover);
     factory.SetMaker(ZoneKind::Video, [](const ZoneItemSettings& z, QWidget* p) { return new CVideoZoneDlg(z, p); });

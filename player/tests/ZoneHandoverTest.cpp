@@ -5,6 +5,7 @@
 #include "CZoneDlg.h"
 #include "CShockwaveFlash.h"
 #include "WebViewSpare.h"
+#include "TestHandover.h"
 #include "ZoneHandover.h"
 #include "ZoneTestSupport.h"
 
@@ -74,7 +75,7 @@ protected:
     QRgb At(QPoint p) { return player.grab().toImage().pixel(p); }
 
     QWidget player;
-    ZoneHandover handover{&player};
+    zonetest::TestHandover handover{&player};
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "CWebZoneDlg.h"
 #include "FlashContentServer.h"
 #include "SwfWriter.h"
+#include "TestHandover.h"
 #include "WebPaintWatch.h"
 #include "WebViewSpare.h"
 #include "ZoneTestSupport.h"
@@ -81,6 +82,8 @@ protected:
     QTemporaryDir temp;
     QWidget player;
     std::unique_ptr<WebViewSpare> spare;
+    // The zone windows a test left go while the spare views they give their views back to are there.
+    ~ZoneTeardownTest() override { zonetest::EndZoneWindows(player); }
 };
 
 // A kind of zone: its settings (two items, the second one for a window given new content) and its window.

@@ -17,6 +17,7 @@
 
 namespace zonetest {
 
+using screentest::comesWithin;
 using screentest::IsColour;
 using screentest::turn;
 using screentest::waitUntil;

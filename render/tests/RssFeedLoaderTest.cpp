@@ -4,6 +4,7 @@
 #include "GoldenPage.h"
 #include "RssFeed.h"
 #include "RssFeedLoader.h"
+#include "TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,12 @@ const QByteArray kFeed = "<?xml version=\"1.0\"?><rss><channel><item><title>Firs
                          "<link>https://news.example.com/1</link><description><![CDATA[<p onclick=\"x()\">Body</p>]]>"
                          "</description></item><item><title>Second</title></item></channel></rss>";
 
-// Runs the event loop until `done` holds or a generous limit passes.
+// Runs the event loop until `done` holds or the suite's bound of a wait for what comes within `limit_ms`
+// on a quiet machine passes.
 template <typename Pred>
 bool WaitFor(Pred done, int limit_ms = 10000)
 {
+    limit_ms = suitetest::WaitBound_ms(limit_ms);
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {

@@ -36,11 +36,13 @@
 
 namespace {
 
-// Runs the event loop until `done` holds (checked every 20 ms) or a generous limit passes (a busy
-// machine's web engine may take many seconds for a page).
+// Runs the event loop until `done` holds (checked every 20 ms) or the suite's bound of a wait for what
+// comes within `limit_ms` on a quiet machine passes (a busy machine's web engine may take many seconds for
+// a page).
 bool WaitFor(const std::function<bool()>& done, int limit_ms = 60000,
              const std::source_location& where = std::source_location::current())
 {
+    limit_ms = suitetest::WaitBound_ms(limit_ms);
     const suitetest::WaitNote note(where, limit_ms);
     bool met = done();
     if (met)

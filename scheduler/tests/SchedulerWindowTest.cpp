@@ -335,7 +335,7 @@ TEST_F(SchedulerWindowTest, ASecondSchedulerOfTheFolderSaysSoAndStaysOut)
     EXPECT_EQ(reached, 1);
     // A service stop ends it at once, the notice gone, rather than when the notice's time is up.
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-    EXPECT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.wait(suitetest::WaitBound_ms(10000))) << "no finished signal came";
     EXPECT_FALSE(prompt.NoticeOpen());
 }
 
@@ -461,7 +461,8 @@ TEST_F(SchedulerWindowTest, SetUpRegistersFromTheListenAddressAndClosesOnTheMana
     bool tookAnotherName = false;
     modal::OnNext([&](QWidget* w) {
         auto* dialog = static_cast<CSetupDlg*>(w);
-        QTimer::singleShot(30000, dialog, &QDialog::reject); // a failed road ends the test, not hangs it
+        // A failed road ends the test, not hangs it.
+        QTimer::singleShot(suitetest::WaitBound_ms(30000), dialog, &QDialog::reject);
         unitPort = window.Listener().Records().Port();
         Fill(*dialog, "127.0.0.1", "Hall");
         dialog->OkButton()->click();

@@ -207,7 +207,7 @@ TEST(HostileFeedE2e, HeavyFeedsLeaveThePlayerAnsweringSmallAndShowingText)
                 CommandRecord call(CMD_QUEUE_CALL);
                 call.SetZone({}, 0, 1);
                 ipc::SendOptions options;
-                options.timeout_ms = 5000; // generous on a busy machine; the player answers at once
+                options.timeout_ms = suitetest::WaitBound_ms(1000); // the player answers at once
                 const ipc::SendResult sent = ipc::SendCopyData(kPlayerWindowClass, call.Code(), call.Data(), call.Size(), 0, options);
                 (sent.Delivered() ? answered : unanswered)++;
                 peak = std::max(peak, proctable::TreeKilobytes(pid_t(player.processId())));
@@ -231,7 +231,8 @@ TEST(HostileFeedE2e, HeavyFeedsLeaveThePlayerAnsweringSmallAndShowingText)
     // It ends when asked, a page being made or not.
     ASSERT_TRUE(player.state() == QProcess::Running);
     player.terminate();
-    EXPECT_TRUE(player.waitForFinished(10000));
+    EXPECT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(10000)))
+        << "player did not end: " << player.errorString().toStdString();
     if (player.state() != QProcess::NotRunning)
         player.kill();
     screen.Stop();

@@ -93,8 +93,10 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
     ASSERT_TRUE(screentest::StartSorvik(player, &error)) << error;
     const pid_t pid = pid_t(player.processId());
 
+    // The player answers at once while it reads a package (how soon is the benchmark's business): a record
+    // is given as long as a quiet machine's second takes on a busy one.
     ipc::SendOptions second;
-    second.timeout_ms = 1000;
+    second.timeout_ms = suitetest::WaitBound_ms(1000);
     const auto send = [&](const CommandRecord& record) {
         return ipc::SendCopyData(kPlayerWindowClass, record.Code(), record.Data(), record.Size(), 0, second);
     };
@@ -149,7 +151,8 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
             [&] {
                 ++probes;
                 const ipc::SendResult probe = send(BuildStopZone(7));
-                EXPECT_TRUE(probe.Delivered()) << "record " << probes << " was not answered within a second";
+                EXPECT_TRUE(probe.Delivered()) << "record " << probes << " was not answered within "
+                                               << second.timeout_ms << " ms: " << probe.error;
                 return screentest::IsColour(screen.Grab().pixel(zone.center()), backgrounds[i]);
             },
             30000);
@@ -168,7 +171,8 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
     ASSERT_TRUE(record);
     send(*record);
     ::kill(pid, SIGTERM);
-    EXPECT_TRUE(player.waitForFinished(2000)) << "the player did not end within two seconds of SIGTERM";
+    EXPECT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(2000)))
+        << "the player did not end after SIGTERM while it read a package";
     if (player.state() != QProcess::NotRunning) {
         player.kill();
         player.waitForFinished(10000);

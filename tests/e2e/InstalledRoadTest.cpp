@@ -111,7 +111,8 @@ protected:
         install.start("cmake",
                       {"--install", QString::fromStdString(fs::path(suitepaths::BinDir()).parent_path().string()),
                        "--prefix", QString::fromStdString(prefix.string())});
-        ASSERT_TRUE(install.waitForFinished(300000));
+        ASSERT_TRUE(install.waitForFinished(suitetest::WaitBound_ms(300000)))
+            << "install did not end: " << install.errorString().toStdString();
         ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
         for (const char* file : {"Brivane", "Quillot", "Sorvik", "components.reg", "lettrane.so"})
             ASSERT_TRUE(fs::is_regular_file(prefix / "bin" / file)) << file;
@@ -346,9 +347,12 @@ TEST_F(InstalledRoad, FromAnEmptyBaseFolderToAScheduleOnScreen)
     schedules->SelectRow(opening);
     schedules->SetSelectionMark(opening);
     bool completed = false;
-    FinishTransferSheet("Opening", completed);
+    std::string afterFinish;
+    FinishTransferSheet("Opening", completed, &afterFinish);
     RunCommand(frame, ID_TRANSFER_SCHEDULE);
-    EXPECT_TRUE(completed) << prompt.LastText();
+    EXPECT_TRUE(completed) << "no box said the hand-over was done; after Finish came: "
+                           << (afterFinish.empty() ? "no window" : afterFinish) << "; the last prompt: \""
+                           << prompt.LastText() << "\"";
     EXPECT_TRUE(fs::is_regular_file(sched / "Schedule" / "Opening.dcm"));
     EXPECT_TRUE(fs::is_regular_file(sched / "Data" / "poster.png"));
     EXPECT_EQ(LastScheduleIni((sched / "Tomlire.avf").string()).ReadName(), "Opening");
@@ -505,7 +509,8 @@ TEST_F(InstalledRoad, TheAutostartEntryStartsTheSchedulerInItsFolderAndTheSchedu
         launch.setWorkingDirectory(QString::fromStdString(home.string()));
         launch.setProcessChannelMode(QProcess::ForwardedChannels);
         launch.start(l.program, l.arguments);
-        ASSERT_TRUE(launch.waitForFinished(20000));
+        ASSERT_TRUE(launch.waitForFinished(suitetest::WaitBound_ms(20000)))
+            << "launch did not end: " << launch.errorString().toStdString();
         EXPECT_EQ(launch.exitCode(), 0);
         ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, 60000)) << "no player window";
         const pid_t quillot = FindProcess(prefix / "bin" / "Quillot");

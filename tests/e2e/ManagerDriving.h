@@ -72,21 +72,40 @@ inline void PickRow(StripedListCtrl* rows, QWidget* dialog, const std::string& n
     Click(dialog, "1038");
 }
 
+// The box that says the hand-over is done, the next modal window after `current`: closed as soon as it
+// shows; `completed` tells whether it came. A window that comes before it (a busy machine shows the copy's
+// progress long enough to be seen) is left to close itself. `seen`, when given, gets what came.
+inline void OnHandoverDone(QWidget* current, bool& completed, std::string* seen)
+{
+    modal::OnNext(
+        [&completed, seen](QWidget* done) {
+            const QWidget* message = modal::Child<QWidget>(done, "message");
+            if (seen) {
+                const auto* label = qobject_cast<const QLabel*>(message);
+                *seen += std::string(seen->empty() ? "" : ", then ") + done->metaObject()->className() + " \"" +
+                         done->windowTitle().toStdString() + "\"" +
+                         (label ? ": " + label->text().toStdString() : std::string());
+            }
+            if (!message) {
+                OnHandoverDone(done, completed, seen);
+                return;
+            }
+            completed = true;
+            done->close();
+        },
+        current);
+}
+
 // Answers the Transfer Schedule sheet that the next action opens: the page must show `expected` as the
 // chosen schedule; Finish hands it over, and the completion box is closed as soon as it shows.
-// `completed` tells whether that box came.
-inline void FinishTransferSheet(const QString& expected, bool& completed)
+// `completed` tells whether that box came; `seen`, when given, gets the windows that came after Finish.
+inline void FinishTransferSheet(const QString& expected, bool& completed, std::string* seen = nullptr)
 {
     completed = false;
-    modal::OnNext([expected, &completed](QWidget* sheet) {
+    modal::OnNext([expected, &completed, seen](QWidget* sheet) {
         QLabel* chosen = C<QLabel>(sheet, "1100");
         EXPECT_EQ(chosen ? chosen->text() : QString(), expected);
-        modal::OnNext(
-            [&completed](QWidget* done) {
-                completed = modal::Child<QWidget>(done, "message") != nullptr;
-                done->close();
-            },
-            sheet);
+        OnHandoverDone(sheet, completed, seen);
         Click(sheet, "12325");
     });
 }

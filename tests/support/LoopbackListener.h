@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "TestWatchdog.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -65,12 +67,14 @@ public:
         return m_arrivals;
     }
 
-    // Waits until `count` connections have ended; returns what each carried.
+    // Waits until `count` connections have ended (at most the bound of a wait for what comes within
+    // `limit` on a quiet machine, suitetest::WaitBound_ms); returns what each carried.
     std::vector<std::vector<uint8_t>> WaitForConnections(size_t count,
                                                          std::chrono::seconds limit = std::chrono::seconds(10))
     {
+        const std::chrono::milliseconds bound(suitetest::WaitBound_ms(int(limit.count() * 1000)));
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, limit, [&] { return m_done.size() >= count; });
+        m_changed.wait_for(lock, bound, [&] { return m_done.size() >= count; });
         return m_done;
     }
 

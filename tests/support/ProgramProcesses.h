@@ -124,12 +124,13 @@ inline std::vector<pid_t> AdoptedProcesses(const std::string& name)
     return found;
 }
 
-// Waits for a child process to end; its wait status, or nothing when it still runs after `timeoutMs`.
+// Waits for a child process to end; its wait status, or nothing when it still runs after the bound of a
+// wait for what ends within `timeoutMs` on a quiet machine (suitetest::WaitBound_ms).
 inline std::optional<int> WaitForChild(pid_t pid, int timeoutMs,
                                        const std::source_location& where = std::source_location::current())
 {
     std::optional<int> status;
-    const suitetest::WaitNote note(where, timeoutMs);
+    const suitetest::WaitNote note(where, suitetest::WaitBound_ms(timeoutMs));
     waitUntil(
         [&] {
             int s = 0;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace screentest {
@@ -36,15 +37,41 @@ inline void waitForEvents(int ms)
 }
 
 // Turns the event loop until the condition holds (looked at every few milliseconds at least); false when
-// `timeoutMs` passed first. The test's watchdog names the caller's line while it waits.
+// it did not within the bound of a wait for what comes within `quiet_ms` on a quiet machine
+// (suitetest::WaitBound_ms: many times longer, as a machine many times busier needs; the wait still ends
+// as soon as the condition holds). A wait that gives up says so on the error output with its caller's
+// line and how long it waited; the caller's failure says what it saw. The test's watchdog names the
+// caller's line while it waits. For what must NOT happen within a time, see comesWithin.
 template <class F>
-bool waitUntil(F condition, int timeoutMs = 20000, const std::source_location& where = std::source_location::current())
+bool waitUntil(F condition, int quiet_ms = 20000, const std::source_location& where = std::source_location::current())
 {
-    const suitetest::WaitNote note(where, timeoutMs);
+    const int bound_ms = suitetest::WaitBound_ms(quiet_ms);
+    const suitetest::WaitNote note(where, bound_ms);
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
+        if (timer.elapsed() > bound_ms) {
+            std::fprintf(stderr, "%s:%u: gave up waiting after %.1f s (%.1f s on a quiet machine) in %s\n",
+                         where.file_name(), unsigned(where.line()), timer.elapsed() / 1000.0, quiet_ms / 1000.0,
+                         where.function_name());
+            return false;
+        }
+        waitForEvents(kLook_ms);
+    }
+    return true;
+}
+
+// Turns the event loop for `ms` milliseconds of the clock, no more, or until the condition holds; whether
+// it held. For what must not happen within a time (a busy machine only makes it less likely to be seen):
+// EXPECT_FALSE(comesWithin(...)).
+template <class F>
+bool comesWithin(F condition, int ms, const std::source_location& where = std::source_location::current())
+{
+    const suitetest::WaitNote note(where, ms);
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
             return false;
         waitForEvents(kLook_ms);
     }

@@ -55,7 +55,7 @@ inline bool StartSorvik(QProcess& player, std::string* error, const QStringList&
                         int window_ms = 60000, const std::source_location& where = std::source_location::current())
 {
     player.start(SorvikProgram(), arguments);
-    if (!player.waitForStarted(5000)) {
+    if (!player.waitForStarted(suitetest::WaitBound_ms(5000))) {
         *error = "the player did not start: " + player.errorString().toStdString();
         return false;
     }

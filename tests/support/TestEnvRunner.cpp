@@ -115,12 +115,13 @@ std::vector<proctable::Process> Adopted(pid_t except)
     return found;
 }
 
-// Ends what the test left behind: asked to end first, then killed; each is named once.
-void EndLeftovers(const std::string& test, pid_t bus)
+// Ends what the test left behind: asked to end first, then killed (at once, `now`: the test ran out of
+// time); each is named once.
+void EndLeftovers(const std::string& test, pid_t bus, bool now = false)
 {
     std::set<pid_t> named;
     const long long start = NowMs();
-    bool killing = false;
+    bool killing = now;
     for (;;) {
         ReapEnded();
         const std::vector<proctable::Process> left = Adopted(bus);
@@ -131,7 +132,7 @@ void EndLeftovers(const std::string& test, pid_t bus)
                 Say(test + " left " + p.command + " (pid " + std::to_string(p.pid) + ") running; ending it");
             ::kill(p.pid, killing ? SIGKILL : SIGTERM);
         }
-        if (!killing && NowMs() - start > 5000)
+        if (!killing && NowMs() - start > 3000)
             killing = true;
         if (NowMs() - start > 15000) {
             Say("some processes the test left did not end even when killed");
@@ -139,6 +140,14 @@ void EndLeftovers(const std::string& test, pid_t bus)
         }
         ::usleep(50 * 1000);
     }
+}
+
+// Sends `sig` to the test's process and every process below it (what it started, however deep: an
+// install a test script runs ends with the test, not some seconds after it).
+void SignalTree(pid_t root, int sig)
+{
+    for (pid_t pid : proctable::Tree(root))
+        ::kill(pid, sig);
 }
 
 // Whether an X server still answers on the socket.
@@ -409,7 +418,9 @@ int main(int argc, char** argv)
         Say("no session bus for the test (dbus-daemon did not start)");
 
     // The test ends on its own before this runner's deadline; its watchdog speaks a little earlier still.
-    const long margin_s = timeout_s >= 60 ? 10 : timeout_s / 6;
+    // The margin leaves this runner time to end what the test started before CTest's own time-out, on a
+    // machine where ending a program can take seconds.
+    const long margin_s = timeout_s >= 60 ? std::max(10L, timeout_s / 15) : timeout_s / 6;
     const long deadline_s = timeout_s > 0 ? timeout_s - margin_s : 0;
     if (deadline_s > 0)
         ::setenv("SUITE_TEST_WATCHDOG_S", std::to_string(std::max(1L, deadline_s - margin_s)).c_str(), 1);
@@ -446,9 +457,9 @@ int main(int argc, char** argv)
                 overdue = true;
                 Say(test + " did not end within " + std::to_string(deadline_s) + " s (CTest would end it at " +
                     std::to_string(timeout_s) + " s without a word); ending it");
-                ::kill(child, SIGTERM);
-            } else if (overdue && left <= -5000) {
-                ::kill(child, SIGKILL);
+                SignalTree(child, SIGTERM);
+            } else if (overdue && left <= -2000) {
+                SignalTree(child, SIGKILL);
             }
             if (left > 0)
                 wait = {time_t(std::min(left, 1000LL) / 1000), long(std::min(left, 1000LL) % 1000) * 1000000L};
@@ -461,9 +472,9 @@ int main(int argc, char** argv)
     }
     const int status = g_testStatus;
 
-    EndLeftovers(test, bus);
+    EndLeftovers(test, bus, overdue);
     EndBus(bus);
-    EndLeftovers(test, 0); // what the bus started for the test
+    EndLeftovers(test, 0, overdue); // what the bus started for the test
     fs::remove_all(run, ec);
     SweepEngineMemory();
     const bool passed = !overdue && WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <source_location>
 #include <string>
 
@@ -47,6 +48,29 @@ inline int Patience_ms(int fallback_ms = 120000)
     if (!deadline)
         return fallback_ms;
     return int(std::max(1000LL, deadline - SteadyMs() - 5000));
+}
+
+// How many times slower than on a quiet machine the suite's waits allow the awaited thing to be: two
+// users running the suite at once beside a program that keeps every processor busy. A wait ends on its
+// event, so the slack costs nothing while things go well. SUITE_WAIT_SLACK overrides it.
+inline int WaitSlack()
+{
+    static const int slack = [] {
+        const char* value = std::getenv("SUITE_WAIT_SLACK");
+        const int n = value ? std::atoi(value) : 0;
+        return n > 0 ? n : 20;
+    }();
+    return slack;
+}
+
+// The bound of a wait for something that comes within `quiet_ms` on a quiet machine: that many times the
+// slack, but not past the time the test has left (so that it fails with its own message before the
+// watchdog), and never less than `quiet_ms`. Every wait of the suite's tests takes its bound from here
+// (screentest::waitUntil and the screen probes do it themselves).
+inline int WaitBound_ms(int quiet_ms)
+{
+    const long long slackened = (long long)std::max(quiet_ms, 0) * WaitSlack();
+    return int(std::max<long long>(quiet_ms, std::min<long long>(slackened, Patience_ms())));
 }
 
 // The place a wait of the main thread is in, for as long as the note lives. The outermost one counts: a

@@ -156,11 +156,13 @@ public:
         return shot;
     }
 
-    // Grabs until every probe shows its colour or `timeoutMs` has passed. Returns the probes that did
-    // not, as lines for a failure message (empty when all did); the last grab stays at `pngPath`.
+    // Grabs until every probe shows its colour or the bound of a wait for what comes within `timeoutMs`
+    // on a quiet machine has passed (suitetest::WaitBound_ms). Returns the probes that did not, as lines
+    // for a failure message (empty when all did); the last grab stays at `pngPath`.
     std::vector<std::string> WaitForColours(const QString& pngPath, const std::vector<Probe>& probes, int timeoutMs,
                                             const std::source_location& where = std::source_location::current()) const
     {
+        timeoutMs = suitetest::WaitBound_ms(timeoutMs);
         const suitetest::WaitNote note(where, timeoutMs);
         QImage shot;
         auto wrong = [&] {
@@ -194,12 +196,13 @@ public:
         }
     }
 
-    // Grabs until `accept(picture)` holds or `timeoutMs` has passed; the last grab stays at `pngPath` (when
-    // one is given).
+    // Grabs until `accept(picture)` holds or the bound of a wait for what comes within `timeoutMs` on a
+    // quiet machine has passed; the last grab stays at `pngPath` (when one is given).
     template <class Accept>
     bool WaitForGrab(const QString& pngPath, Accept accept, int timeoutMs,
                      const std::source_location& where = std::source_location::current()) const
     {
+        timeoutMs = suitetest::WaitBound_ms(timeoutMs);
         const suitetest::WaitNote note(where, timeoutMs);
         QElapsedTimer timer;
         timer.start();

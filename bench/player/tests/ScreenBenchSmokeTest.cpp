@@ -3,6 +3,7 @@
 // of frames, the references and the player's processor time at rest.
 // Nothing here asserts a time: the figures themselves are the benchmark's business.
 #include "SuitePaths.h"
+#include "TestWatchdog.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -19,7 +20,8 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
     bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bench.start(QString::fromStdString(suitepaths::BinDir()) + "/sorvik_screen_bench",
                 {"--rounds", "1", "--rest", "2", "--cases", "picture->picture,picture->text", "--raw"});
-    ASSERT_TRUE(bench.waitForStarted(5000));
+    ASSERT_TRUE(bench.waitForStarted(suitetest::WaitBound_ms(5000)))
+        << "bench did not start: " << bench.errorString().toStdString();
     ASSERT_TRUE(bench.waitForFinished(500000)) << "the benchmark did not end";
     const QString out = QString::fromUtf8(bench.readAllStandardOutput());
     ASSERT_EQ(bench.exitStatus(), QProcess::NormalExit) << out.toStdString();

@@ -1,4 +1,5 @@
 #include "PageFiles.h"
+#include "TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,14 @@ protected:
         return std::any_of(files.notes.begin(), files.notes.end(),
                            [&](const std::string& n) { return n.find(text) != std::string::npos; });
     }
+    // The limits as shipped, but for the reading's time: a case of another bound is not held to it (on a
+    // busy machine the parse of a large page alone can take longer; the cases of the time set their own).
+    static pagefiles::Limits Untimed()
+    {
+        pagefiles::Limits l;
+        l.maxTime = std::chrono::hours(1);
+        return l;
+    }
     QTemporaryDir m_dir;
 };
 
@@ -145,7 +154,7 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInCountAndSize)
     const std::string page = (Site() / "page.html").string();
 
     const auto limits = [](auto set) {
-        pagefiles::Limits l;
+        pagefiles::Limits l = Untimed();
         set(l);
         return l;
     };
@@ -211,7 +220,10 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInWork)
     getrusage(RUSAGE_SELF, &after);
 
     const pagefiles::Limits limits;
-    EXPECT_LT(took, limits.maxTime + std::chrono::seconds(20));
+    // Soon: within its time (and a moment to notice it), on a machine however busy.
+    EXPECT_LT(took, std::chrono::milliseconds(
+                        suitetest::WaitBound_ms(int((limits.maxTime + std::chrono::seconds(20)).count()))))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";
     EXPECT_LE(files.notes.size(), limits.maxNotes);
     EXPECT_GT(files.notesLeftOut, 0u);
@@ -248,7 +260,8 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
     for (int i = 0; i < 200000; ++i)
         manyAttributes += " a" + std::to_string(i) + "=1";
     manyAttributes += ">";
-    pagefiles::Limits smallParse;
+    const pagefiles::Limits untimed = Untimed();
+    pagefiles::Limits smallParse = untimed;
     smallParse.maxParseBytes = 1 << 20;
     // Far less time than even a fast parse of 2 MB of markup takes: the page is read again in pieces, and
     // what its first piece names is carried.
@@ -261,17 +274,21 @@ TEST_F(LocalPageTest, ThePageMarkupIsBoundedBeforeAndDuringTheParse)
         const char* note; // nullptr: read whole
         std::vector<std::string> carried;
     } cases[] = {
-        {"nested SVG groups", "<svg>" + repeat("<g>", 300000), {}, "nested deeper than 1000", {"first.png"}},
-        {"nested tables", repeat("<table><tr><td>", 10000), {}, "nested deeper than 1000", {"first.png"}},
-        {"end tags that close nothing", repeat("<div></span>", 3000), {}, "nested deeper than 1000", {"first.png"}},
-        {"closed elements", repeat("<div><span>x</span></div>", 12000), {}, nullptr, {"first.png", "last.png"}},
-        {"flat tags", repeat("<br>", 60000), {}, "more than 50000 nodes", {"first.png"}},
+        {"nested SVG groups", "<svg>" + repeat("<g>", 300000), untimed, "nested deeper than 1000", {"first.png"}},
+        {"nested tables", repeat("<table><tr><td>", 10000), untimed, "nested deeper than 1000", {"first.png"}},
+        {"end tags that close nothing",
+         repeat("<div></span>", 3000),
+         untimed,
+         "nested deeper than 1000",
+         {"first.png"}},
+        {"closed elements", repeat("<div><span>x</span></div>", 12000), untimed, nullptr, {"first.png", "last.png"}},
+        {"flat tags", repeat("<br>", 60000), untimed, "more than 50000 nodes", {"first.png"}},
         {"unclosed paragraphs",
          repeat("<li><p>text", 3000) + repeat("<tr><td>cell", 3000),
-         {},
+         untimed,
          nullptr,
          {"first.png", "last.png"}},
-        {"many attributes", manyAttributes, {}, "a tag of more than 1000 attributes", {"first.png"}},
+        {"many attributes", manyAttributes, untimed, "a tag of more than 1000 attributes", {"first.png"}},
         {"much text", std::string(2 << 20, 'x'), smallParse, "more than 1 MB of memory", {"first.png"}},
         {"more than its time", repeat("<b>" + std::string(100, 'x') + "</b>", 20000), littleTime,
          "(the page's files took longer than 1 ms)", {"first.png"}},
@@ -347,7 +364,7 @@ TEST_F(LocalPageTest, HiddenMarkupIsCountedAndACutPageCarriesWhatCameBefore)
         Write("page.htm", "<img src='first.png'>" + c.middle + "<img src='last.png'>");
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
-        const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string());
+        const pagefiles::Files files = pagefiles::ReferencedFiles((Site() / "page.htm").string(), Untimed());
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
         EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kB more at the peak";

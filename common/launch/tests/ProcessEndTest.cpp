@@ -1,5 +1,6 @@
 // A watched process's end is told, whether it was killed later or had ended before the watch began.
 #include "ProcessEnd.h"
+#include "TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(ProcessEnd, TellsWhenAProcessThatIsNoChildEnds)
         ASSERT_TRUE(watch.Watch(pid)) << c.what;
         if (c.kill)
             ::kill(static_cast<pid_t>(pid), SIGKILL);
-        ASSERT_TRUE(ended.wait(10000) || ended.count() == 1) << c.what;
+        ASSERT_TRUE(ended.wait(suitetest::WaitBound_ms(10000)) || ended.count() == 1) << c.what;
         EXPECT_EQ(ended.count(), 1) << c.what;
         EXPECT_EQ(ended.first().first().toLongLong(), pid) << c.what;
         EXPECT_EQ(watch.Watched(), 0) << c.what;

@@ -13,9 +13,18 @@ using markup::Limits;
 
 namespace {
 
-Limits Small()
+// The limits as shipped, but for the time a reading may take: a test of the other limits is not held to
+// it (on a busy machine, filling memory alone can take longer; ADeadlineEndsTheReading tests the time).
+Limits Untimed()
 {
     Limits l;
+    l.maxTime = std::chrono::hours(1);
+    return l;
+}
+
+Limits Small()
+{
+    Limits l = Untimed();
     l.maxBytes = 100;
     l.maxNodes = 10;
     l.maxAttributes = 3;
@@ -86,7 +95,7 @@ TEST(MarkupBudget, ADeadlineEndsTheReading)
 TEST(MarkupBudget, MemoryIsWhatTheProcessReallyGrows)
 {
     ASSERT_GT(markup::ResidentBytes(), 0u);
-    Limits limits;
+    Limits limits = Untimed();
     limits.maxGrowth = uint64_t(16) << 20;
     Budget budget(limits);
     EXPECT_TRUE(budget.Check());
@@ -103,7 +112,7 @@ TEST(MarkupBudget, MemoryIsWhatTheProcessReallyGrows)
 
 TEST(MarkupBudget, AnOrdinaryReadingStaysWithin)
 {
-    Budget budget(Limits{});
+    Budget budget(Untimed());
     for (int i = 0; i < 5000; ++i) {
         ASSERT_TRUE(budget.TakeNodes());
         ASSERT_TRUE(budget.CheckAttributes(5));

@@ -2,6 +2,7 @@
 
 #include "DecoderTestMedia.h"
 #include "OutputFormats.h"
+#include "TestWatchdog.h"
 
 #include <chrono>
 #include <cstring>
@@ -160,7 +161,8 @@ bool FakePin::Ended()
 bool FakePin::WaitEnded(int timeout_ms)
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return m_ended; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(suitetest::WaitBound_ms(timeout_ms)),
+                              [&] { return m_ended; });
 }
 
 void FakePin::Loop()

@@ -264,7 +264,10 @@ TEST_F(Editors, FlashPlaysTheChosenMovieAndStoresItsPathAsChosen)
                        IsColour(shot.pixel(shot.width() / 2, 3), 0, 0, 255);
             },
             30000);
-        EXPECT_TRUE(shown);
+        const QImage shot = Shot(flash);
+        EXPECT_TRUE(shown) << "the movie's green in the middle and the item's blue above it never showed: #" << std::hex
+                           << (shot.pixel(shot.width() / 2, shot.height() / 2) & 0xFFFFFF) << " and #"
+                           << (shot.pixel(shot.width() / 2, 3) & 0xFFFFFF);
         Shot(flash).save(QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("flash_editor.png"));
     }
     modal::Grab(&dlg, "flash_editor");
@@ -481,7 +484,7 @@ TEST_F(Editors, RssFeederShowsALocalFeedAndSaysWhyAnotherCannotBeShown)
                     return true;
         return false;
     });
-    EXPECT_TRUE(titles);
+    EXPECT_TRUE(titles) << "no title in the header colour (blue) on the preview: see rss_feeder_preview.png";
     Shot(dlg.View())
         .save(QDir(QString::fromStdString(suitepaths::OutputDir("manager"))).filePath("rss_feeder_preview.png"));
 

@@ -537,7 +537,7 @@ TEST_F(Upload, TimerTabUploadsDueRowsOnceAndKeepsResultsByBatchAndUnit)
     prompt.Queue(PromptAnswer::Yes);
     view.OnDelete();
     EXPECT_EQ(prompt.LastText(), "Are you sure you want to delete one schedule?");
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(suitetest::WaitBound_ms(10000))) << "no finished signal came";
     EXPECT_EQ(transfers.load(), 2);
     EXPECT_EQ(fake.Sends(), 2u);
     ASSERT_EQ(view.List()->RowCount(), 2);
@@ -552,7 +552,7 @@ TEST_F(Upload, TimerTabUploadsDueRowsOnceAndKeepsResultsByBatchAndUnit)
     view.Timer()->stop();
     clock.Advance(1);
     view.RunTimedUploads();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(suitetest::WaitBound_ms(10000))) << "no finished signal came";
     EXPECT_EQ(transfers.load(), 3);
     EXPECT_EQ(CDatabaseHelper().LoadUploadHistory()[1].status, "S");
 
@@ -626,7 +626,7 @@ TEST_F(Upload, AtASetTimeTheTimerTabCarriesTheScheduleToTheUnitsUnattended)
     modal::OnNext(look, nullptr, 60000);
     clock.Set(DateTime::FromParts(2026, 3, 1, 10, 0, 5));
     view.RunTimedUploads();
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(finished.wait(suitetest::WaitBound_ms(60000))) << "no finished signal came";
     *watching = false;
     EXPECT_TRUE(prompt.AskedList().empty()) << prompt.LastText();
     for (const std::string& kind : *seen)

@@ -329,7 +329,7 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
     idleFlood = false;
     for (std::thread& t : flood)
         t.join();
-    ASSERT_TRUE(flooding);
+    ASSERT_TRUE(flooding) << "the flood never got going: " << listener->Handed() << " records handed";
     ASSERT_TRUE(sent);
     ASSERT_TRUE(got) << "the real unit got no answer";
     // Flooding hosts were answered before and after the real unit.

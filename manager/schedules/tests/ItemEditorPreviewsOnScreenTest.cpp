@@ -234,7 +234,8 @@ TEST_F(PreviewsOnScreen, TheFirstSchedulePreviewShowsAWebZone)
         GrabPath("preview_schedule_web"),
         [](const QImage& shot) { return screentest::IsColour(shot.pixel(400, 300), 0, 255, 0); }, 15000);
     EXPECT_GT(server.Requests("/page.html"), 0);
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(shown) << "the page's green never filled the preview's zone: "
+                       << GrabPath("preview_schedule_web").toStdString();
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(screentest::waitUntil([&] { return ::kill(launcher.started, 0) != 0; }, 10000));
     ::unsetenv(ipc::kRuntimeFolderVariable);

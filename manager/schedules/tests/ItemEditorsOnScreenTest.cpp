@@ -76,7 +76,7 @@ TEST_F(ItemEditors, EditorsOpenedFromTheModalScheduleDialogTakeClicks)
                     if (auto* d = qobject_cast<QDialog*>(top))
                         d->reject();
         });
-        rescue.start(30000);
+        rescue.start(suitetest::WaitBound_ms(30000));
         DoubleClickRow(dlg->ItemList(), row);
         EXPECT_TRUE(opened);
         EXPECT_TRUE(closedByClick);

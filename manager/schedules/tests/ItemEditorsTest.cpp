@@ -249,7 +249,7 @@ TEST_F(ItemEditors, RssTextItemKeepsItsBehaviourAndTakesATypedAddress)
         modal::Child<QComboBox>(w, "1118")->setEditText(feed);
         QSignalSpy done(editor, &CDlgSchedBanner::PreviewDone);
         modal::Child<QPushButton>(w, "1051")->click();
-        ASSERT_TRUE(done.wait(10000));
+        ASSERT_TRUE(done.wait(suitetest::WaitBound_ms(10000))) << "no done signal came";
         EXPECT_TRUE(done.first().first().toBool()) << prompt.LastText();
         EXPECT_NE(editor->LastPreview().text.find("Second"), std::string::npos) << editor->LastPreview().text;
         modal::Grab(w, "item_editor_rss_text");
@@ -900,7 +900,10 @@ TEST_F(FlashItems, FlashItemPlaysItsMovieAndIsEditedAndSaved)
                            screentest::IsColour(shot.pixel(shot.width() / 2, 3), 255, 255, 0);
                 },
                 30000);
-            EXPECT_TRUE(shown);
+            const QImage shot = Shot(flash);
+            EXPECT_TRUE(shown) << "the movie's green in the middle and the item's yellow above it never showed: #"
+                               << std::hex << (shot.pixel(shot.width() / 2, shot.height() / 2) & 0xFFFFFF) << " and #"
+                               << (shot.pixel(shot.width() / 2, 3) & 0xFFFFFF);
         }
         GrabScreen(w, "item_editor_flash");
 

@@ -159,7 +159,7 @@ TEST_F(Manager, SigtermClosesLikeExitAndKeepsAChangedSetting)
     QDialog open(frame);
     bool leftOpen = false;
     QTimer::singleShot(0, [] { ::raise(SIGTERM); });
-    QTimer::singleShot(20000, &open, [&] {
+    QTimer::singleShot(suitetest::WaitBound_ms(20000), &open, [&] {
         leftOpen = true;
         open.reject();
     });

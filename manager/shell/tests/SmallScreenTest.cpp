@@ -241,13 +241,15 @@ TEST_F(TwoManagers, ASecondManagerOnTheBaseFolderSaysSoAndEndsTheFirstRunsOn)
     ASSERT_TRUE(x.Ok());
     std::string firstOut, secondOut;
     Start(first);
-    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(first.waitForStarted(suitetest::WaitBound_ms(10000)))
+        << "first did not start: " << first.errorString().toStdString();
     const bool firstUp =
         screentest::waitUntil([&] { return Answers(BaseFolderWindow()) && x.TopLevel("Brivane") != XCB_NONE; }, 60000);
     ASSERT_TRUE(firstUp) << "the first manager did not come up: " << Output(first, firstOut);
 
     Start(second);
-    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(suitetest::WaitBound_ms(10000)))
+        << "second did not start: " << second.errorString().toStdString();
     const std::string says = CHarbeckApp::BaseFolderTakenText(base.string());
     xcb_window_t box = XCB_NONE;
     const bool told = screentest::waitUntil(
@@ -263,7 +265,7 @@ TEST_F(TwoManagers, ASecondManagerOnTheBaseFolderSaysSoAndEndsTheFirstRunsOn)
     // It waits for the person at the screen, and ends when they have read it.
     EXPECT_EQ(second.state(), QProcess::Running);
     ASSERT_TRUE(x.PressKey(box, screentest::kReturnKey));
-    ASSERT_TRUE(second.waitForFinished(20000)) << Output(second, secondOut);
+    ASSERT_TRUE(second.waitForFinished(suitetest::WaitBound_ms(20000))) << Output(second, secondOut);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 1);
 
@@ -272,14 +274,15 @@ TEST_F(TwoManagers, ASecondManagerOnTheBaseFolderSaysSoAndEndsTheFirstRunsOn)
     EXPECT_TRUE(Answers(BaseFolderWindow()));
     EXPECT_NE(x.TopLevel("Brivane"), XCB_NONE);
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000)) << Output(first, firstOut);
+    ASSERT_TRUE(first.waitForFinished(suitetest::WaitBound_ms(20000))) << Output(first, firstOut);
     EXPECT_EQ(first.exitCode(), 0) << Output(first, firstOut);
     EXPECT_FALSE(Answers(BaseFolderWindow()));
 
     // Once it has ended, a manager starts on the folder again.
     Start(second);
     secondOut.clear();
-    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(suitetest::WaitBound_ms(10000)))
+        << "second did not start: " << second.errorString().toStdString();
     EXPECT_TRUE(screentest::waitUntil(
         [&] { return Answers(BaseFolderWindow()) || second.state() == QProcess::NotRunning; }, 60000))
         << Output(second, secondOut);
@@ -302,13 +305,15 @@ TEST_F(TwoManagers, ASecondManagerWithAnotherRuntimeFolderSaysSoAndEnds)
     }
     std::string firstOut, secondOut;
     Start(first, runtimeA);
-    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(first.waitForStarted(suitetest::WaitBound_ms(10000)))
+        << "first did not start: " << first.errorString().toStdString();
     const bool firstUp = screentest::waitUntil(
         [&] { return Answers(BaseFolderWindow(runtimeA)) && x.TopLevel("Brivane") != XCB_NONE; }, 60000);
     ASSERT_TRUE(firstUp) << "the first manager did not come up: " << Output(first, firstOut);
 
     Start(second, runtimeB);
-    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(suitetest::WaitBound_ms(10000)))
+        << "second did not start: " << second.errorString().toStdString();
     xcb_window_t box = XCB_NONE;
     const bool told = screentest::waitUntil(
         [&] {
@@ -321,7 +326,7 @@ TEST_F(TwoManagers, ASecondManagerWithAnotherRuntimeFolderSaysSoAndEnds)
         << secondOut;
     EXPECT_FALSE(Answers(BaseFolderWindow(runtimeB))) << "the refused manager holds a window";
     ASSERT_TRUE(x.PressKey(box, screentest::kReturnKey));
-    ASSERT_TRUE(second.waitForFinished(20000)) << Output(second, secondOut);
+    ASSERT_TRUE(second.waitForFinished(suitetest::WaitBound_ms(20000))) << Output(second, secondOut);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 1);
 
@@ -330,7 +335,7 @@ TEST_F(TwoManagers, ASecondManagerWithAnotherRuntimeFolderSaysSoAndEnds)
     EXPECT_TRUE(Answers(BaseFolderWindow(runtimeA)));
     EXPECT_NE(x.TopLevel("Brivane"), XCB_NONE);
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000)) << Output(first, firstOut);
+    ASSERT_TRUE(first.waitForFinished(suitetest::WaitBound_ms(20000))) << Output(first, firstOut);
     EXPECT_EQ(first.exitCode(), 0) << Output(first, firstOut);
 }
 
@@ -342,17 +347,20 @@ TEST_F(TwoManagers, TheLockFileOfAKilledManagerDoesNotBlockTheNext)
     ASSERT_TRUE(x.Ok());
     std::string firstOut, secondOut;
     Start(first);
-    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(first.waitForStarted(suitetest::WaitBound_ms(10000)))
+        << "first did not start: " << first.errorString().toStdString();
     // Up with its main window: past the first start's seeding of the base folder.
     ASSERT_TRUE(
         screentest::waitUntil([&] { return Answers(BaseFolderWindow()) && x.TopLevel("Brivane") != XCB_NONE; }, 60000))
         << "the first manager did not come up: " << Output(first, firstOut);
     first.kill();
-    ASSERT_TRUE(first.waitForFinished(20000));
+    ASSERT_TRUE(first.waitForFinished(suitetest::WaitBound_ms(20000)))
+        << "first did not end: " << first.errorString().toStdString();
     ASSERT_TRUE(fs::exists(base / CHarbeckApp::kBaseFolderLockName));
 
     Start(second);
-    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(second.waitForStarted(suitetest::WaitBound_ms(10000)))
+        << "second did not start: " << second.errorString().toStdString();
     const bool up = screentest::waitUntil(
         [&] {
             return (Answers(BaseFolderWindow()) && x.TopLevel("Brivane") != XCB_NONE) ||
@@ -364,7 +372,7 @@ TEST_F(TwoManagers, TheLockFileOfAKilledManagerDoesNotBlockTheNext)
     EXPECT_EQ(x.TopLevel(CHarbeckApp::kBaseFolderTakenCaption), XCB_NONE);
     EXPECT_EQ(Output(second, secondOut).find("another Brivane"), std::string::npos) << secondOut;
     second.terminate();
-    ASSERT_TRUE(second.waitForFinished(20000)) << Output(second, secondOut);
+    ASSERT_TRUE(second.waitForFinished(suitetest::WaitBound_ms(20000))) << Output(second, secondOut);
     EXPECT_EQ(second.exitCode(), 0) << Output(second, secondOut);
 }
 
@@ -379,7 +387,8 @@ TEST_F(TwoManagers, SigtermWhileTheStartUpShowsABoxEndsTheManager)
     fs::create_directories(base / "database");
     std::string out;
     Start(first);
-    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(first.waitForStarted(suitetest::WaitBound_ms(10000)))
+        << "first did not start: " << first.errorString().toStdString();
     // The main window is shown only once the start-up is through: until then a window of the manager is
     // one of its boxes.
     ASSERT_TRUE(screentest::waitUntil(
@@ -387,7 +396,8 @@ TEST_F(TwoManagers, SigtermWhileTheStartUpShowsABoxEndsTheManager)
         << "no box came: " << Output(first, out);
     ASSERT_EQ(first.state(), QProcess::Running) << Output(first, out);
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(20000)) << "still running 20 s after SIGTERM: " << Output(first, out);
+    ASSERT_TRUE(first.waitForFinished(suitetest::WaitBound_ms(20000)))
+        << "still running after SIGTERM: " << Output(first, out);
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << Output(first, out);
     EXPECT_EQ(first.exitCode(), 0) << Output(first, out);
     EXPECT_FALSE(Answers(BaseFolderWindow())) << "its window outlived it";

@@ -2,6 +2,7 @@
 // missing or left behind by a program that died.
 #include "MessageSender.h"
 #include "RuntimeFolder.h"
+#include "TestWatchdog.h"
 #include "WindowEndpoint.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,9 @@ private:
     template <typename Done>
     bool ReadUntil(Done done)
     {
-        const auto deadline = Clock::now() + kTimeLimit;
+        const auto deadline =
+            Clock::now() +
+            std::chrono::milliseconds(suitetest::WaitBound_ms(int(std::chrono::milliseconds(kTimeLimit).count())));
         for (;;) {
             std::vector<pollfd> fds;
             std::vector<Program*> owners;

@@ -164,6 +164,20 @@ TEST_F(TestEnv, AHangingTestIsEndedWithAMessageBeforeCTestWould)
         << ran.output;
 }
 
+// A late test is ended with everything it started, before CTest's time-out: a program that takes its time
+// to end (here one that ignores the request altogether, as an install at a high load as good as does) does
+// not carry the end past it.
+TEST_F(TestEnv, ALateTestEndsWithWhatItStartedBeforeCTestWould)
+{
+    QElapsedTimer took;
+    took.start();
+    const Ran ran = RunInEnv(homes.path(), "Harness.LateTree", 60, {"bash", "-c", "trap '' TERM; sleep 300 & wait"});
+    const qint64 took_ms = took.elapsed();
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    EXPECT_NE(ran.output.find("Harness.LateTree did not end within 50 s"), std::string::npos) << ran.output;
+    EXPECT_LT(took_ms, 60000) << "CTest would have ended it first: " << ran.output;
+}
+
 // Before a test, what a killed run left in the temporary folder is swept: a run folder whose runner is
 // gone, never one whose runner still runs.
 TEST_F(TestEnv, WhatAKilledRunLeftIsSweptAndNothingElse)
@@ -172,7 +186,8 @@ TEST_F(TestEnv, WhatAKilledRunLeftIsSweptAndNothingElse)
     // A process that has ended: its pid names no runner (its start time would not match either).
     QProcess ended;
     ended.start("true");
-    ASSERT_TRUE(ended.waitForFinished(60000));
+    ASSERT_TRUE(ended.waitForFinished(suitetest::WaitBound_ms(60000)))
+        << "ended did not end: " << ended.errorString().toStdString();
     const QString dead = temp.filePath("suite-test-dead01"), live = temp.filePath("suite-test-live01");
     ASSERT_TRUE(QDir().mkpath(dead + "/tmp/suite-base-x") && QDir().mkpath(live + "/tmp"));
     std::ofstream(dead.toStdString() + "/runner") << ended.processId() << " 1\nKilled.Test\n";
@@ -215,6 +230,20 @@ TEST_F(TestEnv, EngineMemoryLeftInDevShmIsSweptAndHeldMemoryStays)
     holder.close();
     QFile::remove(held);
     QFile::remove(left);
+}
+
+// A wait's bound is the slack times what a quiet machine needs, but never past the time the test has left
+// (so that the wait fails with its own message first) nor shorter than a quiet machine's.
+TEST(Waits, ABoundIsTheSlackTimesAQuietMachinesWithinTheTestsTime)
+{
+    const int slack = suitetest::WaitSlack();
+    EXPECT_GE(slack, 10) << "not enough for two users' suites beside a processor hog";
+    EXPECT_EQ(suitetest::WaitBound_ms(0), 0);
+    const int bound = suitetest::WaitBound_ms(1000);
+    const int patience = suitetest::Patience_ms();
+    EXPECT_TRUE(bound == 1000 * slack || (bound > 1000 && bound >= patience - 1000 && bound <= patience + 1000))
+        << bound << " ms; slack " << slack << ", patience " << patience << " ms";
+    EXPECT_GE(suitetest::WaitBound_ms(1 << 30), 1 << 30) << "shorter than a quiet machine's";
 }
 
 TEST(Watchdog, AStuckTestFailsNamingWhereItWaits)
@@ -273,7 +302,7 @@ else:
 )";
     QProcess browser;
     browser.start("/usr/bin/python3", {"-c", kEngine, "browser"});
-    ASSERT_TRUE(browser.waitForStarted(5000)) << browser.errorString().toStdString();
+    ASSERT_TRUE(browser.waitForStarted(suitetest::WaitBound_ms(5000))) << browser.errorString().toStdString();
     const pid_t root = pid_t(browser.processId());
     QByteArray said;
     const bool ready = screentest::waitUntil([&] {
