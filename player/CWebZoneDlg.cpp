@@ -11,6 +11,7 @@ bool CWebZoneDlg::OnInitDialog()
     Place(PlacementStacking());
     m_view = TakeWebView();
     m_watch = WatchPaint(m_view);
+    m_watch->SetDrawnFrom(WebPaintWatch::DrawnFrom::FirstContent);
     m_view->setGeometry(rect());
     if (m_settings.topMost)
         m_view->raise();
@@ -100,6 +101,7 @@ bool CHtmlZoneDlg::OnInitDialog()
     Place(PlacementStacking());
     m_control = new CHtmlCtrl(this);
     m_watch = WatchPaint(m_control);
+    m_watch->SetDrawnFrom(WebPaintWatch::DrawnFrom::FirstContent);
     m_control->setGeometry(rect());
     m_control->show();
     Navigate();

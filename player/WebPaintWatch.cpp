@@ -31,18 +31,22 @@ constexpr int kRenderWait_ms = 50;
 const QColor kMarks[] = {QColor(37, 201, 119), QColor(201, 37, 163), QColor(119, 83, 227)};
 // Puts the mark (its colour: transparent, until the place is known) in the bottom-right corner of what
 // the view shows of the page (inside its scroll bars), and answers where its middle is in the view's
-// pixels ([x, y]), or null when no place in sight takes it. It is a child of the root, not of the body, so
-// the body's transform, zoom, filter or opacity do not touch it, and it undoes the root's zoom; its own
-// style is set with !important, and it is the root's last child at the highest z-index, so the page's own
-// elements in that corner draw below it. A root that is moved or scaled is measured and made up for once;
-// anything else that keeps it out of sight gives no place.
+// pixels ([x, y]), or null when no place in sight takes it. In an HTML page the mark is a modal dialog:
+// the engine draws the top layer above the root and outside it, so nothing the page's styles do to its
+// root or body (a filter, opacity, a transform, a blend, a clip, its own corner boxes) touches it. Its own
+// style is set with !important and undoes the root's zoom. A page that has no such dialog (an SVG or XML
+// document) gets the root's last child at the highest z-index; a root that is moved or scaled is then
+// measured and made up for once, and anything else that keeps it out of sight gives no place.
 const QString kMarkPlace = QStringLiteral(
     "(function(){var d=document,r=d.documentElement;if(!r)return null;"
-    "var m=d.getElementById('__zoneMark');if(m)m.remove();m=d.createElement('div');m.id='__zoneMark';"
+    "var m=d.getElementById('__zoneMark');if(m)m.remove();"
+    "m=d.createElement('dialog');if(typeof m.showModal!=='function')m=d.createElement('div');m.id='__zoneMark';"
     "var k='!important;',z=parseFloat(getComputedStyle(r).zoom)||1;"
-    "m.style.cssText='all:initial'+k+'display:block'+k+'position:fixed'+k+'right:0'+k+"
-    "'bottom:0'+k+'width:6px'+k+'height:6px'+k+'z-index:2147483647'+k+'pointer-events:none'+k+"
+    "m.style.cssText='all:initial'+k+'display:block'+k+'position:fixed'+k+'right:0'+k+'bottom:0'+k+"
+    "'left:auto'+k+'top:auto'+k+'margin:0'+k+'padding:0'+k+'border:0'+k+"
+    "'width:6px'+k+'height:6px'+k+'z-index:2147483647'+k+'pointer-events:none'+k+"
     "'zoom:'+(1/z)+k+'background:%1'+k;r.appendChild(m);"
+    "if(m.showModal){try{m.showModal();}catch(e){}}"
     "var s=d.scrollingElement||r,v=window.visualViewport,w=v?v.width:s.clientWidth,h=v?v.height:s.clientHeight;"
     "var inSight=function(b){return b.width>=2&&b.height>=2&&b.left>=0&&b.top>=0&&b.right<=w&&b.bottom<=h;};"
     "var b=m.getBoundingClientRect();"
@@ -65,8 +69,10 @@ int Distance(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
-// Where the page is and how far it has loaded (asked in the view's own world).
-const QString kWhere = QStringLiteral("location.href+'\\n'+document.readyState");
+// Where the page is, how far it has loaded and whether the engine has painted its content (asked in the
+// view's own world; the engine's own paint timing, which no style of the page changes).
+const QString kWhere = QStringLiteral("location.href+'\\n'+document.readyState+'\\n'+"
+                                      "performance.getEntriesByName('first-contentful-paint').length");
 // How long the page is asked whether it has loaded.
 constexpr qint64 kLoadedWait_ms = 60000;
 } // namespace
@@ -101,6 +107,7 @@ void WebPaintWatch::Expect(const QUrl& target, const QString& readyScript, int r
     m_started = false;
     m_painted = false;
     m_gaveUp = false;
+    m_contentPainted = false;
     m_mark = Mark::None;
     m_expecting = true;
     m_since.start();
@@ -121,8 +128,9 @@ void WebPaintWatch::ExpectInPage(const QString& readyScript, int readyLimit_ms)
 void WebPaintWatch::OnLoading(const QWebEngineLoadingInfo& info)
 {
     // Before anything is expected, no load counts: a Flash view still getting ready loads its own page,
-    // and the movie asked for comes into it only later.
-    if (m_painted || !m_expecting)
+    // and the movie asked for comes into it only later. Once the page has painted its content, its load
+    // adds nothing (the frames and the mark are under way).
+    if (m_painted || !m_expecting || m_contentPainted)
         return;
     const bool target =
         !m_target.isEmpty() && info.url().matches(m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
@@ -154,10 +162,19 @@ void WebPaintWatch::AskLoaded(unsigned generation)
             if (!self || !self->Page(generation))
                 return;
             const QStringList parts = where.toString().split('\n');
-            if (parts.size() == 2 && parts[1] == QLatin1String("complete") &&
+            if (parts.size() == 3 &&
                 QUrl(parts[0]).matches(self->m_target, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments)) {
-                self->Loaded(self->m_target);
-                return;
+                if (parts[1] == QLatin1String("complete")) {
+                    self->Loaded(self->m_target);
+                    return;
+                }
+                if (self->m_from == DrawnFrom::FirstContent && parts[2].toInt() > 0) {
+                    qCDebug(lcPaintWatch) << "page" << self->m_target.toString() << "painted its content"
+                                          << self->m_since.elapsed() << "ms after it was asked for";
+                    self->m_contentPainted = true;
+                    self->Loaded(self->m_target);
+                    return;
+                }
             }
             QTimer::singleShot(kPoll_ms, self, [self, generation] {
                 if (self)

@@ -1,8 +1,9 @@
 #pragma once
-// Tells when a web view has drawn the page it was sent to: the page has loaded (or failed), the engine
-// has made two animation frames since, and the view shows a frame of that page (a mark put in the
-// corner of what the view shows of the page, inside its scroll bars, has been seen in the view and has
-// gone again). A zone window keeps its view off the
+// Tells when a web view has drawn the page it was sent to: the page has loaded (or failed), or, for the
+// pages of the web as a browser shows them, the engine has painted its first content, whichever comes
+// first; the engine has made two animation frames since, and the view shows a frame of that page (a mark
+// put in the corner of what the view shows of the page, inside its scroll bars and above whatever the
+// page draws, has been seen in the view and has gone again). A zone window keeps its view off the
 // screen until then, so a page is never seen white, half-built or as the page before it. No time limit
 // stands in for the mark: a view that never shows it is never counted as drawn.
 //
@@ -33,6 +34,13 @@ public:
     static constexpr int kReadyWait_ms = 4 * kFrameWait_ms;
 
     explicit WebPaintWatch(QWebEngineView* view);
+
+    // From when a page may count as drawn: once it has loaded (the player's own pages: a picture and its
+    // background are there together), or once the engine has painted its first content if that comes
+    // before the load (pages as the sites make them: a resource that never answers, a slow server or a
+    // late font holds the load, not what a browser shows).
+    enum class DrawnFrom { Load, FirstContent };
+    void SetDrawnFrom(DrawnFrom from) { m_from = from; }
 
     // Nothing more is asked of the page, and no callback still on its way does anything (the view is
     // hidden or about to go). Painted() keeps its answer; the next Expect starts again.
@@ -90,6 +98,9 @@ private:
     bool m_started = false;
     bool m_painted = false;
     bool m_gaveUp = false;
+    DrawnFrom m_from = DrawnFrom::Load;
+    // The page painted its content before its load (DrawnFrom::FirstContent).
+    bool m_contentPainted = false;
     unsigned m_generation = 0;
     QElapsedTimer m_since;
     QElapsedTimer m_rendering;

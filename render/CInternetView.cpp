@@ -1,5 +1,6 @@
 #include "CInternetView.h"
 
+#include "HungPageRescue.h"
 #include "OutsidePageGuard.h"
 #include "PageAddress.h"
 #include "PageProbe.h"
@@ -51,7 +52,15 @@ void CInternetView::OnInitialUpdate()
     m_scroller.Navigating();
     const QUrl target = pageaddress::ToUrl(m_address);
     m_guard->SetPage(target);
+    if (m_rescue)
+        m_rescue->Loading(target);
     m_page->load(target);
+}
+
+void CInternetView::RecoverFromHungPages()
+{
+    if (!m_rescue)
+        m_rescue = new HungPageRescue(m_page);
 }
 
 void CInternetView::StartScrolling()

@@ -12,6 +12,7 @@
 
 class QTimer;
 
+class HungPageRescue;
 class OutsidePageGuard;
 
 class CInternetView : public QWebEngineView {
@@ -35,6 +36,10 @@ public:
     // pictures and media (see OutsidePageGuard). Takes effect with the next OnInitialUpdate.
     void SetOutsideContent(bool on);
     bool OutsideContent() const { return m_outside; }
+    // An editor's preview of web pages: a page that stops answering is not left holding the view
+    // (HungPageRescue).
+    void RecoverFromHungPages();
+    HungPageRescue* Rescue() const { return m_rescue; }
     const InternetViewScroller& Scroller() const { return m_scroller; }
     LegacyWebPage* Page() const { return m_page; }
 
@@ -50,6 +55,7 @@ private:
 
     LegacyWebPage* m_page;
     OutsidePageGuard* m_guard;
+    HungPageRescue* m_rescue = nullptr;
     bool m_outside = false;
     QTimer* m_timer;
     std::string m_address;

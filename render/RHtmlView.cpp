@@ -1,5 +1,6 @@
 #include "RHtmlView.h"
 
+#include "HungPageRescue.h"
 #include "OutsidePageGuard.h"
 #include "PageAddress.h"
 
@@ -44,6 +45,12 @@ void RHtmlView::SetOutsideContent(bool on)
     m_guard->Apply(m_page, on);
 }
 
+void RHtmlView::RecoverFromHungPages()
+{
+    if (!m_rescue)
+        m_rescue = new HungPageRescue(m_page);
+}
+
 int RHtmlView::RefusedRequests() const { return m_guard->Refused(); }
 
 void RHtmlView::SetNo3DBorder(int on) { SetHostFlags(on ? (m_hostFlags | kNo3DBorder) : (m_hostFlags & ~kNo3DBorder)); }
@@ -84,6 +91,8 @@ void RHtmlView::NavigateUrl(const std::string& address, int /*flags*/, const std
     const QUrl target = pageaddress::ToUrl(address);
     m_guard->SetPage(target);
     ++m_navigations;
+    if (m_rescue)
+        m_rescue->Loading(target);
     if (headers.empty() && postData.isEmpty()) {
         m_page->load(target);
         return;

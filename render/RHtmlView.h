@@ -12,6 +12,7 @@
 
 #include <string>
 
+class HungPageRescue;
 class OutsidePageGuard;
 
 class RHtmlView : public QWebEngineView {
@@ -54,6 +55,10 @@ public:
     // Requests the guard refused while the view showed outside content.
     int RefusedRequests() const;
 
+    // An editor's preview: a page that stops answering is not left holding the view (HungPageRescue).
+    void RecoverFromHungPages();
+    HungPageRescue* Rescue() const { return m_rescue; }
+
     LegacyWebPage* Page() const { return m_page; }
     // Navigations started by the view (initial ones and the repeats after a flag change).
     int Navigations() const { return m_navigations; }
@@ -71,6 +76,7 @@ private:
 
     LegacyWebPage* m_page;
     OutsidePageGuard* m_guard;
+    HungPageRescue* m_rescue = nullptr;
     bool m_outside = false;
     int m_hostFlags = 0;
     bool m_silent = false;

@@ -25,7 +25,10 @@
 //                     on screen while the new one gets ready (no fault by itself; it is inside the time)
 // Every round starts the player afresh three times and measures its first item each time ("fresh->picture",
 // "fresh->web", "fresh->flash", sent as soon as its window is there, as the scheduler does). Web pages come from a file and, the same pages, from a web
-// address served by this program on 127.0.0.1 ("http"). After the rounds, the player at rest: the
+// address served by this program on 127.0.0.1 ("http"); a page as sites make them, served the same way
+// ("site": a picture and a web font from a server that takes the connection and never answers, an inverted
+// root) is measured against the plain served page in the same run: picture->site over picture->http,
+// empty->site over empty->http, at most 2 times (3 under --load). After the rounds, the player at rest: the
 // processor time of it and its web engine's processes over --rest seconds (20 unless asked), with no
 // item and then with one still picture, and the busiest threads.
 // The limits: no background frame, 0 stale, 0 blank, 0 other; each case's median record to screen at most
@@ -120,6 +123,9 @@ constexpr int kFreshItemTimeout_ms = 90000;
 // ceiling beside it that two processors hold.
 constexpr double kLimitRatio = 15;
 constexpr double kLoadedLimitRatio = 25;
+// A page as sites make them against a plain page, medians of the same switches in the same run.
+constexpr double kLimitSiteRatio = 2;
+constexpr double kLoadedLimitSiteRatio = 3;
 constexpr int kLimitRecordToScreen_ms = 500;
 constexpr int kLoadedLimitRecordToScreen_ms = 1500;
 // A freshly started player's first item: its web engine's first page process starts with it.
@@ -455,7 +461,7 @@ void WaitForFramesUntil(const Sampler& sampler, int64_t t_ns)
 
 // ---- items ----
 
-enum class Kind { Picture, Text, RssText, Clock, Video, Web, Http, Flash, Feed };
+enum class Kind { Picture, Text, RssText, Clock, Video, Web, Http, Flash, Feed, Site };
 
 const char* KindName(Kind k)
 {
@@ -469,6 +475,7 @@ const char* KindName(Kind k)
     case Kind::Http: return "http";
     case Kind::Flash: return "flash";
     case Kind::Feed: return "feed";
+    case Kind::Site: return "site";
     }
     return "?";
 }
@@ -476,7 +483,7 @@ const char* KindName(Kind k)
 std::optional<Kind> KindFromName(const std::string& name)
 {
     for (Kind k : {Kind::Picture, Kind::Text, Kind::RssText, Kind::Clock, Kind::Video, Kind::Web, Kind::Http,
-                   Kind::Flash, Kind::Feed})
+                   Kind::Flash, Kind::Feed, Kind::Site})
         if (name == KindName(k))
             return k;
     return std::nullopt;
@@ -499,6 +506,16 @@ public:
             ::listen(m_socket, 16) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return false;
         m_port = ntohs(address.sin_port);
+        // A server that takes connections and never answers them (a dead advert server's).
+        m_dead = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in dead{};
+        dead.sin_family = AF_INET;
+        dead.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        length = sizeof dead;
+        if (m_dead < 0 || ::bind(m_dead, reinterpret_cast<sockaddr*>(&dead), sizeof dead) != 0 ||
+            ::listen(m_dead, 64) != 0 || ::getsockname(m_dead, reinterpret_cast<sockaddr*>(&dead), &length) != 0)
+            return false;
+        m_deadPort = ntohs(dead.sin_port);
         m_thread = std::thread([this] { Serve(); });
         return true;
     }
@@ -511,8 +528,16 @@ public:
         if (m_socket >= 0)
             ::close(m_socket);
         m_socket = -1;
+        if (m_dead >= 0)
+            ::close(m_dead);
+        m_dead = -1;
     }
     std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(m_port) + "/" + name; }
+    // An address whose server takes the connection and never answers.
+    std::string DeadUrl(const std::string& name) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_deadPort) + "/" + name;
+    }
 
 private:
     void Serve()
@@ -560,6 +585,8 @@ private:
     std::string m_folder;
     int m_socket = -1;
     uint16_t m_port = 0;
+    int m_dead = -1;
+    uint16_t m_deadPort = 0;
     std::thread m_thread;
 };
 
@@ -659,6 +686,32 @@ public:
             f.iScrollType = 999;
             break;
         }
+        case Kind::Site: {
+            // As sites make them: a picture and a web font from a server that never answers (the page never
+            // loads), a heading in the system's font, and an inverted root over the item's colour inverted.
+            const QString path = m_dir.filePath(stem + ".html");
+            if (!QFileInfo::exists(path)) {
+                QFile page(path);
+                if (!page.open(QIODevice::WriteOnly))
+                    return std::nullopt;
+                page.write(QString("<html style='filter:invert(1)'><head><style>"
+                                   "@font-face{font-family:Late;src:url('%1')}"
+                                   "body{margin:0;background:rgb(%2,%3,%4)}h1{margin:4px;font:16px sans-serif}"
+                                   "p{margin:4px;font:16px Late,sans-serif}</style></head><body><h1>News</h1>"
+                                   "<p>Of the day</p><img src='%5'></body></html>")
+                               .arg(QString::fromStdString(m_server.DeadUrl("late.woff2")))
+                               .arg(255 - c.r)
+                               .arg(255 - c.g)
+                               .arg(255 - c.b)
+                               .arg(QString::fromStdString(m_server.DeadUrl("advert.png")))
+                               .toUtf8());
+            }
+            f.strContentType = "5";
+            // Served: a page from a file reaches no web address, so nothing of it would wait.
+            f.strWebSite = m_server.Url(QFileInfo(path).fileName().toStdString());
+            f.iScrollType = 999;
+            break;
+        }
         case Kind::Flash: {
             const QString path = m_dir.filePath(stem + ".swf");
             if (!QFileInfo::exists(path) &&
@@ -717,15 +770,16 @@ std::string CaseName(Kind from, Kind to, int gap_ms)
 std::vector<Step> FullRound(bool flash)
 {
     using K = Kind;
-    std::vector<K> chain = {K::Picture, K::Picture, K::Text,    K::Clock, K::Video, K::Picture, K::Web,    K::Picture,
-                            K::Clock,   K::Clock,   K::Web,     K::Web,   K::Video, K::Video,   K::Text,   K::Text,
-                            K::RssText, K::Feed,    K::Picture, K::Http,  K::Http,  K::Web,     K::Picture};
+    std::vector<K> chain = {K::Picture, K::Picture, K::Text,    K::Clock, K::Video,   K::Picture, K::Web,
+                            K::Picture, K::Clock,   K::Clock,   K::Web,   K::Web,     K::Video,   K::Video,
+                            K::Text,    K::Text,    K::RssText, K::Feed,  K::Picture, K::Http,    K::Http,
+                            K::Web,     K::Picture, K::Site,    K::Site,  K::Picture};
     if (flash)
         chain.insert(chain.end(), {K::Flash, K::Picture});
     std::vector<Step> steps;
     for (size_t i = 0; i < chain.size(); ++i)
         steps.push_back({chain[i], i == 0 ? kEmptyZone_ms : kSchedulerTick_ms, true});
-    std::vector<K> empties = {K::Text, K::RssText, K::Clock, K::Video, K::Web, K::Http, K::Feed};
+    std::vector<K> empties = {K::Text, K::RssText, K::Clock, K::Video, K::Web, K::Http, K::Feed, K::Site};
     if (flash)
         empties.push_back(K::Flash);
     for (K k : empties)
@@ -1291,7 +1345,7 @@ int main(int argc, char** argv)
         const std::optional<std::vector<Step>> chosen = ChosenCases(opt.cases);
         if (!chosen) {
             std::fprintf(stderr,
-                         "unknown case in \"%s\" (kinds: picture text rsstext clock video web flash feed; "
+                         "unknown case in \"%s\" (kinds: picture text rsstext clock video web http flash feed site; "
                          "from a kind or \"empty\")\n",
                          opt.cases.c_str());
             return 2;
@@ -1575,6 +1629,27 @@ int main(int argc, char** argv)
     }
     std::printf("\nframes are the sampler's; \"x ref\" is the median record-to-screen time (an RSS text's pause "
                 "left out) over the reference window's.\n\n");
+    // Pages as sites make them against plain pages, the same switches in the same run.
+    const double siteLimit = opt.load ? kLoadedLimitSiteRatio : kLimitSiteRatio;
+    for (const char* from : {"picture", "empty"}) {
+        const std::string site = std::string(from) + "->site", plain = std::string(from) + "->http";
+        if (!figures.count(site) || !figures.count(plain))
+            continue;
+        const CaseFigures &s = figures[site], &w = figures[plain];
+        if (s.ms.empty() || w.ms.empty() || s.never) {
+            over = true;
+            std::printf("%s against %s: the site's page never showed  over: late\n", site.c_str(), plain.c_str());
+            continue;
+        }
+        const double ratio = Median(s.ms) / std::max(1.0, Median(w.ms));
+        over = over || ratio > siteLimit;
+        std::printf("%s against %s: %.0f ms over %.0f ms median, %.2f times (at most %.0f)  %s\n", site.c_str(),
+                    plain.c_str(), Median(s.ms), Median(w.ms), ratio, siteLimit,
+                    ratio > siteLimit ? "over: slow" : "ok");
+        if (opt.raw)
+            std::printf("rawsite\t%s\t%.3f\n", from, ratio);
+    }
+    std::printf("\n");
     for (const RestFigure& r : rest) {
         const bool tooBusy = r.time.percent > kLimitRest_percent;
         over = over || tooBusy;

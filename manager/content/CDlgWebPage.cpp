@@ -131,6 +131,7 @@ void CDlgWebPage::Initialise()
     m_view->SetNo3DBorder(1);
     m_view->SetOpenNewWindow(1);
     m_view->NavigateSilent(1);
+    m_view->RecoverFromHungPages();
     if (m_bNewContent)
         m_web.address->setEditText(QString());
     if (!m_strAddress.empty()) {

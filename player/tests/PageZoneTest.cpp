@@ -388,6 +388,7 @@ TEST_F(PageZoneTest, PagesLargerThanTheirZoneOrCoveringTheirCornerComeIn)
         const char* what;
         const char* style; // the page's style sheet; the page's colour is #ff00ff
         const char* body;
+        QRgb seen = qRgb(255, 0, 255); // what the zone shows of it (an effect on the root changes it)
     };
     const Page pages[] = {
         {"taller than the zone", "", "<div style='height:3000px'></div>"},
@@ -403,6 +404,15 @@ TEST_F(PageZoneTest, PagesLargerThanTheirZoneOrCoveringTheirCornerComeIn)
         {"a body zoomed", "body{zoom:2.5}", "<div style='height:3000px'></div>"},
         {"a root moved", "html{transform:translate(17px,9px)}", "<div style='height:3000px'></div>"},
         {"a root zoomed", "html{zoom:1.5}", "<div style='height:3000px'></div>"},
+        // Effects on the root, as sites put them (a grey page on a day of mourning), which change or hide
+        // whatever the page draws inside its root.
+        {"a grey root", "html{filter:grayscale(1)}", "<div style='height:3000px'></div>", qRgb(73, 73, 73)},
+        {"an inverted root", "html{filter:invert(1)}", "<div style='height:3000px'></div>", qRgb(0, 255, 0)},
+        {"a blurred root", "html{filter:blur(3px)}", "<div style='height:3000px'></div>"},
+        {"a half-transparent root", "html{opacity:0.5}", "<div style='height:3000px'></div>", qRgb(255, 128, 255)},
+        {"a root scaled and turned", "html{transform:scale(0.5) rotate(10deg)}", "<div style='height:3000px'></div>"},
+        {"a root blended", "html{mix-blend-mode:difference}", "<div style='height:3000px'></div>", qRgb(0, 255, 0)},
+        {"a root clipped to its left half", "html{clip-path:inset(0 50% 0 0)}", "<div style='height:3000px'></div>"},
     };
     enum class Zone { Web, Html };
     for (const Zone zone : {Zone::Web, Zone::Html})
@@ -441,7 +451,7 @@ TEST_F(PageZoneTest, PagesLargerThanTheirZoneOrCoveringTheirCornerComeIn)
             if (waitUntil([&] { return !atReveal.isNull(); }, 30000)) {
                 EXPECT_TRUE(dialog->CameInWithFirstFrame());
                 const QRgb seen = atReveal.pixel(100, 100);
-                EXPECT_TRUE(IsColour(seen, 255, 0, 255)) << std::hex << seen << " when it came into its zone";
+                EXPECT_TRUE(IsColour(seen, p.seen)) << std::hex << seen << " when it came into its zone";
             } else {
                 ADD_FAILURE() << "never came into its zone";
             }

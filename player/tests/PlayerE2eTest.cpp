@@ -1214,6 +1214,144 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
         ADD_FAILURE() << fault;
 }
 
+// Pages made as real sites make them, in Data or served, come in as a browser shows them: once the engine
+// has painted their content (or they have loaded), not once every resource has arrived; and a page whose
+// root carries a filter, opacity, a transform, a blend or a clip comes in like any other. Each page
+// replaces the one before it in its zone without a blank frame between them, while the zone beside it
+// switches its pictures.
+TEST_F(PlayerE2e, PagesComeInOnceTheirContentIsPaintedWhateverTheirResourcesAndRootDo)
+{
+    FeedServerThread served;
+    FeedServer& server = served.Server();
+    server.Set("/dead.png", {200, {}, true});
+    server.Set("/late.woff2", {200, {}, true});
+    const QString data = work.filePath("Data");
+    ASSERT_TRUE(QDir().mkpath(data));
+    struct Case {
+        const char* name;
+        QString rootStyle;    // the root's own style
+        QString head;         // more in the page's head
+        QString body;         // more in its body, after its text
+        QRgb background;      // the page's colour
+        QRgb seen;            // what the zone shows of it
+        bool served = false;  // from the web (a page in Data reaches no web address)
+        int firstByte_ms = 0; // a slow server's
+        int spread_ms = 0;
+    };
+    const QString deadPicture = QString::fromStdString(server.Url("/dead.png"));
+    const QString lateFont = QString::fromStdString(server.Url("/late.woff2"));
+    const std::vector<Case> cases = {
+        {"plain page", {}, {}, {}, qRgb(255, 0, 0), qRgb(255, 0, 0)},
+        {"page with a picture whose server never answers",
+         {},
+         {},
+         QString("<img src='%1'>").arg(deadPicture),
+         qRgb(0, 0, 255),
+         qRgb(0, 0, 255),
+         true},
+        {"page from a slow server", {}, {}, {}, qRgb(255, 255, 0), qRgb(255, 255, 0), true, 2000, 40000},
+        {"page whose web font never comes",
+         {},
+         QString("<style>@font-face{font-family:Late;src:url('%1')}p{font-family:Late,sans-serif}</style>")
+             .arg(lateFont),
+         {},
+         qRgb(0, 255, 255),
+         qRgb(0, 255, 255),
+         true},
+        {"page with a grey root", "filter:grayscale(1)", {}, {}, qRgb(255, 128, 0), qRgb(146, 146, 146)},
+        {"page with an inverted root", "filter:invert(1)", {}, {}, qRgb(0, 255, 0), qRgb(255, 0, 255)},
+        {"page with a half-transparent root", "opacity:0.5", {}, {}, qRgb(0, 0, 128), qRgb(128, 128, 192)},
+        {"page with a scaled root", "transform:scale(0.5) rotate(5deg)", {}, {}, qRgb(128, 0, 128), qRgb(128, 0, 128)},
+        {"page with a blended root", "mix-blend-mode:difference", {}, {}, qRgb(0, 128, 255), qRgb(255, 127, 0)},
+        {"page with a clipped root",
+         "height:100%;clip-path:inset(50% 0 0 0)",
+         {},
+         {},
+         qRgb(128, 128, 0),
+         qRgb(128, 128, 0)},
+    };
+    const ZoneRect pageZone{0, 0, 640, 480}, pictureZone{640, 0, 1024, 480};
+    const QPoint pagePoint(320, 300), picturePoint(832, 240);
+    const std::vector<ZoneItemFields> pictures = {Picture("green.png", QColor(0, 128, 0)),
+                                                  Picture("navy.png", QColor(0, 0, 160))};
+    ScreenSampler sampler(screen.Display(), {pagePoint, picturePoint}, 5);
+    sampler.Start();
+    std::vector<std::pair<std::string, QRgb>> items;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QByteArray page =
+            QString("<html><head><style>html{%1}body{margin:0;background:rgb(%2,%3,%4)}"
+                    "p{margin:20px;font-size:40px;color:#fff}</style>%5</head><body><p>News of the day</p>%6")
+                .arg(c.rootStyle)
+                .arg(qRed(c.background))
+                .arg(qGreen(c.background))
+                .arg(qBlue(c.background))
+                .arg(c.head, c.body)
+                .toUtf8() +
+            (c.spread_ms > 0 ? "<!--" + QByteArray(20000, 'x') + "-->" : QByteArray()) + "</body></html>";
+        const QString name = QString("case-%1.html").arg(i);
+        ZoneItemFields item = Item("5");
+        item.iScrollType = 999;
+        if (c.served) {
+            FeedServer::Answer answer{200, page, false, "text/html"};
+            answer.firstByte_ms = c.firstByte_ms;
+            answer.spread_ms = c.spread_ms;
+            server.Set("/" + name, answer);
+            item.strWebSite = server.Url("/" + name);
+        } else {
+            QFile f(QDir(data).filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(page);
+            item.strWebSite = f.fileName().toStdString();
+        }
+        const ZoneItemFields& picture = pictures[i % pictures.size()];
+        const QRgb pictureColour = i % pictures.size() ? qRgb(0, 0, 160) : qRgb(0, 128, 0);
+        if (i > 0) {
+            Stop(4);
+            Stop(1);
+            turn(100); // the scheduler's next tick
+        }
+        const size_t looked = sampler.Rows().size();
+        const qint64 sent = sampler.Now();
+        Send(item, pageZone, 4);
+        Send(picture, pictureZone, 1);
+        items.emplace_back(c.name, c.seen);
+        qint64 pageSeen = -1, pictureSeen = -1;
+        QRgb last = 0;
+        const bool bothIn = waitUntil(
+            [&] {
+                const auto rows = sampler.Rows();
+                const auto times = sampler.Times();
+                for (size_t r = looked; r < rows.size(); ++r) {
+                    if (pageSeen < 0 && IsColour(rows[r][0], c.seen, 40))
+                        pageSeen = times[r];
+                    if (pictureSeen < 0 && IsColour(rows[r][1], pictureColour, 40))
+                        pictureSeen = times[r];
+                }
+                if (!rows.empty())
+                    last = rows.back()[0];
+                return pageSeen >= 0 && pictureSeen >= 0;
+            },
+            60000);
+        screen.Grab(QDir(shots).filePath(QString("80-page-case-%1.png").arg(i)));
+        ASSERT_TRUE(bothIn) << c.name << (pageSeen < 0 ? " never came in" : " came in")
+                            << (pictureSeen < 0 ? ", the picture beside it never came in" : "")
+                            << "; the page's zone showed #" << std::hex << (last & 0xFFFFFF);
+        std::cout << "record to screen: " << c.name << " " << pageSeen - sent << " ms\n";
+        if (c.spread_ms > 0)
+            EXPECT_LT(pageSeen - sent, c.firstByte_ms + c.spread_ms)
+                << c.name << " came in only once its server had sent the whole page";
+    }
+    sampler.Stop();
+    std::vector<QRgb> looks;
+    for (const auto& row : sampler.Rows())
+        looks.push_back(row[0]);
+    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
+        looks.erase(looks.begin());
+    for (const std::string& fault : CheckSwitches(looks, items).faults)
+        ADD_FAILURE() << fault;
+}
+
 // Flash items of a few seconds one after the other, as a schedule plays them into a player that has just
 // started (its first item a picture): every movie shows, and the zone never shows the Flash zone's own
 // colour, the background or a blank page between two items; what it showed stays until the next movie

@@ -1,15 +1,18 @@
 #pragma once
 // A small HTTP server on 127.0.0.1 and a free port for the tests that fetch feeds and pages: each path
 // answers with a status and a body (served as a feed unless its answer names another type), or never
-// answers; it counts the requests for each path. Lives on the thread that makes it and needs its event loop
+// answers, or answers slowly (its first bytes late, the rest spread over a time); it counts the requests
+// for each path. Lives on the thread that makes it and needs its event loop
 // (FeedServerThread gives it a thread of its own); its answers and counts may be used from any thread.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <map>
 #include <memory>
@@ -23,6 +26,10 @@ public:
         QByteArray body;
         bool never = false;
         QByteArray contentType = "application/rss+xml";
+        // A slow server: the head and the first piece of the body after `firstByte_ms`, the rest in pieces
+        // spread over `spread_ms` after that (the last piece no earlier than both together).
+        int firstByte_ms = 0;
+        int spread_ms = 0;
     };
 
     FeedServer()
@@ -69,11 +76,30 @@ private:
         }
         if (answer.never)
             return;
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " + answer.contentType +
-                      "\r\n"
-                      "Connection: close\r\nContent-Length: " +
-                      QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body);
-        socket->disconnectFromHost();
+        const QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) +
+                                " X\r\nContent-Type: " + answer.contentType +
+                                "\r\n"
+                                "Connection: close\r\nContent-Length: " +
+                                QByteArray::number(answer.body.size()) + "\r\n\r\n";
+        if (answer.firstByte_ms <= 0 && answer.spread_ms <= 0) {
+            socket->write(head + answer.body);
+            socket->disconnectFromHost();
+            return;
+        }
+        constexpr int kPieces = 20;
+        const qsizetype piece = (answer.body.size() + kPieces - 1) / kPieces;
+        QPointer<QTcpSocket> to(socket);
+        for (int i = 0; i < kPieces; ++i) {
+            const QByteArray part = answer.body.mid(i * piece, piece);
+            const int at = answer.firstByte_ms + answer.spread_ms * i / (kPieces - 1);
+            QTimer::singleShot(at, socket, [to, part, first = i == 0 ? head : QByteArray(), last = i == kPieces - 1] {
+                if (!to)
+                    return;
+                to->write(first + part);
+                if (last)
+                    to->disconnectFromHost();
+            });
+        }
     }
 
     QTcpServer m_server;

@@ -24,9 +24,11 @@
 #include "ContentDialogs.h"
 #include "DialogRunners.h"
 #include "EditorFiles.h"
+#include "FeedServer.h"
 #include "FlashContentServer.h"
 #include "FreshProcess.h"
 #include "HistoryComboBox.h"
+#include "HungPageRescue.h"
 #include "ModalDialogs.h"
 #include "Pelodex.h"
 #include "ScreenChecks.h"
@@ -38,6 +40,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QWebEnginePage>
 #include <QFrame>
 #include <QGuiApplication>
@@ -177,6 +180,51 @@ TEST_F(Editors, WebPageSavesTheAddressAsTypedAndOpensItShown)
         Click(w, "2");
     });
     EXPECT_EQ(runners.contentEditors.at(ContentEditor::WebPage)("Lobby page", "5"), DialogResult::Cancel);
+}
+
+// A page whose script loops for ever once it has painted holds its page process: the engine would send the
+// later pages of its site there (pages of the web), where they are never shown, or leave it running beside
+// them (pages from files). The next preview ends it and shows its page, and so do the previews after it.
+TEST_F(Editors, WebPagePreviewsRecoverFromAPageThatLoopsForEver)
+{
+    FeedServer server;
+    auto page = [&](bool web, const char* name, const QByteArray& html) {
+        if (!web)
+            return File(std::string("Pages/") + name, html.toStdString());
+        server.Set(QString("/") + name, {200, html, false, "text/html"});
+        return server.Url(QString("/") + name);
+    };
+    for (const bool web : {false, true}) {
+        SCOPED_TRACE(web ? "pages of the web" : "pages from files");
+        const std::string looping =
+            page(web, "Looping.html",
+                 "<html><body style='background:#ff0000'>Busy"
+                 "<script>requestAnimationFrame(function(){setTimeout(function(){for(;;){}},0)})</script>"
+                 "</body></html>");
+        const std::string green = page(web, "Green.html", "<html><body style='background:#00ff00'>Hi</body></html>");
+        const std::string blue = page(web, "Blue.html", "<html><body style='background:#0000ff'>Hi</body></html>");
+        CDlgWebPage dlg;
+        dlg.Initialise();
+        dlg.show();
+        auto* address = C<HistoryComboBox>(&dlg, "1116");
+        auto shows = [&](QRgb c) { return IsColour(Shot(dlg.View()).pixel(20, 20), qRed(c), qGreen(c), qBlue(c)); };
+        address->setEditText(QString::fromStdString(looping));
+        Click(&dlg, "1005");
+        ASSERT_TRUE(waitUntil([&] { return shows(qRgb(255, 0, 0)); })) << "the looping page never showed";
+        const qint64 busy = dlg.View()->page()->renderProcessPid();
+        ASSERT_GT(busy, 0);
+        for (const auto& [next, colour] : {std::pair{green, qRgb(0, 255, 0)}, std::pair{blue, qRgb(0, 0, 255)}}) {
+            address->setEditText(QString::fromStdString(next));
+            Click(&dlg, "1005");
+            EXPECT_TRUE(waitUntil([&] { return shows(colour); }, 90000))
+                << next << " never showed; the preview shows #" << std::hex
+                << (Shot(dlg.View()).pixel(20, 20) & 0xFFFFFF);
+        }
+        EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(busy)); }, 60000))
+            << "the looping page's process " << busy << " is still there";
+        ASSERT_NE(dlg.View()->Rescue(), nullptr);
+        EXPECT_EQ(dlg.View()->Rescue()->Rescues(), 1);
+    }
 }
 
 TEST_F(Editors, WebPageRefusesFlashAndShortPowerPointAndEnterKeepsTheHistory)

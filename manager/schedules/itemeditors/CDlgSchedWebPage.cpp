@@ -82,6 +82,7 @@ void CDlgSchedWebPage::Initialise()
     m_editDelay->setValue(item.iDelay);
     m_chkRepeat->setChecked(item.bAutoCycle != 0);
     m_view = FillWithView<CInternetView>(m_web.placeholder, "9999");
+    m_view->RecoverFromHungPages();
     if (!item.strWebSite.empty()) {
         // The item shows at once with its own scrolling.
         m_web.address->setEditText(QString::fromStdString(item.strWebSite));

@@ -7,6 +7,7 @@
 #include "ColorPickerButton.h"
 #include "FeedServer.h"
 #include "HistoryComboBox.h"
+#include "HungPageRescue.h"
 #include "ItemEditorsFixture.h"
 #include "RssFeedReader.h"
 #include "ScreenChecks.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -133,6 +135,35 @@ TEST_F(WebItemEditors, WebPageShowsItsPageAndStoresWhatIsTyped)
     EXPECT_EQ(zone[0].iDuration, 90);
     EXPECT_EQ(zone[0].strContentName, "Lobby");
     EXPECT_EQ(History("Addresses", 0), "http://old.example.com"); // OK writes no history
+}
+
+// An item whose page loops for ever once it has painted, shown at once when its editor opens: a preview of
+// another page of its site ends the looping page's process and shows that page.
+TEST_F(WebItemEditors, WebPagePreviewRecoversFromAnItemThatLoopsForEver)
+{
+    const std::string looping = File("Pages/Looping.html", "<html><body style='background:#ff0000'>Busy<script>"
+                                                           "requestAnimationFrame(function(){setTimeout(function(){"
+                                                           "for(;;){}},0)})</script></body></html>");
+    const std::string green = Page("Pages/Green.html", "#00ff00");
+    SaveSchedule({WebItem(looping)});
+    auto dlg = OpenSchedule();
+    bool opened = false;
+    modal::OnNext([&](QWidget* w) {
+        auto* editor = qobject_cast<CDlgSchedWebPage*>(w);
+        ASSERT_NE(editor, nullptr);
+        opened = true;
+        ASSERT_NE(editor->View(), nullptr);
+        EXPECT_TRUE(waitUntil([&] { return Shows(editor->View(), 255, 0, 0); })) << "the looping page never showed";
+        modal::Child<HistoryComboBox>(w, "1116")->setEditText(QString::fromStdString(green));
+        modal::Child<QPushButton>(w, "1005")->click();
+        EXPECT_TRUE(waitUntil([&] { return Shows(editor->View(), 0, 255, 0); }, 90000))
+            << "the preview stayed on the looping page";
+        ASSERT_NE(editor->View()->Rescue(), nullptr);
+        EXPECT_EQ(editor->View()->Rescue()->Rescues(), 1);
+        modal::Child<QPushButton>(w, "2")->click();
+    });
+    DoubleClickRow(dlg->ItemList(), 0);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(WebItemEditors, WebPagePreviewsAnAddressPickedFromTheHistoryAndPutsItOnTop)
