@@ -5,6 +5,7 @@
 #include "CMediaSlider.h"
 #include "CPictureStatic.h"
 #include "CPreviewDropTarget.h"
+#include "KeyboardTyping.h"
 #include "ProgressWnd.h"
 #include "ShellTestSupport.h"
 #include "StripedListCtrl.h"
@@ -377,6 +378,38 @@ TEST(DateTimePicker, AWholeDateOrTimeTypedWithItsSeparatorsIsTaken)
         QTest::keyClicks(picker, QString::fromLatin1(c.typed));
         QTest::keyClick(picker, Qt::Key_Return); // the operator is done: a part of one digit counts
         EXPECT_EQ(picker->dateTime(), c.expected) << "shows " << picker->text().toStdString();
+    }
+}
+
+// A date and a time typed whole give what was typed however the keyboard makes the separators: the Shift
+// that ":" needs (its own press and release before and after the key), Shift for "/" too, AltGr, a dead
+// key before the separator, an input method's character, the key pad's digits and "/".
+TEST(DateTimePicker, TypedWholeTheTimeIsTakenWithEveryKeyboardsSeparators)
+{
+    const QDateTime stored(QDate(2026, 3, 2), QTime(8, 1, 7));
+    const struct {
+        int at; // a character inside the part clicked
+        const char* typed;
+        QDateTime expected;
+    } cases[] = {
+        {2, "2026/12/28 19:42:27", QDateTime(QDate(2026, 12, 28), QTime(19, 42, 27))},
+        {12, "22:45:30", QDateTime(QDate(2026, 3, 2), QTime(22, 45, 30))},
+        {12, "9:5:3", QDateTime(QDate(2026, 3, 2), QTime(9, 5, 3))},
+        {6, "12/15 06:30:45", QDateTime(QDate(2026, 12, 15), QTime(6, 30, 45))},
+    };
+    for (const keyboard::Way way : keyboard::kAllWays) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(keyboard::Name(way)) + ": " + c.typed);
+            QWidget window;
+            auto* picker = new CDTPicker(&window);
+            picker->setDateTime(stored);
+            picker->resize(220, picker->sizeHint().height());
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            keyboard::TypeIntoPicker(picker, c.at, QString::fromLatin1(c.typed), way);
+            QTest::keyClick(picker, Qt::Key_Return);
+            EXPECT_EQ(picker->dateTime(), c.expected) << "shows " << picker->text().toStdString();
+        }
     }
 }
 
