@@ -1,8 +1,8 @@
 #include "UnitRoad.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QSettings>
 #include <QThread>
