@@ -320,6 +320,15 @@ std::string FtpRemotePath(const std::string& remoteName)
     return path;
 }
 
+std::string FtpShownName(const std::string& remoteName)
+{
+    std::string single;
+    for (char c : remoteName)
+        if (c != '/' || single.empty() || single.back() != '/')
+            single.push_back(c);
+    return PrintableText(single);
+}
+
 bool FtpTls13Unsafe(unsigned libcurlVersion) { return libcurlVersion < kTls13SafeUploadsFrom; }
 
 bool IsFtpTemporaryOf(const std::string& entry, const std::string& fileName)
@@ -337,7 +346,7 @@ FtpUploadResult FtpUploadFile(const FtpServer& server, const std::string& remote
     FtpUploadResult result;
     const std::string remotePath = FtpRemotePath(remoteName);
     if (remotePath.empty()) {
-        result.error = "\"" + PrintableText(remoteName) + "\" names no remote file";
+        result.error = "\"" + FtpShownName(remoteName) + "\" names no remote file";
         return result;
     }
     if (!file) {

@@ -54,6 +54,11 @@ struct FtpUploadResult {
 // log-on folder ("..", an absolute path), holds a control character or names no file.
 std::string FtpRemotePath(const std::string& remoteName);
 
+// A remote name as the operator reads it in progress lines, failure rows and logs: doubled separators made
+// single ("data//page.htm" reads "data/page.htm") and control characters escaped (PrintableText). What
+// goes on the wire is FtpRemotePath's.
+std::string FtpShownName(const std::string& remoteName);
+
 // True when `entry` (a name in a remote folder) is a temporary file that an upload of `fileName` to
 // the same folder leaves while it runs: ".<fileName>.part-" and six letters or digits.
 bool IsFtpTemporaryOf(const std::string& entry, const std::string& fileName);

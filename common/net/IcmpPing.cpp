@@ -48,21 +48,36 @@ bool Resolve(const std::string& host, in_addr& address, std::string* why)
     return true;
 }
 
-// A datagram ICMP socket where the system allows it, else a raw one.
-int OpenSocket(IcmpSocketForm& form, std::string* why)
+bool Refused(int error) { return error == EACCES || error == EPERM; }
+
+// A datagram ICMP socket where the system allows it, else a raw one. When neither opens, no ping can
+// leave this computer: the failure names both refusals and, where they are refusals of this user's
+// rights, what would allow them.
+int OpenSocket(const IcmpSocketOpener& open, IcmpSocketForm& form, IcmpPingFailure& failure)
 {
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const auto opened = [&open](int type) {
+        return open ? open(type) : ::socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
+    };
+    int fd = opened(SOCK_DGRAM);
     if (fd >= 0) {
         form = IcmpSocketForm::Datagram;
         return fd;
     }
-    const std::string datagramError = Errno("datagram ICMP socket");
-    fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int datagramError = errno;
+    fd = opened(SOCK_RAW);
     if (fd >= 0) {
         form = IcmpSocketForm::Raw;
         return fd;
     }
-    Fail(why, datagramError + "; " + Errno("raw ICMP socket"));
+    const int rawError = errno;
+    std::string why = std::string("datagram ICMP socket: ") + std::strerror(datagramError);
+    if (Refused(datagramError))
+        why += " (this user's group is outside net.ipv4.ping_group_range)";
+    why += std::string("; raw ICMP socket: ") + std::strerror(rawError);
+    if (Refused(rawError))
+        why += " (root or CAP_NET_RAW only)";
+    failure.why = why;
+    failure.cannotSend = true;
     return -1;
 }
 
@@ -158,13 +173,24 @@ uint16_t IcmpPing::ProcessIdentifier() { return static_cast<uint16_t>(::getpid()
 
 bool IcmpPing::Ping(const std::string& host, IcmpPingReply& reply, int timeout_ms, uint8_t dataSize, std::string* why)
 {
+    IcmpPingFailure failure;
+    const bool answered = Ping(host, reply, failure, {}, timeout_ms, dataSize);
+    if (!answered && why)
+        *why = failure.why;
+    return answered;
+}
+
+bool IcmpPing::Ping(const std::string& host, IcmpPingReply& reply, IcmpPingFailure& failure,
+                    const IcmpSocketOpener& open, int timeout_ms, uint8_t dataSize)
+{
+    std::string* why = &failure.why;
     if (dataSize < 8)
         return Fail(why, "data size below 8");
     in_addr target{};
     if (!Resolve(host, target, why))
         return false;
     IcmpSocketForm form = IcmpSocketForm::Datagram;
-    const int fd = OpenSocket(form, why);
+    const int fd = OpenSocket(open, form, failure);
     if (fd < 0)
         return false;
     SocketCloser closer{fd};
@@ -232,9 +258,12 @@ bool ReachableAtStoredAddress(bool pinged, const IcmpPingReply& reply, const std
     return !source.empty() && source == storedAddress;
 }
 
-bool PingUnit(const std::string& storedAddress)
+UnitPingResult PingUnitWith(const std::string& storedAddress, const IcmpSocketOpener& open)
 {
     IcmpPingReply reply;
-    const bool pinged = IcmpPing::Ping(storedAddress, reply);
+    IcmpPingFailure failure;
+    const bool pinged = IcmpPing::Ping(storedAddress, reply, failure, open);
+    if (failure.cannotSend)
+        return UnitPingResult::CannotPing("no ping can be sent from this computer: " + failure.why);
     return ReachableAtStoredAddress(pinged, reply, storedAddress);
 }

@@ -6,12 +6,15 @@
 // Two socket forms exist on Linux. The datagram ICMP socket (allowed to the groups in
 // net.ipv4.ping_group_range) hands over the ICMP message alone and the kernel puts the socket's own
 // identifier into the request; the raw socket (root) hands over the whole IP datagram and sends the
-// request as built. The unprivileged form is tried first.
+// request as built. The unprivileged form is tried first. Where this user may open neither (a hardened
+// host closes net.ipv4.ping_group_range), no ping can leave the computer at all; the failure says so,
+// naming both refusals and the setting, so that a caller can tell it from a unit that does not answer.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/time.h>
+#include <utility>
 
 struct IcmpPingReply {
     uint32_t source = 0;      // IPv4 address of the reply, network byte order
@@ -21,6 +24,17 @@ struct IcmpPingReply {
 };
 
 enum class IcmpSocketForm { Datagram, Raw };
+
+// Opens an ICMP socket of the type given (SOCK_DGRAM or SOCK_RAW); -1 with errno set when the system
+// refuses. ::socket unless a test stands in for a system that refuses.
+using IcmpSocketOpener = std::function<int(int type)>;
+
+// Why a ping failed.
+struct IcmpPingFailure {
+    std::string why;
+    // No ICMP socket could be opened, so no request left this computer: the host is not to blame.
+    bool cannotSend = false;
+};
 
 class IcmpPing {
 public:
@@ -33,6 +47,10 @@ public:
     // given) says what failed. A data size below 8 fails at once.
     static bool Ping(const std::string& host, IcmpPingReply& reply, int timeout_ms = kTimeout_ms,
                      uint8_t dataSize = kDataSize, std::string* why = nullptr);
+    // The same, saying whether the ping could be sent at all; `open` opens the socket (::socket when
+    // empty).
+    static bool Ping(const std::string& host, IcmpPingReply& reply, IcmpPingFailure& failure,
+                     const IcmpSocketOpener& open, int timeout_ms = kTimeout_ms, uint8_t dataSize = kDataSize);
 
     // RFC 1071: 16-bit words summed (a final odd byte as a low byte), carries folded twice, complemented.
     static uint16_t Checksum(const uint8_t* bytes, size_t length);
@@ -54,6 +72,27 @@ public:
 // source is not empty and equals the stored address text exactly. A host name never matches.
 bool ReachableAtStoredAddress(bool pinged, const IcmpPingReply& reply, const std::string& storedAddress);
 
-// Pings the stored address (5000 ms, 32 data bytes) and applies the same-address rule.
-bool PingUnit(const std::string& storedAddress);
-using UnitPinger = std::function<bool(const std::string& storedAddress)>;
+// What the ping of a unit's stored address found.
+struct UnitPingResult {
+    enum class Outcome { Reachable, NotReachable, CannotPing };
+    Outcome outcome = Outcome::NotReachable;
+    std::string why; // CannotPing: why no ping could be sent from here
+
+    UnitPingResult() = default;
+    // Stand-ins that only say whether the unit answered.
+    UnitPingResult(bool reachable) : outcome(reachable ? Outcome::Reachable : Outcome::NotReachable) {}
+    static UnitPingResult CannotPing(std::string why)
+    {
+        UnitPingResult r;
+        r.outcome = Outcome::CannotPing;
+        r.why = std::move(why);
+        return r;
+    }
+    bool Reachable() const { return outcome == Outcome::Reachable; }
+};
+
+// Pings the stored address (5000 ms, 32 data bytes) and applies the same-address rule; `open` opens the
+// socket (::socket when empty).
+UnitPingResult PingUnitWith(const std::string& storedAddress, const IcmpSocketOpener& open);
+inline UnitPingResult PingUnit(const std::string& storedAddress) { return PingUnitWith(storedAddress, {}); }
+using UnitPinger = std::function<UnitPingResult(const std::string& storedAddress)>;

@@ -30,6 +30,15 @@ constexpr unsigned kIdsPercentOf = 61569;
 
 QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
 
+const QString kTimeLeftLabel = QStringLiteral("Estimated time left:");
+const QString kRateLabel = QStringLiteral("Transfer rate:");
+
+// A label with its figure behind it; the label alone until there is one.
+QString Labelled(const QString& label, const std::string& figure)
+{
+    return figure.empty() ? label : label + QLatin1Char(' ') + QString::fromStdString(figure);
+}
+
 std::string SizeText(uint64_t bytes)
 {
     if (bytes < 1024)
@@ -42,7 +51,7 @@ std::string SizeText(uint64_t bytes)
 // The status line: the file being sent now and how much of it has gone.
 QString StatusText(const std::string& remote, uint64_t percent, uint64_t total)
 {
-    return QString::fromStdString(PrintableText(remote)) + QStringLiteral(": ") +
+    return QString::fromStdString(FtpShownName(remote)) + QStringLiteral(": ") +
            Res(kIdsPercentOf).arg(percent).arg(QString::fromStdString(SizeText(total)));
 }
 
@@ -75,9 +84,9 @@ CFTPTransferDlg::CFTPTransferDlg(QWidget* parent, int completionNotice)
     m_progress->setObjectName(QStringLiteral("1105"));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
-    m_timeLeft = new QLabel(this);
+    m_timeLeft = new QLabel(kTimeLeftLabel, this);
     m_timeLeft->setObjectName(QStringLiteral("1103"));
-    m_rate = new QLabel(this);
+    m_rate = new QLabel(kRateLabel, this);
     m_rate->setObjectName(QStringLiteral("1104"));
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("1107"));
@@ -88,10 +97,8 @@ CFTPTransferDlg::CFTPTransferDlg(QWidget* parent, int completionNotice)
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_currentFile, 0, 0, 1, 2);
     grid->addWidget(m_progress, 1, 0, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Estimated time left:"), this), 2, 0);
-    grid->addWidget(m_timeLeft, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Transfer rate:"), this), 3, 0);
-    grid->addWidget(m_rate, 3, 1);
+    grid->addWidget(m_timeLeft, 2, 0, 1, 2);
+    grid->addWidget(m_rate, 3, 0, 1, 2);
     grid->addWidget(m_status, 4, 0, 1, 2);
     grid->addWidget(m_cancel, 5, 1, Qt::AlignRight);
     setMinimumWidth(420);
@@ -155,8 +162,15 @@ void CFTPTransferDlg::StartNextFile()
     }
     const auto& [remote, local] = m_files[m_index];
     m_progress->setValue(0);
-    m_rate->clear();
-    m_timeLeft->clear();
+    if (!m_transferClock.isValid()) {
+        // The figures are the whole transfer's: they carry on from one file to the next.
+        m_transferClock.start();
+        for (const auto& file : m_files) {
+            std::error_code error;
+            const uintmax_t bytes = std::filesystem::file_size(file.second, error);
+            m_totalBytes += error ? 0 : bytes;
+        }
+    }
     m_file = local.empty() ? nullptr : std::fopen(local.c_str(), "rb");
     if (!m_file) {
         m_outcomes[m_index] = FileOutcome::Failed;
@@ -167,11 +181,12 @@ void CFTPTransferDlg::StartNextFile()
         return;
     }
     m_currentFile->setText(
-        Res(kIdsFileToServer).arg(QString::fromStdString(PrintableText(remote)), QString::fromStdString(m_strServer)));
+        Res(kIdsFileToServer).arg(QString::fromStdString(FtpShownName(remote)), QString::fromStdString(m_strServer)));
     // From its start the status line speaks of this file, not of the one before it.
     std::error_code sizeError;
     const uintmax_t size = std::filesystem::file_size(local, sizeError);
-    m_status->setText(StatusText(remote, 0, sizeError ? 0 : size));
+    m_fileBytes = sizeError ? 0 : size;
+    m_status->setText(StatusText(remote, 0, m_fileBytes));
 
     Request request;
     request.server.host = m_strServer;
@@ -185,7 +200,6 @@ void CFTPTransferDlg::StartNextFile()
     request.remoteName = remote;
     request.localPath = local;
     request.file = m_file;
-    m_fileClock.start();
     ++m_started;
     m_worker = std::thread([this, request, step = m_step] {
         FtpUploadEvents events;
@@ -209,16 +223,20 @@ void CFTPTransferDlg::OnProgress(uint64_t sent, uint64_t total)
 {
     if (m_finished)
         return;
-    const double seconds = std::max<qint64>(m_fileClock.elapsed(), 1) / 1000.0;
-    const double rate = sent / seconds;
     if (total > 0 && m_index < m_files.size()) {
         m_progress->setValue(static_cast<int>(sent * 100 / total));
         m_status->setText(StatusText(m_files[m_index].first, sent * 100 / total, total));
     }
-    m_rate->setText(QString::fromStdString(TransferRateText(rate)));
-    if (rate > 0 && total >= sent)
+    m_sentOfFile = sent;
+    // The rate of the whole transfer so far, log-ons included, and the time the rest takes at it.
+    const uint64_t transferred = m_arrivedBytes + sent;
+    const double seconds = std::max<qint64>(m_transferClock.elapsed(), 1) / 1000.0;
+    const double rate = transferred / seconds;
+    m_rate->setText(Labelled(kRateLabel, TransferRateText(rate)));
+    const uint64_t all = std::max(m_totalBytes, transferred + (total > sent ? total - sent : 0));
+    if (rate > 0)
         m_timeLeft->setText(
-            QString::fromStdString(TimeLeftText(static_cast<int64_t>(std::ceil((total - sent) / rate)))));
+            Labelled(kTimeLeftLabel, TimeLeftText(static_cast<int64_t>(std::ceil((all - transferred) / rate)))));
 }
 
 void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
@@ -238,7 +256,7 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
         // not clean up after it (a partial file left on the unit).
         std::string row = LoadResString(kIdsAbort);
         if (!result.Ok()) {
-            row = PrintableText(remote) + ": " + row;
+            row = FtpShownName(remote) + ": " + row;
             if (!result.error.empty() && result.error != LoadResString(kIdsAbort))
                 row += " (" + result.error + ")";
         }
@@ -249,12 +267,14 @@ void CFTPTransferDlg::OnFileDone(const FtpUploadResult& result)
     if (!result.Ok()) {
         m_outcomes[index] = FileOutcome::Failed;
         m_failures.push_back(
-            {PrintableText(remote) + ": " + (result.error.empty() ? std::string("failed") : result.error), m_strServer,
+            {FtpShownName(remote) + ": " + (result.error.empty() ? std::string("failed") : result.error), m_strServer,
              m_strScheduleName});
         StopAfter(kNotSentAfterFailure);
         return;
     }
     m_outcomes[index] = FileOutcome::Done;
+    m_arrivedBytes += std::max(m_fileBytes, m_sentOfFile);
+    m_sentOfFile = 0;
     if (last) {
         if (m_nCompletionNotice && !m_abort) {
             CDlgTransferCompleted notice(this);
@@ -271,7 +291,7 @@ void CFTPTransferDlg::StopAfter(const std::string& why)
 {
     std::string unsent;
     for (size_t i = m_index; i < m_files.size(); ++i)
-        unsent += (unsent.empty() ? "" : ", ") + PrintableText(m_files[i].first);
+        unsent += (unsent.empty() ? "" : ", ") + FtpShownName(m_files[i].first);
     if (!unsent.empty())
         m_failures.push_back({why + unsent, m_strServer, m_strScheduleName});
     Finish(QDialog::Rejected);

@@ -1,8 +1,9 @@
 #pragma once
 // The file-transfer dialog: uploads a list of files to a display unit's FTP server one after the
 // other, each on a worker thread of its own, showing the current file, a progress bar, the rate and
-// the time left. Every file's step reports its end (success, or failure with a reason) and every
-// file's outcome is kept. The files go in their order and a file goes only when every file before it
+// the time left of the whole transfer (in their labels, carried from one file to the next, so that a
+// transfer of many small files shows them too). Every file's step reports its end (success, or
+// failure with a reason) and every file's outcome is kept. The files go in their order and a file goes only when every file before it
 // has arrived (a schedule's database comes after its media, so a unit never gets a schedule whose
 // media are missing): the first failed file ends the transfer with a failure row naming it and the
 // error, and a row names the files that were not sent. The dialog ends with OK only when every file
@@ -106,7 +107,13 @@ private:
     TransferStep m_step;
     int m_started = 0;
     bool m_finished = false;
-    QElapsedTimer m_fileClock;
+    // The figures of the whole transfer: since its first file started, the bytes of the files that
+    // arrived, of the current file so far, of the current file, and of every file.
+    QElapsedTimer m_transferClock;
+    uint64_t m_arrivedBytes = 0;
+    uint64_t m_sentOfFile = 0;
+    uint64_t m_fileBytes = 0;
+    uint64_t m_totalBytes = 0;
 
     QLabel* m_status;
     QLabel* m_rate;

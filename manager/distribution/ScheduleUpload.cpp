@@ -39,8 +39,9 @@ ScheduleUpload::UnitResult ScheduleUpload::UploadUnit(const std::string& address
                                                       const Clock& clock, bool completionNotice)
 {
     UnitResult result;
-    if (!road.ping(address)) {
-        result.failures.push_back({UnitSendLoop::kIpInvalid, address, {}});
+    const UnitReach reach = road.Reach(address);
+    if (!reach.reachable) {
+        result.failures.push_back({reach.failure, address, {}});
         return result;
     }
     TransferOutcome outcome;

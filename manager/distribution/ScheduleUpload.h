@@ -55,7 +55,8 @@ public:
     // CMD_SCHEDULE_UPLOADED with the clock's time, taken now.
     static CommandRecord Notice(const std::string& scheduleName, const Clock& clock);
 
-    // One unit: ping (same-address rule: "IP invalid" and nothing else happens), the transfer (its
+    // One unit: ping (same-address rule: "IP invalid" and nothing else happens; where no ping can be sent,
+    // the command port is asked instead, UnitRoad::Reach), the transfer (its
     // failure rows, and no notice unless every file arrived), then the notice on the unit's command
     // port ("Connect not success" when the connection fails; a write that fails after connecting counts
     // as sent). Served only when every file arrived and the notice went.

@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QSettings>
 #include <QThread>
 
 #include <atomic>
+
+Q_LOGGING_CATEGORY(lcUnits, "brivane.units")
 
 bool UnitRoad::SendToUnit(const std::string& address, uint16_t port, const CommandRecord& record)
 {
@@ -18,6 +21,30 @@ bool UnitRoad::SendToUnit(const std::string& address, uint16_t port, const Comma
     else
         client.SendShortRecord(record);
     return true;
+}
+
+bool UnitRoad::ProbeUnitPort(const std::string& address, uint16_t port, std::string& why)
+{
+    UnitCommandClient client;
+    if (client.Connect(address, port))
+        return true;
+    why = client.LastError();
+    return false;
+}
+
+UnitReach UnitRoad::Reach(const std::string& address) const
+{
+    const UnitPingResult pinged = ping(address);
+    if (pinged.outcome != UnitPingResult::Outcome::CannotPing)
+        return {pinged.Reachable(), pinged.Reachable() ? std::string() : UnitReach::kIpInvalid};
+    const std::string port = std::to_string(unitPort);
+    if (!m_toldCannotPing->exchange(true))
+        qCWarning(lcUnits, "display units: %s; units are checked by a connection to their port %s instead",
+                  pinged.why.c_str(), port.c_str());
+    std::string why;
+    if (probe(address, unitPort, why))
+        return {true, {}};
+    return {false, "No answer on port " + port + " (" + why + "); " + pinged.why};
 }
 
 UnitRoad UnitRoadFromSettings()

@@ -4,6 +4,12 @@
 // for units' registrations and removals (all addresses, port 7500), the ping with the same-address rule,
 // the command connection, and the one worker thread on which the sending loops and the registration
 // answers run. Tests put fakes into the steps.
+//
+// Whether a unit can be reached is its ping; where this computer lets the manager send no ping (a host
+// whose net.ipv4.ping_group_range leaves the user out, no root), the unit is asked another way: whether
+// its command port, where its scheduler listens, takes a connection. The first time that happens one
+// log line says why no ping can be sent and how the units are checked instead; a unit that does not
+// answer there gets a row with both reasons.
 #include "CommandRecord.h"
 #include "IcmpPing.h"
 #include "RecordListener.h"
@@ -11,11 +17,19 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 
 class QThread;
+
+// Whether a unit can be reached, and else the failure row's text.
+struct UnitReach {
+    static constexpr const char* kIpInvalid = "IP invalid";
+    bool reachable = false;
+    std::string failure;
+};
 
 struct UnitRoad {
     uint16_t unitPort = UnitCommandPort;
@@ -23,13 +37,24 @@ struct UnitRoad {
     ListenPlace listen{"0.0.0.0", ManagerCommandPort};
     // Empty unless the settings' listening place could not be read; nothing listens then.
     std::string listenError;
-    // Whether the unit answers the ping from its stored address.
-    UnitPinger ping = PingUnit;
+    // Whether the unit answers the ping from its stored address, or that no ping can be sent from here.
+    UnitPinger ping = [](const std::string& address) { return PingUnit(address); };
+    // Where no ping can be sent: whether the unit's port takes a connection (closed at once); `why` says
+    // what failed.
+    std::function<bool(const std::string& address, uint16_t port, std::string& why)> probe = ProbeUnitPort;
     // Connects to the unit's command port and sends the record; false when the connection failed (a
     // send that fails after connecting counts as sent).
     std::function<bool(const std::string& address, uint16_t port, const CommandRecord& record)> send = SendToUnit;
 
     static bool SendToUnit(const std::string& address, uint16_t port, const CommandRecord& record);
+    static bool ProbeUnitPort(const std::string& address, uint16_t port, std::string& why);
+
+    // The ping, or where no ping can be sent the probe of the unit's command port.
+    UnitReach Reach(const std::string& address) const;
+
+private:
+    // Shared by the copies of one road: whether the log has been told that no ping can be sent.
+    std::shared_ptr<std::atomic<bool>> m_toldCannotPing = std::make_shared<std::atomic<bool>>(false);
 };
 
 // The manager's settings (the profile), group "DisplayUnits": "ListenAddress" and "ListenPort" (where

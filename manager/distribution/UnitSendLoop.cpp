@@ -8,8 +8,9 @@ std::vector<ConnectFailure> UnitSendLoop::Run(const std::vector<std::string>& ad
         const std::string& address = addresses[i];
         if (progress)
             progress(i, address);
-        if (!road.ping(address)) {
-            failures.push_back({kIpInvalid, address, {}});
+        const UnitReach reach = road.Reach(address);
+        if (!reach.reachable) {
+            failures.push_back({reach.failure, address, {}});
             continue;
         }
         if (transfer)

@@ -598,7 +598,7 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
     const std::vector<std::string> rows = UploadNow(frame, tabs, "Blue Day");
     EXPECT_FALSE(killer.isActive()) << "unit B's server was never killed";
     killer.stop();
-    EXPECT_TRUE(Holds(rows, "data//blue_day.bmp")) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(Holds(rows, "data/blue_day.bmp")) << ::testing::PrintToString(rows);
     EXPECT_NE(Status("Blue Day"), "R");
     EXPECT_TRUE(Shows(a, "4-switched", {{"new picture", kWidth / 2, kHeight / 2, kBlue}}, 30000));
     EXPECT_TRUE(Shows(b, "4-kept", {{"old picture", kWidth / 2, kHeight / 2, kRed}}, 5000));
@@ -630,8 +630,8 @@ TEST_F(DisplayUnitsRoad, TwoUnitsRegisterPlayAnUploadTakeAMessageAndSurviveAFail
         &cancelled);
     EXPECT_TRUE(cancelled) << "the upload to unit B was never cancelled";
     // The row names the file the cancel stopped, and the schedule's database that was not sent.
-    EXPECT_TRUE(Holds(cancelRows, "data//black_day.bmp: Abort")) << ::testing::PrintToString(cancelRows);
-    EXPECT_TRUE(Holds(cancelRows, "Not sent, the transfer was cancelled: schedule//Black Day.dcm"))
+    EXPECT_TRUE(Holds(cancelRows, "data/black_day.bmp: Abort")) << ::testing::PrintToString(cancelRows);
+    EXPECT_TRUE(Holds(cancelRows, "Not sent, the transfer was cancelled: schedule/Black Day.dcm"))
         << ::testing::PrintToString(cancelRows);
     EXPECT_NE(Status("Black Day"), "R");
     EXPECT_TRUE(Shows(b, "5-cancel-kept", {{"picture kept", kWidth / 2, kHeight / 2, kBlue}}, 5000));

@@ -229,38 +229,99 @@ public:
     bool PressKey(xcb_window_t window, xcb_keysym_t symbol) const
     {
         xcb_keycode_t code = 0;
-        const int count = m_setup->max_keycode - m_setup->min_keycode + 1;
-        if (xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
-                m_c, xcb_get_keyboard_mapping(m_c, m_setup->min_keycode, uint8_t(count)), nullptr)) {
-            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
-            for (int k = 0; k < count && !code; ++k)
-                for (int j = 0; j < map->keysyms_per_keycode; ++j)
-                    if (symbols[k * map->keysyms_per_keycode + j] == symbol)
-                        code = xcb_keycode_t(m_setup->min_keycode + k);
-            free(map);
-        }
-        if (!code)
+        int level = 0;
+        if (!KeyOf(symbol, code, level))
             return false;
-        for (uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-            xcb_key_press_event_t event{};
-            event.response_type = type;
-            event.detail = code;
-            event.time = XCB_CURRENT_TIME;
-            event.root = m_root;
-            event.event = window;
-            event.child = XCB_NONE;
-            event.event_x = event.root_x = 10;
-            event.event_y = event.root_y = 10;
-            event.same_screen = 1;
-            xcb_send_event(m_c, 0, window,
-                           type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
-                           reinterpret_cast<const char*>(&event));
-        }
-        // A round trip: the server has taken the key events in before this returns (a client that
-        // disconnects right after sending them may otherwise lose them).
-        free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+        SendKey(window, code, true, 0);
+        SendKey(window, code, false, 0);
+        RoundTrip();
         return true;
     }
+
+    // Types the text into the window as a keyboard of the server's layout sends it: a character on a key's
+    // shifted level comes with Shift's own press before and its release after (":" on a US keyboard),
+    // every key event carrying the modifiers held then and `state` (XCB_MOD_MASK_*: Num Lock's for
+    // the key pad). False when the keyboard has no key for a character.
+    bool TypeKeys(xcb_window_t window, const std::vector<xcb_keysym_t>& symbols, uint16_t state = 0) const
+    {
+        constexpr xcb_keysym_t kShiftL = 0xffe1;
+        xcb_keycode_t shift = 0;
+        int shiftLevel = 0;
+        if (!KeyOf(kShiftL, shift, shiftLevel))
+            return false;
+        for (const xcb_keysym_t symbol : symbols) {
+            xcb_keycode_t code = 0;
+            int level = 0;
+            if (!KeyOf(symbol, code, level, state))
+                return false;
+            // The key pad's second level is Num Lock's: Shift would undo it.
+            const bool shifted = level == 1 && !(KeyPadSymbol(symbol) && (state & XCB_MOD_MASK_2));
+            if (shifted)
+                SendKey(window, shift, true, state);
+            const uint16_t held = state | (shifted ? XCB_MOD_MASK_SHIFT : 0);
+            SendKey(window, code, true, held);
+            SendKey(window, code, false, held);
+            if (shifted)
+                SendKey(window, shift, false, held);
+        }
+        RoundTrip();
+        return true;
+    }
+
+    // The key code that gives the key symbol and its level (0 plain, 1 shifted); with Num Lock in
+    // `state`, key pad symbols are looked for first on the level Num Lock gives. False when no key does.
+    bool KeyOf(xcb_keysym_t symbol, xcb_keycode_t& code, int& level, uint16_t state = 0) const
+    {
+        code = 0;
+        const int count = m_setup->max_keycode - m_setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            m_c, xcb_get_keyboard_mapping(m_c, m_setup->min_keycode, uint8_t(count)), nullptr);
+        if (!map)
+            return false;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+        const int perKey = map->keysyms_per_keycode;
+        const int firstLevel = KeyPadSymbol(symbol) && (state & XCB_MOD_MASK_2) ? 1 : 0;
+        for (int pass = 0; pass < 2 && !code; ++pass)
+            for (int k = 0; k < count && !code; ++k)
+                for (int j = 0; j < std::min(perKey, 2) && !code; ++j)
+                    if ((pass == 0) == (j == firstLevel) && symbols[k * perKey + j] == symbol) {
+                        code = xcb_keycode_t(m_setup->min_keycode + k);
+                        level = j;
+                    }
+        // Symbols past the first two levels (a group of its own) are still pressed plainly.
+        for (int k = 0; k < count && !code; ++k)
+            for (int j = 2; j < perKey && !code; ++j)
+                if (symbols[k * perKey + j] == symbol) {
+                    code = xcb_keycode_t(m_setup->min_keycode + k);
+                    level = 0;
+                }
+        free(map);
+        return code != 0;
+    }
+
+    static bool KeyPadSymbol(xcb_keysym_t symbol) { return symbol >= 0xff80 && symbol <= 0xffbd; }
+
+    // One key event as the keyboard delivers it to the window, with the modifiers held (XCB_MOD_MASK_*).
+    void SendKey(xcb_window_t window, xcb_keycode_t code, bool press, uint16_t state) const
+    {
+        xcb_key_press_event_t event{};
+        event.response_type = press ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        event.detail = code;
+        event.time = XCB_CURRENT_TIME;
+        event.root = m_root;
+        event.event = window;
+        event.child = XCB_NONE;
+        event.event_x = event.root_x = 10;
+        event.event_y = event.root_y = 10;
+        event.state = state;
+        event.same_screen = 1;
+        xcb_send_event(m_c, 0, window, press ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+    }
+
+    // A round trip: the server has taken the key events in before this returns (a client that
+    // disconnects right after sending them may otherwise lose them).
+    void RoundTrip() const { free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr)); }
 
 private:
     xcb_connection_t* m_c = nullptr;

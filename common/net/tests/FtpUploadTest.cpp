@@ -105,6 +105,20 @@ TEST(FtpUploadTest, RemoteNamesLandInTheSchedulersFolders)
         EXPECT_EQ(FtpRemotePath(remote), path) << remote;
 }
 
+// What the operator reads of a remote name has single separators; the folder words stay as written.
+TEST(FtpUploadTest, ShownNamesHaveSingleSeparators)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"data//page.htm", "data/page.htm"},
+        {"schedule//Sched.dcm", "schedule/Sched.dcm"},
+        {"data//page.htm.files//img/a b.png", "data/page.htm.files/img/a b.png"},
+        {"plain.txt", "plain.txt"},
+        {"data//evil\nline.png", "data/evil\\nline.png"},
+    };
+    for (const auto& [remote, shown] : cases)
+        EXPECT_EQ(FtpShownName(remote), shown) << remote;
+}
+
 // A name that cannot be sent is refused before any connection, and shown with its line break escaped:
 // a crafted content name cannot forge a line of the log the error goes to.
 TEST(FtpUploadTest, ARefusedNameIsShownWithItsControlCharactersEscaped)

@@ -1,8 +1,10 @@
+#include "ClosedPing.h"
 #include "IcmpPing.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -154,7 +156,48 @@ TEST(IcmpPingTest, PingsLoopback)
     std::string why;
     ASSERT_TRUE(IcmpPing::Ping("127.0.0.1", reply, IcmpPing::kTimeout_ms, IcmpPing::kDataSize, &why)) << why;
     EXPECT_EQ(reply.SourceText(), "127.0.0.1");
-    EXPECT_TRUE(PingUnit("127.0.0.1"));
+    EXPECT_TRUE(PingUnit("127.0.0.1").Reachable());
     // A unit stored under a host name never counts as reachable, even when the host answers.
-    EXPECT_FALSE(PingUnit("localhost"));
+    EXPECT_EQ(PingUnit("localhost").outcome, UnitPingResult::Outcome::NotReachable);
+}
+
+// A host whose net.ipv4.ping_group_range leaves this user out and that keeps raw sockets to root: no
+// ping leaves the computer, and the result says so, naming both refusals and the setting, instead of
+// taking the unit for one that does not answer.
+TEST(IcmpPingTest, AComputerThatAllowsNoPingIsToldFromAUnitThatDoesNotAnswer)
+{
+    std::vector<int> asked;
+    const IcmpSocketOpener closed = [&asked](int type) {
+        asked.push_back(type);
+        return ClosedPingGroupRange()(type);
+    };
+    IcmpPingReply reply;
+    IcmpPingFailure failure;
+    EXPECT_FALSE(IcmpPing::Ping("127.0.0.1", reply, failure, closed));
+    EXPECT_TRUE(failure.cannotSend);
+    EXPECT_EQ(asked, (std::vector<int>{SOCK_DGRAM, SOCK_RAW}));
+    EXPECT_NE(failure.why.find("net.ipv4.ping_group_range"), std::string::npos) << failure.why;
+    EXPECT_NE(failure.why.find(std::strerror(EACCES)), std::string::npos) << failure.why;
+    EXPECT_NE(failure.why.find(std::strerror(EPERM)), std::string::npos) << failure.why;
+
+    const UnitPingResult unit = PingUnitWith("127.0.0.1", closed);
+    EXPECT_EQ(unit.outcome, UnitPingResult::Outcome::CannotPing);
+    EXPECT_NE(unit.why.find("no ping can be sent from this computer"), std::string::npos) << unit.why;
+    EXPECT_NE(unit.why.find("net.ipv4.ping_group_range"), std::string::npos) << unit.why;
+
+    // Where only the datagram form is closed, root's raw socket still pings.
+    if (!CanOpenIcmpSocket())
+        return;
+    const IcmpSocketOpener datagramClosed = [](int type) {
+        if (type == SOCK_DGRAM) {
+            errno = EACCES;
+            return -1;
+        }
+        return ::socket(AF_INET, type | SOCK_CLOEXEC, IPPROTO_ICMP);
+    };
+    const int raw = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (raw < 0)
+        return; // not root: the raw form is closed here for real
+    ::close(raw);
+    EXPECT_TRUE(PingUnitWith("127.0.0.1", datagramClosed).Reachable());
 }

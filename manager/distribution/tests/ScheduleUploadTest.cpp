@@ -1,6 +1,7 @@
 #include "CDlgConnectFailures.h"
 #include "CDlgWizUpload1.h"
 #include "CapturedLog.h"
+#include "ClosedPing.h"
 #include "CFormViewUploadSchList.h"
 #include "DataContext.h"
 #include "Prompt.h"
@@ -9,6 +10,7 @@
 #include "FreeTcpPort.h"
 #include "FtpTestServer.h"
 #include "FtpUpload.h"
+#include "KeyboardTyping.h"
 #include "LoopbackListener.h"
 #include "ModalDialogs.h"
 #include "ScheduleUpload.h"
@@ -354,7 +356,12 @@ TEST_F(Upload, ALaterStartWritesOneHistoryRowPerUnitAndSendsNothing)
     EXPECT_EQ(sheet.AllUnits().size(), 2u);
     sheet.Page3()->m_chkUploadNow->setChecked(false);
     EXPECT_TRUE(sheet.Page3()->m_picker->isEnabled());
-    sheet.Page3()->m_picker->setDateTime(QDateTime(QDate(2026, 4, 2), QTime(7, 30, 15)));
+    // The time typed as on a keyboard, Shift for ":" a key of its own.
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    keyboard::TypeIntoPicker(sheet.Page3()->m_picker, 2, QStringLiteral("2026/04/02 07:30:15"),
+                             keyboard::Way::ShiftForColon);
+    const std::string shown = sheet.Page3()->m_picker->text().toStdString();
     sheet.PressFinish();
     EXPECT_EQ(fake.calls.size(), 0u);
     EXPECT_EQ(refreshed, 1);
@@ -363,7 +370,7 @@ TEST_F(Upload, ALaterStartWritesOneHistoryRowPerUnitAndSendsNothing)
     EXPECT_EQ(rows[0].unitName, "Hall");
     EXPECT_EQ(rows[1].unitName, "Lobby O'Hara");
     EXPECT_EQ(rows[1].ipAddress, "127.0.0.3");
-    EXPECT_EQ(rows[0].dueText, "2026/04/02 07:30:15");
+    EXPECT_EQ(rows[0].dueText, "2026/04/02 07:30:15") << "the picker showed " << shown;
     EXPECT_EQ(rows[0].status, "R");
     EXPECT_EQ(rows[0].batch, "20260301100000");
     EXPECT_EQ(Status(), "S");
@@ -435,8 +442,8 @@ TEST_F(Upload, UploadNowToTwoUnitsAndAServerThatDiesHalfWay)
     EXPECT_NE(FileText(unit1.Path() / "Schedule" / "Morning.dcm"), oldSchedule);
     EXPECT_EQ(FileText(data2 / "my_clip.avi"), "clip");
     EXPECT_EQ(FileText(unit2.Path() / "Schedule" / "Morning.dcm"), oldSchedule);
-    EXPECT_TRUE(Holds(rows, "data//my_clip.avi: ")) << ::testing::PrintToString(rows);
-    EXPECT_TRUE(Holds(rows, "schedule//Morning.dcm")) << ::testing::PrintToString(rows); // not sent
+    EXPECT_TRUE(Holds(rows, "data/my_clip.avi: ")) << ::testing::PrintToString(rows);
+    EXPECT_TRUE(Holds(rows, "schedule/Morning.dcm")) << ::testing::PrintToString(rows); // not sent
     const std::vector<std::string> sent = log.SentTo(); // both after the first upload, then the first unit only
     EXPECT_EQ(sent.size(), 3u);
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "127.0.0.3"), 1);
@@ -455,6 +462,56 @@ TEST_F(Upload, UploadNowToTwoUnitsAndAServerThatDiesHalfWay)
     for (const auto& e : fs::directory_iterator(data2))
         EXPECT_FALSE(IsFtpTemporaryOf(e.path().filename().string(), "my_clip.avi")) << e.path();
     EXPECT_EQ(Status(), "R");
+}
+
+// On a computer that lets the manager send no ping, Transfer to Display Units asks each unit's command
+// port instead: the unit whose scheduler listens gets the schedule and the notice, the one that does not
+// answer gets a row naming both reasons and the system setting, and the log says it once.
+TEST_F(Upload, WhereNoPingCanBeSentTheUnitsPortIsAskedAndTheRowSaysWhy)
+{
+    MakeSchedule(base.Path() / "media");
+    AddUnit("Hall", "127.0.0.2");
+    AddUnit("Gone", "127.0.0.3");
+    TempBaseFolder hall(false);
+    const uint16_t unitPort = FreeTcpPort({"127.0.0.2", "127.0.0.3"});
+    LoopbackListener notices(LoopbackListener::Mode::Read, 4096, "127.0.0.2", unitPort);
+    ASSERT_TRUE(notices.Bound());
+    FtpTestServer ftp(hall.Str(), LogOn().user, LogOn().password, "127.0.0.2");
+    ASSERT_NE(ftp.Port(), 0);
+    UnitNetWorker worker;
+    NoticeLog sent;
+    UnitRoad road = sent.Road(unitPort, ftp.Port());
+    road.ping = [](const std::string& address) { return PingUnitWith(address, ClosedPingGroupRange()); };
+
+    CapturedLog log;
+    std::vector<std::string> rows;
+    {
+        CWizardPropertySheet sheet("Morning", worker, road, clock);
+        sheet.m_logOn = LogOn();
+        rows = UploadNowToAll(sheet);
+    }
+    EXPECT_EQ(FileText(hall.Path() / "Data" / "my_clip.avi"), "clip");
+    EXPECT_EQ(FileText(hall.Path() / "Schedule" / "Morning.dcm"), FileText(base.Database("schedule/Morning.dcm")));
+    EXPECT_EQ(sent.SentTo(), std::vector<std::string>{"127.0.0.2"});
+    // The port's check carries nothing; the notice follows on a connection of its own.
+    const auto connections = notices.WaitForConnections(2);
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_TRUE(connections[0].empty());
+    EXPECT_EQ(connections[1], ScheduleUpload::Notice("Morning", clock).Bytes());
+
+    ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(rows);
+    const std::string port = std::to_string(unitPort);
+    EXPECT_NE(rows[0].find("No answer on port " + port + " (connect to 127.0.0.3: "), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("no ping can be sent from this computer"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("net.ipv4.ping_group_range"), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[0].find("IP invalid"), std::string::npos) << rows[0];
+    std::vector<std::string> told;
+    for (const std::string& line : log.Taken())
+        if (line.find("net.ipv4.ping_group_range") != std::string::npos &&
+            line.find("checked by a connection to their port " + port) != std::string::npos)
+            told.push_back(line);
+    EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(log.Taken());
+    EXPECT_EQ(Status(), "S");
 }
 
 // A unit whose server refuses: a row names the file and the reason, nothing else is sent to it.
@@ -494,7 +551,7 @@ TEST_F(Upload, ARefusingServerGivesARowNamingTheFileAndNoNotice)
         sheet.m_logOn = c.logOn;
         const std::vector<std::string> rows = UploadNowToAll(sheet);
         ASSERT_FALSE(rows.empty()) << c.what;
-        EXPECT_NE(rows[0].find("data//"), std::string::npos) << c.what << ": " << rows[0];
+        EXPECT_NE(rows[0].find("data/my_clip.avi: "), std::string::npos) << c.what << ": " << rows[0];
         EXPECT_NE(rows[0].find(c.says), std::string::npos) << c.what << ": " << rows[0];
         EXPECT_FALSE(Holds(rows, "guess")) << c.what;
         EXPECT_TRUE(log.SentTo().empty()) << c.what;

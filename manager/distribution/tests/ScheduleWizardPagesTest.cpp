@@ -7,6 +7,7 @@
 #include "CHarbeckApp.h"
 #include "CPreviewGrid.h"
 #include "CWizardSchedule.h"
+#include "KeyboardTyping.h"
 #include "ModalDialogs.h"
 #include "TempBaseFolder.h"
 
@@ -93,6 +94,35 @@ TEST_F(ScheduleWizardPages, FirstPageRefusesBadRangesAndNamesOnNext)
     wizard.next();
     EXPECT_EQ(wizard.currentPage(), wizard.Page2());
     EXPECT_EQ(prompt.LastText(), "Please select Layout!");
+}
+
+// The start and end typed whole on the first page, as keyboards type them (Shift for ":" a key of its own,
+// on some layouts for "/" too), are the schedule's start and end.
+TEST_F(ScheduleWizardPages, TimesTypedOnTheFirstPageAreTheSchedulesTimes)
+{
+    const struct {
+        keyboard::Way way;
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {keyboard::Way::ShiftForColon, "2026/12/28 19:42:27", "2026/12/28 22:45:30"},
+        {keyboard::Way::ShiftForBoth, "2026/12/28 19:42:27", "2026/12/28 22:45:30"},
+        {keyboard::Way::KeyPad, "2026/12/28 19:42:27", "2026/12/28 22:45:30"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(keyboard::Name(c.way));
+        CWizardSchedule wizard(*app);
+        wizard.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+        CDlgWizSchedule1* page = wizard.Page1();
+        page->m_editName->setText(QStringLiteral("Evening"));
+        keyboard::TypeIntoPicker(page->m_start, 2, QString::fromLatin1(c.start), c.way);
+        keyboard::TypeIntoPicker(page->m_end, 2, QString::fromLatin1(c.end), c.way);
+        wizard.next();
+        ASSERT_EQ(wizard.currentPage(), wizard.Page2()) << prompt.LastText();
+        EXPECT_EQ(wizard.m_dtStart.ToDateText(), c.start) << page->m_start->text().toStdString();
+        EXPECT_EQ(wizard.m_dtEnd.ToDateText(), c.end) << page->m_end->text().toStdString();
+    }
 }
 
 TEST_F(ScheduleWizardPages, ZoneTabsFollowTheLayoutAndMissingContentWritesNothing)

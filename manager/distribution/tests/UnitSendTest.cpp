@@ -1,4 +1,5 @@
 #include "CFTPTransferDlg.h"
+#include "ClosedPing.h"
 #include "DataContext.h"
 #include "Prompt.h"
 #include "CWizardAdHoc.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +104,28 @@ TEST(UnitSendLoopTest, ServesUnitsInOrderAndCollectsFailureRows)
     EXPECT_EQ(failures[2].address, "unit-host");
     for (const auto& r : fake.records)
         EXPECT_EQ(r, BuildStopZone(3).Bytes()); // every unit gets the same record
+}
+
+// Where no ping can be sent, the ad-hoc wizards' loop asks each unit's command port: the unit that listens
+// gets the record, the one that does not gets a row that says why no ping went and what the port said.
+TEST(UnitSendLoopTest, WhereNoPingCanBeSentTheUnitsPortDecides)
+{
+    LoopbackListener unit;
+    ASSERT_TRUE(unit.Bound());
+    UnitRoad road;
+    road.unitPort = unit.Port();
+    road.ping = [](const std::string& address) { return PingUnitWith(address, ClosedPingGroupRange()); };
+    // 127.0.0.2 is loopback too, but nothing listens there.
+    const auto failures = UnitSendLoop::Run({"127.0.0.1", "127.0.0.2"}, BuildStopZone(3), road);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].address, "127.0.0.2");
+    EXPECT_NE(failures[0].message.find("No answer on port " + std::to_string(unit.Port())), std::string::npos)
+        << failures[0].message;
+    EXPECT_NE(failures[0].message.find("net.ipv4.ping_group_range"), std::string::npos) << failures[0].message;
+    const auto got = unit.WaitForConnections(2);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_TRUE(got[0].empty()); // the port's check
+    EXPECT_EQ(got[1], BuildStopZone(3).Bytes());
 }
 
 TEST_F(Context, StopWizardChecksSendsTheZoneAndAlwaysShowsCompletion)
@@ -286,7 +310,7 @@ TEST_F(Context, TransferDialogSequencing)
          QDialog::Rejected,
          0,
          {"An error occured while opening " + (dir / "missing").string() + " file to be uploaded",
-          "Not sent, an earlier file failed: data//one"},
+          "Not sent, an earlier file failed: data/one"},
          {O::Failed, O::NotSent}},
         {"cancel during file 2 of 3",
          {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()},
@@ -294,7 +318,7 @@ TEST_F(Context, TransferDialogSequencing)
          true,
          QDialog::Rejected,
          2,
-         {"data//two: Abort", "Not sent, the transfer was cancelled: data//three"},
+         {"data/two: Abort", "Not sent, the transfer was cancelled: data/three"},
          {O::Done, O::Aborted, O::NotSent}},
         {"failed middle file",
          {(dir / "one").string(), (dir / "two").string(), (dir / "three").string()},
@@ -302,7 +326,7 @@ TEST_F(Context, TransferDialogSequencing)
          false,
          QDialog::Rejected,
          2,
-         {"data//two: server said no", "Not sent, an earlier file failed: data//three"},
+         {"data/two: server said no", "Not sent, an earlier file failed: data/three"},
          {O::Done, O::Failed, O::NotSent}},
         {"failed last file",
          {(dir / "one").string(), (dir / "two").string()},
@@ -310,7 +334,7 @@ TEST_F(Context, TransferDialogSequencing)
          false,
          QDialog::Rejected,
          2,
-         {"data//two: server said no"},
+         {"data/two: server said no"},
          {O::Done, O::Failed}},
     };
     for (const Case& c : cases) {
@@ -365,7 +389,9 @@ TEST_F(Context, TransferDialogSequencing)
 }
 
 // The status line speaks of the file being sent now: from its start at 0 %, never the last file's 100 %.
-TEST_F(Context, TransferDialogStatusLineNamesTheFileBeingSent)
+// The status line names the file being sent, with single separators; the time left and the rate stand in
+// their labels, the whole transfer's, and carry on into the next file.
+TEST_F(Context, TransferDialogNamesTheFileBeingSentAndItsLabelsCarryTheFigures)
 {
     WriteFile(base.Path() / "one.png", std::string(3174, 'p'));
     WriteFile(base.Path() / "Lobby.dcm", std::string(2048, 's'));
@@ -375,7 +401,11 @@ TEST_F(Context, TransferDialogStatusLineNamesTheFileBeingSent)
     dlg.AddFile("data//one.png", (base.Path() / "one.png").string());
     dlg.AddFile("schedule//Lobby.dcm", (base.Path() / "Lobby.dcm").string());
     QLabel* status = modal::Child<QLabel>(&dlg, "1107");
+    QLabel* timeLeft = modal::Child<QLabel>(&dlg, "1103");
+    QLabel* rate = modal::Child<QLabel>(&dlg, "1104");
     ASSERT_NE(status, nullptr);
+    EXPECT_EQ(timeLeft->text(), "Estimated time left:");
+    EXPECT_EQ(rate->text(), "Transfer rate:");
     std::atomic<bool> secondStarted{false}, secondMayEnd{false};
     dlg.SetTransferStep([&](const CFTPTransferDlg::Request& r, const FtpUploadEvents& events) {
         const uint64_t size = fs::file_size(r.localPath);
@@ -396,12 +426,22 @@ TEST_F(Context, TransferDialogStatusLineNamesTheFileBeingSent)
             return;
         // The first file's 100 % has been shown and handled before the second one started.
         seen.push_back(status->text().toStdString());
+        seen.push_back(timeLeft->text().toStdString());
+        seen.push_back(rate->text().toStdString());
+        modal::Grab(&dlg, "transfer-second-file");
         secondMayEnd = true;
     });
     look.start(5);
     EXPECT_EQ(dlg.exec(), QDialog::Accepted);
-    EXPECT_EQ(seen, std::vector<std::string>{"schedule//Lobby.dcm: 0% of 2.0 KB Completed"});
-    EXPECT_EQ(status->text().toStdString(), "schedule//Lobby.dcm: 100% of 2.0 KB Completed");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], "schedule/Lobby.dcm: 0% of 2.0 KB Completed");
+    // 2048 of 5222 bytes are left, at the rate of the 3174 that went.
+    const auto matches = [](const char* pattern, const std::string& text) {
+        return QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromStdString(text)).hasMatch();
+    };
+    EXPECT_TRUE(matches("^Estimated time left: \\d+ (sec|min)( \\d+ sec)?$", seen[1])) << seen[1];
+    EXPECT_TRUE(matches("^Transfer rate: \\d+(\\.\\d)? (Bytes|KB)/Sec$", seen[2])) << seen[2];
+    EXPECT_EQ(status->text().toStdString(), "schedule/Lobby.dcm: 100% of 2.0 KB Completed");
 }
 
 TEST_F(Context, TransferDialogUploadsIntoTheServersDataFolder)

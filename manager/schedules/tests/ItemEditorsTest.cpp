@@ -28,6 +28,7 @@
 #include "ScreenChecks.h"
 #include "TestPatternDevice.h"
 #include "ColorPickerButton.h"
+#include "KeyboardTyping.h"
 #include "ModalDialogs.h"
 #include "ScheduleDialogDatabase.h"
 #include "StripedListCtrl.h"
@@ -113,9 +114,13 @@ TEST_F(ItemEditors, ImageItemIsEditedAndSaved)
         modal::Child<QSpinBox>(w, "1024")->setValue(90);
         // The end shown follows the duration and the start.
         EXPECT_EQ(modal::Child<QDateTimeEdit>(w, "1072")->dateTime().time(), QTime(8, 2, 31));
-        modal::Child<QDateTimeEdit>(w, "1071")->setTime(QTime(8, 1, 11));
+        // A start typed as on a keyboard (Shift for ":" a key of its own) is the start taken.
+        auto* start = modal::Child<QDateTimeEdit>(w, "1071");
+        keyboard::TypeIntoPicker(start, 12, QStringLiteral("08:01:11"), keyboard::Way::ShiftForColon);
+        EXPECT_EQ(start->dateTime().time(), QTime(8, 1, 11)) << start->text().toStdString();
         EXPECT_EQ(modal::Child<QDateTimeEdit>(w, "1072")->dateTime().time(), QTime(8, 2, 41));
-        modal::Child<QDateTimeEdit>(w, "1071")->setTime(QTime(8, 1, 1));
+        keyboard::TypeIntoPicker(start, 12, QStringLiteral("08:01:01"), keyboard::Way::ShiftForColon);
+        EXPECT_EQ(start->dateTime().time(), QTime(8, 1, 1)) << start->text().toStdString();
         modal::Child<QPushButton>(w, "1112")->click();
     });
     DoubleClickRow(dlg->ItemList(), 1);

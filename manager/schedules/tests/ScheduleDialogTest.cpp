@@ -12,6 +12,7 @@
 #include "LayoutEditModel.h"
 #include "ListTexts.h"
 #include "CWindowBitmap.h"
+#include "KeyboardTyping.h"
 #include "ModalDialogs.h"
 #include "PlayerLauncher.h"
 #include "RuntimeFolder.h"
@@ -466,20 +467,8 @@ TEST_F(ScheduleDialog, PreviewSendsTheMarkedItemOfEveryZoneToThePlayer)
 
 } // namespace
 
-namespace {
-// Clicks into the part of a picker's text that holds character `at` and types the text there.
-void TypeInto(QDateTimeEdit* picker, int at, const QString& typed)
-{
-    QLineEdit* edit = picker->findChild<QLineEdit*>();
-    edit->setCursorPosition(at);
-    const QPoint point = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
-    edit->setCursorPosition(0);
-    QTest::mouseClick(edit, Qt::LeftButton, {}, point);
-    QTest::keyClicks(picker, typed);
-}
-} // namespace
-
-// Times typed whole into the slot's pickers, with their separators, make the slot of those times.
+// Times typed whole into the slot's pickers, with their separators as keyboards make them (the Shift
+// that ":" needs a key event of its own), make the slot of those times.
 TEST_F(ScheduleDialog, ASlotTakesTheTimesTypedWholeIntoItsPickers)
 {
     const struct {
@@ -488,10 +477,15 @@ TEST_F(ScheduleDialog, ASlotTakesTheTimesTypedWholeIntoItsPickers)
         const char* end;
         const char* startText;
         const char* endText;
+        keyboard::Way way;
     } cases[] = {
-        {2, "2026/12/15 22:45:30", "2026/12/15 23:59:00", "2026/12/15 22:45:30", "2026/12/15 23:59:00"},
-        {12, "06:05:04", "07:08:09", "2026/12/15 06:05:04", "2026/12/15 07:08:09"}, // the date stays
-        {12, "9:5:3", "10:00:00", "2026/12/15 09:05:03", "2026/12/15 10:00:00"},
+        {2, "2026/12/15 22:45:30", "2026/12/15 23:59:00", "2026/12/15 22:45:30", "2026/12/15 23:59:00",
+         keyboard::Way::ShiftForColon},
+        {12, "06:05:04", "07:08:09", "2026/12/15 06:05:04", "2026/12/15 07:08:09", keyboard::Way::ShiftForBoth},
+        {12, "9:5:3", "10:00:00", "2026/12/15 09:05:03", "2026/12/15 10:00:00", keyboard::Way::KeyPad},
+        {2, "2026/12/28 19:42:27", "2026/12/28 20:00:00", "2026/12/28 19:42:27", "2026/12/28 20:00:00",
+         keyboard::Way::ShiftReleasedFirst},
+        {12, "21:45:30", "22:45:30", "2026/12/28 21:45:30", "2026/12/28 22:45:30", keyboard::Way::InputMethod},
     };
     CDlgSchedule dlg;
     dlg.Initialise();
@@ -501,11 +495,11 @@ TEST_F(ScheduleDialog, ASlotTakesTheTimesTypedWholeIntoItsPickers)
     auto* start = modal::Child<QDateTimeEdit>(&dlg, "1071");
     auto* end = modal::Child<QDateTimeEdit>(&dlg, "1072");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(std::string(keyboard::Name(c.way)) + ": " + c.start);
         dlg.activateWindow(); // back from the layout picker
         ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-        TypeInto(start, c.at, QString::fromLatin1(c.start));
-        TypeInto(end, c.at, QString::fromLatin1(c.end));
+        keyboard::TypeIntoPicker(start, c.at, QString::fromLatin1(c.start), c.way);
+        keyboard::TypeIntoPicker(end, c.at, QString::fromLatin1(c.end), c.way);
         PickLayout("Two Zones");
         prompt.Clear();
         QTest::mouseClick(modal::Child<QPushButton>(&dlg, "1033"), Qt::LeftButton); // Add, with the mouse

@@ -5,6 +5,7 @@
 #include "CMediaSlider.h"
 #include "CPictureStatic.h"
 #include "CPreviewDropTarget.h"
+#include "KeyboardTyping.h"
 #include "ProgressWnd.h"
 #include "ShellTestSupport.h"
 #include "StripedListCtrl.h"
@@ -344,6 +345,9 @@ TEST(DateTimePicker, DigitsTypedAfterAClickGoIntoThePartClicked)
 
 // A date or a time typed whole with its separators gives what was typed, wherever the click put the
 // typing; a part that its digits fill moves on by itself, and the separator typed next keeps to the next.
+// So it is however the keyboard makes the separators: the Shift that ":" needs (its own press and release
+// before and after the key), Shift for "/" too, AltGr, a dead key before the separator, an input method's
+// character, the key pad's digits and "/".
 TEST(DateTimePicker, AWholeDateOrTimeTypedWithItsSeparatorsIsTaken)
 {
     const QDateTime stored(QDate(2026, 3, 2), QTime(8, 1, 7));
@@ -360,23 +364,21 @@ TEST(DateTimePicker, AWholeDateOrTimeTypedWithItsSeparatorsIsTaken)
         // Parts of one digit: "9" can only be 09, "5" and "3" wait for the separator.
         {12, "9:5:3", QDateTime(QDate(2026, 3, 2), QTime(9, 5, 3))},
         {2, "2027/1/9 7:08:09", QDateTime(QDate(2027, 1, 9), QTime(7, 8, 9))},
+        {2, "2026/12/28 19:42:27", QDateTime(QDate(2026, 12, 28), QTime(19, 42, 27))},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        QWidget window;
-        auto* picker = new CDTPicker(&window);
-        picker->setDateTime(stored);
-        picker->resize(220, picker->sizeHint().height());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QLineEdit* edit = picker->findChild<QLineEdit*>();
-        edit->setCursorPosition(c.at);
-        const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center() + QPoint(2, 0);
-        edit->setCursorPosition(0);
-        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
-        QTest::keyClicks(picker, QString::fromLatin1(c.typed));
-        QTest::keyClick(picker, Qt::Key_Return); // the operator is done: a part of one digit counts
-        EXPECT_EQ(picker->dateTime(), c.expected) << "shows " << picker->text().toStdString();
+    for (const keyboard::Way way : keyboard::kAllWays) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(keyboard::Name(way)) + ": " + c.typed);
+            QWidget window;
+            auto* picker = new CDTPicker(&window);
+            picker->setDateTime(stored);
+            picker->resize(220, picker->sizeHint().height());
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            keyboard::TypeIntoPicker(picker, c.at, QString::fromLatin1(c.typed), way);
+            QTest::keyClick(picker, Qt::Key_Return); // the operator is done: a part of one digit counts
+            EXPECT_EQ(picker->dateTime(), c.expected) << "shows " << picker->text().toStdString();
+        }
     }
 }
 

@@ -104,10 +104,10 @@ TEST(SmallScreen, TheTransfersFailureListShowsEachRowWhole)
 {
     Rows source;
     source.rows = {
-        {"data//Opening_of_the_lobby.png: Failure when receiving data from the peer; the temporary file "
+        {"data/Opening_of_the_lobby.png: Failure when receiving data from the peer; the temporary file "
          "Data/.Opening_of_the_lobby.png.part-Q7zv1c is left on the unit",
          "192.168.200.117", "Lobby"},
-        {"Not sent, an earlier file failed: schedule//Lobby.dcm", "192.168.200.117", "Lobby"},
+        {"Not sent, an earlier file failed: schedule/Lobby.dcm", "192.168.200.117", "Lobby"},
     };
     CDlgConnectFailures dlg(&source);
     dlg.m_strMode = "Upload";
