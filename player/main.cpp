@@ -11,11 +11,32 @@
 #include <QApplication>
 #include <QLoggingCategory>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <memory>
 
+namespace {
+
+// The allocator of a process that plays for weeks. By default glibc gives every thread that allocates
+// while another holds the lock an arena of its own (up to eight per processor), and raises the size from
+// which a block is mapped on its own to that of the largest block freed so far: video frames, decoded
+// pictures and the web engine's buffers, made and freed by the threads of every item, then land in dozens
+// of heaps whose free space is seldom given back. The player's own memory grew by hundreds of megabytes an
+// hour that way (bench/player/README.md), most of it free blocks. Two arenas and a fixed mapping size keep
+// it level: a large block is mapped alone and given back when freed.
+void SettleAllocator()
+{
+    mallopt(M_ARENA_MAX, 2);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Before any thread starts: an arena once made stays.
+    SettleAllocator();
     // Without a session bus, one of the player's own that ends with it.
     const auto bus = sessionbus::StartIfNone();
     // Picture, text and web zones are web views: as root the web engine runs without its sandbox.
