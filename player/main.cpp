@@ -19,17 +19,13 @@
 namespace {
 
 // The allocator of a process that plays for weeks. By default glibc gives every thread that allocates
-// while another holds the lock an arena of its own (up to eight per processor), and raises the size from
-// which a block is mapped on its own to that of the largest block freed so far: video frames, decoded
+// while another holds the lock an arena of its own, up to eight per processor: video frames, decoded
 // pictures and the web engine's buffers, made and freed by the threads of every item, then land in dozens
-// of heaps whose free space is seldom given back. The player's own memory grew by hundreds of megabytes an
-// hour that way (bench/player/README.md), most of it free blocks. Two arenas and a fixed mapping size keep
-// it level: a large block is mapped alone and given back when freed.
-void SettleAllocator()
-{
-    mallopt(M_ARENA_MAX, 2);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-}
+// of heaps whose free space is seldom given back, and the player's own memory grew by hundreds of
+// megabytes an hour, most of it free blocks (bench/player/README.md). Two arenas keep it level, and the
+// records are handled as quickly. (A fixed size from which blocks are mapped on their own levelled it too,
+// but every large block then cost a mapping and its pages' first touch: half as many records an hour.)
+void SettleAllocator() { mallopt(M_ARENA_MAX, 2); }
 
 } // namespace
 
