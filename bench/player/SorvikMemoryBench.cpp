@@ -10,7 +10,8 @@
 // (PSS) memory of the player's own process and of its whole tree (the player and the web engine's
 // processes below it), with its threads, open files and page processes; at the end, how much each grew
 // over the second half of the run. A player that keeps what it ended grows all along; a sound one levels
-// off. --check makes the exit status 1 when the player's own process or its tree grew by more than
+// off. The growth over the second half is the trend of its rows (a least-squares line), as a share of their
+// mean. --check makes the exit status 1 when the player's own process or its tree grew by more than
 // kSecondHalfLimit over the second half.
 //
 //   sorvik_memory_bench [--minutes M] [--check] [--log FILE] [--wrap 'PROGRAM ARGUMENTS']
@@ -545,22 +546,38 @@ int main(int argc, char** argv)
     for (const auto& [kind, count] : played)
         std::printf(" %s %d,", KindName(kind), count);
     std::printf(" %d in all; load average at the end %s\n", switches, LoadAverage().c_str());
-    const Sample& half = samples[5];
-    const Sample& last = samples.back();
-    const auto growth = [](int64_t from, int64_t to) { return from > 0 ? double(to - from) / double(from) : 0.0; };
-    const double hours = (last.minutes - half.minutes) / 60.0;
-    const auto line = [&](const char* what, int64_t from, int64_t to) {
-        const double g = growth(from, to);
-        std::printf("second half, %-9s %8.1f -> %8.1f MB  %+5.1f %%  (%+.0f MB an hour)%s\n", what, from / 1024.0,
-                    to / 1024.0, 100 * g, hours > 0 ? (to - from) / 1024.0 / hours : 0.0,
-                    g > kSecondHalfLimit ? "  over" : "");
-        return g <= kSecondHalfLimit;
+    // The second half's trend: the least-squares line through its six rows (5/10 to 10/10), its rise over
+    // the half as a share of the half's mean. A single row may catch a page or a video being made; the line
+    // through all of them follows the level.
+    const std::vector<Sample> second(samples.begin() + 5, samples.end());
+    const auto line = [&](const char* what, int64_t Sample::*figure, bool checked) {
+        double mt = 0, mv = 0;
+        for (const Sample& s : second) {
+            mt += s.minutes / second.size();
+            mv += double(s.*figure) / second.size();
+        }
+        double stt = 0, stv = 0;
+        int64_t low = second.front().*figure, high = low;
+        for (const Sample& s : second) {
+            stt += (s.minutes - mt) * (s.minutes - mt);
+            stv += (s.minutes - mt) * (double(s.*figure) - mv);
+            low = std::min(low, s.*figure);
+            high = std::max(high, s.*figure);
+        }
+        const double perMinute = stt > 0 ? stv / stt : 0.0; // kB a minute
+        const double rise = mv > 0 ? perMinute * (second.back().minutes - second.front().minutes) / mv : 0.0;
+        const bool over = checked && rise > kSecondHalfLimit;
+        std::printf("second half, %-9s %8.1f to %8.1f MB, mean %8.1f; trend %+5.1f %% (%+.0f MB an hour)%s\n", what,
+                    low / 1024.0, high / 1024.0, mv / 1024.0, 100 * rise, perMinute * 60 / 1024.0,
+                    over ? "  over" : "");
+        return !over;
     };
-    bool flat = line("own RSS:", half.rss, last.rss);
-    flat = line("own PSS:", half.pss, last.pss) && flat;
-    line("tree RSS:", half.treeRss, last.treeRss);
-    flat = line("tree PSS:", half.treePss, last.treePss) && flat;
-    std::printf("limit: the player's own RSS and PSS and its tree's PSS grow by at most %.0f %% over the second half\n",
+    bool flat = line("own RSS:", &Sample::rss, true);
+    flat = line("own PSS:", &Sample::pss, true) && flat;
+    line("tree RSS:", &Sample::treeRss, false);
+    flat = line("tree PSS:", &Sample::treePss, true) && flat;
+    std::printf("limit: the trend of the player's own RSS and PSS and of its tree's PSS at most %+.0f %% over the "
+                "second half\n",
                 100 * kSecondHalfLimit);
     screen.Stop();
     return opt.check && !flat ? 1 : 0;
