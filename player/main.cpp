@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 
 #include <malloc.h>
 
@@ -56,5 +57,10 @@ int main(int argc, char** argv)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         keeper = std::make_unique<ScreenKeeper>();
     player.showFullScreen();
+    // The free space between the arenas' blocks in use goes back to the system every 30 s: with two
+    // arenas alone the player still grew by about 140 MB an hour, with this it stays level.
+    QTimer trim;
+    QObject::connect(&trim, &QTimer::timeout, [] { malloc_trim(0); });
+    trim.start(30000);
     return app.exec();
 }
