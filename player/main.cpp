@@ -23,9 +23,9 @@ namespace {
 // while another holds the lock an arena of its own, up to eight per processor: video frames, decoded
 // pictures and the web engine's buffers, made and freed by the threads of every item, then land in dozens
 // of heaps whose free space is seldom given back, and the player's own memory grew by hundreds of
-// megabytes an hour, most of it free blocks (bench/player/README.md). Two arenas keep it level, and the
-// records are handled as quickly. (A fixed size from which blocks are mapped on their own levelled it too,
-// but every large block then cost a mapping and its pages' first touch: half as many records an hour.)
+// megabytes an hour, most of it free blocks (bench/player/README.md). Two arenas (and the trim below) keep
+// it level, and the records are handled as quickly. (A fixed size from which blocks are mapped on their own
+// levelled it too, but every large block then cost a mapping and its first touch: half the records an hour.)
 void SettleAllocator() { mallopt(M_ARENA_MAX, 2); }
 
 } // namespace
