@@ -10,12 +10,30 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QTimer>
+
+#include <malloc.h>
 
 #include <cstring>
 #include <memory>
 
+namespace {
+
+// The allocator of a process that plays for weeks. By default glibc gives every thread that allocates
+// while another holds the lock an arena of its own, up to eight per processor: video frames, decoded
+// pictures and the web engine's buffers, made and freed by the threads of every item, then land in dozens
+// of heaps whose free space is seldom given back, and the player's own memory grew by hundreds of
+// megabytes an hour, most of it free blocks (bench/player/README.md). Two arenas (and the trim below) keep
+// it level, and the records are handled as quickly. (A fixed size from which blocks are mapped on their own
+// levelled it too, but every large block then cost a mapping and its first touch: half the records an hour.)
+void SettleAllocator() { mallopt(M_ARENA_MAX, 2); }
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    // Before any thread starts: an arena once made stays.
+    SettleAllocator();
     // Without a session bus, one of the player's own that ends with it.
     const auto bus = sessionbus::StartIfNone();
     // Picture, text and web zones are web views: as root the web engine runs without its sandbox.
@@ -39,5 +57,10 @@ int main(int argc, char** argv)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         keeper = std::make_unique<ScreenKeeper>();
     player.showFullScreen();
+    // The free space between the arenas' blocks in use goes back to the system every 30 s: with two
+    // arenas alone the player still grew by about 140 MB an hour, with this it stays level.
+    QTimer trim;
+    QObject::connect(&trim, &QTimer::timeout, [] { malloc_trim(0); });
+    trim.start(30000);
     return app.exec();
 }
