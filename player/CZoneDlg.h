@@ -54,6 +54,8 @@ public:
     bool CameInWithFirstFrame() const { return m_revealed; }
     // Its last content never had a first frame before its slot ended (the zone kept what it showed).
     bool GaveUp() const { return m_gaveUp; }
+    // It shows a picture kept in place of its content (its page's process ended while it was on show).
+    bool KeepsPicture() const { return !m_kept.isNull(); }
     // The line that says its content has not been drawn has been written (once per content).
     bool SaidNeverDrawn() const { return m_saidNeverDrawn; }
     // Another bound than kDrawnLimit_ms for the wait after which that line is written.
@@ -118,7 +120,6 @@ protected:
     // The window shows `picture` in place of its content (a page whose process has ended keeps its last
     // picture until the zone's next item); a null picture: the content shows again.
     void KeepPicture(const QPixmap& picture);
-    bool KeepsPicture() const { return !m_kept.isNull(); }
     // A Flash view made ahead of time (its player ready, or getting ready) when the player keeps them.
     CShockwaveFlash* TakeFlashView();
     // The window is done with its Flash view: it waits for the next Flash window (or goes).

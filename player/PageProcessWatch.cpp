@@ -143,6 +143,8 @@ void PageProcessWatch::NewProcess(qint64 pid)
         return;
     const rlim_t bound = rlim_t(data_kB + kReserve_kB) * 1024;
     rlimit lowered{std::min(old.rlim_cur, bound), std::min(old.rlim_max, bound)};
+    qCDebug(lcPageProcess) << "zone" << m_zone << "page process" << pid << "data" << data_kB << "kB, bounded at"
+                           << lowered.rlim_cur / 1024 << "kB";
     if (::prlimit(pid_t(pid), RLIMIT_DATA, &lowered, nullptr) != 0)
         qCDebug(lcPageProcess) << "zone" << m_zone << "page process" << pid
                                << "keeps its data segment unbounded:" << std::strerror(errno);

@@ -10,8 +10,7 @@
 // page's main thread has run at least kHungBusy_ms of processor time meanwhile: a page that is only
 // starved of processor time on a busy machine, or waits on the network, is not ended. Each new page
 // process also has its data segment bounded (RLIMIT_DATA, kReserve_kB above what it had when first seen),
-// so a page that grows faster than the looks cannot take much more than the bound before its allocations
-// fail.
+// so a page that grows faster than the looks has its allocations fail there.
 //
 // The page's own window reacts: Ending() comes while the page's last frame is still in its view (the
 // window keeps that picture), Ended() once the engine has seen the process go (the view may load again;
@@ -36,8 +35,9 @@ public:
     static constexpr int kHungBusy_ms = 2000;
     // The most a page process may hold (resident memory), in kB.
     static constexpr qint64 kMemoryBound_kB = 512 * 1024;
-    // The data segment a page process may grow by, beyond what it had when first seen, in kB.
-    static constexpr qint64 kReserve_kB = kMemoryBound_kB + 256 * 1024;
+    // The data segment a page process may grow by, beyond what it had when first seen, in kB: the engine
+    // maps some 800 MB of it for a while as a page process starts, so well above the memory bound.
+    static constexpr qint64 kReserve_kB = 1536 * 1024;
     // A page asked to go whose question has waited this long is ended at once rather than waited for.
     static constexpr int kLeaveBusy_ms = 1500;
 

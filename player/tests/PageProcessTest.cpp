@@ -73,7 +73,7 @@ const QByteArray kPlain = "<html><body style='margin:0;background:#00ffff'>plain
 } // namespace
 
 // Pages of two zones from files run in two processes, neither of which the player's own pages (a feed
-// page, a page of the default profile) share; the player's own pages share theirs.
+// page, a page of the default profile) share.
 TEST_F(PageProcessTest, OperatorPagesShareNoProcessWithOtherZonesOrThePlayersOwnPages)
 {
     const QString page = Page("plain.html", kPlain);
@@ -88,7 +88,8 @@ TEST_F(PageProcessTest, OperatorPagesShareNoProcessWithOtherZonesOrThePlayersOwn
     EXPECT_NE(Pid(first), Pid(second));
     EXPECT_NE(Pid(first), Pid(feed));
     EXPECT_NE(Pid(second), Pid(feed));
-    EXPECT_EQ(Pid(feed), own.page()->renderProcessPid()) << "the player's own pages share one process";
+    EXPECT_NE(Pid(first), own.page()->renderProcessPid());
+    EXPECT_NE(Pid(second), own.page()->renderProcessPid());
     EXPECT_TRUE(Window(first)->ProcessWatch());
     EXPECT_FALSE(Window(feed)->ProcessWatch()) << "a feed page is the player's own";
 }

@@ -595,6 +595,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         const int64_t before = proctable::TreeKilobytes(pid);
         int64_t most = before;
         const size_t logged = log.size();
+        QElapsedTimer sent;
+        sent.start();
         Send(webItem(c.address), pageZone, 1);
         const QString address = QString::fromStdString(c.address).startsWith('/')
                                     ? QUrl::fromLocalFile(QString::fromStdString(c.address)).toString()
@@ -612,6 +614,9 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         }
         EXPECT_TRUE(waitUntil(ended, 120000)) << "no line names " << line.toStdString() << "; the log said:\n"
                                               << log.mid(qsizetype(logged)).toStdString();
+        std::cout << "[ runaway  ] " << c.name << ": ended within " << sent.elapsed() << " ms of its record; the player's "
+                  << "processes held " << before / 1024 << " MB before, at most " << most / 1024 << " MB meanwhile"
+                  << std::endl;
         const qsizetype first = log.indexOf(line, qsizetype(logged));
         EXPECT_EQ(log.indexOf(line, first + 1), -1) << "more than one line for the page";
         // The page before it, or the page itself when it had come in: never a blank or grey zone.
