@@ -74,6 +74,7 @@ void CWebZoneDlg::Navigate()
         return;
     }
     m_pidAtNavigate = m_process ? m_process->Pid() : 0;
+    m_answersAtNavigate = m_process ? m_process->Answers() : 0;
     m_watch->Expect(pageaddress::ToUrl(m_settings.url));
     m_view->SetNoScrollBars(1);
     m_view->SetNo3DBorder(1);
@@ -107,10 +108,11 @@ void CWebZoneDlg::OnPageEnded(qint64 pid)
         m_view->hide();
         return;
     }
-    // The process that ended was there before this item was asked for (the page before it, hung) and
-    // held the item up: the item is asked for again, in a new process. Otherwise the item's own page
-    // ended: it never comes in, and the zone keeps what it showed.
-    if (pid != 0 && pid == m_pidAtNavigate && !std::exchange(m_askedAgain, true)) {
+    // The process that ended was there before this item was asked for and answered nothing since (the
+    // page before it, hung, held the item up): the item is asked for again, in a new process. Otherwise
+    // the item's own page ended: it never comes in, and the zone keeps what it showed.
+    if (HeldUpByPageBefore(pid)) {
+        m_askedAgain = true;
         Navigate();
         return;
     }
@@ -143,7 +145,19 @@ bool CWebZoneDlg::ContentPainted() const
             m_watch->Painted());
 }
 
-bool CWebZoneDlg::ContentFailed() const { return m_settings.feedFailed || m_pageEnded; }
+bool CWebZoneDlg::ContentFailed() const
+{
+    // A page being ended fails at once (its line is written), unless the process is that of the page
+    // before it, after whose end the item is asked for again.
+    return m_settings.feedFailed || m_pageEnded ||
+           (m_process && m_process->Ending() && !m_navigateWhenEnded && !HeldUpByPageBefore(m_process->Pid()));
+}
+
+bool CWebZoneDlg::HeldUpByPageBefore(qint64 pid) const
+{
+    return !m_askedAgain && pid != 0 && pid == m_pidAtNavigate && m_process &&
+           m_process->Answers() == m_answersAtNavigate;
+}
 
 void CWebZoneDlg::HideItem()
 {

@@ -92,7 +92,9 @@ void PageProcessWatch::Look()
         NewProcess(pid);
     if (m_pid == 0 || m_ending)
         return;
-    m_heldKb = StatusKb(m_pid, "VmRSS:");
+    // A process that has just gone reads as none: its last figure stays for the line that names it.
+    if (const qint64 held = StatusKb(m_pid, "VmRSS:"); held > 0)
+        m_heldKb = held;
     if (m_heldKb > kMemoryBound_kB) {
         End(QStringLiteral("its page process held %1, more than the %2 a page may hold")
                 .arg(Megabytes(m_heldKb), Megabytes(kMemoryBound_kB)));
@@ -121,8 +123,10 @@ void PageProcessWatch::Ping()
     const unsigned process = m_process;
     // Answered as soon as the page's main thread is free: any answer says the page is not hung.
     m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, process](const QVariant&) {
-        if (self && self->m_process == process)
+        if (self && self->m_process == process) {
             self->m_waiting.invalidate();
+            ++self->m_answers;
+        }
     });
 }
 

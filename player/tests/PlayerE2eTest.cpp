@@ -538,7 +538,11 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         web.iScrollType = 999;
         return web;
     };
-    const QByteArray plain = "<html><body style='margin:0;background:#00ffff'></body></html>";
+    auto plain = [](QRgb colour) {
+        return QString("<html><body style='margin:0;background:#%1'></body></html>")
+            .arg(colour & 0xffffff, 6, 16, QChar('0'))
+            .toUtf8();
+    };
     // Drawn first, then a script that never ends.
     const QByteArray loopAfterPaint = "<html><body style='margin:0;background:#ff00ff'><script>onload=function(){"
                                       "setTimeout(function(){for(;;){}},1500);};</script></body></html>";
@@ -548,12 +552,14 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         const char* name;
         std::string address;
         QRgb kept; // what the zone shows once the page has been ended, when the page had come in
+        QRgb next; // the zone's next page
     } cases[] = {
         {"a script looping after its first paint, from a file", page("loop.html", loopAfterPaint).toStdString(),
-         qRgb(255, 0, 255)},
+         qRgb(255, 0, 255), qRgb(255, 128, 0)},
         {"a script allocating without end, from a file", page("allocating.html", allocating).toStdString(),
-         qRgb(0, 255, 255)},
-        {"a script looping after its first paint, from the web", feeds.Server().Url("/loop.html"), qRgb(255, 0, 255)},
+         qRgb(255, 128, 0), qRgb(0, 128, 255)},
+        {"a script looping after its first paint, from the web", feeds.Server().Url("/loop.html"), qRgb(255, 0, 255),
+         qRgb(0, 255, 128)},
     };
     const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
     const QRgb clocks[] = {qRgb(0, 255, 0), qRgb(128, 0, 255)};
@@ -585,7 +591,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
                        feedNow ? qRgb(255, 255, 255) : picture}});
     };
 
-    Send(webItem(page("plain.html", plain).toStdString()), pageZone, 1);
+    QRgb showing = qRgb(0, 255, 255);
+    Send(webItem(page("plain.html", plain(showing)).toStdString()), pageZone, 1);
     switchOthers("70-before");
     Expect("70-before-page", {{"plain page", 250, 190, qRgb(0, 255, 255)}});
     int caseNumber = 0;
@@ -624,16 +631,20 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         EXPECT_TRUE(waitUntil(
             [&] {
                 seen = screen.Grab(QDir(shots).filePath(QString("72-case%1-kept.png").arg(caseNumber))).pixel(250, 190);
-                return IsColour(seen, c.kept, 30) || IsColour(seen, qRgb(0, 255, 255), 30);
+                return IsColour(seen, c.kept, 30) || IsColour(seen, showing, 30);
             },
             20000))
             << "the zone showed " << std::hex << seen;
         EXPECT_LT(most - before, 512 * 1024 + 128 * 1024)
             << "the player's processes grew by " << (most - before) / 1024 << " MB from " << before / 1024 << " MB";
         // The zone's next page comes in (in a new page process).
-        Send(webItem(page("plain.html", plain).toStdString()), pageZone, 1);
-        Expect(QString("73-case%1-next-page").arg(caseNumber), {{"next page", 250, 190, qRgb(0, 255, 255)}});
+        showing = c.next;
+        Send(webItem(page(QString("next-%1.html").arg(caseNumber), plain(showing)).toStdString()), pageZone, 1);
+        Expect(QString("73-case%1-next-page").arg(caseNumber), {{"next page", 250, 190, showing}});
         switchOthers(QString("74-case%1-after").arg(caseNumber));
+        Logged(own, log, "");
+        EXPECT_EQ(log.mid(qsizetype(logged)).count("zone 1:"), 1) << "one line about the zone:\n"
+                                                                  << log.mid(qsizetype(logged)).toStdString();
     }
     std::cout << "[ runaway  ] the player's log:\n" << log.toStdString() << std::endl;
     ipc::SendClose(kPlayerWindowClass);
