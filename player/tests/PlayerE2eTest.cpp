@@ -621,7 +621,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         }
         EXPECT_TRUE(waitUntil(ended, 120000)) << "no line names " << line.toStdString() << "; the log said:\n"
                                               << log.mid(qsizetype(logged)).toStdString();
-        std::cout << "[ runaway  ] " << c.name << ": ended within " << sent.elapsed() << " ms of its record; the player's "
+        std::cout << "[ runaway  ] " << c.name << ": ended within " << sent.elapsed()
+                  << " ms of its record; the player's "
                   << "processes held " << before / 1024 << " MB before, at most " << most / 1024 << " MB meanwhile"
                   << std::endl;
         const qsizetype first = log.indexOf(line, qsizetype(logged));
