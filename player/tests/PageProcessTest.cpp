@@ -103,18 +103,25 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
     const QString busy = Page("busy.html", "<html><body style='background:#ffff00'><script>"
                                            "setInterval(function(){var t=Date.now();while(Date.now()-t<200){}},250);"
                                            "</script></body></html>");
+    // A page that is drawn runs away once the test has seen it come in (it calls the page's runAway()).
     const struct {
         const char* name;
         QByteArray html;
         bool drawn; // the page comes in before it runs away
+        const char* why;
     } cases[] = {
         {"a script looping after its first paint",
-         "<html><body style='background:#ff00ff'><script>onload=function(){setTimeout(function(){for(;;){}},1000);}"
+         "<html><body style='background:#ff00ff'><script>function runAway(){setTimeout(function(){for(;;){}},0);}"
          "</script></body></html>",
-         true},
-        {"a script looping before anything is drawn", "<html><body><script>for(;;){}</script></body></html>", false},
+         true, "without answering"},
+        {"a script looping before anything is drawn", "<html><body><script>for(;;){}</script></body></html>", false,
+         "without answering"},
         {"a script allocating without end",
-         "<html><body><script>var a=[];while(1)a.push(new Array(1e6))</script></body></html>", false},
+         "<html><body><script>var a=[];while(1)a.push(new Array(1e6))</script></body></html>", false, ""},
+        {"a page filling memory while it answers",
+         "<html><body style='background:#ffff00'><script>var k=[];function runAway(){setInterval(function(){"
+         "var b=new Uint8Array(2e7);b.fill(1);k.push(b);},50);}</script></body></html>",
+         true, "more than the 512 MB a page may hold"},
     };
     auto beside = Start(2, busy);
     ASSERT_TRUE(waitUntil([&] { return Shown(beside); }, 60000));
@@ -132,8 +139,10 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
                 count += l.rfind(line, 0) == 0;
             return count;
         };
-        if (c.drawn)
-            EXPECT_TRUE(waitUntil([&] { return Window(item)->IsRevealed(); }, 60000)) << "the page never came in";
+        if (c.drawn) {
+            ASSERT_TRUE(waitUntil([&] { return Window(item)->IsRevealed(); }, 60000)) << "the page never came in";
+            Window(item)->View()->page()->runJavaScript(QStringLiteral("runAway()"));
+        }
         // A bound far beyond the few seconds a quiet machine takes: the page's script must have run for
         // seconds of processor time first.
         ASSERT_TRUE(waitUntil([&] { return lines() > 0; }, 120000)) << "no line named the page";
@@ -143,6 +152,9 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
         else
             EXPECT_TRUE(waitUntil([&] { return Window(item)->GaveUp(); }, 10000)) << "the item never gave up";
         EXPECT_EQ(lines(), 1);
+        for (const std::string& l : log.Taken())
+            if (l.rfind(line, 0) == 0)
+                EXPECT_NE(l.find(c.why), std::string::npos) << l;
         EXPECT_EQ(Pid(beside), besidePid) << "the page beside it was ended too";
 
         // The zone's next page comes in, in a new process.
