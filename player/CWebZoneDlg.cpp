@@ -9,6 +9,12 @@
 
 #include <utility>
 
+namespace {
+// A question to a page process that has waited this long for its answer when the zone's next item is
+// asked for: the process was not answering then.
+constexpr qint64 kStuck_ms = 250;
+} // namespace
+
 bool CWebZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
@@ -74,7 +80,7 @@ void CWebZoneDlg::Navigate()
         return;
     }
     m_pidAtNavigate = m_process ? m_process->Pid() : 0;
-    m_answersAtNavigate = m_process ? m_process->Answers() : 0;
+    m_stuckAtNavigate = m_process && m_process->Unanswered_ms() >= kStuck_ms;
     m_watch->Expect(pageaddress::ToUrl(m_settings.url));
     m_view->SetNoScrollBars(1);
     m_view->SetNo3DBorder(1);
@@ -108,9 +114,9 @@ void CWebZoneDlg::OnPageEnded(qint64 pid)
         m_view->hide();
         return;
     }
-    // The process that ended was there before this item was asked for and answered nothing since (the
-    // page before it, hung, held the item up): the item is asked for again, in a new process. Otherwise
-    // the item's own page ended: it never comes in, and the zone keeps what it showed.
+    // The process that ended was there, not answering, when this item was asked for (the page before it,
+    // hung, held the item up): the item is asked for again, in a new process. Otherwise the item's own
+    // page ended: it never comes in, and the zone keeps what it showed.
     if (HeldUpByPageBefore(pid)) {
         m_askedAgain = true;
         Navigate();
@@ -155,8 +161,7 @@ bool CWebZoneDlg::ContentFailed() const
 
 bool CWebZoneDlg::HeldUpByPageBefore(qint64 pid) const
 {
-    return !m_askedAgain && pid != 0 && pid == m_pidAtNavigate && m_process &&
-           m_process->Answers() == m_answersAtNavigate;
+    return !m_askedAgain && pid != 0 && pid == m_pidAtNavigate && m_stuckAtNavigate;
 }
 
 void CWebZoneDlg::HideItem()

@@ -45,8 +45,8 @@ private:
     void OnPageEnding();
     // The page's process has gone (`pid`).
     void OnPageEnded(qint64 pid);
-    // The page process `pid` was there before the item was asked for and has answered nothing since: the
-    // page before held the item up (and the item has not been asked for again yet).
+    // The page process `pid` was there, not answering, when the item was asked for: the page before held
+    // the item up (and the item has not been asked for again yet).
     bool HeldUpByPageBefore(qint64 pid) const;
 
     CTestHtmlView* m_view = nullptr;
@@ -57,11 +57,11 @@ private:
     bool m_pageEnded = false;
     // The page left was being ended: the item's page loads once the engine has seen its process go.
     bool m_navigateWhenEnded = false;
-    // The page process of the view when the item was asked for, the questions it had answered then, and
-    // whether the item was asked for again after that process ended (it held up the item: the page
-    // before was hung).
+    // The page process of the view when the item was asked for, whether a question to it was waiting
+    // for its answer then, and whether the item was asked for again after that process ended (it held
+    // up the item: the page before was hung).
     qint64 m_pidAtNavigate = 0;
-    quint64 m_answersAtNavigate = 0;
+    bool m_stuckAtNavigate = false;
     bool m_askedAgain = false;
     // The item's picture when it came in: kept in place should its process end by itself.
     QPixmap m_shownPicture;

@@ -123,10 +123,8 @@ void PageProcessWatch::Ping()
     const unsigned process = m_process;
     // Answered as soon as the page's main thread is free: any answer says the page is not hung.
     m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, process](const QVariant&) {
-        if (self && self->m_process == process) {
+        if (self && self->m_process == process)
             self->m_waiting.invalidate();
-            ++self->m_answers;
-        }
     });
 }
 

@@ -52,8 +52,8 @@ public:
     bool EndIfBusy();
     // A process has been ended (or has been seen to end) and the engine has not said so yet.
     bool Ending() const { return m_ending; }
-    // How many questions the page's processes have answered so far.
-    quint64 Answers() const { return m_answers; }
+    // How long the page's oldest question has waited for its answer (0: none waits).
+    qint64 Unanswered_ms() const { return m_waiting.isValid() ? m_waiting.elapsed() : 0; }
 
 signals:
     // The process is about to be ended: the page's last frame is still in its view.
@@ -79,7 +79,6 @@ private:
     bool m_ending = false;
     bool m_endedHere = false;
     unsigned m_process = 0; // counts the processes seen, so answers of an earlier one are told apart
-    quint64 m_answers = 0;
     // The oldest question still without an answer: when it was asked and the main thread's processor
     // time then.
     QElapsedTimer m_waiting;

@@ -564,11 +564,14 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
     const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
     const QRgb clocks[] = {qRgb(0, 255, 0), qRgb(128, 0, 255)};
     int round = 0;
+    qint64 slowestSwitch = 0;
     // The other zones each switch to a next item, and every one comes in.
     auto switchOthers = [&](const QString& shot) {
         const QRgb picture = pictures[round % 3], clock = clocks[round % 2];
         const bool feedNow = round % 2 == 0;
         ++round;
+        QElapsedTimer switching;
+        switching.start();
         Send(Picture(qPrintable(QString("picture-%1.png").arg(round)), QColor(picture)), pictureZone, 2);
         ZoneItemFields c = Item("4");
         c.strBgColor = {uint8_t(qRed(clock)), uint8_t(qGreen(clock)), uint8_t(qBlue(clock))};
@@ -589,11 +592,15 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
                       {"clock", 480, 760, clock},
                       {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
                        feedNow ? qRgb(255, 255, 255) : picture}});
+        slowestSwitch = std::max(slowestSwitch, switching.elapsed());
     };
 
     QRgb showing = qRgb(0, 255, 255);
     Send(webItem(page("plain.html", plain(showing)).toStdString()), pageZone, 1);
     switchOthers("70-before");
+    std::cout << "[ runaway  ] the other zones switched within " << slowestSwitch << " ms before any page ran away"
+              << std::endl;
+    slowestSwitch = 0;
     Expect("70-before-page", {{"plain page", 250, 190, qRgb(0, 255, 255)}});
     int caseNumber = 0;
     for (const auto& c : cases) {
@@ -623,8 +630,9 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
                                               << log.mid(qsizetype(logged)).toStdString();
         std::cout << "[ runaway  ] " << c.name << ": ended within " << sent.elapsed()
                   << " ms of its record; the player's "
-                  << "processes held " << before / 1024 << " MB before, at most " << most / 1024 << " MB meanwhile"
-                  << std::endl;
+                  << "processes held " << before / 1024 << " MB before, at most " << most / 1024
+                  << " MB meanwhile; the other zones switched within " << slowestSwitch << " ms" << std::endl;
+        slowestSwitch = 0;
         const qsizetype first = log.indexOf(line, qsizetype(logged));
         EXPECT_EQ(log.indexOf(line, first + 1), -1) << "more than one line for the page";
         // The page before it, or the page itself when it had come in: never a blank or grey zone.
