@@ -87,6 +87,7 @@ std::unique_ptr<ZoneItem> ZoneDialogFactory::Start(const ZoneItemSettings& setti
         if (dialog) {
             dialog->SetHandover(m_handover);
             dialog->SetViewSpare(m_viewSpare);
+            dialog->SetSiteProfiles(m_siteProfiles);
         }
     } else if (settings.kind != ZoneKind::Queue) {
         qCWarning(lcZone) << "no zone window for kind" << static_cast<int>(settings.kind);

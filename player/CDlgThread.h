@@ -45,6 +45,8 @@ public:
     void SetHandover(ZoneHandover* handover) { m_handover = handover; }
     // Where picture, clock and web windows take their web view (none: each makes its own).
     void SetViewSpare(WebViewSpare* spare) { m_viewSpare = spare; }
+    // Where the operator's pages take their web profile (none: the default one, beside the player's own).
+    void SetSiteProfiles(SiteProfiles* profiles) { m_siteProfiles = profiles; }
     std::unique_ptr<ZoneItem> Start(const ZoneItemSettings& settings) override;
     void Expect(int zone) override;
 
@@ -52,5 +54,6 @@ private:
     QWidget* m_playerWindow;
     ZoneHandover* m_handover = nullptr;
     WebViewSpare* m_viewSpare = nullptr;
+    SiteProfiles* m_siteProfiles = nullptr;
     std::map<ZoneKind, Maker> m_makers;
 };

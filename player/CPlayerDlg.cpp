@@ -13,6 +13,7 @@
 #include "MediaInput.h"
 #include "MessageSender.h"
 #include "RssFeed.h"
+#include "SiteProfiles.h"
 #include "TerminationSignal.h"
 #include "TextRules.h"
 #include "WindowClasses.h"
@@ -74,6 +75,8 @@ CPlayerDlg::CPlayerDlg(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
     m_factory->SetHandover(m_handover);
     m_viewSpare = new WebViewSpare(this, m_handover);
     m_factory->SetViewSpare(m_viewSpare);
+    m_siteProfiles = new SiteProfiles(this);
+    m_factory->SetSiteProfiles(m_siteProfiles);
     RegisterZoneWindows();
     m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
     m_rssPages->SetTimeout(kFeedTimeout_ms);
@@ -156,7 +159,9 @@ void CPlayerDlg::LimitLocalFiles(const std::string& dataFolder)
 {
     const LocalFileGate gate({dataFolder, TempFolder().toStdString()});
     m_dispatcher->SetFileGate(gate);
-    (new LocalFileInterceptor(gate, this))->Install();
+    auto* interceptor = new LocalFileInterceptor(gate, this);
+    interceptor->Install();
+    m_siteProfiles->SetInterceptor(interceptor);
     // What a media file opens in turn (a playlist's segments) passes the same gate.
     media::SetLocalFileRule([gate](const std::string& url) { return gate.File(url); });
     qCInfo(lcPlayer) << "local files only from" << dataFolder.c_str() << "and" << TempFolder();

@@ -67,6 +67,8 @@ private:
     QTemporaryDir m_temp;
     class ZoneHandover* m_handover = nullptr;
     class WebViewSpare* m_viewSpare = nullptr;
+    // The operator's pages' web profiles: after the zone windows in the window's end, with their pages.
+    class SiteProfiles* m_siteProfiles = nullptr;
     std::unique_ptr<ZoneDialogFactory> m_factory;
     std::unique_ptr<PlayerDispatcher> m_dispatcher;
     CommandReceiver* m_receiver;

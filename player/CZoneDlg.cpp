@@ -2,12 +2,15 @@
 
 #include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
+#include "PageProcessWatch.h"
+#include "SiteProfiles.h"
 #include "WebPaintWatch.h"
 #include "WebViewSpare.h"
 #include "ZoneHandover.h"
 
 #include <QLoggingCategory>
 #include <QHideEvent>
+#include <QWebEngineView>
 #include <QPainter>
 
 #include <algorithm>
@@ -61,6 +64,24 @@ QRect CZoneDlg::PlacedGeometry() const
 }
 
 void CZoneDlg::SetViewSpare(WebViewSpare* spare) { m_viewSpare = spare; }
+
+QWebEngineProfile* CZoneDlg::SiteProfile() const
+{
+    return m_siteProfiles ? m_siteProfiles->ForZone(m_settings.zone) : nullptr;
+}
+
+CTestHtmlView* CZoneDlg::MakeSiteView() { return new CTestHtmlView(this, SiteProfile()); }
+
+PageProcessWatch* CZoneDlg::WatchProcess(QWebEngineView* view)
+{
+    return new PageProcessWatch(view->page(), m_settings.zone);
+}
+
+void CZoneDlg::DropWatch(WebPaintWatch* watch)
+{
+    std::erase_if(m_watches, [watch](const QPointer<WebPaintWatch>& w) { return w.isNull() || w == watch; });
+    delete watch;
+}
 
 CTestHtmlView* CZoneDlg::TakeWebView()
 {
@@ -233,8 +254,19 @@ void CZoneDlg::KeepOverlaysOnTop()
             zone->raise();
 }
 
+void CZoneDlg::KeepPicture(const QPixmap& picture)
+{
+    m_kept = picture;
+    update();
+}
+
 void CZoneDlg::paintEvent(QPaintEvent*)
 {
+    QPainter p(this);
+    if (!m_kept.isNull()) {
+        p.drawPixmap(rect(), m_kept);
+        return;
+    }
     // What the content does not cover stays black.
-    QPainter(this).fillRect(rect(), Qt::black);
+    p.fillRect(rect(), Qt::black);
 }

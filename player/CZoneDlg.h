@@ -16,6 +16,7 @@
 #include "ZoneItemSettings.h"
 
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -26,6 +27,9 @@ class CShockwaveFlash;
 class CTestHtmlView;
 class QWebEngineView;
 class WebPaintWatch;
+class PageProcessWatch;
+class QWebEngineProfile;
+class SiteProfiles;
 class WebViewSpare;
 class ZoneHandover;
 
@@ -43,12 +47,15 @@ public:
 
     void SetHandover(ZoneHandover* handover) { m_handover = handover; }
     void SetViewSpare(WebViewSpare* spare);
+    void SetSiteProfiles(SiteProfiles* profiles) { m_siteProfiles = profiles; }
     // The window is in its zone (its content had its first frame).
     bool IsRevealed() const { return m_revealed; }
     // It came in with its content's first frame (the only way a window comes in).
     bool CameInWithFirstFrame() const { return m_revealed; }
     // Its last content never had a first frame before its slot ended (the zone kept what it showed).
     bool GaveUp() const { return m_gaveUp; }
+    // It shows a picture kept in place of its content (its page's process ended while it was on show).
+    bool KeepsPicture() const { return !m_kept.isNull(); }
     // The line that says its content has not been drawn has been written (once per content).
     bool SaidNeverDrawn() const { return m_saidNeverDrawn; }
     // Another bound than kDrawnLimit_ms for the wait after which that line is written.
@@ -102,6 +109,17 @@ protected:
     qint64 StagedFor_ms() const { return m_staged.isValid() ? m_staged.elapsed() : 0; }
     // A web view for the window's content, made ahead of time when the player keeps one.
     CTestHtmlView* TakeWebView();
+    // The web profile of the operator's pages of this window's zone (null: the default profile).
+    QWebEngineProfile* SiteProfile() const;
+    // A new web view for an operator's page, in the zone's own profile.
+    CTestHtmlView* MakeSiteView();
+    // A watch of the page process of an operator's page in `view`, ended with the view's page.
+    PageProcessWatch* WatchProcess(QWebEngineView* view);
+    // The watch goes before its view does (the window replaces the view).
+    void DropWatch(WebPaintWatch* watch);
+    // The window shows `picture` in place of its content (a page whose process has ended keeps its last
+    // picture until the zone's next item); a null picture: the content shows again.
+    void KeepPicture(const QPixmap& picture);
     // A Flash view made ahead of time (its player ready, or getting ready) when the player keeps them.
     CShockwaveFlash* TakeFlashView();
     // The window is done with its Flash view: it waits for the next Flash window (or goes).
@@ -125,6 +143,7 @@ private:
     ZoneHandover* m_handover = nullptr;
     // The player's spares go before the zone windows when the player closes.
     QPointer<WebViewSpare> m_viewSpare;
+    SiteProfiles* m_siteProfiles = nullptr;
     bool m_tookSpare = false;
     bool m_revealed = false;
     bool m_gaveUp = false;
@@ -133,4 +152,5 @@ private:
     std::vector<QPointer<WebPaintWatch>> m_watches;
     QTimer m_contentPoll;
     QElapsedTimer m_staged;
+    QPixmap m_kept;
 };

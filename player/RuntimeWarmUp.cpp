@@ -13,6 +13,8 @@ namespace {
 // Chromium holds back the first frame of a page from the web until something contentful is painted, or
 // half a second (paint holding); a zone keeps its window off the screen until the page is drawn anyway.
 constexpr const char* kPaintHolding = "PaintHolding,PaintHoldingCrossOrigin";
+// The script engine's switch that caps what a page's scripts may hold.
+constexpr const char* kScriptHeapFlag = "--max-old-space-size=";
 
 const char* const kNoGamepads =
     "(function(){var none=function(){return [];};"
@@ -41,6 +43,23 @@ QByteArray WithFeaturesOff(const QByteArray& flags, const QByteArray& features)
     return parts.join(' ');
 }
 
+QByteArray WithScriptFlag(const QByteArray& flags, const QByteArray& flag)
+{
+    QList<QByteArray> parts = flags.split(' ');
+    parts.removeAll(QByteArray());
+    static const QByteArray kSwitch = "--js-flags=";
+    for (QByteArray& part : parts)
+        if (part.startsWith(kSwitch)) {
+            // A flag of the same name given already stands.
+            const QByteArray name = flag.left(flag.indexOf('=') + 1);
+            if (!part.contains(name.isEmpty() ? flag : name))
+                part += (part.size() > kSwitch.size() ? "," : "") + flag;
+            return parts.join(' ');
+        }
+    parts.append(kSwitch + flag);
+    return parts.join(' ');
+}
+
 void PrepareWebEngine()
 {
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -48,6 +67,7 @@ void PrepareWebEngine()
         flags += flags.isEmpty() ? "--process-per-site" : " --process-per-site";
     if (!flags.contains(kPaintHolding))
         flags = WithFeaturesOff(flags, kPaintHolding);
+    flags = WithScriptFlag(flags, kScriptHeapFlag + QByteArray::number(kScriptHeap_MB));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

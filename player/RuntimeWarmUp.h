@@ -9,10 +9,16 @@ class QWebEngineProfile;
 
 namespace warmup {
 
+// The most a page's scripts may hold (the script engine's heap), in MB: a page whose script allocates
+// without end has its page process ended by the engine at this size, well under the bound a page
+// process is held to as a whole (PageProcessWatch::kMemoryBound_kB).
+constexpr int kScriptHeap_MB = 256;
+
 // Before the application object: the Chromium switches the player relies on. The pages of one site share
 // a page process, so every Flash zone's page shares the compiled player code of the Flash spare; and a
 // page from the web is drawn as soon as it has loaded (the engine would otherwise hold back the first
-// frame of a page without text or pictures for half a second).
+// frame of a page without text or pictures for half a second); and a page's scripts hold at most
+// kScriptHeap_MB.
 void PrepareWebEngine();
 
 // A display has nobody at it with a gamepad: the pages of the profile (the default one when null) see
@@ -23,5 +29,9 @@ void LeaveOutGamepads(QWebEngineProfile* profile = nullptr);
 // The switches of `flags` with the features given switched off, added to a "--disable-features" that is
 // there already.
 QByteArray WithFeaturesOff(const QByteArray& flags, const QByteArray& features);
+
+// The switches of `flags` with the script engine's `flag` ("--name=value") added to a "--js-flags" that is
+// there already; a flag of that name given there stands.
+QByteArray WithScriptFlag(const QByteArray& flags, const QByteArray& flag);
 
 } // namespace warmup

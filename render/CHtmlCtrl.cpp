@@ -2,7 +2,8 @@
 
 #include "PageAddress.h"
 
-CHtmlCtrl::CHtmlCtrl(QWidget* parent) : QWebEngineView(parent), m_page(new LegacyWebPage(this))
+CHtmlCtrl::CHtmlCtrl(QWidget* parent, QWebEngineProfile* profile)
+    : QWebEngineView(parent), m_page(new LegacyWebPage(profile, this))
 {
     setPage(m_page);
     m_page->SetNavigationFilter([this](const QUrl& url, QWebEnginePage::NavigationType, bool) {

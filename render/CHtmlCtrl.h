@@ -8,10 +8,13 @@
 
 #include <string>
 
+class QWebEngineProfile;
+
 class CHtmlCtrl : public QWebEngineView {
     Q_OBJECT
 public:
-    explicit CHtmlCtrl(QWidget* parent = nullptr);
+    // A view whose page belongs to `profile` (the default one when null).
+    explicit CHtmlCtrl(QWidget* parent = nullptr, QWebEngineProfile* profile = nullptr);
 
     // Replaces the placeholder: takes its parent, geometry and object name, deletes it and shows the
     // view there. False (nothing created) when there is no placeholder.

@@ -5,8 +5,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
-CTestHtmlView::CTestHtmlView(QWidget* parent)
-    : RHtmlView(parent), m_firstPhase(new QTimer(this)), m_secondPhase(new QTimer(this))
+CTestHtmlView::CTestHtmlView(QWidget* parent, QWebEngineProfile* profile)
+    : RHtmlView(parent, profile), m_firstPhase(new QTimer(this)), m_secondPhase(new QTimer(this))
 {
     m_firstPhase->setInterval(kTick_ms);
     m_secondPhase->setInterval(kTick_ms);

@@ -14,7 +14,7 @@ class CTestHtmlView : public RHtmlView {
 public:
     static constexpr int kTick_ms = 1500;
 
-    explicit CTestHtmlView(QWidget* parent = nullptr);
+    explicit CTestHtmlView(QWidget* parent = nullptr, QWebEngineProfile* profile = nullptr);
 
     void SetUrl(const std::string& address);
     void SetScrollMode(int mode);

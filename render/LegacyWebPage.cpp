@@ -3,12 +3,16 @@
 #include "LegacyPageScript.h"
 
 #include <QLoggingCategory>
+#include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
 Q_LOGGING_CATEGORY(lcPageScript, "suite.render.page", QtWarningMsg)
 
-LegacyWebPage::LegacyWebPage(QObject* parent) : QWebEnginePage(parent)
+LegacyWebPage::LegacyWebPage(QObject* parent) : LegacyWebPage(nullptr, parent) {}
+
+LegacyWebPage::LegacyWebPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile ? profile : QWebEngineProfile::defaultProfile(), parent)
 {
     scripts().insert(legacypage::Script());
     settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);

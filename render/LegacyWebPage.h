@@ -14,6 +14,8 @@ public:
     using NavigationFilter = std::function<bool(const QUrl& url, NavigationType type, bool isMainFrame)>;
 
     explicit LegacyWebPage(QObject* parent = nullptr);
+    // A page of `profile` (the default one when null).
+    LegacyWebPage(QWebEngineProfile* profile, QObject* parent);
 
     void SetNavigationFilter(NavigationFilter filter) { m_filter = std::move(filter); }
     int RefusedWindows() const { return m_refusedWindows; }

@@ -9,8 +9,8 @@
 #include <QWebEngineHttpRequest>
 #include <QWebEngineSettings>
 
-RHtmlView::RHtmlView(QWidget* parent)
-    : QWebEngineView(parent), m_page(new LegacyWebPage(this)), m_guard(new OutsidePageGuard(this))
+RHtmlView::RHtmlView(QWidget* parent, QWebEngineProfile* profile)
+    : QWebEngineView(parent), m_page(new LegacyWebPage(profile, this)), m_guard(new OutsidePageGuard(this))
 {
     setPage(m_page);
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) {

@@ -14,6 +14,7 @@
 
 class HungPageRescue;
 class OutsidePageGuard;
+class QWebEngineProfile;
 
 class RHtmlView : public QWebEngineView {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
         kOpenNewWindow = 0x20,
     };
 
-    explicit RHtmlView(QWidget* parent = nullptr);
+    // A view whose page belongs to `profile` (the default one when null).
+    explicit RHtmlView(QWidget* parent = nullptr, QWebEngineProfile* profile = nullptr);
 
     // Places the view as a child of `parent` at `rect` and shows it. Always succeeds.
     bool Create(QWidget* parent, const QRect& rect);

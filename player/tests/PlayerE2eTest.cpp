@@ -654,6 +654,158 @@ TEST_F(PlayerE2e, LoopingPagesAndFeedsKeepTheRenderersBounded)
     EXPECT_GE(renderers, 1) << "the page on screen has a renderer: the count sees them";
 }
 
+// An operator's page whose script runs away (loops after it has drawn, or allocates without end; from a
+// file or from the web) holds up no other zone: pictures, clocks and feed pages in the zones beside it
+// switch as before, its page process is ended with one line that names the page, the player's processes
+// never hold more than a page's bound beyond what they held before, the zone keeps what it showed, and the
+// zone's next page comes in.
+TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
+{
+    FeedServerThread feeds;
+    feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                                          "<item><title>One</title><description>First</description></item>"
+                                          "</channel></rss>"});
+    QProcess own;
+    StartOwnPlayer(own, screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path()), {"MyChildProcess"});
+    QByteArray log;
+    const pid_t pid = pid_t(own.processId());
+
+    const ZoneRect pageZone{0, 0, 500, 380}, pictureZone{520, 0, 1024, 380}, clockZone{0, 400, 500, 768},
+        feedZone{520, 400, 1024, 768};
+    auto page = [&](const QString& name, const QByteArray& html) {
+        QFile f(work.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html);
+        return f.fileName();
+    };
+    auto webItem = [](const std::string& address) {
+        ZoneItemFields web = Item("5");
+        web.strWebSite = address;
+        web.iScrollType = 999;
+        return web;
+    };
+    auto plain = [](QRgb colour) {
+        return QString("<html><body style='margin:0;background:#%1'></body></html>")
+            .arg(colour & 0xffffff, 6, 16, QChar('0'))
+            .toUtf8();
+    };
+    // Drawn first, then a script that never ends.
+    const QByteArray loopAfterPaint = "<html><body style='margin:0;background:#ff00ff'><script>onload=function(){"
+                                      "setTimeout(function(){for(;;){}},1500);};</script></body></html>";
+    const QByteArray allocating = "<html><body><script>var a=[];while(1)a.push(new Array(1e6))</script></body></html>";
+    feeds.Server().Set("/loop.html", {200, loopAfterPaint, false, "text/html"});
+    const struct {
+        const char* name;
+        std::string address;
+        QRgb kept; // what the zone shows once the page has been ended, when the page had come in
+        QRgb next; // the zone's next page
+    } cases[] = {
+        {"a script looping after its first paint, from a file", page("loop.html", loopAfterPaint).toStdString(),
+         qRgb(255, 0, 255), qRgb(255, 128, 0)},
+        {"a script allocating without end, from a file", page("allocating.html", allocating).toStdString(),
+         qRgb(255, 128, 0), qRgb(0, 128, 255)},
+        {"a script looping after its first paint, from the web", feeds.Server().Url("/loop.html"), qRgb(255, 0, 255),
+         qRgb(0, 255, 128)},
+    };
+    const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    const QRgb clocks[] = {qRgb(0, 255, 0), qRgb(128, 0, 255)};
+    int round = 0;
+    qint64 slowestSwitch = 0;
+    // The other zones each switch to a next item, and every one comes in.
+    auto switchOthers = [&](const QString& shot) {
+        const QRgb picture = pictures[round % 3], clock = clocks[round % 2];
+        const bool feedNow = round % 2 == 0;
+        ++round;
+        QElapsedTimer switching;
+        switching.start();
+        Send(Picture(qPrintable(QString("picture-%1.png").arg(round)), QColor(picture)), pictureZone, 2);
+        ZoneItemFields c = Item("4");
+        c.strBgColor = {uint8_t(qRed(clock)), uint8_t(qGreen(clock)), uint8_t(qBlue(clock))};
+        c.strFgColor = {255, 255, 255};
+        c.strFontName = "Arial";
+        c.strFontSize = "20";
+        c.bDigClockTime = 1;
+        Send(c, clockZone, 3);
+        Stop(4);
+        if (feedNow) {
+            ZoneItemFields rss = Item("8");
+            rss.strWebSite = feeds.Server().Url("/feed.xml");
+            Send(rss, feedZone, 4);
+        } else {
+            Send(Picture(qPrintable(QString("feed-zone-%1.png").arg(round)), QColor(picture)), feedZone, 4);
+        }
+        Expect(shot, {{"picture", 770, 190, picture},
+                      {"clock", 480, 760, clock},
+                      {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
+                       feedNow ? qRgb(255, 255, 255) : picture}});
+        slowestSwitch = std::max(slowestSwitch, switching.elapsed());
+    };
+
+    QRgb showing = qRgb(0, 255, 255);
+    Send(webItem(page("plain.html", plain(showing)).toStdString()), pageZone, 1);
+    switchOthers("70-before");
+    std::cout << "[ runaway  ] the other zones switched within " << slowestSwitch << " ms before any page ran away"
+              << std::endl;
+    slowestSwitch = 0;
+    Expect("70-before-page", {{"plain page", 250, 190, qRgb(0, 255, 255)}});
+    int caseNumber = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++caseNumber;
+        const int64_t before = proctable::TreeKilobytes(pid);
+        int64_t most = before;
+        const size_t logged = log.size();
+        QElapsedTimer sent;
+        sent.start();
+        Send(webItem(c.address), pageZone, 1);
+        const QString address = QString::fromStdString(c.address).startsWith('/')
+                                    ? QUrl::fromLocalFile(QString::fromStdString(c.address)).toString()
+                                    : QString::fromStdString(c.address);
+        const QByteArray line = ("zone 1: the page " + address).toUtf8();
+        auto ended = [&] {
+            most = std::max(most, proctable::TreeKilobytes(pid));
+            Logged(own, log, "");
+            return log.indexOf(line, qsizetype(logged)) >= 0;
+        };
+        // The zones beside it switch while it runs away, and after.
+        for (int i = 0; i < 3; ++i) {
+            switchOthers(QString("71-case%1-others-%2").arg(caseNumber).arg(i));
+            ended();
+        }
+        EXPECT_TRUE(waitUntil(ended, 120000)) << "no line names " << line.toStdString() << "; the log said:\n"
+                                              << log.mid(qsizetype(logged)).toStdString();
+        std::cout << "[ runaway  ] " << c.name << ": ended within " << sent.elapsed()
+                  << " ms of its record; the player's "
+                  << "processes held " << before / 1024 << " MB before, at most " << most / 1024
+                  << " MB meanwhile; the other zones switched within " << slowestSwitch << " ms" << std::endl;
+        slowestSwitch = 0;
+        const qsizetype first = log.indexOf(line, qsizetype(logged));
+        EXPECT_EQ(log.indexOf(line, first + 1), -1) << "more than one line for the page";
+        // The page before it, or the page itself when it had come in: never a blank or grey zone.
+        QRgb seen = 0;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                seen = screen.Grab(QDir(shots).filePath(QString("72-case%1-kept.png").arg(caseNumber))).pixel(250, 190);
+                return IsColour(seen, c.kept, 30) || IsColour(seen, showing, 30);
+            },
+            20000))
+            << "the zone showed " << std::hex << seen;
+        EXPECT_LT(most - before, 512 * 1024 + 128 * 1024)
+            << "the player's processes grew by " << (most - before) / 1024 << " MB from " << before / 1024 << " MB";
+        // The zone's next page comes in (in a new page process).
+        showing = c.next;
+        Send(webItem(page(QString("next-%1.html").arg(caseNumber), plain(showing)).toStdString()), pageZone, 1);
+        Expect(QString("73-case%1-next-page").arg(caseNumber), {{"next page", 250, 190, showing}});
+        switchOthers(QString("74-case%1-after").arg(caseNumber));
+        Logged(own, log, "");
+        EXPECT_EQ(log.mid(qsizetype(logged)).count("zone 1:"), 1) << "one line about the zone:\n"
+                                                                  << log.mid(qsizetype(logged)).toStdString();
+    }
+    std::cout << "[ runaway  ] the player's log:\n" << log.toStdString() << std::endl;
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(own.waitForFinished(15000));
+}
+
 // SIGTERM closes the player as its own close does: no temporary folder and no endpoint stay behind.
 TEST_F(PlayerE2e, SigtermLeavesNoFolderOrSocket)
 {

@@ -88,3 +88,19 @@ TEST(PlayerPages, FeaturesAreSwitchedOffBesideTheOnesAskedForAlready)
         EXPECT_EQ(warmup::WithFeaturesOff(c.flags, "A,B"), QByteArray(c.expected));
     }
 }
+
+TEST(PlayerPages, ScriptFlagsAreAddedBesideTheOnesGivenAlready)
+{
+    struct Case {
+        const char* flags;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{"", "--js-flags=--max-old-space-size=256"},
+          Case{"--disable-gpu", "--disable-gpu --js-flags=--max-old-space-size=256"},
+          Case{"--js-flags=--expose-gc --no-sandbox", "--js-flags=--expose-gc,--max-old-space-size=256 --no-sandbox"},
+          Case{"--js-flags=--max-old-space-size=100", "--js-flags=--max-old-space-size=100"}}) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(warmup::WithScriptFlag(c.flags, "--max-old-space-size=256"), QByteArray(c.expected));
+    }
+}

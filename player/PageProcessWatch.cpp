@@ -1,0 +1,200 @@
+#include "PageProcessWatch.h"
+
+#include "RuntimeWarmUp.h"
+#include "TextRules.h"
+
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcPageProcess, "sorvik.pageprocess", QtInfoMsg)
+
+namespace {
+// A figure of /proc/<pid>/status in kB ("VmRSS:", "VmData:"); 0 for a process that is gone.
+qint64 StatusKb(qint64 pid, const char* field)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::strtoll(line.c_str() + std::strlen(field), nullptr, 10);
+    return 0;
+}
+
+// The processor time the process's main thread has run, in ms (a page's scripts run there).
+qint64 MainThreadTime_ms(qint64 pid)
+{
+    const std::string id = std::to_string(pid);
+    std::ifstream in("/proc/" + id + "/task/" + id + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat))
+        return 0;
+    // After the command in parentheses: the state (field 3), ...; user and system time are fields 14 and 15.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    long long ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n)
+        if (n >= 14)
+            ticks += std::strtoll(field.c_str(), nullptr, 10);
+    static const long perSecond = ::sysconf(_SC_CLK_TCK);
+    return perSecond > 0 ? ticks * 1000 / perSecond : 0;
+}
+
+QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 1) + " s"; }
+QString Megabytes(qint64 kb) { return QString::number(kb / 1024) + " MB"; }
+} // namespace
+
+PageProcessWatch::PageProcessWatch(QWebEnginePage* page, int zone)
+    : QObject(page), m_page(page), m_zone(zone), m_look(new QTimer(this))
+{
+    m_look->setInterval(kLook_ms);
+    connect(m_look, &QTimer::timeout, this, &PageProcessWatch::Look);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                OnTerminated(int(status), exitCode);
+            });
+    m_look->start();
+}
+
+QString PageProcessWatch::PageName() const
+{
+    if (!m_page)
+        return {};
+    const QUrl url = m_page->url().isEmpty() ? m_page->requestedUrl() : m_page->url();
+    // The address came from outside (a schedule, a site's redirect): printable, one line, not too long.
+    QString name = QString::fromStdString(PrintableText(url.toString().toStdString()));
+    constexpr int kLongest = 300;
+    if (name.size() > kLongest)
+        name = name.left(kLongest) + QStringLiteral("...");
+    return name;
+}
+
+void PageProcessWatch::Look()
+{
+    if (!m_page)
+        return;
+    const qint64 pid = m_page->renderProcessPid();
+    if (pid != m_pid)
+        NewProcess(pid);
+    if (m_pid == 0 || m_ending)
+        return;
+    // A process that has just gone reads as none: its last figure stays for the line that names it.
+    if (const qint64 held = StatusKb(m_pid, "VmRSS:"); held > 0)
+        m_heldKb = held;
+    if (m_heldKb > kMemoryBound_kB) {
+        End(QStringLiteral("its page process held %1, more than the %2 a page may hold")
+                .arg(Megabytes(m_heldKb), Megabytes(kMemoryBound_kB)));
+        return;
+    }
+    if (m_waiting.isValid() && m_waiting.elapsed() >= kHung_ms) {
+        const qint64 busy = MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
+        if (busy >= kHungBusy_ms) {
+            End(QStringLiteral("its script ran %1 without answering (%2 of processor time)")
+                    .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
+            return;
+        }
+    }
+    if (!m_lastPing.isValid() || m_lastPing.elapsed() >= kPing_ms)
+        Ping();
+}
+
+void PageProcessWatch::Ping()
+{
+    m_lastPing.start();
+    if (!m_waiting.isValid()) {
+        m_waiting.start();
+        m_busyAtWait_ms = MainThreadTime_ms(m_pid);
+    }
+    QPointer<PageProcessWatch> self(this);
+    const unsigned process = m_process;
+    // Answered as soon as the page's main thread is free: any answer says the page is not hung.
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, process](const QVariant&) {
+        if (self && self->m_process == process)
+            self->m_waiting.invalidate();
+    });
+}
+
+void PageProcessWatch::NewProcess(qint64 pid)
+{
+    m_pid = pid;
+    ++m_process;
+    m_waiting.invalidate();
+    m_lastPing.invalidate();
+    m_heldKb = 0;
+    if (pid == 0)
+        return;
+    // The data segment bounded a little above the memory bound: a page that allocates faster than the
+    // looks (a large array filled at once) has its allocations fail there.
+    const qint64 data_kB = StatusKb(pid, "VmData:");
+    rlimit old{};
+    if (data_kB <= 0 || ::prlimit(pid_t(pid), RLIMIT_DATA, nullptr, &old) != 0)
+        return;
+    const rlim_t bound = rlim_t(data_kB + kReserve_kB) * 1024;
+    rlimit lowered{std::min(old.rlim_cur, bound), std::min(old.rlim_max, bound)};
+    qCDebug(lcPageProcess) << "zone" << m_zone << "page process" << pid << "data" << data_kB << "kB, bounded at"
+                           << lowered.rlim_cur / 1024 << "kB";
+    if (::prlimit(pid_t(pid), RLIMIT_DATA, &lowered, nullptr) != 0)
+        qCDebug(lcPageProcess) << "zone" << m_zone << "page process" << pid
+                               << "keeps its data segment unbounded:" << std::strerror(errno);
+}
+
+bool PageProcessWatch::EndIfBusy()
+{
+    if (m_ending)
+        return true;
+    if (m_pid == 0 || !m_waiting.isValid() || m_waiting.elapsed() < kLeaveBusy_ms)
+        return false;
+    const qint64 busy = MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
+    if (busy < kLeaveBusy_ms * 2 / 3)
+        return false;
+    End(QStringLiteral("its script ran %1 without answering (%2 of processor time) when its zone left it")
+            .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
+    return true;
+}
+
+void PageProcessWatch::End(const QString& why)
+{
+    if (m_ending || m_pid == 0)
+        return;
+    emit EndingSoon();
+    qCWarning(lcPageProcess).noquote().nospace()
+        << "zone " << m_zone << ": the page " << PageName() << " was ended: " << why;
+    m_ending = true;
+    m_endedHere = true;
+    ::kill(pid_t(m_pid), SIGKILL);
+}
+
+void PageProcessWatch::OnTerminated(int status, int exitCode)
+{
+    const auto kind = QWebEnginePage::RenderProcessTerminationStatus(status);
+    if (!m_endedHere && kind != QWebEnginePage::NormalTerminationStatus) {
+        const char* how = kind == QWebEnginePage::CrashedTerminationStatus  ? "crashed"
+                          : kind == QWebEnginePage::KilledTerminationStatus ? "was killed"
+                                                                            : "ended abnormally";
+        qCWarning(lcPageProcess).noquote().nospace()
+            << "zone " << m_zone << ": the page " << PageName() << " ended: its page process " << how << " (exit code "
+            << exitCode << ") holding " << Megabytes(m_heldKb)
+            << (m_heldKb / 1024 >= warmup::kScriptHeap_MB
+                    ? QStringLiteral(" (a page's scripts may hold %1 MB)").arg(warmup::kScriptHeap_MB)
+                    : QString());
+    }
+    const qint64 pid = m_pid;
+    m_ending = false;
+    m_endedHere = false;
+    NewProcess(0);
+    emit Ended(pid);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Watches the page process of an operator's page (a web page item, from a file or the web): a process
+// whose page has stopped answering while its script runs (a script that loops), or that holds more memory
+// than a page may, is ended, with one line in the log that names the zone, the page and why; so is a
+// process that ends by itself (a crash, or the script engine's heap bound) named with why. A page that
+// goes on answering and stays under the bound is never touched.
+//
+// The page is asked a trivial question every kPing_ms, in the view's own world; the process's memory is
+// read from /proc every kLook_ms. A page counts as hung when a question has waited kHung_ms and the
+// page's main thread has run at least kHungBusy_ms of processor time meanwhile: a page that is only
+// starved of processor time on a busy machine, or waits on the network, is not ended. Each new page
+// process also has its data segment bounded (RLIMIT_DATA, kReserve_kB above what it had when first seen),
+// so a page that grows faster than the looks has its allocations fail there.
+//
+// The page's own window reacts: Ending() comes while the page's last frame is still in its view (the
+// window keeps that picture), Ended() once the engine has seen the process go (the view may load again;
+// the engine starts a new process for the next page).
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWebEnginePage;
+class QTimer;
+
+class PageProcessWatch : public QObject {
+    Q_OBJECT
+public:
+    // How often the process's memory is read, and how often the page is asked.
+    static constexpr int kLook_ms = 200;
+    static constexpr int kPing_ms = 1000;
+    // How long a question waits, and how much processor time the page's main thread has run meanwhile,
+    // before the page counts as hung.
+    static constexpr int kHung_ms = 5000;
+    static constexpr int kHungBusy_ms = 2000;
+    // The most a page process may hold (resident memory), in kB.
+    static constexpr qint64 kMemoryBound_kB = 512 * 1024;
+    // The data segment a page process may grow by, beyond what it had when first seen, in kB: the engine
+    // maps some 800 MB of it for a while as a page process starts, so well above the memory bound.
+    static constexpr qint64 kReserve_kB = 1536 * 1024;
+    // A page asked to go whose question has waited this long is ended at once rather than waited for.
+    static constexpr int kLeaveBusy_ms = 1500;
+
+    // Watches `page` (a child of it); `zone` names the page's zone in the log.
+    PageProcessWatch(QWebEnginePage* page, int zone);
+
+    // The page process now (0: none).
+    qint64 Pid() const { return m_pid; }
+    // The page is being left (the zone's next item, or a stop): a process busy without answering for
+    // kLeaveBusy_ms is ended now rather than left to hold up the next page. True when it is being ended:
+    // wait for Ended() before loading anything into the page.
+    bool EndIfBusy();
+    // A process has been ended (or has been seen to end) and the engine has not said so yet.
+    bool Ending() const { return m_ending; }
+    // How long the page's oldest question has waited for its answer (0: none waits).
+    qint64 Unanswered_ms() const { return m_waiting.isValid() ? m_waiting.elapsed() : 0; }
+
+signals:
+    // The process is about to be ended: the page's last frame is still in its view.
+    void EndingSoon();
+    // The page's process (`pid`, 0 when it was not seen) has gone: ended here, crashed, or killed from
+    // outside.
+    void Ended(qint64 pid);
+
+private:
+    void Look();
+    void Ping();
+    void NewProcess(qint64 pid);
+    // Ends the process, with the one line that says why.
+    void End(const QString& why);
+    void OnTerminated(int status, int exitCode);
+    QString PageName() const;
+
+    QPointer<QWebEnginePage> m_page;
+    int m_zone;
+    QTimer* m_look;
+    qint64 m_pid = 0;
+    qint64 m_heldKb = 0;
+    bool m_ending = false;
+    bool m_endedHere = false;
+    unsigned m_process = 0; // counts the processes seen, so answers of an earlier one are told apart
+    // The oldest question still without an answer: when it was asked and the main thread's processor
+    // time then.
+    QElapsedTimer m_waiting;
+    qint64 m_busyAtWait_ms = 0;
+    QElapsedTimer m_lastPing;
+};

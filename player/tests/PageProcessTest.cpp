@@ -1,0 +1,168 @@
+// The operator's pages in web profiles of their zones' own, their page processes watched: apart from the
+// player's own pages and from each other's zones; a page that loops or grows without end is ended with one
+// line that names it, a page that works hard but answers is left alone, and the zone's next page comes in.
+#include "CDlgThread.h"
+#include "CWebZoneDlg.h"
+#include "CTestHtmlView.h"
+#include "CapturedLog.h"
+#include "PageProcessWatch.h"
+#include "SiteProfiles.h"
+#include "ZoneTestSupport.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace zonetest;
+
+namespace {
+
+class PageProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        player.setGeometry(0, 0, 640, 480);
+        player.show();
+    }
+    QString Page(const QString& name, const QByteArray& html)
+    {
+        QFile f(temp.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html);
+        return f.fileName();
+    }
+    // A web item (an operator's page) or a feed page (`feed`: the player's own) in `zone`.
+    std::unique_ptr<CDlgThread> Start(int zone, const QString& page, bool feed = false)
+    {
+        ZoneItemSettings s;
+        s.kind = ZoneKind::Web;
+        s.zone = zone;
+        s.rect = {zone * 100, 0, zone * 100 + 90, 90};
+        s.url = page.toStdString();
+        s.scrollType = 999;
+        s.outsideContent = feed;
+        auto item = std::make_unique<CDlgThread>(s);
+        auto* window = new CWebZoneDlg(s, &player);
+        window->SetSiteProfiles(&profiles);
+        item->InitInstance(window);
+        return item;
+    }
+    static CWebZoneDlg* Window(const std::unique_ptr<CDlgThread>& item)
+    {
+        return static_cast<CWebZoneDlg*>(item->Dialog());
+    }
+    static qint64 Pid(const std::unique_ptr<CDlgThread>& item)
+    {
+        return Window(item)->View()->page()->renderProcessPid();
+    }
+    static bool Shown(const std::unique_ptr<CDlgThread>& item) { return Window(item)->IsRevealed() && Pid(item) != 0; }
+
+    QTemporaryDir temp;
+    QWidget player;
+    SiteProfiles profiles;
+};
+
+const QByteArray kPlain = "<html><body style='margin:0;background:#00ffff'>plain</body></html>";
+
+} // namespace
+
+// Pages of two zones from files run in two processes, neither of which the player's own pages (a feed
+// page, a page of the default profile) share.
+TEST_F(PageProcessTest, OperatorPagesShareNoProcessWithOtherZonesOrThePlayersOwnPages)
+{
+    const QString page = Page("plain.html", kPlain);
+    auto first = Start(1, page), second = Start(2, page), feed = Start(3, page, true);
+    CTestHtmlView own(&player);
+    own.setGeometry(400, 0, 90, 90);
+    own.show();
+    own.NavigateUrl(page.toStdString());
+    ASSERT_TRUE(waitUntil(
+        [&] { return Shown(first) && Shown(second) && Shown(feed) && own.page()->renderProcessPid(); }, 60000))
+        << "pages drawn: " << Shown(first) << Shown(second) << Shown(feed);
+    EXPECT_NE(Pid(first), Pid(second));
+    EXPECT_NE(Pid(first), Pid(feed));
+    EXPECT_NE(Pid(second), Pid(feed));
+    EXPECT_NE(Pid(first), own.page()->renderProcessPid());
+    EXPECT_NE(Pid(second), own.page()->renderProcessPid());
+    EXPECT_TRUE(Window(first)->ProcessWatch());
+    EXPECT_FALSE(Window(feed)->ProcessWatch()) << "a feed page is the player's own";
+}
+
+// A page whose script loops (before or after it has drawn) or allocates without end is ended, with one
+// line naming it; a page beside it that works hard but answers is not; the zone then shows its next page,
+// in a new process.
+TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
+{
+    // Busy four fifths of the time, in pieces of 200 ms: a heavy page, but one that answers.
+    const QString busy = Page("busy.html", "<html><body style='background:#ffff00'><script>"
+                                           "setInterval(function(){var t=Date.now();while(Date.now()-t<200){}},250);"
+                                           "</script></body></html>");
+    // A page that is drawn runs away once the test has seen it come in (it calls the page's runAway()).
+    const struct {
+        const char* name;
+        QByteArray html;
+        bool drawn; // the page comes in before it runs away
+        const char* why;
+    } cases[] = {
+        {"a script looping after its first paint",
+         "<html><body style='background:#ff00ff'><script>function runAway(){setTimeout(function(){for(;;){}},0);}"
+         "</script></body></html>",
+         true, "without answering"},
+        {"a script looping before anything is drawn", "<html><body><script>for(;;){}</script></body></html>", false,
+         "without answering"},
+        {"a script allocating without end",
+         "<html><body><script>var a=[];while(1)a.push(new Array(1e6))</script></body></html>", false, ""},
+        {"a page filling memory while it answers",
+         "<html><body style='background:#ffff00'><script>var k=[];function runAway(){setInterval(function(){"
+         "var b=new Uint8Array(2e7);b.fill(1);k.push(b);},50);}</script></body></html>",
+         true, "more than the 512 MB a page may hold"},
+    };
+    auto beside = Start(2, busy);
+    ASSERT_TRUE(waitUntil([&] { return Shown(beside); }, 60000));
+    const qint64 besidePid = Pid(beside);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString page = Page(QString("runaway-%1.html").arg(++n), c.html);
+        const std::string line = "zone 1: the page " + QUrl::fromLocalFile(page).toString().toStdString();
+        CapturedLog log;
+        auto item = Start(1, page);
+        auto lines = [&] {
+            int count = 0;
+            for (const std::string& l : log.Taken())
+                count += l.rfind(line, 0) == 0;
+            return count;
+        };
+        if (c.drawn) {
+            ASSERT_TRUE(waitUntil([&] { return Window(item)->IsRevealed(); }, 60000)) << "the page never came in";
+            Window(item)->View()->page()->runJavaScript(QStringLiteral("runAway()"));
+        }
+        // A bound far beyond the few seconds a quiet machine takes: the page's script must have run for
+        // seconds of processor time first.
+        ASSERT_TRUE(waitUntil([&] { return lines() > 0; }, 120000)) << "no line named the page";
+        ASSERT_TRUE(waitUntil([&] { return !Window(item)->ProcessWatch()->Ending(); }, 30000));
+        if (c.drawn)
+            EXPECT_TRUE(Window(item)->KeepsPicture()) << "the zone keeps the page's last picture";
+        else
+            EXPECT_TRUE(waitUntil([&] { return Window(item)->GaveUp(); }, 10000)) << "the item never gave up";
+        EXPECT_EQ(lines(), 1);
+        for (const std::string& l : log.Taken())
+            if (l.rfind(line, 0) == 0)
+                EXPECT_NE(l.find(c.why), std::string::npos) << l;
+        EXPECT_EQ(Pid(beside), besidePid) << "the page beside it was ended too";
+
+        // The zone's next page comes in, in a new process.
+        ZoneItemSettings next = item->Settings();
+        next.url = Page("next.html", kPlain).toStdString();
+        item->Update(next);
+        EXPECT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the next page never came in";
+        EXPECT_FALSE(Window(item)->KeepsPicture());
+        EXPECT_EQ(lines(), 1);
+    }
+}
