@@ -209,7 +209,10 @@ TEST_F(ZoneTeardownTest, ZonesEndedWhileTheirPagesLoadAndDrawLeaveNothingThatCal
         auto loaded = std::make_shared<bool>(false);
         if (auto* view = dialog->findChild<QWebEngineView*>())
             QObject::connect(view, &QWebEngineView::loadFinished, dialog, [loaded] { *loaded = true; });
-        if (delay < 0)
+        // A feed page waiting for its feed loads nothing: it gets the longest of the delays instead.
+        if (delay < 0 && kind.first.feedPending)
+            turn(delays_ms[delays_ms.size() - 2]);
+        else if (delay < 0)
             loadsSeen += waitUntil([&] { return *loaded || dialog->IsRevealed(); }, 10000) ? 1 : 0;
         else
             turn(delay);
