@@ -376,8 +376,9 @@ TEST_F(FlashZone, AMovieLoadedButNotYetDrawnKeepsTheZoneWaiting)
     QObject::connect(dialog, &CZoneDlg::Revealed, &watching,
                      [&] { atReveal = dialog->grab().toImage().pixel(150, 150); });
     ASSERT_TRUE(waitUntil([&] { return dialog->IsRevealed(); }, 30000)) << "never came in once drawn";
-    if (atReveal)
+    if (atReveal) {
         EXPECT_TRUE(IsColour(*atReveal, 0, 255, 0)) << std::hex << *atReveal << " when it came into its zone";
+    }
     EXPECT_TRUE(Shows(qRgb(0, 255, 0)));
     item.Quit();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

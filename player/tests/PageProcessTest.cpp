@@ -153,8 +153,9 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
             EXPECT_TRUE(waitUntil([&] { return Window(item)->GaveUp(); }, 10000)) << "the item never gave up";
         EXPECT_EQ(lines(), 1);
         for (const std::string& l : log.Taken())
-            if (l.rfind(line, 0) == 0)
+            if (l.rfind(line, 0) == 0) {
                 EXPECT_NE(l.find(c.why), std::string::npos) << l;
+            }
         EXPECT_EQ(Pid(beside), besidePid) << "the page beside it was ended too";
 
         // The zone's next page comes in, in a new process.

@@ -322,8 +322,9 @@ TEST_P(RssTextBounds, TheTextIsCutBetweenCharactersAndNamed)
     EXPECT_NE(writer.Cuts()[0].find(c.cutSays), std::string::npos) << c.name << ": " << writer.Cuts()[0];
     EXPECT_EQ(writer.Cuts()[0].rfind("feed https://news.example.com/rss.xml: running text cut: ", 0), 0u)
         << writer.Cuts()[0];
-    if (c.mode == 1)
+    if (c.mode == 1) {
         EXPECT_EQ(text.substr(text.size() - 1), "]") << "the suffix of a cut title stays";
+    }
 }
 
 constexpr size_t kItemBound = CRssHtmlWriter::kTextItemChars;
@@ -406,8 +407,9 @@ TEST_P(RssPageBytes, ThePageHoldsItsBytesAtMost)
     ASSERT_NE(titleEnd, std::string::npos) << c.name;
     // The last reference of the title, where a cut would fall, is whole.
     const size_t amp = page.rfind('&', titleEnd);
-    if (amp != std::string::npos && amp > page.find("<A href"))
+    if (amp != std::string::npos && amp > page.find("<A href")) {
         EXPECT_LT(page.find(';', amp), titleEnd) << c.name << ": " << page.substr(amp, titleEnd - amp);
+    }
     EXPECT_EQ(page.find("after words"), std::string::npos) << c.name;
     std::string cuts;
     for (const std::string& cut : writer.Cuts())

@@ -183,8 +183,9 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInCountAndSize)
         SCOPED_TRACE(c.name);
         const pagefiles::Files files = pagefiles::ReferencedFiles(page, c.limits);
         EXPECT_EQ(Relatives(files), c.carried);
-        if (c.note)
+        if (c.note) {
             EXPECT_TRUE(Noted(files, c.note)) << ::testing::PrintToString(files.notes);
+        }
         EXPECT_EQ(files.cuts, std::vector<std::string>{c.cut});
         EXPECT_EQ(!files.stopped.empty(), c.stopped) << files.stopped;
     }
@@ -235,9 +236,10 @@ TEST_F(LocalPageTest, ThePageFilesAreBoundedInWork)
     ASSERT_FALSE(files.cuts.empty());
     EXPECT_LE(files.cuts.size(), limits.maxNotes + 1);
     EXPECT_EQ(files.cuts.front(), "s0.css: only its first 4096 references looked at");
-    if (files.cuts.size() == limits.maxNotes + 1)
+    if (files.cuts.size() == limits.maxNotes + 1) {
         EXPECT_NE(files.cuts.back().find(" more of its files read only in part or not read"), std::string::npos)
             << files.cuts.back();
+    }
     const std::string summary = pagefiles::Summary(files);
     EXPECT_NE(summary.find(files.stopped), std::string::npos) << summary;
     EXPECT_EQ(summary.find('\n'), std::string::npos) << summary;

@@ -221,7 +221,8 @@ TEST(WizardSlot, AnItemWithoutPlayTimeIsFoundWithItsZoneAndSequence)
     for (const Case& c : cases) {
         const std::optional<ItemWithoutPlayTime> found = FirstItemWithoutPlayTime(c.zones, lib.Sequences());
         ASSERT_EQ(found.has_value(), c.message.has_value()) << c.what;
-        if (found)
+        if (found) {
             EXPECT_EQ(found->Message(), *c.message) << c.what;
+        }
     }
 }

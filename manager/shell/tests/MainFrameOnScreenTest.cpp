@@ -125,8 +125,9 @@ TEST(PickerOnScreen, ADateAndTimeTypedOnTheKeyboardAreTheOnesTyped)
             screentest::waitUntil([&] { return picker->dateTime() == c.expected; }, suitetest::Patience_ms());
         EXPECT_TRUE(typed) << "the picker shows " << picker->text().toStdString();
     }
-    if (layout != "us")
+    if (layout != "us") {
         EXPECT_TRUE(setLayout("us"));
+    }
 }
 
 } // namespace
