@@ -1233,6 +1233,18 @@ SwitchReport CheckSwitches(const std::vector<QRgb>& looks, const std::vector<std
     return report;
 }
 
+// What the sampler's first point showed from its first look that is not black: the screen is black there
+// until the zone's first item comes.
+std::vector<QRgb> LooksFromTheFirstItem(ScreenSampler& sampler)
+{
+    std::vector<QRgb> looks;
+    for (const auto& row : sampler.Rows())
+        looks.push_back(row[0]);
+    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
+        looks.erase(looks.begin());
+    return looks;
+}
+
 } // namespace
 
 // Items that follow one another in a zone, with the scheduler's stop between them, hand over without a
@@ -1495,11 +1507,7 @@ TEST_F(PlayerE2e, PagesComeInOnceTheirContentIsPaintedWhateverTheirResourcesAndR
                 << c.name << " came in only once its server had sent the whole page";
     }
     sampler.Stop();
-    std::vector<QRgb> looks;
-    for (const auto& row : sampler.Rows())
-        looks.push_back(row[0]);
-    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
-        looks.erase(looks.begin());
+    const std::vector<QRgb> looks = LooksFromTheFirstItem(sampler);
     for (const std::string& fault : CheckSwitches(looks, items).faults)
         ADD_FAILURE() << fault;
 }
@@ -1569,11 +1577,7 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     Expect("62-last-picture", {{"last picture", centre.x(), centre.y(), steps.back().colour}});
     sampler.Stop();
 
-    std::vector<QRgb> looks;
-    for (const auto& row : sampler.Rows())
-        looks.push_back(row[0]);
-    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
-        looks.erase(looks.begin());
+    const std::vector<QRgb> looks = LooksFromTheFirstItem(sampler);
     for (const auto& [name, colour] : items)
         EXPECT_TRUE(std::any_of(looks.begin(), looks.end(), [c = colour](QRgb l) { return IsColour(l, c, 40); }))
             << name << " never showed";
