@@ -575,7 +575,7 @@ TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
     watched.start();
     std::string lost;
     QImage shot;
-    waitUntil(
+    comesWithin(
         [&] {
             shot = screen.Grab();
             for (size_t i = 0; i < cases.size() && lost.empty(); ++i)
@@ -585,9 +585,9 @@ TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
             if (lost.empty() && !screentest::IsColour(shot.pixel(centre(fresh)), qRgb(0, 0, 0)))
                 lost = "the zone without a picture showed #" +
                        QString::number(shot.pixel(centre(fresh)) & 0xFFFFFF, 16).toStdString();
-            return !lost.empty() || watched.elapsed() > 2 * ZoneHandover::kStopGrace_ms + 1000;
+            return !lost.empty();
         },
-        60000);
+        2 * ZoneHandover::kStopGrace_ms + 1000);
     shot.save(QDir(shots).filePath("91-unshowable-items.png"));
     EXPECT_EQ(lost, "") << "after " << watched.elapsed() << " ms";
 
@@ -1330,7 +1330,8 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
                          "-preset", "ultrafast", "-crf", "0", QDir(shots).filePath("60-switches.mkv")});
         recording.waitForStarted();
         const QString file = QDir(shots).filePath("60-switches.mkv");
-        waitUntil([&] { return QFileInfo(file).size() > 0; }, 10000);
+        // Its first frames, or its end (an ffmpeg that cannot record leaves the file empty for ever).
+        waitUntil([&] { return QFileInfo(file).size() > 0 || recording.state() == QProcess::NotRunning; }, 10000);
     }
     std::vector<std::pair<std::string, QRgb>> items;
     std::vector<qint64> sent_ms;
