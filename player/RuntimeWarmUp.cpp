@@ -27,37 +27,36 @@ const char* const kNoGamepads =
     "['ongamepadconnected','ongamepaddisconnected'].forEach(function(n){"
     "try{Object.defineProperty(window,n,{get:function(){return null;},set:function(){},configurable:true});}"
     "catch(e){}});})();";
+
+// `flags` with `entry` added to the comma-separated list of the switch `name` (e.g. "--js-flags="): to the
+// switch given already, or as a new one at the end. A list that holds `standing` already stays as it is
+// (an empty `standing`: `entry` is always added).
+QByteArray WithListEntry(const QByteArray& flags, const QByteArray& name, const QByteArray& entry,
+                         const QByteArray& standing)
+{
+    QList<QByteArray> parts = flags.split(' ');
+    parts.removeAll(QByteArray());
+    for (QByteArray& part : parts)
+        if (part.startsWith(name)) {
+            if (standing.isEmpty() || !part.contains(standing))
+                part += (part.size() > name.size() ? "," : "") + entry;
+            return parts.join(' ');
+        }
+    parts.append(name + entry);
+    return parts.join(' ');
+}
 } // namespace
 
 QByteArray WithFeaturesOff(const QByteArray& flags, const QByteArray& features)
 {
-    QList<QByteArray> parts = flags.split(' ');
-    parts.removeAll(QByteArray());
-    static const QByteArray kSwitch = "--disable-features=";
-    for (QByteArray& part : parts)
-        if (part.startsWith(kSwitch)) {
-            part += (part.size() > kSwitch.size() ? "," : "") + features;
-            return parts.join(' ');
-        }
-    parts.append(kSwitch + features);
-    return parts.join(' ');
+    return WithListEntry(flags, "--disable-features=", features, QByteArray());
 }
 
 QByteArray WithScriptFlag(const QByteArray& flags, const QByteArray& flag)
 {
-    QList<QByteArray> parts = flags.split(' ');
-    parts.removeAll(QByteArray());
-    static const QByteArray kSwitch = "--js-flags=";
-    for (QByteArray& part : parts)
-        if (part.startsWith(kSwitch)) {
-            // A flag of the same name given already stands.
-            const QByteArray name = flag.left(flag.indexOf('=') + 1);
-            if (!part.contains(name.isEmpty() ? flag : name))
-                part += (part.size() > kSwitch.size() ? "," : "") + flag;
-            return parts.join(' ');
-        }
-    parts.append(kSwitch + flag);
-    return parts.join(' ');
+    // A flag of the same name given already stands.
+    const QByteArray name = flag.left(flag.indexOf('=') + 1);
+    return WithListEntry(flags, "--js-flags=", flag, name.isEmpty() ? flag : name);
 }
 
 void PrepareWebEngine()

@@ -20,6 +20,7 @@
 // or more). --log keeps the player's output. --wrap starts the player under another program, e.g.
 // --wrap 'heaptrack -o /tmp/sorvik' (the player is then the process named Sorvik below it).
 // Exit status 0, except with --check when the limit is exceeded (1) or the run could not be made (2).
+#include "BenchFolders.h"
 #include "CommandRecord.h"
 #include "FeedServer.h"
 #include "MessageSender.h"
@@ -27,7 +28,6 @@
 #include "PlayerCommandSender.h"
 #include "ProcessTable.h"
 #include "ProgramProcesses.h"
-#include "RuntimeFolder.h"
 #include "ShortRecords.h"
 #include "SwfWriter.h"
 #include "VirtualScreen.h"
@@ -422,14 +422,8 @@ int main(int argc, char** argv)
         return fail("no Sorvik beside the benchmark");
 
     QTemporaryDir work;
-    if (!work.isValid())
+    if (!benchfolders::MakeWorkFolders(work))
         return fail("no temporary folder");
-    for (const char* dir : {"ipc", "tmp", "home", "config", "data", "cache", "runtime", "media"}) {
-        QDir().mkpath(work.filePath(dir));
-        QFile::setPermissions(work.filePath(dir),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    qputenv(ipc::kRuntimeFolderVariable, work.filePath("ipc").toUtf8());
 
     FeedServerThread server;
     Media media(work.filePath("media"), server.Server());

@@ -53,12 +53,12 @@
 //                       [--raw] [--timeline] [--list] [--log FILE]
 //
 // Exit status 0, except with --check when a limit is exceeded (1) or the run could not be made (2).
+#include "BenchFolders.h"
 #include "CommandCodes.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
 #include "ProcessTable.h"
 #include "ProgramProcesses.h"
-#include "RuntimeFolder.h"
 #include "ShortRecords.h"
 #include "SwfWriter.h"
 #include "VirtualScreen.h"
@@ -1377,14 +1377,8 @@ int main(int argc, char** argv)
     };
 
     QTemporaryDir work;
-    if (!work.isValid())
+    if (!benchfolders::MakeWorkFolders(work))
         return fail("no temporary folder");
-    for (const char* dir : {"ipc", "tmp", "home", "config", "data", "cache", "runtime", "media"}) {
-        QDir().mkpath(work.filePath(dir));
-        QFile::setPermissions(work.filePath(dir),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    qputenv(ipc::kRuntimeFolderVariable, work.filePath("ipc").toUtf8());
 
     screentest::VirtualScreen screen(kScreenWidth, kScreenHeight);
     std::string error;

@@ -575,7 +575,7 @@ TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
     watched.start();
     std::string lost;
     QImage shot;
-    waitUntil(
+    comesWithin(
         [&] {
             shot = screen.Grab();
             for (size_t i = 0; i < cases.size() && lost.empty(); ++i)
@@ -585,9 +585,9 @@ TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
             if (lost.empty() && !screentest::IsColour(shot.pixel(centre(fresh)), qRgb(0, 0, 0)))
                 lost = "the zone without a picture showed #" +
                        QString::number(shot.pixel(centre(fresh)) & 0xFFFFFF, 16).toStdString();
-            return !lost.empty() || watched.elapsed() > 2 * ZoneHandover::kStopGrace_ms + 1000;
+            return !lost.empty();
         },
-        60000);
+        2 * ZoneHandover::kStopGrace_ms + 1000);
     shot.save(QDir(shots).filePath("91-unshowable-items.png"));
     EXPECT_EQ(lost, "") << "after " << watched.elapsed() << " ms";
 
@@ -1233,6 +1233,18 @@ SwitchReport CheckSwitches(const std::vector<QRgb>& looks, const std::vector<std
     return report;
 }
 
+// What the sampler's first point showed from its first look that is not black: the screen is black there
+// until the zone's first item comes.
+std::vector<QRgb> LooksFromTheFirstItem(ScreenSampler& sampler)
+{
+    std::vector<QRgb> looks;
+    for (const auto& row : sampler.Rows())
+        looks.push_back(row[0]);
+    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
+        looks.erase(looks.begin());
+    return looks;
+}
+
 } // namespace
 
 // Items that follow one another in a zone, with the scheduler's stop between them, hand over without a
@@ -1318,7 +1330,8 @@ TEST_F(PlayerE2e, ASwitchShowsNeitherTheOldItemAgainNorABlankZone)
                          "-preset", "ultrafast", "-crf", "0", QDir(shots).filePath("60-switches.mkv")});
         recording.waitForStarted();
         const QString file = QDir(shots).filePath("60-switches.mkv");
-        waitUntil([&] { return QFileInfo(file).size() > 0; }, 10000);
+        // Its first frames, or its end (an ffmpeg that cannot record leaves the file empty for ever).
+        waitUntil([&] { return QFileInfo(file).size() > 0 || recording.state() == QProcess::NotRunning; }, 10000);
     }
     std::vector<std::pair<std::string, QRgb>> items;
     std::vector<qint64> sent_ms;
@@ -1495,11 +1508,7 @@ TEST_F(PlayerE2e, PagesComeInOnceTheirContentIsPaintedWhateverTheirResourcesAndR
                 << c.name << " came in only once its server had sent the whole page";
     }
     sampler.Stop();
-    std::vector<QRgb> looks;
-    for (const auto& row : sampler.Rows())
-        looks.push_back(row[0]);
-    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
-        looks.erase(looks.begin());
+    const std::vector<QRgb> looks = LooksFromTheFirstItem(sampler);
     for (const std::string& fault : CheckSwitches(looks, items).faults)
         ADD_FAILURE() << fault;
 }
@@ -1569,11 +1578,7 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     Expect("62-last-picture", {{"last picture", centre.x(), centre.y(), steps.back().colour}});
     sampler.Stop();
 
-    std::vector<QRgb> looks;
-    for (const auto& row : sampler.Rows())
-        looks.push_back(row[0]);
-    while (!looks.empty() && IsColour(looks.front(), qRgb(0, 0, 0), 30))
-        looks.erase(looks.begin());
+    const std::vector<QRgb> looks = LooksFromTheFirstItem(sampler);
     for (const auto& [name, colour] : items)
         EXPECT_TRUE(std::any_of(looks.begin(), looks.end(), [c = colour](QRgb l) { return IsColour(l, c, 40); }))
             << name << " never showed";

@@ -114,10 +114,11 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
         ASSERT_TRUE(waitUntil([&] { return screentest::IsColour(screen.Grab().pixel(zone.center()), ordinaryColour); },
                               60000))
             << "the ordinary package never showed";
-        // Settled: the tree holds its size for two seconds.
+        // Settled: the tree holds its size for two seconds. A tree that keeps changing is measured as it
+        // is after a minute: a bounded look, not a wait for what may never come.
         int64_t last = proctable::TreeKilobytes(pid, "VmRSS:");
         int steady = 0;
-        waitUntil(
+        screentest::comesWithin(
             [&] {
                 screentest::turn(500);
                 const int64_t now = proctable::TreeKilobytes(pid, "VmRSS:");

@@ -24,6 +24,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <source_location>
 
 using screentest::IsColour;
 using screentest::waitUntil;
@@ -61,6 +62,20 @@ struct WebItemEditors : ItemEditors {
     {
         return QSettings().value(QStringLiteral("%1/HistoryComboEx%2").arg(list).arg(entry)).toString();
     }
+    // The next dialog to open must be an `Editor`: `opened` is set and `check(editor, dialog)` runs in it
+    // (and closes it).
+    template <class Editor, class Check>
+    static void OnEditor(bool& opened, Check check, const std::source_location& where = std::source_location::current())
+    {
+        modal::OnNext(
+            [&opened, check](QWidget* w) {
+                auto* editor = qobject_cast<Editor*>(w);
+                ASSERT_NE(editor, nullptr);
+                opened = true;
+                check(editor, w);
+            },
+            nullptr, 10000, where);
+    }
 };
 
 ScheduleEntry WebItem(const std::string& address)
@@ -84,10 +99,7 @@ TEST_F(WebItemEditors, WebPageShowsItsPageAndStoresWhatIsTyped)
     SaveSchedule({WebItem(green)});
     auto dlg = OpenSchedule();
     bool opened = false;
-    modal::OnNext([&](QWidget* w) {
-        auto* editor = qobject_cast<CDlgSchedWebPage*>(w);
-        ASSERT_NE(editor, nullptr);
-        opened = true;
+    OnEditor<CDlgSchedWebPage>(opened, [&](CDlgSchedWebPage* editor, QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "Web Page");
         // The item as stored, its page shown at once in a view that takes no input.
         EXPECT_EQ(modal::Child<HistoryComboBox>(w, "1116")->currentText().toStdString(), green);
@@ -148,10 +160,7 @@ TEST_F(WebItemEditors, WebPagePreviewRecoversFromAnItemThatLoopsForEver)
     SaveSchedule({WebItem(looping)});
     auto dlg = OpenSchedule();
     bool opened = false;
-    modal::OnNext([&](QWidget* w) {
-        auto* editor = qobject_cast<CDlgSchedWebPage*>(w);
-        ASSERT_NE(editor, nullptr);
-        opened = true;
+    OnEditor<CDlgSchedWebPage>(opened, [&](CDlgSchedWebPage* editor, QWidget* w) {
         ASSERT_NE(editor->View(), nullptr);
         EXPECT_TRUE(waitUntil([&] { return Shows(editor->View(), 255, 0, 0); })) << "the looping page never showed";
         modal::Child<HistoryComboBox>(w, "1116")->setEditText(QString::fromStdString(green));
@@ -176,10 +185,7 @@ TEST_F(WebItemEditors, WebPagePreviewsAnAddressPickedFromTheHistoryAndPutsItOnTo
     auto dlg = OpenSchedule();
     ClickRow(dlg->ItemList(), 0);
     bool opened = false;
-    modal::OnNext([&](QWidget* w) {
-        auto* editor = qobject_cast<CDlgSchedWebPage*>(w);
-        ASSERT_NE(editor, nullptr);
-        opened = true;
+    OnEditor<CDlgSchedWebPage>(opened, [&](CDlgSchedWebPage* editor, QWidget* w) {
         auto* address = modal::Child<HistoryComboBox>(w, "1116");
         ASSERT_EQ(address->count(), 2);
         // Preview shows the page typed; a page picked from the list is shown too.
@@ -230,10 +236,7 @@ TEST_F(WebItemEditors, RssFeederShowsTheFeedPageAtOpeningAndKeepsWhatItDoesNotSh
     SaveSchedule({FeedItem(feed)});
     auto dlg = OpenSchedule();
     bool opened = false;
-    modal::OnNext([&](QWidget* w) {
-        auto* editor = qobject_cast<CDlgSchedRssFeeder*>(w);
-        ASSERT_NE(editor, nullptr);
-        opened = true;
+    OnEditor<CDlgSchedRssFeeder>(opened, [&](CDlgSchedRssFeeder* editor, QWidget* w) {
         EXPECT_EQ(w->windowTitle(), "RSS Feeder");
         EXPECT_EQ(modal::Child<HistoryComboBox>(w, "1116")->currentText().toStdString(), feed);
         EXPECT_TRUE(modal::Child<QPlainTextEdit>(w, "1028")->toPlainText().isEmpty());
@@ -296,10 +299,7 @@ TEST_F(WebItemEditors, RssFeederWithoutAddressAsksForOneAndFetchesOverHttp)
     SaveSchedule({FeedItem("")});
     auto dlg = OpenSchedule();
     bool opened = false;
-    modal::OnNext([&](QWidget* w) {
-        auto* editor = qobject_cast<CDlgSchedRssFeeder*>(w);
-        ASSERT_NE(editor, nullptr);
-        opened = true;
+    OnEditor<CDlgSchedRssFeeder>(opened, [&](CDlgSchedRssFeeder* editor, QWidget* w) {
         // No address: nothing is fetched at opening, and Preview asks for one.
         screentest::turn(1500);
         EXPECT_EQ(editor->PagesShown() + editor->PreviewsFailed(), 0);

@@ -308,6 +308,20 @@ TEST(PictureStatic, DropTargetAcceptsOnlyWhenEnabledAndTheValueIsKnown)
 
 // ---- date and time picker ----
 
+namespace {
+// A date and time picker showing `stored`, wide enough for all of it, in a window shown on the screen.
+struct PickerWindow {
+    explicit PickerWindow(const QDateTime& stored)
+    {
+        picker->setDateTime(stored);
+        picker->resize(220, picker->sizeHint().height());
+        window.show();
+    }
+    QWidget window;
+    CDTPicker* picker = new CDTPicker(&window);
+};
+} // namespace
+
 // A click on a part of the date or time, then digits: they replace that part, as after the arrow keys.
 TEST(DateTimePicker, DigitsTypedAfterAClickGoIntoThePartClicked)
 {
@@ -325,12 +339,9 @@ TEST(DateTimePicker, DigitsTypedAfterAClickGoIntoThePartClicked)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        QWidget window;
-        auto* picker = new CDTPicker(&window);
-        picker->setDateTime(stored);
-        picker->resize(220, picker->sizeHint().height());
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        PickerWindow shown(stored);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+        CDTPicker* picker = shown.picker;
         ASSERT_EQ(picker->text(), "2026/03/02 08:01:07");
         // Where the character is on the screen; the cursor then goes back to the start.
         QLineEdit* edit = picker->findChild<QLineEdit*>();
@@ -369,12 +380,9 @@ TEST(DateTimePicker, AWholeDateOrTimeTypedWithItsSeparatorsIsTaken)
     for (const keyboard::Way way : keyboard::kAllWays) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(keyboard::Name(way)) + ": " + c.typed);
-            QWidget window;
-            auto* picker = new CDTPicker(&window);
-            picker->setDateTime(stored);
-            picker->resize(220, picker->sizeHint().height());
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            PickerWindow shown(stored);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+            CDTPicker* picker = shown.picker;
             keyboard::TypeIntoPicker(picker, c.at, QString::fromLatin1(c.typed), way);
             QTest::keyClick(picker, Qt::Key_Return); // the operator is done: a part of one digit counts
             EXPECT_EQ(picker->dateTime(), c.expected) << "shows " << picker->text().toStdString();
