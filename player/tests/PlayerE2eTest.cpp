@@ -1503,9 +1503,10 @@ TEST_F(PlayerE2e, PagesComeInOnceTheirContentIsPaintedWhateverTheirResourcesAndR
                             << (pictureSeen < 0 ? ", the picture beside it never came in" : "")
                             << "; the page's zone showed #" << std::hex << (last & 0xFFFFFF);
         std::cout << "record to screen: " << c.name << " " << pageSeen - sent << " ms\n";
-        if (c.spread_ms > 0)
+        if (c.spread_ms > 0) {
             EXPECT_LT(pageSeen - sent, c.firstByte_ms + c.spread_ms)
                 << c.name << " came in only once its server had sent the whole page";
+        }
     }
     sampler.Stop();
     const std::vector<QRgb> looks = LooksFromTheFirstItem(sampler);
