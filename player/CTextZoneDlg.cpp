@@ -7,6 +7,8 @@ CTextZoneDlg::CTextZoneDlg(const ZoneItemSettings& settings, QWidget* playerWind
     : CZoneDlg(settings, playerWindow), m_overlayDone(std::move(overlayDone))
 {
     m_overlayTimer.setSingleShot(true);
+    // A coarse timer may end up to a twentieth early; the overlay stays its whole display time.
+    m_overlayTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_overlayTimer, &QTimer::timeout, this, &CTextZoneDlg::OnTimer);
 }
 
