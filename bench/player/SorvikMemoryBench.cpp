@@ -6,12 +6,13 @@
 // file and from a web address, a Flash movie, a PowerPoint package, and MPEG-2, MPEG-4 and H.264 videos
 // with sound.
 //
-// At the start and at every tenth of the run the benchmark prints the resident (RSS) and proportional
-// (PSS) memory of the player's own process and of its whole tree (the player and the web engine's
-// processes below it), with its threads, open files and page processes; at the end, how much each grew
-// over the second half of the run. A player that keeps what it ended grows all along; a sound one levels
-// off. The growth over the second half is the trend of its rows (a least-squares line), as a share of their
-// mean. --check makes the exit status 1 when the player's own process or its tree grew by more than
+// Every kLook_ms the benchmark reads the resident (RSS) and proportional (PSS) memory of the player's own
+// process and of its whole tree (the player and the web engine's processes below it), with its threads,
+// open files and page processes. At the start it prints the first look, and at every tenth of the run the
+// mean of that tenth's looks (the counts: the most seen); at the end, how much each grew over the second
+// half of the run. A player that keeps what it ended grows all along; a sound one levels off. One look may
+// catch a big picture or a video being made and the next not, so the growth over the second half is the
+// trend of all its looks (a least-squares line), as a share of their mean. --check makes the exit status 1 when the player's own process or its tree grew by more than
 // kSecondHalfLimit over the second half.
 //
 //   sorvik_memory_bench [--minutes M] [--check] [--log FILE] [--wrap 'PROGRAM ARGUMENTS']
@@ -64,6 +65,7 @@ constexpr int kScreenWidth = 1280, kScreenHeight = 720;
 constexpr int kSchedulerTick_ms = 100;
 constexpr int kShortest_ms = 1000, kLongest_ms = 3000; // an item's slot
 constexpr double kSecondHalfLimit = 0.05;              // growth over the run's second half
+constexpr int kLook_ms = 5000;                         // how often the memory is read
 
 int64_t Now_ms()
 {
@@ -353,6 +355,23 @@ Sample Measure(pid_t player)
     return s;
 }
 
+// What a tenth of the run held: the mean of its looks' memory, the most of its counts.
+Sample Over(const std::vector<Sample>& looks)
+{
+    Sample m;
+    for (const Sample& s : looks) {
+        m.rss += s.rss / int64_t(looks.size());
+        m.pss += s.pss / int64_t(looks.size());
+        m.treeRss += s.treeRss / int64_t(looks.size());
+        m.treePss += s.treePss / int64_t(looks.size());
+        m.processes = std::max(m.processes, s.processes);
+        m.renderers = std::max(m.renderers, s.renderers);
+        m.threads = std::max(m.threads, s.threads);
+        m.files = std::max(m.files, s.files);
+    }
+    return m;
+}
+
 void Print(const Sample& s, const char* label)
 {
     std::printf("%-6s %7.1f %8d %9.1f %9.1f %9.1f %9.1f %5d %5d %7d %5d\n", label, s.minutes, s.switches,
@@ -483,29 +502,39 @@ int main(int argc, char** argv)
     };
     std::map<Kind, int> played;
     int switches = 0;
-    std::vector<Sample> samples;
+    std::vector<Sample> looks; // every look, in order
+    size_t tenthFrom = 0;      // the first look of the tenth under way
     const int64_t start = Now_ms();
     int nextTenth = 0;
+    int64_t nextLook = start;
     for (Zone& z : state)
         z.due = start;
     for (;;) {
         const int64_t now = Now_ms();
-        if (now - start >= int64_t(nextTenth) * length_ms / 10) {
+        const bool tenthOver = now - start >= int64_t(nextTenth) * length_ms / 10;
+        if (tenthOver || now >= nextLook) {
             Sample s = Measure(player);
             s.minutes = (now - start) / 60000.0;
             s.switches = switches;
             if (s.rss == 0)
                 return fail("the player has ended (its output: " + logFile.toStdString() + ")");
-            samples.push_back(s);
-            Print(s, nextTenth == 0 ? "start" : QString("%1/10").arg(nextTenth).toUtf8().constData());
+            looks.push_back(s);
+            nextLook = now + kLook_ms;
+        }
+        if (tenthOver) {
+            Sample row = nextTenth == 0 ? looks.back() : Over({looks.begin() + std::ptrdiff_t(tenthFrom), looks.end()});
+            row.minutes = looks.back().minutes;
+            row.switches = switches;
+            tenthFrom = looks.size();
+            Print(row, nextTenth == 0 ? "start" : QString("%1/10").arg(nextTenth).toUtf8().constData());
             if (++nextTenth > 10)
                 break;
         }
         const auto next =
             std::min_element(state.begin(), state.end(), [](const Zone& a, const Zone& b) { return a.due < b.due; });
-        const int64_t tenth = start + int64_t(nextTenth) * length_ms / 10;
-        if (next->due > tenth) {
-            SleepMs(tenth - Now_ms());
+        const int64_t wake = std::min(start + int64_t(nextTenth) * length_ms / 10, nextLook);
+        if (next->due > wake) {
+            SleepMs(wake - Now_ms());
             continue;
         }
         SleepMs(next->due - Now_ms());
@@ -540,10 +569,13 @@ int main(int argc, char** argv)
     for (const auto& [kind, count] : played)
         std::printf(" %s %d,", KindName(kind), count);
     std::printf(" %d in all; load average at the end %s\n", switches, LoadAverage().c_str());
-    // The second half's trend: the least-squares line through its six rows (5/10 to 10/10), its rise over
-    // the half as a share of the half's mean. A single row may catch a page or a video being made; the line
-    // through all of them follows the level.
-    const std::vector<Sample> second(samples.begin() + 5, samples.end());
+    // The second half's trend: the least-squares line through its looks, its rise over the half as a share
+    // of the half's mean. A single look may catch a big picture or a video being made; the line through all
+    // of them follows the level.
+    std::vector<Sample> second;
+    for (const Sample& s : looks)
+        if (s.minutes >= looks.back().minutes / 2)
+            second.push_back(s);
     const auto line = [&](const char* what, int64_t Sample::*figure, bool checked) {
         double mt = 0, mv = 0;
         for (const Sample& s : second) {
