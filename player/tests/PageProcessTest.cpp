@@ -1,76 +1,16 @@
 // The operator's pages in web profiles of their zones' own, their page processes watched: apart from the
 // player's own pages and from each other's zones; a page that loops or grows without end is ended with one
 // line that names it, a page that works hard but answers is left alone, and the zone's next page comes in.
-#include "CDlgThread.h"
-#include "CWebZoneDlg.h"
-#include "CTestHtmlView.h"
 #include "CapturedLog.h"
+#include "FeedServer.h"
+#include "PageProcessFixture.h"
 #include "PageProcessWatch.h"
-#include "SiteProfiles.h"
-#include "ZoneTestSupport.h"
 
-#include <QFile>
-#include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <gtest/gtest.h>
 
 #include <csignal>
 
 using namespace zonetest;
-
-namespace {
-
-class PageProcessTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        player.setGeometry(0, 0, 640, 480);
-        player.show();
-    }
-    QString Page(const QString& name, const QByteArray& html)
-    {
-        QFile f(temp.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(html);
-        return f.fileName();
-    }
-    // A web item (an operator's page) or a feed page (`feed`: the player's own) in `zone`.
-    std::unique_ptr<CDlgThread> Start(int zone, const QString& page, bool feed = false)
-    {
-        ZoneItemSettings s;
-        s.kind = ZoneKind::Web;
-        s.zone = zone;
-        s.rect = {zone * 100, 0, zone * 100 + 90, 90};
-        s.url = page.toStdString();
-        s.scrollType = 999;
-        s.outsideContent = feed;
-        auto item = std::make_unique<CDlgThread>(s);
-        auto* window = new CWebZoneDlg(s, &player);
-        window->SetSiteProfiles(&profiles);
-        item->InitInstance(window);
-        return item;
-    }
-    static CWebZoneDlg* Window(const std::unique_ptr<CDlgThread>& item)
-    {
-        return static_cast<CWebZoneDlg*>(item->Dialog());
-    }
-    static qint64 Pid(const std::unique_ptr<CDlgThread>& item)
-    {
-        return Window(item)->View()->page()->renderProcessPid();
-    }
-    static bool Shown(const std::unique_ptr<CDlgThread>& item) { return Window(item)->IsRevealed() && Pid(item) != 0; }
-
-    QTemporaryDir temp;
-    QWidget player;
-    SiteProfiles profiles;
-};
-
-const QByteArray kPlain = "<html><body style='margin:0;background:#00ffff'>plain</body></html>";
-
-} // namespace
 
 // Pages of two zones from files run in two processes, neither of which the player's own pages (a feed
 // page, a page of the default profile) share.
@@ -103,12 +43,22 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
     const QString busy = Page("busy.html", "<html><body style='background:#ffff00'><script>"
                                            "setInterval(function(){var t=Date.now();while(Date.now()-t<200){}},250);"
                                            "</script></body></html>");
+    // A page from the web with a frame from another site ("localhost" beside "127.0.0.1"), which the engine
+    // runs in its page's process; the frame fills memory once its page tells it to.
+    FeedServer web;
+    web.Set("/grow.html", {200,
+                           "<html><body style='background:#ff0000'><script>var k=[],go=0;"
+                           "addEventListener('message',function(){if(go++)return;setInterval(function(){"
+                           "var b=new Uint8Array(2e7);b.fill(1);k.push(b);},50);});</script></body></html>",
+                           false, "text/html"});
+    const QByteArray frame = QByteArray::fromStdString(web.Url("/grow.html")).replace("127.0.0.1", "localhost");
     // A page that is drawn runs away once the test has seen it come in (it calls the page's runAway()).
     const struct {
         const char* name;
         QByteArray html;
         bool drawn; // the page comes in before it runs away
         const char* why;
+        bool fromWeb = false; // served by `web` rather than written to a file
     } cases[] = {
         {"a script looping after its first paint",
          "<html><body style='background:#ff00ff'><script>function runAway(){setTimeout(function(){for(;;){}},0);}"
@@ -122,6 +72,11 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
          "<html><body style='background:#ffff00'><script>var k=[];function runAway(){setInterval(function(){"
          "var b=new Uint8Array(2e7);b.fill(1);k.push(b);},50);}</script></body></html>",
          true, "more than the 512 MB a page may hold"},
+        {"a frame from another site filling memory",
+         "<html><body style='background:#ffff00'><iframe src='" + frame +
+             "' width=50 height=50></iframe><script>function runAway(){"
+             "setInterval(function(){frames[0].postMessage('go','*');},100);}</script></body></html>",
+         true, "more than the 512 MB a page may hold", true},
     };
     auto beside = Start(2, busy);
     ASSERT_TRUE(waitUntil([&] { return Shown(beside); }, 60000));
@@ -129,8 +84,12 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString page = Page(QString("runaway-%1.html").arg(++n), c.html);
-        const std::string line = "zone 1: the page " + QUrl::fromLocalFile(page).toString().toStdString();
+        const QString name = QString("runaway-%1.html").arg(++n);
+        if (c.fromWeb)
+            web.Set("/" + name, {200, c.html, false, "text/html"});
+        const QString page = c.fromWeb ? QString::fromStdString(web.Url("/" + name)) : Page(name, c.html);
+        const std::string line =
+            "zone 1: the page " + (c.fromWeb ? page : QUrl::fromLocalFile(page).toString()).toStdString();
         CapturedLog log;
         auto item = Start(1, page);
         auto lines = [&] {
