@@ -63,19 +63,30 @@ HungPageRescue::HungPageRescue(QWebEnginePage* page) : QObject(page), m_page(pag
         Settled();
     });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-        if (!m_waiting || m_ending)
+        qCDebug(lcHungPage) << "load" << info.status() << info.url() << "waiting" << m_waiting << "ending" << m_ending;
+        if (!m_waiting)
             return;
-        // A load that was stopped (the one before, given up for the target) does not count.
-        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
-            m_started = true;
-        else if (m_started && info.status() != QWebEngineLoadingInfo::LoadStoppedStatus) {
-            m_waiting = false;
-            NoteProcess();
-            qCDebug(lcHungPage) << "loaded" << info.url() << "in" << m_process.pid;
-            Settled();
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus: m_started = true; return;
+        case QWebEngineLoadingInfo::LoadStoppedStatus: return; // the load before, given up for the target
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            // The target's load fails when the process it waited for is ended: it is loaded again.
+            if (!m_started || m_ending)
+                return;
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            // The engine may take the target to a fresh process by itself once the one it waited for is gone.
+            if (!m_started && info.url() != m_target)
+                return;
+            break;
         }
+        m_waiting = false;
+        NoteProcess();
+        qCDebug(lcHungPage) << "loaded" << info.url() << "in" << m_process.pid;
+        Settled();
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        qCDebug(lcHungPage) << "process gone; ending" << m_ending << "waiting" << m_waiting;
         if (!m_ending || !m_page)
             return;
         m_ending = 0;
@@ -98,6 +109,9 @@ void HungPageRescue::Loading(const QUrl& target)
     NoteProcess(); // the process the view has now holds the page it had
     m_target = target;
     ++m_generation;
+    // A view's first process, holding no page yet, is given to the page it is first sent to.
+    if (m_process.page.isEmpty() || m_process.page == QStringLiteral("about:blank"))
+        m_process.since = m_generation;
     m_waiting = true;
     m_started = false;
     m_looks->start();
@@ -135,6 +149,8 @@ void HungPageRescue::NoteProcess()
     const ThreadSample now = Sample(pid);
     if (!now.alive)
         return;
+    // The view has a live process again: the one being ended is no longer its.
+    m_ending = 0;
     // The process the view leaves may go on running its page's script where nobody sees it.
     const ThreadSample before = Sample(m_process.pid);
     if (before.alive && before.started == m_process.started && m_process.pid != m_ending) {
@@ -196,15 +212,15 @@ void HungPageRescue::LookAtView()
     if (asked && asked->pid == pid && asked->started == sample.started && !asked->answered) {
         const qint64 spent_ms = sample.busy_ms - asked->busy_ms;
         qCDebug(lcHungPage) << "no answer from" << pid << m_process.page << "spent" << spent_ms << "ms";
-        if (spent_ms < kAnswer_ms)
-            return; // the question stands: a busy machine slows an answer, it does not keep the thread busy
-        // The process of the page the view had before holds the page it was sent to: once it has gone, a
-        // fresh one loads the target. A process that was given the target itself hangs on its own.
-        const bool reload = m_process.since < m_generation;
+        // The question stands while the thread has spent less (a busy machine slows an answer, it does not
+        // keep the thread busy), and while the process is the one given to the target: a page that hangs on
+        // its own holds nothing but itself, until the view is sent elsewhere.
+        if (spent_ms < kAnswer_ms || m_process.since >= m_generation)
+            return;
+        // The process of a page the view had before holds the page it was sent to: once it has gone, a fresh
+        // one loads the target.
         m_question.reset();
-        if (!reload)
-            m_waiting = false;
-        End(m_process, reload);
+        End(m_process, true);
         return;
     }
     auto question = std::make_shared<Question>();

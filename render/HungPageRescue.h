@@ -8,9 +8,9 @@
 // goes), the view's page is asked for an answer (in an isolated world) every kAnswer_ms, one question at a
 // time. A page process that leaves a question unanswered while its page's thread spends kAnswer_ms of
 // processor time runs a script that never ends (a process merely slowed by a busy machine spends little):
-// - when it holds the view, it is ended (one line names the page in it); when it held the view before the
-//   view was sent to its page, that page is loaded again, in a fresh process; a page that hangs by itself
-//   is not loaded again;
+// - when it holds the view and was the view's before it was sent to its page, it is ended (one line names
+//   the page in it) and that page is loaded again, in a fresh process; a process given to the page itself
+//   holds nothing but that page, and is left to it until the view is sent elsewhere;
 // - a process the view has left behind (the page it was sent to went to a process of its own) is watched,
 //   without questions, as long as it keeps its thread busy, and ended the same way once it has spent
 //   kAnswer_ms; one that rests, or ends, is let go.
