@@ -107,10 +107,11 @@ void HungPageRescue::Loading(const QUrl& target)
     if (!m_page)
         return;
     NoteProcess(); // the process the view has now holds the page it had
+    const bool first = m_target.isEmpty();
     m_target = target;
     ++m_generation;
     // A view's first process, holding no page yet, is given to the page it is first sent to.
-    if (m_process.page.isEmpty() || m_process.page == QStringLiteral("about:blank"))
+    if (first)
         m_process.since = m_generation;
     m_waiting = true;
     m_started = false;
