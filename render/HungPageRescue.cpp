@@ -235,8 +235,9 @@ void HungPageRescue::LookAtView()
                               // A page that goes answers its pending questions with nothing: the next
                               // look asks the page that follows.
                               question->answered = true;
-                              if (self && answer.isValid() && self->m_process.pid == question->pid &&
-                                  self->m_process.started == question->started)
+                              // (the empty document a view starts with answers before its first page)
+                              if (self && answer.isValid() && answer.toString() != QStringLiteral("about:blank") &&
+                                  self->m_process.pid == question->pid && self->m_process.started == question->started)
                                   self->m_process.page = answer.toString();
                           });
 }
