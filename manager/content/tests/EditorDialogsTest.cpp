@@ -20,6 +20,7 @@
 #include "CQueueCanvas.h"
 #include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
+#include "CapturedLog.h"
 #include "ColorPickerButton.h"
 #include "ContentDialogs.h"
 #include "DialogRunners.h"
@@ -225,6 +226,48 @@ TEST_F(Editors, WebPagePreviewsRecoverFromAPageThatLoopsForEver)
         ASSERT_NE(dlg.View()->Rescue(), nullptr);
         EXPECT_EQ(dlg.View()->Rescue()->Rescues(), 1);
     }
+}
+
+// A page that answers the preview's first look and only then begins to loop, while the page the preview
+// was sent to comes late from its server: the preview keeps looking until that page has loaded, ends the
+// looping page's process, names that page, and shows the late one.
+TEST_F(Editors, WebPagePreviewRecoversFromAPageThatBeginsToLoopAfterTheFirstLook)
+{
+    FeedServer server;
+    server.Set("/Looping.html", {200,
+                                 "<html><body style='background:#ff0000'>Busy"
+                                 "<script>setTimeout(function(){for(;;){}},1000)</script></body></html>",
+                                 false, "text/html"});
+    server.Set("/Green.html",
+               {200, "<html><body style='background:#00ff00'>Hi</body></html>", false, "text/html", 5000, 0});
+    const std::string looping = server.Url("/Looping.html");
+    const std::string green = server.Url("/Green.html");
+    CapturedLog log;
+    CDlgWebPage dlg;
+    dlg.Initialise();
+    dlg.show();
+    auto* address = C<HistoryComboBox>(&dlg, "1116");
+    auto shows = [&](QRgb c) { return IsColour(Shot(dlg.View()).pixel(20, 20), qRed(c), qGreen(c), qBlue(c)); };
+    address->setEditText(QString::fromStdString(looping));
+    Click(&dlg, "1005");
+    ASSERT_TRUE(waitUntil([&] { return shows(qRgb(255, 0, 0)); })) << "the looping page never showed";
+    const qint64 busy = dlg.View()->page()->renderProcessPid();
+    ASSERT_GT(busy, 0);
+    address->setEditText(QString::fromStdString(green));
+    Click(&dlg, "1005");
+    EXPECT_TRUE(waitUntil([&] { return shows(qRgb(0, 255, 0)); }, 90000))
+        << "the late page never showed; the preview shows #" << std::hex << (Shot(dlg.View()).pixel(20, 20) & 0xFFFFFF)
+        << std::dec << " after " << server.Requests("/Green.html") << " requests for it";
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(busy)); }, 60000))
+        << "the looping page's process " << busy << " is still there";
+    std::vector<std::string> ended;
+    for (const std::string& line : log.Taken())
+        if (line.find("does not answer") != std::string::npos)
+            ended.push_back(line);
+    ASSERT_EQ(ended.size(), 1u) << testing::PrintToString(ended);
+    EXPECT_NE(ended[0].find(looping + " does not answer: its page process " + std::to_string(busy)), std::string::npos)
+        << ended[0];
+    EXPECT_EQ(dlg.View()->Rescue()->Rescues(), 1);
 }
 
 TEST_F(Editors, WebPageRefusesFlashAndShortPowerPointAndEnterKeepsTheHistory)
