@@ -51,12 +51,18 @@ void ZoneHandover::Retire(CZoneDlg* window)
     // In the window's own place among the zone windows: what was above it stays above.
     still->stackUnder(window);
     still->show();
-    m_held.push_back({still, 0});
-    qCDebug(lcHandover) << "zone" << still->Zone() << "keeps its last picture (taken in" << taken.elapsed() << "ms)";
     if (!m_timer->isActive()) {
         m_lastCheck.start();
         m_timer->start();
     }
+    m_held.push_back({still, WaitFromNow()});
+    qCDebug(lcHandover) << "zone" << still->Zone() << "keeps its last picture (taken in" << taken.elapsed() << "ms)";
+}
+
+qint64 ZoneHandover::WaitFromNow() const
+{
+    // The next look counts the time since the last one: the part of it gone by already is not waited.
+    return m_lastCheck.isValid() ? -m_lastCheck.elapsed() : 0;
 }
 
 void ZoneHandover::Preparing(int zone, const CZoneDlg* window)
@@ -76,7 +82,7 @@ void ZoneHandover::Prepared(const CZoneDlg* window)
     // any other: the zone's picture waits for a next item from now, not from when it was taken.
     for (Held& h : m_held)
         if (h.still && h.still->Zone() == zone)
-            h.waited_ms = 0;
+            h.waited_ms = WaitFromNow();
     if (m_preparing.empty())
         emit Quiet();
 }
@@ -106,7 +112,7 @@ void ZoneHandover::HoldSender(bool held)
     m_senderHeld = std::max(0, m_senderHeld + (held ? 1 : -1));
     if (!held)
         for (Held& h : m_held)
-            h.waited_ms = 0;
+            h.waited_ms = WaitFromNow();
 }
 
 bool ZoneHandover::Preparing(int zone) const

@@ -88,6 +88,8 @@ private:
         qint64 waited_ms = 0;
     };
     void Check();
+    // The wait of a still that starts waiting for a next item now.
+    qint64 WaitFromNow() const;
     bool Preparing(int zone) const;
     bool Expected(int zone) const;
 
