@@ -51,12 +51,18 @@ void ZoneHandover::Retire(CZoneDlg* window)
     // In the window's own place among the zone windows: what was above it stays above.
     still->stackUnder(window);
     still->show();
-    Held held{still, {}};
-    held.age.start();
-    m_held.push_back(held);
-    qCDebug(lcHandover) << "zone" << still->Zone() << "keeps its last picture (taken in" << taken.elapsed() << "ms)";
-    if (!m_timer->isActive())
+    if (!m_timer->isActive()) {
+        m_lastCheck.start();
         m_timer->start();
+    }
+    m_held.push_back({still, WaitFromNow()});
+    qCDebug(lcHandover) << "zone" << still->Zone() << "keeps its last picture (taken in" << taken.elapsed() << "ms)";
+}
+
+qint64 ZoneHandover::WaitFromNow() const
+{
+    // The next look counts the time since the last one: the part of it gone by already is not waited.
+    return m_lastCheck.isValid() ? -m_lastCheck.elapsed() : 0;
 }
 
 void ZoneHandover::Preparing(int zone, const CZoneDlg* window)
@@ -76,7 +82,7 @@ void ZoneHandover::Prepared(const CZoneDlg* window)
     // any other: the zone's picture waits for a next item from now, not from when it was taken.
     for (Held& h : m_held)
         if (h.still && h.still->Zone() == zone)
-            h.age.restart();
+            h.waited_ms = WaitFromNow();
     if (m_preparing.empty())
         emit Quiet();
 }
@@ -106,8 +112,7 @@ void ZoneHandover::HoldSender(bool held)
     m_senderHeld = std::max(0, m_senderHeld + (held ? 1 : -1));
     if (!held)
         for (Held& h : m_held)
-            if (h.still)
-                h.age.restart();
+            h.waited_ms = WaitFromNow();
 }
 
 bool ZoneHandover::Preparing(int zone) const
@@ -123,12 +128,17 @@ bool ZoneHandover::Expected(int zone) const
 
 void ZoneHandover::Check()
 {
+    // A look that comes late found the player busy: what it could not take meanwhile (the zone's next
+    // item among it) is no later for that.
+    const qint64 step = std::min<qint64>(m_lastCheck.restart(), kCheckStep_ms);
     for (Held& h : m_held) {
         if (!h.still)
             continue;
+        if (m_senderHeld == 0)
+            h.waited_ms += step;
         // A window of the zone preparing its content keeps the still however long that takes (each
         // window's own limits bound its wait); an item only announced keeps it up to kStillLimit_ms.
-        const qint64 age = h.age.elapsed();
+        const qint64 age = h.waited_ms;
         if (m_senderHeld > 0 || age < kStopGrace_ms || Preparing(h.still->Zone()) || (age < kStillLimit_ms && Expected(h.still->Zone())))
             continue;
         qCDebug(lcHandover) << "zone" << h.still->Zone() << "cleared: nothing followed";

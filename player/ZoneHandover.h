@@ -8,6 +8,11 @@
 // The scheduler sends a zone's next item a tick or two after the stop (later when other zones' items
 // hold it with their pauses: the grace starts again after each pause), so the grace covers that; a zone whose next item is being prepared keeps
 // its still until that item shows or gives up waiting for its first frame.
+//
+// The grace is counted in the time the player was free to take the next item, looked at every
+// kCheck_ms: a look that comes late counts as at most kCheckStep_ms. A player busy meanwhile (handling a
+// record, for which the sender waits; drawing on a busy processor) may have that item waiting unread, and
+// a stop's grace must not run out while the next item waits for the player itself.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPixmap>
@@ -43,6 +48,8 @@ public:
     // (a window that prepares is bounded by its own limits).
     static constexpr int kStillLimit_ms = 6000;
     static constexpr int kCheck_ms = 50;
+    // The most one look adds to a still's wait, however late it comes.
+    static constexpr int kCheckStep_ms = 2 * kCheck_ms;
 
     explicit ZoneHandover(QWidget* playerWindow);
     ~ZoneHandover() override;
@@ -77,9 +84,12 @@ signals:
 private:
     struct Held {
         QPointer<ZoneStill> still;
-        QElapsedTimer age;
+        // How long it has waited for a next item, in the player's free time (see above).
+        qint64 waited_ms = 0;
     };
     void Check();
+    // The wait of a still that starts waiting for a next item now.
+    qint64 WaitFromNow() const;
     bool Preparing(int zone) const;
     bool Expected(int zone) const;
 
@@ -88,6 +98,7 @@ private:
     std::map<const CZoneDlg*, int> m_preparing;
     std::map<int, QElapsedTimer> m_expected;
     class QTimer* m_timer;
+    QElapsedTimer m_lastCheck;
     bool m_closing = false;
     int m_senderHeld = 0; // pauses under way
 };

@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace zonetest;
 
 namespace {
@@ -172,6 +175,33 @@ TEST_F(ZoneHandoverTest, AStoppedZoneKeepsItsPictureWhileThePlayerHoldsTheSender
     ASSERT_TRUE(waitUntil([&] { return handover.Stills().empty(); }, 10000)) << "the stopped zone never cleared";
     EXPECT_GE(since.elapsed(), ZoneHandover::kStopGrace_ms - ZoneHandover::kCheck_ms)
         << "cleared before a next item could have come after the pause";
+}
+
+// The player busy right after a stop, longer than a stop's grace (another zone's record taking its time
+// on a busy processor, the sender waiting for its answer): the zone's next item, which waited for the
+// player meanwhile, comes to a zone that still shows its picture.
+TEST_F(ZoneHandoverTest, AStoppedZoneKeepsItsPictureWhileThePlayerIsBusy)
+{
+    ColourZone* red = nullptr;
+    auto first = Show(Zone(4, {100, 100, 300, 300}), Qt::red, &red);
+    ASSERT_TRUE(red->IsRevealed());
+    End(*first);
+    ASSERT_EQ(handover.Stills().size(), 1u);
+    // The player's thread at work, taking no event meanwhile (as a record's handling does).
+    std::this_thread::sleep_for(std::chrono::milliseconds(ZoneHandover::kStopGrace_ms + 500));
+    // The events it could not take come in turn, the next item's record among them.
+    turn(4 * ZoneHandover::kCheck_ms);
+    ASSERT_EQ(handover.Stills().size(), 1u) << "the zone cleared while the player was busy";
+    ColourZone* blue = nullptr;
+    auto second = Start(Zone(4, {100, 100, 300, 300}), Qt::blue, &blue);
+    turn(4 * ZoneHandover::kCheck_ms);
+    const QRgb kept = At({200, 200});
+    EXPECT_TRUE(IsColour(kept, 255, 0, 0))
+        << "the zone showed #" << std::hex << (kept & 0xFFFFFF) << " while its next item prepared";
+    blue->ready = true;
+    ASSERT_TRUE(waitUntil([&] { return blue->IsRevealed(); }, 5000));
+    EXPECT_TRUE(handover.Stills().empty());
+    EXPECT_TRUE(IsColour(At({200, 200}), 0, 0, 255));
 }
 
 TEST_F(ZoneHandoverTest, AWindowThatNeverShowedLeavesNothingBehind)
