@@ -212,7 +212,10 @@ TEST_F(VideoZoneTest, NetworkStreamIsShownLostAndReconnected)
     again.Start(port, "green");
     ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(80, 60), 0, 128, 0); }, 20000))
         << "the stream did not come back";
-    EXPECT_FALSE(dlg->MediaWindow()->ReconnectPending());
+    // On a busy machine the sender may fall a second behind once more, and the loss is noticed again: the
+    // window then reconnects on its own.
+    EXPECT_TRUE(waitUntil([&] { return !dlg->MediaWindow()->ReconnectPending(); }, 10000))
+        << "the stream flows but the window still waits to reconnect";
     item->Quit();
     turn(50);
 }
