@@ -11,7 +11,8 @@
 
 namespace {
 // A question to a page process that has waited this long for its answer when the zone's next item is
-// asked for: the process was not answering then.
+// asked for, while the page's main thread ran as long: the process was busy, not answering then (on a busy
+// machine a page that only waits for the processor answers late but hardly runs meanwhile).
 constexpr qint64 kStuck_ms = 250;
 } // namespace
 
@@ -81,7 +82,8 @@ void CWebZoneDlg::Navigate()
         return;
     }
     m_pidAtNavigate = m_process ? m_process->Pid() : 0;
-    m_stuckAtNavigate = m_process && m_process->Unanswered_ms() >= kStuck_ms;
+    m_stuckAtNavigate =
+        m_process && m_process->Unanswered_ms() >= kStuck_ms && m_process->BusyUnanswered_ms() >= kStuck_ms;
     m_watch->Expect(pageaddress::ToUrl(m_settings.url));
     m_view->SetNoScrollBars(1);
     m_view->SetNo3DBorder(1);

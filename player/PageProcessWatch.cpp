@@ -152,6 +152,11 @@ void PageProcessWatch::NewProcess(qint64 pid)
                                << "keeps its data segment unbounded:" << std::strerror(errno);
 }
 
+qint64 PageProcessWatch::BusyUnanswered_ms() const
+{
+    return m_pid == 0 || !m_waiting.isValid() ? 0 : MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
+}
+
 bool PageProcessWatch::EndIfBusy()
 {
     if (m_ending)

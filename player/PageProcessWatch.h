@@ -54,6 +54,9 @@ public:
     bool Ending() const { return m_ending; }
     // How long the page's oldest question has waited for its answer (0: none waits).
     qint64 Unanswered_ms() const { return m_waiting.isValid() ? m_waiting.elapsed() : 0; }
+    // The processor time the page's main thread has run while that question waited (0: none waits): a page
+    // busy without answering runs, one only starved of the processor on a busy machine hardly does.
+    qint64 BusyUnanswered_ms() const;
 
 signals:
     // The process is about to be ended: the page's last frame is still in its view.
