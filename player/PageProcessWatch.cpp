@@ -1,5 +1,6 @@
 #include "PageProcessWatch.h"
 
+#include "MainThreadStat.h"
 #include "RuntimeWarmUp.h"
 #include "TextRules.h"
 
@@ -13,11 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPageProcess, "sorvik.pageprocess", QtInfoMsg)
 
@@ -33,26 +32,7 @@ qint64 StatusKb(qint64 pid, const char* field)
 }
 
 // The processor time the process's main thread has run, in ms (a page's scripts run there).
-qint64 MainThreadTime_ms(qint64 pid)
-{
-    const std::string id = std::to_string(pid);
-    std::ifstream in("/proc/" + id + "/task/" + id + "/stat");
-    std::string stat;
-    if (!std::getline(in, stat))
-        return 0;
-    // After the command in parentheses: the state (field 3), ...; user and system time are fields 14 and 15.
-    const size_t close = stat.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    long long ticks = 0;
-    for (int n = 3; n <= 15 && fields >> field; ++n)
-        if (n >= 14)
-            ticks += std::strtoll(field.c_str(), nullptr, 10);
-    static const long perSecond = ::sysconf(_SC_CLK_TCK);
-    return perSecond > 0 ? ticks * 1000 / perSecond : 0;
-}
+qint64 MainThreadTime_ms(qint64 pid) { return procstat::ReadMainThread(pid).busy_ms; }
 
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 1) + " s"; }
 QString Megabytes(qint64 kb) { return QString::number(kb / 1024) + " MB"; }

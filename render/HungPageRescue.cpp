@@ -1,6 +1,7 @@
 #include "HungPageRescue.h"
 
-#include <QFile>
+#include "MainThreadStat.h"
+
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
@@ -9,12 +10,11 @@
 
 #include <csignal>
 #include <sys/types.h>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcHungPage, "suite.render.hung", QtInfoMsg)
 
 namespace {
-// A page process's main thread (where its page's scripts run) as /proc shows it.
+// A page process's main thread, where its page's scripts run; none for a process that has ended.
 struct ThreadSample {
     bool alive = false;
     qint64 started = 0; // clock ticks after boot
@@ -23,26 +23,10 @@ struct ThreadSample {
 
 ThreadSample Sample(qint64 pid)
 {
-    ThreadSample sample;
-    if (pid <= 0)
-        return sample;
-    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return sample;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return sample;
-    // From the state on: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime
-    // cutime cstime priority nice threads itrealvalue starttime.
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
-        return sample;
-    static const long ticks = sysconf(_SC_CLK_TCK);
-    sample.alive = true;
-    sample.busy_ms = (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / (ticks > 0 ? ticks : 100);
-    sample.started = fields[19].toLongLong();
-    return sample;
+    const procstat::MainThread thread = procstat::ReadMainThread(pid);
+    if (!thread.Alive())
+        return {};
+    return {true, thread.started, thread.busy_ms};
 }
 } // namespace
 

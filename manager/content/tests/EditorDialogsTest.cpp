@@ -63,6 +63,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 using screentest::IsColour;
 using screentest::waitUntil;
@@ -137,6 +138,38 @@ struct Editors : ::testing::Test {
                          w->mapTo(w->window(), QPoint(0, 0)).y(), w->width(), w->height())
             .toImage();
     }
+
+    // The Web Page editor's preview: what it is sent to, and whether it shows a colour.
+    static void Preview(CDlgWebPage& dlg, const std::string& address)
+    {
+        C<HistoryComboBox>(&dlg, "1116")->setEditText(QString::fromStdString(address));
+        Click(&dlg, "1005");
+    }
+    static bool PreviewShows(CDlgWebPage& dlg, QRgb c)
+    {
+        return IsColour(Shot(dlg.View()).pixel(20, 20), qRed(c), qGreen(c), qBlue(c));
+    }
+    static std::string PreviewColour(CDlgWebPage& dlg)
+    {
+        std::ostringstream seen;
+        seen << '#' << std::hex << (Shot(dlg.View()).pixel(20, 20) & 0xFFFFFF);
+        return seen.str();
+    }
+    // Shows the editor with its preview on `looping`, a red page that loops or is about to, and gives the
+    // page process that holds it.
+    static void PreviewALoopingPage(CDlgWebPage& dlg, const std::string& looping, qint64& process)
+    {
+        dlg.Initialise();
+        dlg.show();
+        Preview(dlg, looping);
+        ASSERT_TRUE(waitUntil([&] { return PreviewShows(dlg, qRgb(255, 0, 0)); })) << "the looping page never showed";
+        process = dlg.View()->page()->renderProcessPid();
+        ASSERT_GT(process, 0);
+    }
+    static bool Ends(qint64 process)
+    {
+        return waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(process)); }, 60000);
+    }
 };
 
 // ---- Web Page ----
@@ -159,7 +192,7 @@ TEST_F(Editors, WebPageSavesTheAddressAsTypedAndOpensItShown)
     ASSERT_NE(dlg.View(), nullptr);
     EXPECT_FALSE(dlg.View()->isEnabled());
     EXPECT_EQ(dlg.PreviewStarts(), 1);
-    EXPECT_TRUE(waitUntil([&] { return IsColour(Shot(dlg.View()).pixel(20, 20), 0, 255, 0); }));
+    EXPECT_TRUE(waitUntil([&] { return PreviewShows(dlg, qRgb(0, 255, 0)); }));
     modal::Grab(&dlg, "web_page_editor");
     Click(&dlg, "1112");
     ASSERT_EQ(dlg.result(), QDialog::Accepted) << prompt.LastText();
@@ -205,24 +238,14 @@ TEST_F(Editors, WebPagePreviewsRecoverFromAPageThatLoopsForEver)
         const std::string green = page(web, "Green.html", "<html><body style='background:#00ff00'>Hi</body></html>");
         const std::string blue = page(web, "Blue.html", "<html><body style='background:#0000ff'>Hi</body></html>");
         CDlgWebPage dlg;
-        dlg.Initialise();
-        dlg.show();
-        auto* address = C<HistoryComboBox>(&dlg, "1116");
-        auto shows = [&](QRgb c) { return IsColour(Shot(dlg.View()).pixel(20, 20), qRed(c), qGreen(c), qBlue(c)); };
-        address->setEditText(QString::fromStdString(looping));
-        Click(&dlg, "1005");
-        ASSERT_TRUE(waitUntil([&] { return shows(qRgb(255, 0, 0)); })) << "the looping page never showed";
-        const qint64 busy = dlg.View()->page()->renderProcessPid();
-        ASSERT_GT(busy, 0);
+        qint64 busy = 0;
+        ASSERT_NO_FATAL_FAILURE(PreviewALoopingPage(dlg, looping, busy));
         for (const auto& [next, colour] : {std::pair{green, qRgb(0, 255, 0)}, std::pair{blue, qRgb(0, 0, 255)}}) {
-            address->setEditText(QString::fromStdString(next));
-            Click(&dlg, "1005");
-            EXPECT_TRUE(waitUntil([&] { return shows(colour); }, 90000))
-                << next << " never showed; the preview shows #" << std::hex
-                << (Shot(dlg.View()).pixel(20, 20) & 0xFFFFFF);
+            Preview(dlg, next);
+            EXPECT_TRUE(waitUntil([&] { return PreviewShows(dlg, colour); }, 90000))
+                << next << " never showed; the preview shows " << PreviewColour(dlg);
         }
-        EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(busy)); }, 60000))
-            << "the looping page's process " << busy << " is still there";
+        EXPECT_TRUE(Ends(busy)) << "the looping page's process " << busy << " is still there";
         ASSERT_NE(dlg.View()->Rescue(), nullptr);
         EXPECT_EQ(dlg.View()->Rescue()->Rescues(), 1);
     }
@@ -244,22 +267,13 @@ TEST_F(Editors, WebPagePreviewRecoversFromAPageThatBeginsToLoopAfterTheFirstLook
     const std::string green = server.Url("/Green.html");
     CapturedLog log;
     CDlgWebPage dlg;
-    dlg.Initialise();
-    dlg.show();
-    auto* address = C<HistoryComboBox>(&dlg, "1116");
-    auto shows = [&](QRgb c) { return IsColour(Shot(dlg.View()).pixel(20, 20), qRed(c), qGreen(c), qBlue(c)); };
-    address->setEditText(QString::fromStdString(looping));
-    Click(&dlg, "1005");
-    ASSERT_TRUE(waitUntil([&] { return shows(qRgb(255, 0, 0)); })) << "the looping page never showed";
-    const qint64 busy = dlg.View()->page()->renderProcessPid();
-    ASSERT_GT(busy, 0);
-    address->setEditText(QString::fromStdString(green));
-    Click(&dlg, "1005");
-    EXPECT_TRUE(waitUntil([&] { return shows(qRgb(0, 255, 0)); }, 90000))
-        << "the late page never showed; the preview shows #" << std::hex << (Shot(dlg.View()).pixel(20, 20) & 0xFFFFFF)
-        << std::dec << " after " << server.Requests("/Green.html") << " requests for it";
-    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(busy)); }, 60000))
-        << "the looping page's process " << busy << " is still there";
+    qint64 busy = 0;
+    ASSERT_NO_FATAL_FAILURE(PreviewALoopingPage(dlg, looping, busy));
+    Preview(dlg, green);
+    EXPECT_TRUE(waitUntil([&] { return PreviewShows(dlg, qRgb(0, 255, 0)); }, 90000))
+        << "the late page never showed; the preview shows " << PreviewColour(dlg) << " after "
+        << server.Requests("/Green.html") << " requests for it";
+    EXPECT_TRUE(Ends(busy)) << "the looping page's process " << busy << " is still there";
     std::vector<std::string> ended;
     for (const std::string& line : log.Taken())
         if (line.find("does not answer") != std::string::npos)
