@@ -108,11 +108,15 @@ TEST_F(EndpointTest, AHandlerWaitingInANestedLoopIsNotEnteredAgain)
     ipc::WindowEndpoint receiver("TestReceiver");
     int depth = 0, maxDepth = 0;
     std::vector<uint32_t> order;
+    std::atomic<bool> firstIn{false}, secondSent{false};
     receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
         maxDepth = std::max(maxDepth, ++depth);
         order.push_back(m.dataWord);
         if (m.dataWord == 1) {
-            // A pause that keeps painting: the second sender arrives meanwhile.
+            firstIn = true;
+            // A pause that keeps painting until the second sender has begun and a while after: it arrives
+            // meanwhile (on a busy machine it may come only after the pause, which proves less but is no fault).
+            screentest::waitUntil([&] { return secondSent.load(); }, 5000);
             QEventLoop loop;
             QTimer::singleShot(300, &loop, &QEventLoop::quit);
             loop.exec();
@@ -124,10 +128,18 @@ TEST_F(EndpointTest, AHandlerWaitingInANestedLoopIsNotEnteredAgain)
     const uint8_t record[8] = {};
     const auto results = OffThread([&] {
         auto first = std::async(std::launch::async, [&] { return ipc::SendCopyData("TestReceiver", 1, record, 8); });
-        QThread::msleep(100);
-        auto second = std::async(std::launch::async, [&] { return ipc::SendCopyData("TestReceiver", 2, record, 8); });
+        // The second sender starts once the first is being handled, however late a busy machine lets it in.
+        QElapsedTimer waited;
+        waited.start();
+        while (!firstIn && waited.elapsed() < suitetest::WaitBound_ms(5000))
+            QThread::msleep(5);
+        auto second = std::async(std::launch::async, [&] {
+            secondSent = true;
+            return ipc::SendCopyData("TestReceiver", 2, record, 8);
+        });
         return std::make_pair(first.get(), second.get());
     });
+    EXPECT_TRUE(firstIn) << "the first record was never handled";
     EXPECT_TRUE(results.first.Delivered());
     EXPECT_TRUE(results.second.Delivered());
     EXPECT_EQ(results.second.result, 2);
