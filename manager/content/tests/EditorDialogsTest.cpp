@@ -259,7 +259,8 @@ TEST_F(Editors, WebPagePreviewRecoversFromAPageThatBeginsToLoopAfterTheFirstLook
     FeedServer server;
     server.Set("/Looping.html", {200,
                                  "<html><body style='background:#ff0000'>Busy"
-                                 "<script>setTimeout(function(){for(;;){}},1000)</script></body></html>",
+                                 "<script>requestAnimationFrame(function(){requestAnimationFrame(function(){"
+                                 "setTimeout(function(){for(;;){}},1000)})})</script></body></html>",
                                  false, "text/html"});
     server.Set("/Green.html",
                {200, "<html><body style='background:#00ff00'>Hi</body></html>", false, "text/html", 5000, 0});
