@@ -228,15 +228,7 @@ void RecordListener::ReadLoop()
         if (polled[0].revents)
             break;
         // What has come is read before any deadline is looked at.
-        for (size_t i = 2; i < polled.size(); ++i) {
-            if (!polled[i].revents)
-                continue;
-            const auto it = connections.find(polled[i].fd);
-            if (it != connections.end() && !ReadFrom(it->second)) {
-                ::close(it->first);
-                connections.erase(it);
-            }
-        }
+        ReadReady(connections, polled, 2);
         const Clock::time_point now = Clock::now();
         for (auto it = connections.begin(); it != connections.end();) {
             if (now >= it->second.deadline) {
@@ -264,10 +256,23 @@ void RecordListener::ReadEveryReady(std::map<int, Connection>& connections)
         polled.push_back({fd, POLLIN, 0});
     if (::poll(polled.data(), polled.size(), 0) <= 0)
         return;
-    for (const pollfd& p : polled) {
-        if (!p.revents)
-            continue;
-        const auto it = connections.find(p.fd);
+    ReadReady(connections, polled, 0);
+}
+
+void RecordListener::ReadReady(std::map<int, Connection>& connections, const std::vector<pollfd>& polled,
+                               size_t first)
+{
+    // In the order the connections came, not by their descriptors: a reader that waits for room in the
+    // hand-over takes a few records a round, and new connections reuse the lowest descriptors, so an
+    // order by descriptor would leave a sender behind a flood for as long as the flood lasts.
+    std::vector<std::pair<uint64_t, int>> ready;
+    for (size_t i = first; i < polled.size(); ++i)
+        if (polled[i].revents)
+            if (const auto it = connections.find(polled[i].fd); it != connections.end())
+                ready.emplace_back(it->second.order, it->first);
+    std::sort(ready.begin(), ready.end());
+    for (const auto& [order, fd] : ready) {
+        const auto it = connections.find(fd);
         if (it != connections.end() && !ReadFrom(it->second)) {
             ::close(it->first);
             connections.erase(it);

@@ -106,6 +106,8 @@ private:
     bool ReadFrom(Connection& c);
     // Reads what has come on every connection; the finished ones go.
     void ReadEveryReady(std::map<int, Connection>& connections);
+    // Reads the connections `polled` (from index `first`) found ready, the oldest connection first.
+    void ReadReady(std::map<int, Connection>& connections, const std::vector<struct pollfd>& polled, size_t first);
     void Finish(Connection& c);
     // `kind` sums the drop up; `reason` tells it.
     void Drop(const std::string& peer, const std::string& kind, const std::string& reason);
