@@ -1,7 +1,7 @@
 // Feeds: any document is parsed (in time and memory linear in its size), every description filtered,
-// and the page written; the filtered markup keeps the filter's promises (FeedHtmlOracle.h), the page
-// holds no tag of the feed's own outside the descriptions, and its making costs no more than the page's
-// bounds allow (time, the process's growth).
+// and the page written (none for a feed without items, which fails as one); the filtered markup keeps
+// the filter's promises (FeedHtmlOracle.h), the page holds no tag of the feed's own outside the
+// descriptions, and its making costs no more than the page's bounds allow (time, the process's growth).
 #include "CRssHtmlWriter.h"
 #include "FeedHtmlFilter.h"
 #include "FeedHtmlOracle.h"
@@ -29,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRssHtmlWriter writer;
     writer.SetUrl("/srv/feeds/local.xml");
     writer.m_maxItems = 20;
-    if (!writer.BuildHtml(document))
-        fuzzsupport::Broken("a feed that parsed gave no page");
+    // A feed read without items makes no page (it would be blank) and says why; any other gives one.
+    const bool made = writer.BuildHtml(document);
+    if (items.empty() && (made || writer.ErrorText() != rssfeed::kNoItems))
+        fuzzsupport::Broken("a feed without items did not fail as one: " + writer.ErrorText());
+    if (!items.empty() && !made)
+        fuzzsupport::Broken("a feed that parsed gave no page: " + writer.ErrorText());
     cost.Check("the feed page");
     return 0;
 }
