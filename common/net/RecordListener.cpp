@@ -379,25 +379,54 @@ void RecordListener::Finish(Connection& c)
             return;
         }
     }
+    // The reading never waits for the endpoint: a reader that waited would leave new connections to the
+    // kernel's queue, which a flood fills, and another sender could not even connect. When the hand-over
+    // is full, the newest record of the sender with the most waiting goes instead (this one when its
+    // sender has as many as any), so a flood's surplus goes and another sender's record still gets in.
+    std::string shedPeer; // whose record went, if one did
+    uint32_t shedCode = 0;
+    bool shedThis = false;
     {
-        // A complete record waits for room rather than being dropped; only an endpoint that takes nothing
-        // for the hand-over's whole time bound loses it.
-        std::unique_lock lock(m_mutex);
-        const bool room = m_changed.wait_for(lock, std::chrono::milliseconds(kHandOverTimeout_ms),
-                                             [this] { return m_stopping || m_waitingCount < kMaxWaiting; });
+        std::lock_guard lock(m_mutex);
         if (m_stopping)
             return;
-        if (room) {
+        if (m_waitingCount >= kMaxWaiting) {
+            const auto own = m_waiting.find(c.peer);
+            const size_t ownCount = own == m_waiting.end() ? 0 : own->second.size();
+            auto most = m_waiting.end();
+            for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
+                if (most == m_waiting.end() || it->second.size() > most->second.size())
+                    most = it;
+            if (most == m_waiting.end() || most->second.size() <= ownCount) {
+                shedThis = true;
+                shedPeer = c.peer;
+                shedCode = code;
+            } else {
+                shedPeer = most->first;
+                shedCode = most->second.back().code;
+                most->second.pop_back();
+                --m_waitingCount;
+                if (most->second.empty()) {
+                    m_turns.erase(std::find(m_turns.begin(), m_turns.end(), most->first));
+                    m_waiting.erase(most);
+                }
+            }
+        }
+        if (!shedThis) {
             std::deque<Waiting>& queue = m_waiting[c.peer];
             if (queue.empty())
                 m_turns.push_back(c.peer);
             queue.push_back(Waiting{c.peer, code, c.route->userMessage, std::move(c.bytes)});
             ++m_waitingCount;
             m_changed.notify_all();
-            return;
         }
     }
-    Drop(c.peer, "not taken in time", name + ": too many records waiting for " + m_endpointClass);
+    if (!shedPeer.empty()) {
+        ++m_shed;
+        Drop(shedPeer, "shed at a full hand-over",
+             CommandName(shedCode) + ": " + std::to_string(kMaxWaiting) + " records wait for " + m_endpointClass +
+                 "; the newest of the sender with the most goes");
+    }
 }
 
 void RecordListener::HandOverLoop()
@@ -420,7 +449,6 @@ void RecordListener::HandOverLoop()
             else
                 m_turns.push_back(peer);
             --m_waitingCount;
-            m_changed.notify_all(); // room for a reader that waits
         }
         ipc::SendOptions options;
         options.timeout_ms = kHandOverTimeout_ms;

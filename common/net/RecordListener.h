@@ -13,10 +13,12 @@
 // next one. When too many are open at once, what has come on every one of them is read first, so a
 // connection whose record is complete is never dropped; then the oldest one still incomplete goes. The
 // hand-over to the endpoint runs on a second thread, each sender's records in their order and the
-// senders in turn, so a host that floods the port holds up another's record by one record at most. When
-// too many records wait, the reading waits for room (a complete record is not dropped for it unless the
-// endpoint takes nothing for the hand-over's time bound). The owner closes its endpoint before it stops
-// the listener (a hand-over in progress then ends at once).
+// senders in turn, so a host that floods the port holds up another's record by one record at most. The
+// reading never waits for the endpoint (new connections would be left to the kernel's queue, which a
+// flood fills, and another sender could not connect): when too many records wait, the newest record of
+// the sender with the most waiting goes, so a flood's surplus goes and another sender's record still gets
+// in. A record the endpoint does not take within the hand-over's time bound goes too. The owner closes
+// its endpoint before it stops the listener (a hand-over in progress then ends at once).
 #include "CommandRecord.h"
 
 #include <atomic>
@@ -37,7 +39,8 @@ public:
     static constexpr int kDefaultReadTimeout_ms = 5000;
     // Connections read at once; when more come, the oldest incomplete one goes.
     static constexpr size_t kMaxConnections = 256;
-    // Records waiting for the endpoint; when they are this many the reading waits for room.
+    // Records waiting for the endpoint; when they are this many, the newest of the sender with the most
+    // waiting goes.
     static constexpr size_t kMaxWaiting = 1024;
     static constexpr int kHandOverTimeout_ms = 30000;
     // Drops after the first of an interval are summed up in one log line at its end.
@@ -75,6 +78,8 @@ public:
     // Records handed to the endpoint and taken by it; records dropped (refused, malformed, or not taken).
     uint64_t Handed() const { return m_handed; }
     uint64_t Dropped() const { return m_dropped; }
+    // Of those dropped, the records that went for want of room in the hand-over.
+    uint64_t Shed() const { return m_shed; }
     std::string LastDropReason() const;
 
 private:
@@ -140,6 +145,7 @@ private:
 
     std::atomic<uint64_t> m_handed{0};
     std::atomic<uint64_t> m_dropped{0};
+    std::atomic<uint64_t> m_shed{0};
 };
 
 // A listening place as a program's settings give it: the address (dotted IPv4, empty for the default)

@@ -379,3 +379,84 @@ TEST_F(RecordListenerTest, SendersTakeTurnsAtTheEndpoint)
     EXPECT_LT(at - m_handed.begin(), kFlood / 2) << "handed as record " << (at - m_handed.begin());
     EXPECT_EQ(listener->Dropped(), 0u) << listener->LastDropReason();
 }
+
+// While the endpoint takes nothing, the listener still takes connections: one host's records filling the
+// hand-over and a flood of idle connections past the kernel's queue of connections shut no other sender
+// out. The surplus of the host with the most waiting goes, its newest first; the other sender's record
+// is handed at its turn once the endpoint takes again.
+TEST_F(RecordListenerTest, AFullHandOverShutsNoOtherSenderOut)
+{
+    const auto listener = Listen();
+    // The flooding host stops zones 0-6, the other sender zone 9.
+    const uint16_t port = listener->Port();
+    // The endpoint runs on this thread: it takes nothing while the test lets no events run.
+    constexpr size_t kOver = 40;
+    constexpr size_t kMany = RecordListener::kMaxWaiting + kOver;
+    for (size_t i = 0; i < kMany; ++i) {
+        UnitCommandClient client;
+        ASSERT_TRUE(client.Connect("127.0.0.1", port, "127.0.0.3")) << i << ": " << client.LastError();
+        ASSERT_TRUE(client.SendShortRecord(BuildStopZone(int(i % 7)))) << i << ": " << client.LastError();
+    }
+    // Idle connections, started without waiting for them, many more than the kernel queues for the port.
+    std::atomic<bool> flooding{true};
+    std::atomic<int> started{0};
+    std::thread idle([&] {
+        std::deque<int> open;
+        while (flooding) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            ::inet_pton(AF_INET, "127.0.0.4", &local.sin_addr);
+            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(port);
+            ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            open.push_back(fd);
+            ++started;
+            if (open.size() > 300) {
+                ::close(open.front());
+                open.pop_front();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100)); // the flood's pace
+        }
+        for (int fd : open)
+            ::close(fd);
+    });
+    // The flood gets past what the kernel keeps for a listener that takes nothing (SOMAXCONN, 4096 here);
+    // the wait lets no events run, so the endpoint still takes nothing.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(suitetest::WaitBound_ms(20000));
+    while (started <= 6000 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool pastTheQueue = started > 6000;
+    UnitCommandClient other;
+    const bool connected = other.Connect("127.0.0.1", port, "127.0.0.2");
+    const std::string connectError = other.LastError();
+    const bool sent = connected && other.SendShortRecord(BuildStopZone(9));
+    flooding = false;
+    idle.join();
+    ASSERT_TRUE(pastTheQueue) << started << " idle connections started";
+    ASSERT_TRUE(connected) << "another sender could not connect beside the flood: " << connectError;
+    ASSERT_TRUE(sent) << other.LastError();
+    // The endpoint takes again: every record that waited is handed, the other sender's among the first.
+    const bool handed = screentest::waitUntil([&] {
+        return std::any_of(m_handed.begin(), m_handed.end(),
+                           [](const Handed& h) { return h.bytes == Bytes(BuildStopZone(9)); }) &&
+               m_handed.size() + listener->Shed() >= kMany + 1;
+    });
+    ASSERT_TRUE(handed) << m_handed.size() << " handed, " << listener->Shed() << " shed of " << kMany + 1;
+    const auto at = std::find_if(m_handed.begin(), m_handed.end(),
+                                 [](const Handed& h) { return h.bytes == Bytes(BuildStopZone(9)); });
+    EXPECT_LT(at - m_handed.begin(), 4) << "handed as record " << (at - m_handed.begin());
+    // What went was the flooding host's surplus, its newest: the records handed from it are its first, in order.
+    EXPECT_GE(listener->Shed(), kOver - 2);
+    EXPECT_LE(listener->Shed(), kOver);
+    size_t next = 0;
+    for (const Handed& h : m_handed)
+        if (h.bytes != Bytes(BuildStopZone(9))) {
+            EXPECT_EQ(h.bytes, Bytes(BuildStopZone(int(next % 7)))) << "record " << next;
+            ++next;
+        }
+    EXPECT_EQ(next + listener->Shed(), kMany);
+}

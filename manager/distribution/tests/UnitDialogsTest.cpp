@@ -246,7 +246,8 @@ TEST_F(UnitRegistration, UnitsRegisterAndLeaveThroughTheManagersPortSpeakingOnly
 
 // Other hosts flood the manager's port with registrations of their own and with idle connections: a
 // real unit's registration is still answered while the flood goes on (not after it, however busy the
-// machine: the flood and the answer slow down alike), and every host's registration is written.
+// machine: the flood and the answer slow down alike), and every host's registration is written (what a
+// full hand-over sheds is a flooding host's surplus).
 TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
 {
     RecordListener* listener = units->Listener();
@@ -288,17 +289,22 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
     ASSERT_EQ(hosts.size(), size_t(kHosts)) << "no port free on every host's address; taken:" << taken;
     units->Road().unitPort = realUnit->Port();
     std::atomic<bool> idleFlood{true};
+    // Each host sends kEach registrations and goes on (up to four times as many) until the real unit has
+    // been answered: however late a busy machine lets the test ask, the flood is still going then.
+    std::atomic<bool> realAnswered{false};
+    std::atomic<int> floodSent{0};
     std::vector<std::thread> flood;
     for (int h = 0; h < kHosts; ++h)
-        flood.emplace_back([port, h] {
+        flood.emplace_back([port, h, &realAnswered, &floodSent] {
             const std::string from = "127.0.0." + std::to_string(10 + h);
-            for (int i = 0; i < kEach; ++i) {
+            for (int i = 0; i < kEach || (!realAnswered && i < 4 * kEach); ++i) {
                 UnitCommandClient client;
-                if (client.Connect("127.0.0.1", port, from))
-                    client.SendShortRecord(BuildUnitRegister("Flood " + std::to_string(h), from));
+                if (client.Connect("127.0.0.1", port, from) &&
+                    client.SendShortRecord(BuildUnitRegister("Flood " + std::to_string(h), from)))
+                    ++floodSent;
             }
         });
-    flood.emplace_back([port, &idleFlood] {
+    std::thread idle([port, &idleFlood] {
         std::deque<int> open;
         while (idleFlood) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -325,10 +331,15 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
         real.Connect("127.0.0.1", port, "127.0.0.2") && real.SendShortRecord(BuildUnitRegister("Hall", "127.0.0.2"));
     const bool got =
         screentest::waitUntil([&] { return !realUnit->WaitForConnections(1, std::chrono::seconds(0)).empty(); }, 60000);
-    const bool rest = screentest::waitUntil([&] { return listener->Handed() >= kHosts * kEach + 1; }, 60000);
-    idleFlood = false;
+    realAnswered = true;
     for (std::thread& t : flood)
         t.join();
+    const int registrations = floodSent + 1;
+    // Every registration is handed or, while the hand-over was full, shed as a flooding host's surplus.
+    const bool rest = screentest::waitUntil(
+        [&] { return listener->Handed() + listener->Shed() >= uint64_t(registrations); }, 60000);
+    idleFlood = false;
+    idle.join();
     ASSERT_TRUE(flooding) << "the flood never got going: " << listener->Handed() << " records handed";
     ASSERT_TRUE(sent);
     ASSERT_TRUE(got) << "the real unit got no answer";
@@ -342,7 +353,8 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
         }
     EXPECT_GT(after, 0u) << "the real unit was answered only after the flood (" << before << " answers before it)";
     EXPECT_EQ(realUnit->WaitForConnections(1)[0], BuildUnitAnswer(CMD_UNIT_ADDED).Bytes());
-    EXPECT_TRUE(rest) << listener->Handed() << " registrations handed; last drop: " << listener->LastDropReason();
+    EXPECT_TRUE(rest) << listener->Handed() << " handed and " << listener->Shed() << " shed of " << registrations
+                      << " registrations; last drop: " << listener->LastDropReason();
     std::vector<std::string> expected{"Hall@127.0.0.2"};
     for (int h = 0; h < kHosts; ++h)
         expected.push_back("Flood " + std::to_string(h) + "@127.0.0." + std::to_string(10 + h));
@@ -355,7 +367,7 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
     // The tab shows them all, reloaded now and then during the flood, not once or twice a registration.
     EXPECT_TRUE(screentest::waitUntil([&] { return unitRows->RowCount() == kHosts + 1; })) << unitRows->RowCount();
     EXPECT_GE(reloads, 1);
-    EXPECT_LT(reloads * 10, kHosts * kEach) << reloads << " reloads";
+    EXPECT_LT(reloads * 10, registrations) << reloads << " reloads";
 }
 
 TEST(UnitRoadSettingsTest, TheProfileSetsWhereUnitsAreHeardAndTheirPort)
