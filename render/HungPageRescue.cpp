@@ -13,23 +13,6 @@
 
 Q_LOGGING_CATEGORY(lcHungPage, "suite.render.hung", QtInfoMsg)
 
-namespace {
-// A page process's main thread, where its page's scripts run; none for a process that has ended.
-struct ThreadSample {
-    bool alive = false;
-    qint64 started = 0; // clock ticks after boot
-    qint64 busy_ms = 0; // processor time spent so far
-};
-
-ThreadSample Sample(qint64 pid)
-{
-    const procstat::MainThread thread = procstat::ReadMainThread(pid);
-    if (!thread.Alive())
-        return {};
-    return {true, thread.started, thread.busy_ms};
-}
-} // namespace
-
 struct HungPageRescue::Question {
     qint64 pid = 0;
     qint64 started = 0;
@@ -131,14 +114,14 @@ void HungPageRescue::NoteProcess()
     const qint64 pid = m_page->renderProcessPid();
     if (pid <= 0 || pid == m_process.pid)
         return;
-    const ThreadSample now = Sample(pid);
-    if (!now.alive)
+    const procstat::MainThread now = procstat::ReadMainThread(pid);
+    if (!now.Alive())
         return;
     // The view has a live process again: the one being ended is no longer its.
     m_ending = 0;
     // The process the view leaves may go on running its page's script where nobody sees it.
-    const ThreadSample before = Sample(m_process.pid);
-    if (before.alive && before.started == m_process.started && m_process.pid != m_ending) {
+    const procstat::MainThread before = procstat::ReadMainThread(m_process.pid);
+    if (before.Alive() && before.started == m_process.started && m_process.pid != m_ending) {
         Process left = m_process;
         left.busy_ms = left.left_ms = before.busy_ms;
         left.looked_ms = m_clock.elapsed();
@@ -154,8 +137,8 @@ void HungPageRescue::WatchBehind()
 {
     const qint64 now_ms = m_clock.elapsed();
     for (auto it = m_behind.begin(); it != m_behind.end();) {
-        const ThreadSample sample = Sample(it->pid);
-        if (!sample.alive || sample.started != it->started || it->pid == m_process.pid) {
+        const procstat::MainThread sample = procstat::ReadMainThread(it->pid);
+        if (!sample.Alive() || sample.started != it->started || it->pid == m_process.pid) {
             it = m_behind.erase(it);
             continue;
         }
@@ -183,15 +166,15 @@ void HungPageRescue::LookAtView()
     if (m_ending) {
         // The process being ended goes, and the target is loaded again once it has (unless the view has
         // been given another process meanwhile).
-        if (Sample(m_ending).alive || m_page->renderProcessPid() <= 0)
+        if (procstat::ReadMainThread(m_ending).Alive() || m_page->renderProcessPid() <= 0)
             return;
         m_ending = 0;
     }
     const qint64 pid = m_process.pid;
     if (pid <= 0 || pid != m_page->renderProcessPid())
         return;
-    const ThreadSample sample = Sample(pid);
-    if (!sample.alive || sample.started != m_process.started)
+    const procstat::MainThread sample = procstat::ReadMainThread(pid);
+    if (!sample.Alive() || sample.started != m_process.started)
         return;
     const std::shared_ptr<Question> asked = m_question;
     if (asked && asked->pid == pid && asked->started == sample.started && !asked->answered) {
