@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -389,7 +390,15 @@ TEST_F(RecordListenerTest, AFullHandOverShutsNoOtherSenderOut)
     const auto listener = Listen();
     // The flooding host stops zones 0-6, the other sender zone 9.
     const uint16_t port = listener->Port();
-    // The endpoint runs on this thread: it takes nothing while the test lets no events run.
+    // The endpoint runs on this thread: it takes nothing while the test lets no events run, so these waits
+    // let none run (bounded well within the hand-over's time bound, after which the record being handed
+    // would go).
+    const auto waitWithoutEvents = [](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(suitetest::WaitBound_ms(1000));
+        while (!done() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    };
     constexpr size_t kOver = 40;
     constexpr size_t kMany = RecordListener::kMaxWaiting + kOver;
     for (size_t i = 0; i < kMany; ++i) {
@@ -397,6 +406,9 @@ TEST_F(RecordListenerTest, AFullHandOverShutsNoOtherSenderOut)
         ASSERT_TRUE(client.Connect("127.0.0.1", port, "127.0.0.3")) << i << ": " << client.LastError();
         ASSERT_TRUE(client.SendShortRecord(BuildStopZone(int(i % 7)))) << i << ": " << client.LastError();
     }
+    // The listener reads them all: the first is being handed, the hand-over fills, the rest is shed.
+    ASSERT_TRUE(waitWithoutEvents([&] { return listener->Shed() >= kOver - 1; }))
+        << listener->Shed() << " of the flooding host's " << kOver - 1 << " surplus records shed";
     // Idle connections, started without waiting for them, many more than the kernel queues for the port.
     std::atomic<bool> flooding{true};
     std::atomic<int> started{0};
@@ -424,21 +436,20 @@ TEST_F(RecordListenerTest, AFullHandOverShutsNoOtherSenderOut)
         for (int fd : open)
             ::close(fd);
     });
-    // The flood gets past what the kernel keeps for a listener that takes nothing (SOMAXCONN, 4096 here);
-    // the wait lets no events run, so the endpoint still takes nothing.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(suitetest::WaitBound_ms(20000));
-    while (started <= 6000 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool pastTheQueue = started > 6000;
+    // The flood gets past what the kernel keeps for a listener that takes nothing (SOMAXCONN, 4096 here).
+    const bool pastTheQueue = waitWithoutEvents([&] { return started > 6000; });
     UnitCommandClient other;
     const bool connected = other.Connect("127.0.0.1", port, "127.0.0.2");
     const std::string connectError = other.LastError();
     const bool sent = connected && other.SendShortRecord(BuildStopZone(9));
+    // Its record is read and goes in: the flooding host's newest waiting one goes for it.
+    const bool read = sent && waitWithoutEvents([&] { return listener->Shed() >= kOver; });
     flooding = false;
     idle.join();
     ASSERT_TRUE(pastTheQueue) << started << " idle connections started";
     ASSERT_TRUE(connected) << "another sender could not connect beside the flood: " << connectError;
     ASSERT_TRUE(sent) << other.LastError();
+    ASSERT_TRUE(read) << "the other sender's record was not read: " << listener->Shed() << " shed";
     // The endpoint takes again: every record that waited is handed, the other sender's among the first.
     const bool handed = screentest::waitUntil([&] {
         return std::any_of(m_handed.begin(), m_handed.end(),
@@ -450,8 +461,7 @@ TEST_F(RecordListenerTest, AFullHandOverShutsNoOtherSenderOut)
                                  [](const Handed& h) { return h.bytes == Bytes(BuildStopZone(9)); });
     EXPECT_LT(at - m_handed.begin(), 4) << "handed as record " << (at - m_handed.begin());
     // What went was the flooding host's surplus, its newest: the records handed from it are its first, in order.
-    EXPECT_GE(listener->Shed(), kOver - 2);
-    EXPECT_LE(listener->Shed(), kOver);
+    EXPECT_EQ(listener->Shed(), kOver);
     size_t next = 0;
     for (const Handed& h : m_handed)
         if (h.bytes != Bytes(BuildStopZone(9))) {
