@@ -1,6 +1,7 @@
 // The listener of the command records: what it hands to a program's endpoint, what it drops, and that a
 // slow peer never holds up the next one.
 #include "CommandReceiver.h"
+#include "IdleFlood.h"
 #include "LongRecords.h"
 #include "RecordListener.h"
 #include "RuntimeFolder.h"
@@ -410,43 +411,17 @@ TEST_F(RecordListenerTest, AFullHandOverShutsNoOtherSenderOut)
     ASSERT_TRUE(waitWithoutEvents([&] { return listener->Shed() >= kOver - 1; }))
         << listener->Shed() << " of the flooding host's " << kOver - 1 << " surplus records shed";
     // Idle connections, started without waiting for them, many more than the kernel queues for the port.
-    std::atomic<bool> flooding{true};
-    std::atomic<int> started{0};
-    std::thread idle([&] {
-        std::deque<int> open;
-        while (flooding) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            ::inet_pton(AF_INET, "127.0.0.4", &local.sin_addr);
-            ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(port);
-            ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            open.push_back(fd);
-            ++started;
-            if (open.size() > 300) {
-                ::close(open.front());
-                open.pop_front();
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(100)); // the flood's pace
-        }
-        for (int fd : open)
-            ::close(fd);
-    });
+    IdleFlood idle(port, "127.0.0.4", std::chrono::microseconds(100), false);
     // The flood gets past what the kernel keeps for a listener that takes nothing (SOMAXCONN, 4096 here).
-    const bool pastTheQueue = waitWithoutEvents([&] { return started > 6000; });
+    const bool pastTheQueue = waitWithoutEvents([&] { return idle.Started() > 6000; });
     UnitCommandClient other;
     const bool connected = other.Connect("127.0.0.1", port, "127.0.0.2");
     const std::string connectError = other.LastError();
     const bool sent = connected && other.SendShortRecord(BuildStopZone(9));
     // Its record is read and goes in: the flooding host's newest waiting one goes for it.
     const bool read = sent && waitWithoutEvents([&] { return listener->Shed() >= kOver; });
-    flooding = false;
-    idle.join();
-    ASSERT_TRUE(pastTheQueue) << started << " idle connections started";
+    idle.Stop();
+    ASSERT_TRUE(pastTheQueue) << idle.Started() << " idle connections started";
     ASSERT_TRUE(connected) << "another sender could not connect beside the flood: " << connectError;
     ASSERT_TRUE(sent) << other.LastError();
     ASSERT_TRUE(read) << "the other sender's record was not read: " << listener->Shed() << " shed";

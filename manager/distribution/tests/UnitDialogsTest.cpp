@@ -8,6 +8,7 @@
 #include "CDlgAnalysisCodeList.h"
 #include "CDlgDispUnit.h"
 #include "CommandCodes.h"
+#include "IdleFlood.h"
 #include "IpAddressCtrl.h"
 #include "LoopbackListener.h"
 #include "MessageSender.h"
@@ -288,7 +289,6 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
     }
     ASSERT_EQ(hosts.size(), size_t(kHosts)) << "no port free on every host's address; taken:" << taken;
     units->Road().unitPort = realUnit->Port();
-    std::atomic<bool> idleFlood{true};
     // Each host sends kEach registrations and goes on (up to four times as many) until the real unit has
     // been answered: however late a busy machine lets the test ask, the flood is still going then.
     std::atomic<bool> realAnswered{false};
@@ -304,25 +304,7 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
                     ++floodSent;
             }
         });
-    std::thread idle([port, &idleFlood] {
-        std::deque<int> open;
-        while (idleFlood) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(port);
-            ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            open.push_back(fd);
-            if (open.size() > 300) {
-                ::close(open.front());
-                open.pop_front();
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(500)); // the idle flood's pace
-        }
-        for (int fd : open)
-            ::close(fd);
-    });
+    IdleFlood idle(port, "", std::chrono::microseconds(500), true);
     // In the middle of the flood the real unit registers.
     const bool flooding = screentest::waitUntil([&] { return listener->Handed() >= 100; });
     const auto asked = std::chrono::steady_clock::now();
@@ -336,10 +318,9 @@ TEST_F(UnitRegistration, ARealUnitIsAnsweredWhileOtherHostsFloodThePort)
         t.join();
     const int registrations = floodSent + 1;
     // Every registration is handed or, while the hand-over was full, shed as a flooding host's surplus.
-    const bool rest = screentest::waitUntil(
-        [&] { return listener->Handed() + listener->Shed() >= uint64_t(registrations); }, 60000);
-    idleFlood = false;
-    idle.join();
+    const bool rest =
+        screentest::waitUntil([&] { return listener->Handed() + listener->Shed() >= uint64_t(registrations); }, 60000);
+    idle.Stop();
     ASSERT_TRUE(flooding) << "the flood never got going: " << listener->Handed() << " records handed";
     ASSERT_TRUE(sent);
     ASSERT_TRUE(got) << "the real unit got no answer";
