@@ -259,8 +259,7 @@ void RecordListener::ReadEveryReady(std::map<int, Connection>& connections)
     ReadReady(connections, polled, 0);
 }
 
-void RecordListener::ReadReady(std::map<int, Connection>& connections, const std::vector<pollfd>& polled,
-                               size_t first)
+void RecordListener::ReadReady(std::map<int, Connection>& connections, const std::vector<pollfd>& polled, size_t first)
 {
     // In the order the connections came, not by their descriptors: a reader that waits for room in the
     // hand-over takes a few records a round, and new connections reuse the lowest descriptors, so an
@@ -393,10 +392,9 @@ void RecordListener::Finish(Connection& c)
         if (m_waitingCount >= kMaxWaiting) {
             const auto own = m_waiting.find(c.peer);
             const size_t ownCount = own == m_waiting.end() ? 0 : own->second.size();
-            auto most = m_waiting.end();
-            for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
-                if (most == m_waiting.end() || it->second.size() > most->second.size())
-                    most = it;
+            const auto most = std::max_element(m_waiting.begin(), m_waiting.end(), [](const auto& x, const auto& y) {
+                return x.second.size() < y.second.size();
+            });
             if (most == m_waiting.end() || most->second.size() <= ownCount) {
                 shedThis = true;
                 shedPeer = c.peer;
