@@ -78,6 +78,13 @@ public:
         const auto found = m_streaming.find(path);
         return found == m_streaming.end() ? 0 : found->second;
     }
+    // How many bytes the streams without end of the path have sent.
+    qint64 Streamed(const QString& path) const
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_streamed.find(path);
+        return found == m_streamed.end() ? 0 : found->second;
+    }
     std::string Url(const QString& path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path).toStdString();
@@ -156,7 +163,7 @@ private:
         auto sent = std::make_shared<qint64>(0);
         since->start();
         QObject::connect(tick, &QTimer::timeout, socket,
-                         [socket, text, piece, since, sent, rate = answer.rate_Bps, unit = filler.size()] {
+                         [this, path, socket, text, piece, since, sent, rate = answer.rate_Bps, unit = filler.size()] {
             // The rate is kept on average (a tick that comes late sends what is owed), but no more than two
             // pieces wait in the socket for a client that has stopped reading.
             if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() >= 2 * piece)
@@ -167,6 +174,8 @@ private:
                 return;
             socket->write(text.constData() + at, owed);
             *sent += owed;
+            std::lock_guard lock(m_mutex);
+            m_streamed[path] += owed;
         });
         tick->start(kTick_ms);
     }
@@ -174,6 +183,7 @@ private:
     QTcpServer m_server;
     mutable std::mutex m_mutex;
     std::map<QString, int> m_streaming;
+    std::map<QString, qint64> m_streamed;
     std::map<QString, Answer> m_answers;
     std::map<QTcpSocket*, QByteArray> m_requests;
     std::map<QString, int> m_counts;
