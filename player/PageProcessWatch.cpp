@@ -47,7 +47,10 @@ PageProcessWatch::PageProcessWatch(QWebEnginePage* page, int zone)
     m_look->setInterval(kLook_ms);
     connect(m_look, &QTimer::timeout, this, &PageProcessWatch::Look);
     connect(page, &QWebEnginePage::loadStarted, this, &PageProcessWatch::OnLoadStarted);
-    connect(page, &QWebEnginePage::loadFinished, this, [this] { m_documentLoading = false; });
+    connect(page, &QWebEnginePage::loadFinished, this, [this] {
+        m_documentLoading = false;
+        m_documentBefore = QUrl();
+    });
     connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (OwnPage(url))
             m_pageUrl = url;
@@ -100,12 +103,11 @@ void PageProcessWatch::Look()
             // A document still loading keeps its page busy parsing and laying out what comes (a document
             // without end, with no script at all), or an inline script of it runs: the line says what is
             // known.
-            End(m_documentLoading
-                    ? QStringLiteral("it ran %1 without answering (%2 of processor time)")
-                              .arg(Seconds(m_waiting.elapsed()), Seconds(busy)) +
-                          WhileLoading()
-                    : QStringLiteral("its script ran %1 without answering (%2 of processor time)")
-                          .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
+            End(m_documentLoading ? QStringLiteral("it ran %1 without answering (%2 of processor time)")
+                                            .arg(Seconds(m_waiting.elapsed()), Seconds(busy)) +
+                                        WhileLoading()
+                                  : QStringLiteral("its script ran %1 without answering (%2 of processor time)")
+                                        .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
             return;
         }
     }
@@ -123,13 +125,12 @@ void PageProcessWatch::Ping()
     QPointer<PageProcessWatch> self(this);
     const unsigned process = m_process;
     // Answered as soon as the page's main thread is free: any answer says the page is not hung. It says
-    // whether the document is still loading ("loading" until its parser has reached its end).
-    m_page->runJavaScript(QStringLiteral("document.readyState"), QWebEngineScript::ApplicationWorld,
-                          [self, process](const QVariant& state) {
-                              if (!self || self->m_process != process)
-                                  return;
-                              self->m_waiting.invalidate();
-                              self->m_documentLoading = state.toString() == QLatin1String("loading");
+    // whether the document is still loading ("loading" until its parser has reached its end), and which
+    // document answers.
+    m_page->runJavaScript(QStringLiteral("[document.readyState, location.href]"), QWebEngineScript::ApplicationWorld,
+                          [self, process](const QVariant& answer) {
+                              if (self && self->m_process == process)
+                                  self->Answered(answer.toList());
                           });
 }
 
@@ -162,7 +163,7 @@ qint64 PageProcessWatch::BusyUnanswered_ms() const
     return m_pid == 0 || !m_waiting.isValid() ? 0 : MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
 }
 
-bool PageProcessWatch::EndIfBusy()
+bool PageProcessWatch::EndIfBusyOrLoading()
 {
     if (m_ending)
         return true;
@@ -196,11 +197,25 @@ bool PageProcessWatch::EndIfLoading()
     return true;
 }
 
+void PageProcessWatch::Answered(const QVariantList& answer)
+{
+    m_waiting.invalidate();
+    const bool loading = answer.value(0).toString() == QLatin1String("loading");
+    // Until the page's own document is there, the one before it answers: that one's being done says
+    // nothing of the page's (which may then keep its process too busy to answer at all).
+    if (!loading && m_documentLoading && !m_documentBefore.isEmpty() &&
+        QUrl(answer.value(1).toString()) == m_documentBefore)
+        return;
+    m_documentBefore = QUrl();
+    m_documentLoading = loading;
+}
+
 void PageProcessWatch::OnLoadStarted()
 {
     const QUrl url = m_page ? m_page->requestedUrl() : QUrl();
     if (!OwnPage(url))
         return;
+    m_documentBefore = m_page->url();
     m_pageUrl = url;
     m_documentLoading = true;
     m_loadingSince.start();
@@ -208,9 +223,9 @@ void PageProcessWatch::OnLoadStarted()
 
 QString PageProcessWatch::WhileLoading() const
 {
-    return m_documentLoading
-               ? QStringLiteral(", while its document was still loading (for %1)").arg(Seconds(m_loadingSince.elapsed()))
-               : QString();
+    return m_documentLoading ? QStringLiteral(", while its document was still loading (for %1)")
+                                   .arg(Seconds(m_loadingSince.elapsed()))
+                             : QString();
 }
 
 void PageProcessWatch::End(const QString& why)

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariantList>
 
 class QWebEnginePage;
 class QTimer;
@@ -55,11 +56,11 @@ public:
     // The page process now (0: none).
     qint64 Pid() const { return m_pid; }
     // The page is being left (the zone's next item, or a stop): a process busy without answering for
-    // kLeaveBusy_ms, or whose document is still loading (a document without end would go on growing the
-    // process until the next page's load replaced it, and tearing it down then holds up that page), is
-    // ended now rather than left to hold up the next page. True when it is being ended: wait for Ended()
+    // kLeaveBusy_ms, or whose document has loaded for kLeaveLoading_ms and still loads (a document without
+    // end would go on growing the process until the next page's load replaced it, and tearing it down then
+    // holds up that page), is ended now rather than left to hold up the next page. True when it is being ended: wait for Ended()
     // before loading anything into the page.
-    bool EndIfBusy();
+    bool EndIfBusyOrLoading();
     // How long the page's document has been loading, when it still loads at its last answer (or,
     // unanswered, since its load began); 0 when it does not.
     qint64 DocumentLoading_ms() const { return m_documentLoading ? m_loadingSince.elapsed() : 0; }
@@ -86,6 +87,8 @@ private:
     void End(const QString& why);
     void OnTerminated(int status, int exitCode);
     void OnLoadStarted();
+    // The page's answer: [document.readyState, location.href].
+    void Answered(const QVariantList& answer);
     // The page is being left while its document has been loading for kLeaveLoading_ms: ends it.
     bool EndIfLoading();
     QString PageName() const;
@@ -108,6 +111,8 @@ private:
     // The document's loading: whether it had not finished at its last answer, and since when it loads.
     bool m_documentLoading = false;
     QElapsedTimer m_loadingSince;
+    // The document the view showed when its load began: its answers stand for the page's no longer.
+    QUrl m_documentBefore;
     // The last address of a page of its own the view was sent to (never "about:blank").
     QUrl m_pageUrl;
 };

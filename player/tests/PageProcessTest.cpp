@@ -119,8 +119,8 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
             // Moves on once the page has come in and its document has loaded as long as a page left may.
             ASSERT_TRUE(waitUntil(
                 [&] {
-                    return Window(item)->IsRevealed() && Window(item)->ProcessWatch()->DocumentLoading_ms() >=
-                                                             PageProcessWatch::kLeaveLoading_ms;
+                    return Window(item)->IsRevealed() &&
+                           Window(item)->ProcessWatch()->DocumentLoading_ms() >= PageProcessWatch::kLeaveLoading_ms;
                 },
                 60000))
                 << "the page never came in, or its document stopped loading: " << lines() << " lines";
@@ -161,4 +161,3 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
         EXPECT_EQ(lines(), 1);
     }
 }
-

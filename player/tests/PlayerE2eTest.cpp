@@ -697,7 +697,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
     const QByteArray allocating = "<html><body><script>var a=[];while(1)a.push(new Array(1e6))</script></body></html>";
     feeds.Server().Set("/loop.html", {200, loopAfterPaint, false, "text/html"});
     // Orange text on orange: the zone is one colour however far the page has come.
-    for (const auto& [path, rate_Bps] : {std::pair{"/streamed-fast.html", 4 << 20}, {"/streamed-slowly.html", 256 << 10}}) {
+    for (const auto& [path, rate_Bps] :
+         {std::pair{"/streamed-fast.html", 4 << 20}, {"/streamed-slowly.html", 256 << 10}}) {
         FeedServer::Answer answer{200, "<html><body style='margin:0;background:#ff8000;color:#ff8000'>", false,
                                   "text/html"};
         answer.rate_Bps = rate_Bps;
@@ -712,7 +713,7 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         QRgb next; // the zone's next page
         const char* why = "";
         const char* stream = nullptr; // the path of the page on `feeds`, served without end
-        int leave_B = 0; // the zone moves on once the page has come in and this much has streamed
+        int leave_B = 0;              // the zone moves on once the page has come in and this much has streamed
     } cases[] = {
         {"a script looping after its first paint, from a file", page("loop.html", loopAfterPaint).toStdString(),
          qRgb(255, 0, 255), qRgb(255, 128, 0), "its script ran"},
@@ -723,8 +724,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         {"HTML streamed without end, fast", feeds.Server().Url("/streamed-fast.html"), streamed, qRgb(0, 128, 255),
          "its document was still loading", "/streamed-fast.html"},
         // Left once it has loaded for longer than a page left may (its process ended then, the stream with it).
-        {"HTML streamed without end, slowly, its zone moving on", feeds.Server().Url("/streamed-slowly.html"),
-         streamed, qRgb(255, 0, 255), "its document was still loading", "/streamed-slowly.html",
+        {"HTML streamed without end, slowly, its zone moving on", feeds.Server().Url("/streamed-slowly.html"), streamed,
+         qRgb(255, 0, 255), "its document was still loading", "/streamed-slowly.html",
          (256 << 10) * (PageProcessWatch::kLeaveLoading_ms + 1000) / 1000},
     };
     const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};

@@ -139,6 +139,7 @@ private:
 
     void Stream(QTcpSocket* socket, const QString& path, const Answer& answer)
     {
+        QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr); // one answer per connection
         {
             std::lock_guard lock(m_mutex);
             ++m_streaming[path];
@@ -149,8 +150,8 @@ private:
             m_requests.erase(socket);
             socket->deleteLater();
         });
-        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " +
-                      answer.contentType + "\r\nConnection: close\r\n\r\n" + answer.body);
+        socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\nContent-Type: " + answer.contentType +
+                      "\r\nConnection: close\r\n\r\n" + answer.body);
         constexpr int kTick_ms = 20;
         const qsizetype piece = std::max<qsizetype>(1, qsizetype(answer.rate_Bps) * kTick_ms / 1000);
         const QByteArray filler = answer.filler.isEmpty() ? QByteArray(" ") : answer.filler;
@@ -162,10 +163,9 @@ private:
         auto since = std::make_shared<QElapsedTimer>();
         auto sent = std::make_shared<qint64>(0);
         since->start();
-        QObject::connect(tick, &QTimer::timeout, socket,
-                         [this, path, socket, text, piece, since, sent, rate = answer.rate_Bps, unit = filler.size()] {
-            // The rate is kept on average (a tick that comes late sends what is owed), but no more than two
-            // pieces wait in the socket for a client that has stopped reading.
+        // The rate is kept on average (a tick that comes late sends what is owed, up to four pieces), but no more
+        // than two pieces wait in the socket for a client that has stopped reading.
+        auto send = [this, path, socket, text, piece, since, sent, rate = answer.rate_Bps, unit = filler.size()] {
             if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() >= 2 * piece)
                 return;
             const qint64 at = *sent % unit;
@@ -176,7 +176,8 @@ private:
             *sent += owed;
             std::lock_guard lock(m_mutex);
             m_streamed[path] += owed;
-        });
+        };
+        QObject::connect(tick, &QTimer::timeout, socket, send);
         tick->start(kTick_ms);
     }
 
