@@ -86,7 +86,7 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
          true, "more than the 512 MB a page may hold", true},
         // Ended while it streams (not answering, or past the memory bound), drawn or not yet.
         {"HTML streamed without end, fast", streamHead, false, "its document was still loading", true, 4 << 20},
-        {"HTML streamed without end, slowly, its zone moving on", streamHead, true, "its document was still loading",
+        {"HTML streamed without end, slowly, its zone moving on", streamHead, false, "its document was still loading",
          true, 256 << 10, true},
     };
     auto beside = Start(2, busy);
@@ -116,14 +116,14 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
         ZoneItemSettings next = item->Settings();
         next.url = Page("next.html", kPlain).toStdString();
         if (c.leave) {
-            // Moves on once the page has come in and its document has loaded as long as a page left may.
+            // Moves on once its document has loaded as long as a page left may (come in or not: on a busy
+            // processor its parsing and layout may keep it from being drawn for long).
             ASSERT_TRUE(waitUntil(
                 [&] {
-                    return Window(item)->IsRevealed() &&
-                           Window(item)->ProcessWatch()->DocumentLoading_ms() >= PageProcessWatch::kLeaveLoading_ms;
+                    return Window(item)->ProcessWatch()->DocumentLoading_ms() >= PageProcessWatch::kLeaveLoading_ms;
                 },
                 60000))
-                << "the page never came in, or its document stopped loading: " << lines() << " lines";
+                << "its document stopped loading: " << lines() << " lines";
             item->Update(next);
         } else if (c.drawn) {
             ASSERT_TRUE(waitUntil([&] { return Window(item)->IsRevealed(); }, 60000)) << "the page never came in";

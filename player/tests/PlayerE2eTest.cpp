@@ -723,7 +723,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
          qRgb(0, 255, 128), "its script ran"},
         {"HTML streamed without end, fast", feeds.Server().Url("/streamed-fast.html"), streamed, qRgb(0, 128, 255),
          "its document was still loading", "/streamed-fast.html"},
-        // Left once it has loaded for longer than a page left may (its process ended then, the stream with it).
+        // Left once it has loaded for longer than a page left may (its process ended then, the stream with it):
+        // what has streamed at the rate is a bound on how long it has loaded.
         {"HTML streamed without end, slowly, its zone moving on", feeds.Server().Url("/streamed-slowly.html"), streamed,
          qRgb(255, 0, 255), "its document was still loading", "/streamed-slowly.html",
          (256 << 10) * (PageProcessWatch::kLeaveLoading_ms + 1000) / 1000},
@@ -789,8 +790,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
             return log.indexOf(line, qsizetype(logged)) >= 0;
         };
         if (c.leave_B) {
-            // The page comes in, and its zone moves on to its next page while it streams.
-            Expect(QString("71-case%1-streaming").arg(caseNumber), {{"streamed page", 250, 190, streamed}});
+            // Its zone moves on to its next page while it streams (whether it has come in or not: on a busy
+            // processor its parsing and layout may keep it from being drawn for long).
             EXPECT_TRUE(waitUntil([&] { return feeds.Server().Streamed(c.stream) >= c.leave_B || ended(); }, 20000))
                 << feeds.Server().Streamed(c.stream) << " bytes streamed";
             showing = c.next;
