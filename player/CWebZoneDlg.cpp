@@ -169,15 +169,23 @@ bool CWebZoneDlg::HeldUpByPageBefore(qint64 pid) const
     return !m_askedAgain && pid != 0 && pid == m_pidAtNavigate && m_stuckAtNavigate;
 }
 
+void CWebZoneDlg::Leaving()
+{
+    if (m_process)
+        m_process->EndIfBusyOrLoading();
+}
+
 void CWebZoneDlg::HideItem()
 {
+    // A page busy without answering is ended rather than asked to leave (it would not), and so is one still
+    // loading its document (it would go on loading, and growing, until "about:blank" took its place); it is
+    // ended before the window hides, so that its line is the one that names it.
+    const bool ending = m_process && m_process->EndIfBusyOrLoading();
     hide();
     if (!m_view)
         return;
     m_view->SetUrl({});
-    // A page busy without answering is ended rather than asked to leave (it would not), and so is one still
-    // loading its document (it would go on loading, and growing, until "about:blank" took its place).
-    if (m_process && m_process->EndIfBusyOrLoading())
+    if (ending)
         return;
     m_view->NavigateUrl("about:blank");
 }
