@@ -31,9 +31,9 @@ void CWebZoneDlg::UseView()
         return;
     if (m_view) {
         // The window is off the screen (or hidden): the zone keeps its picture meanwhile. A page left
-        // busy is ended rather than left running without a view.
+        // busy, or still loading its document, is ended rather than left running without a view.
         if (m_process)
-            m_process->EndIfBusy();
+            m_process->EndIfBusyOrLoading();
         DropWatch(m_watch);
         delete m_process;
         delete m_view;
@@ -75,9 +75,11 @@ void CWebZoneDlg::Navigate()
     // frame would go unnoticed. Meanwhile the zone keeps what it showed.
     if (m_settings.url.empty() || m_settings.feedPending || m_settings.feedFailed)
         return;
-    // A page left busy (its script looping) would hold up the next one in its process: it is ended
-    // first, and the next page loads in a new process once the engine has seen the old one go.
-    if (m_process && m_process->EndIfBusy()) {
+    // A page left busy (its script looping), or still loading its document (one without end would go on
+    // growing until the next page's load replaced it, and tearing it down then holds that one up), would
+    // hold up the next one in its process: it is ended first, and the next page loads in a new process
+    // once the engine has seen the old one go.
+    if (m_process && m_process->EndIfBusyOrLoading()) {
         m_navigateWhenEnded = true;
         return;
     }
@@ -140,7 +142,7 @@ void CWebZoneDlg::Refresh(const ZoneItemSettings& settings)
     if (m_settings.url.empty()) {
         m_loading = false;
         m_view->SetUrl({});
-        if (!(m_process && m_process->EndIfBusy()))
+        if (!(m_process && m_process->EndIfBusyOrLoading()))
             m_view->NavigateUrl("about:blank");
         return;
     }
@@ -167,14 +169,23 @@ bool CWebZoneDlg::HeldUpByPageBefore(qint64 pid) const
     return !m_askedAgain && pid != 0 && pid == m_pidAtNavigate && m_stuckAtNavigate;
 }
 
+void CWebZoneDlg::Leaving()
+{
+    if (m_process)
+        m_process->EndIfBusyOrLoading();
+}
+
 void CWebZoneDlg::HideItem()
 {
+    // A page busy without answering is ended rather than asked to leave (it would not), and so is one still
+    // loading its document (it would go on loading, and growing, until "about:blank" took its place); it is
+    // ended before the window hides, so that its line is the one that names it.
+    const bool ending = m_process && m_process->EndIfBusyOrLoading();
     hide();
     if (!m_view)
         return;
     m_view->SetUrl({});
-    // A page busy without answering is ended rather than asked to leave (it would not).
-    if (m_process && m_process->EndIfBusy())
+    if (ending)
         return;
     m_view->NavigateUrl("about:blank");
 }

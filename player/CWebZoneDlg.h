@@ -34,6 +34,8 @@ protected:
     // window stops waiting at once, without a line of its own (the reason is in the log already).
     bool ContentFailed() const override;
     bool ContentFailureLogged() const override { return ContentFailed(); }
+    // A page left busy, or still loading its document, is ended (one line names it and why).
+    void Leaving() override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -125,8 +125,9 @@ void CZoneDlg::hideEvent(QHideEvent* event)
 {
     if (event->spontaneous())
         return;
-    // A hidden window prepares nothing the zone should wait for, and its pages are not watched.
-    GiveUp("the item was stopped");
+    // A hidden window prepares nothing the zone should wait for, and its pages are not watched. Content
+    // ended as it was left has its line already.
+    GiveUp(ContentFailed() && ContentFailureLogged() ? nullptr : "the item was stopped");
     for (const QPointer<WebPaintWatch>& watch : m_watches)
         if (watch)
             watch->Halt();
@@ -158,7 +159,8 @@ void CZoneDlg::Restage()
     // A feed page whose feed has been read is the same item going on, not a next one.
     if (m_settings.feedPending)
         m_contentPoll.stop();
-    GiveUp("the next item came");
+    Leaving();
+    GiveUp(ContentFailed() && ContentFailureLogged() ? nullptr : "the next item came");
     LeaveStill();
     m_revealed = false;
     m_contentPoll.stop();

@@ -103,6 +103,9 @@ protected:
     virtual bool ContentFailed() const { return false; }
     // The failure has been logged where it happened: the window gives up without a line of its own.
     virtual bool ContentFailureLogged() const { return false; }
+    // The content is about to be left for the next item: a window that ends content which would hold up
+    // the next one does it now, so that its own line (ContentFailed(), ContentFailureLogged()) is the one.
+    virtual void Leaving() {}
     // A watch of the view's first frames, which the window halts while hidden and ends before its views.
     WebPaintWatch* WatchPaint(QWebEngineView* view);
     // How long the window has been preparing its content.

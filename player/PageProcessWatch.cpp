@@ -36,6 +36,9 @@ qint64 MainThreadTime_ms(qint64 pid) { return procstat::ReadMainThread(pid).busy
 
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 1) + " s"; }
 QString Megabytes(qint64 kb) { return QString::number(kb / 1024) + " MB"; }
+
+// An address of a page of the zone's own: not what a view shows when its zone has left its page.
+bool OwnPage(const QUrl& url) { return !url.isEmpty() && url != QUrl(QStringLiteral("about:blank")); }
 } // namespace
 
 PageProcessWatch::PageProcessWatch(QWebEnginePage* page, int zone)
@@ -43,6 +46,15 @@ PageProcessWatch::PageProcessWatch(QWebEnginePage* page, int zone)
 {
     m_look->setInterval(kLook_ms);
     connect(m_look, &QTimer::timeout, this, &PageProcessWatch::Look);
+    connect(page, &QWebEnginePage::loadStarted, this, &PageProcessWatch::OnLoadStarted);
+    connect(page, &QWebEnginePage::loadFinished, this, [this] {
+        m_documentLoading = false;
+        m_documentBefore = QUrl();
+    });
+    connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (OwnPage(url))
+            m_pageUrl = url;
+    });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 OnTerminated(int(status), exitCode);
@@ -54,7 +66,11 @@ QString PageProcessWatch::PageName() const
 {
     if (!m_page)
         return {};
-    const QUrl url = m_page->url().isEmpty() ? m_page->requestedUrl() : m_page->url();
+    // The view is sent to "about:blank" when its zone leaves the page; the process still holds what the
+    // page made of it, and the page is named.
+    QUrl url = m_page->url().isEmpty() ? m_page->requestedUrl() : m_page->url();
+    if (!OwnPage(url))
+        url = m_pageUrl;
     // The address came from outside (a schedule, a site's redirect): printable, one line, not too long.
     QString name = QString::fromStdString(PrintableText(url.toString().toStdString()));
     constexpr int kLongest = 300;
@@ -77,14 +93,21 @@ void PageProcessWatch::Look()
         m_heldKb = held;
     if (m_heldKb > kMemoryBound_kB) {
         End(QStringLiteral("its page process held %1, more than the %2 a page may hold")
-                .arg(Megabytes(m_heldKb), Megabytes(kMemoryBound_kB)));
+                .arg(Megabytes(m_heldKb), Megabytes(kMemoryBound_kB)) +
+            WhileLoading());
         return;
     }
     if (m_waiting.isValid() && m_waiting.elapsed() >= kHung_ms) {
         const qint64 busy = MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
         if (busy >= kHungBusy_ms) {
-            End(QStringLiteral("its script ran %1 without answering (%2 of processor time)")
-                    .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
+            // A document still loading keeps its page busy parsing and laying out what comes (a document
+            // without end, with no script at all), or an inline script of it runs: the line says what is
+            // known.
+            End(m_documentLoading ? QStringLiteral("it ran %1 without answering (%2 of processor time)")
+                                            .arg(Seconds(m_waiting.elapsed()), Seconds(busy)) +
+                                        WhileLoading()
+                                  : QStringLiteral("its script ran %1 without answering (%2 of processor time)")
+                                        .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
             return;
         }
     }
@@ -101,11 +124,14 @@ void PageProcessWatch::Ping()
     }
     QPointer<PageProcessWatch> self(this);
     const unsigned process = m_process;
-    // Answered as soon as the page's main thread is free: any answer says the page is not hung.
-    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld, [self, process](const QVariant&) {
-        if (self && self->m_process == process)
-            self->m_waiting.invalidate();
-    });
+    // Answered as soon as the page's main thread is free: any answer says the page is not hung. It says
+    // whether the document is still loading ("loading" until its parser has reached its end), and which
+    // document answers.
+    m_page->runJavaScript(QStringLiteral("[document.readyState, location.href]"), QWebEngineScript::ApplicationWorld,
+                          [self, process](const QVariant& answer) {
+                              if (self && self->m_process == process)
+                                  self->Answered(answer.toList());
+                          });
 }
 
 void PageProcessWatch::NewProcess(qint64 pid)
@@ -137,18 +163,69 @@ qint64 PageProcessWatch::BusyUnanswered_ms() const
     return m_pid == 0 || !m_waiting.isValid() ? 0 : MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
 }
 
-bool PageProcessWatch::EndIfBusy()
+bool PageProcessWatch::EndIfBusyOrLoading()
 {
     if (m_ending)
         return true;
-    if (m_pid == 0 || !m_waiting.isValid() || m_waiting.elapsed() < kLeaveBusy_ms)
+    if (m_pid == 0)
         return false;
-    const qint64 busy = MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
-    if (busy < kLeaveBusy_ms * 2 / 3)
+    if (m_waiting.isValid() && m_waiting.elapsed() >= kLeaveBusy_ms) {
+        const qint64 busy = MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
+        if (busy >= kLeaveBusy_ms * 2 / 3) {
+            End(m_documentLoading
+                    ? QStringLiteral("it ran %1 without answering (%2 of processor time) when its zone left it")
+                              .arg(Seconds(m_waiting.elapsed()), Seconds(busy)) +
+                          WhileLoading()
+                    : QStringLiteral("its script ran %1 without answering (%2 of processor time) when its zone left it")
+                          .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
+            return true;
+        }
+    }
+    return EndIfLoading();
+}
+
+bool PageProcessWatch::EndIfLoading()
+{
+    if (m_pid == 0 || !m_documentLoading || m_loadingSince.elapsed() < kLeaveLoading_ms)
         return false;
-    End(QStringLiteral("its script ran %1 without answering (%2 of processor time) when its zone left it")
-            .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
+    // Left for "about:blank", it would go on loading until that load is committed in its process, and
+    // what it holds would be torn down there meanwhile: ended, the memory goes back at once.
+    if (const qint64 held = StatusKb(m_pid, "VmRSS:"); held > 0)
+        m_heldKb = held;
+    End(QStringLiteral("its document was still loading after %1 when its zone left it (its page process held %2)")
+            .arg(Seconds(m_loadingSince.elapsed()), Megabytes(m_heldKb)));
     return true;
+}
+
+void PageProcessWatch::Answered(const QVariantList& answer)
+{
+    m_waiting.invalidate();
+    const bool loading = answer.value(0).toString() == QLatin1String("loading");
+    // Until the page's own document is there, the one before it answers: that one's being done says
+    // nothing of the page's (which may then keep its process too busy to answer at all).
+    if (!loading && m_documentLoading && !m_documentBefore.isEmpty() &&
+        QUrl(answer.value(1).toString()) == m_documentBefore)
+        return;
+    m_documentBefore = QUrl();
+    m_documentLoading = loading;
+}
+
+void PageProcessWatch::OnLoadStarted()
+{
+    const QUrl url = m_page ? m_page->requestedUrl() : QUrl();
+    if (!OwnPage(url))
+        return;
+    m_documentBefore = m_page->url();
+    m_pageUrl = url;
+    m_documentLoading = true;
+    m_loadingSince.start();
+}
+
+QString PageProcessWatch::WhileLoading() const
+{
+    return m_documentLoading ? QStringLiteral(", while its document was still loading (for %1)")
+                                   .arg(Seconds(m_loadingSince.elapsed()))
+                             : QString();
 }
 
 void PageProcessWatch::End(const QString& why)
@@ -175,8 +252,10 @@ void PageProcessWatch::OnTerminated(int status, int exitCode)
             << exitCode << ") holding " << Megabytes(m_heldKb)
             << (m_heldKb / 1024 >= warmup::kScriptHeap_MB
                     ? QStringLiteral(" (a page's scripts may hold %1 MB)").arg(warmup::kScriptHeap_MB)
-                    : QString());
+                    : QString())
+            << WhileLoading();
     }
+    m_documentLoading = false;
     const qint64 pid = m_pid;
     m_ending = false;
     m_endedHere = false;

@@ -5,12 +5,16 @@
 // process that ends by itself (a crash, or the script engine's heap bound) named with why. A page that
 // goes on answering and stays under the bound is never touched.
 //
-// The page is asked a trivial question every kPing_ms, in the view's own world; the process's memory is
-// read from /proc every kLook_ms. A page counts as hung when a question has waited kHung_ms and the
+// The page is asked a trivial question every kPing_ms, in the view's own world (whether its document is
+// still loading: a document served without end keeps the process busy parsing it, and its memory grows,
+// with no script at all); the process's memory is read from /proc every kLook_ms. A page counts as hung when a question has waited kHung_ms and the
 // page's main thread has run at least kHungBusy_ms of processor time meanwhile: a page that is only
 // starved of processor time on a busy machine, or waits on the network, is not ended. Each new page
 // process also has its data segment bounded (RLIMIT_DATA, kReserve_kB above what it had when first seen),
 // so a page that grows faster than the looks has its allocations fail there.
+//
+// The line names the page the process holds: a page its zone has left for "about:blank" is still named by
+// its own address while its process lives on.
 //
 // The page's own window reacts: Ending() comes while the page's last frame is still in its view (the
 // window keeps that picture), Ended() once the engine has seen the process go (the view may load again;
@@ -19,6 +23,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
+#include <QVariantList>
 
 class QWebEnginePage;
 class QTimer;
@@ -40,6 +46,9 @@ public:
     static constexpr qint64 kReserve_kB = 1536 * 1024;
     // A page asked to go whose question has waited this long is ended at once rather than waited for.
     static constexpr int kLeaveBusy_ms = 1500;
+    // A page asked to go whose document has been loading this long, and still loads, is ended at once: a
+    // document served without end, or by a server too slow for it to be shown in its slot.
+    static constexpr int kLeaveLoading_ms = 3000;
 
     // Watches `page` (a child of it); `zone` names the page's zone in the log.
     PageProcessWatch(QWebEnginePage* page, int zone);
@@ -47,9 +56,14 @@ public:
     // The page process now (0: none).
     qint64 Pid() const { return m_pid; }
     // The page is being left (the zone's next item, or a stop): a process busy without answering for
-    // kLeaveBusy_ms is ended now rather than left to hold up the next page. True when it is being ended:
-    // wait for Ended() before loading anything into the page.
-    bool EndIfBusy();
+    // kLeaveBusy_ms, or whose document has loaded for kLeaveLoading_ms and still loads (a document without
+    // end would go on growing the process until the next page's load replaced it, and tearing it down then
+    // holds up that page), is ended now rather than left to hold up the next page. True when it is being ended: wait for Ended()
+    // before loading anything into the page.
+    bool EndIfBusyOrLoading();
+    // How long the page's document has been loading, when it still loads at its last answer (or,
+    // unanswered, since its load began); 0 when it does not.
+    qint64 DocumentLoading_ms() const { return m_documentLoading ? m_loadingSince.elapsed() : 0; }
     // A process has been ended (or has been seen to end) and the engine has not said so yet.
     bool Ending() const { return m_ending; }
     // How long the page's oldest question has waited for its answer (0: none waits).
@@ -72,7 +86,14 @@ private:
     // Ends the process, with the one line that says why.
     void End(const QString& why);
     void OnTerminated(int status, int exitCode);
+    void OnLoadStarted();
+    // The page's answer: [document.readyState, location.href].
+    void Answered(const QVariantList& answer);
+    // The page is being left while its document has been loading for kLeaveLoading_ms: ends it.
+    bool EndIfLoading();
     QString PageName() const;
+    // ", while its document was still loading (for 5.2 s)" when it was: part of a line's why.
+    QString WhileLoading() const;
 
     QPointer<QWebEnginePage> m_page;
     int m_zone;
@@ -87,4 +108,11 @@ private:
     QElapsedTimer m_waiting;
     qint64 m_busyAtWait_ms = 0;
     QElapsedTimer m_lastPing;
+    // The document's loading: whether it had not finished at its last answer, and since when it loads.
+    bool m_documentLoading = false;
+    QElapsedTimer m_loadingSince;
+    // The document the view showed when its load began: its answers stand for the page's no longer.
+    QUrl m_documentBefore;
+    // The last address of a page of its own the view was sent to (never "about:blank").
+    QUrl m_pageUrl;
 };

@@ -34,9 +34,12 @@ TEST_F(PageProcessTest, OperatorPagesShareNoProcessWithOtherZonesOrThePlayersOwn
     EXPECT_FALSE(Window(feed)->ProcessWatch()) << "a feed page is the player's own";
 }
 
-// A page whose script loops (before or after it has drawn) or allocates without end is ended, with one
-// line naming it; a page beside it that works hard but answers is not; the zone then shows its next page,
-// in a new process.
+// A page whose script loops (before or after it has drawn) or allocates without end, or a page served as
+// HTML without end (no script at all: its parser and layout keep its process busy and growing), is ended,
+// with one line naming it and why; a page beside it that works hard but answers is not; the zone then shows
+// its next page, in a new process. A page streamed slowly, which answers, is ended when its zone moves on
+// while its document still loads (left for a blank page it would go on loading, and hold what it took): the
+// line names it by its own address, and its stream ends.
 TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
 {
     // Busy four fifths of the time, in pieces of 200 ms: a heavy page, but one that answers.
@@ -53,12 +56,16 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
                            false, "text/html"});
     const QByteArray frame = QByteArray::fromStdString(web.Url("/grow.html")).replace("127.0.0.1", "localhost");
     // A page that is drawn runs away once the test has seen it come in (it calls the page's runAway()).
+    const QByteArray streamHead = "<html><body style='margin:0;background:#ff8000'>";
+    const QByteArray streamFiller = "<p>A page without end, and no script in it: lorem ipsum dolor sit amet.</p>\n";
     const struct {
         const char* name;
         QByteArray html;
         bool drawn; // the page comes in before it runs away
         const char* why;
         bool fromWeb = false; // served by `web` rather than written to a file
+        int streamed_Bps = 0; // served by `web` without end, `html` then more and more, at this rate
+        bool leave = false;   // the zone moves on to its next page while the page still streams
     } cases[] = {
         {"a script looping after its first paint",
          "<html><body style='background:#ff00ff'><script>function runAway(){setTimeout(function(){for(;;){}},0);}"
@@ -77,6 +84,10 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
              "' width=50 height=50></iframe><script>function runAway(){"
              "setInterval(function(){frames[0].postMessage('go','*');},100);}</script></body></html>",
          true, "more than the 512 MB a page may hold", true},
+        // Ended while it streams (not answering, or past the memory bound), drawn or not yet.
+        {"HTML streamed without end, fast", streamHead, false, "its document was still loading", true, 4 << 20},
+        {"HTML streamed without end, slowly, its zone moving on", streamHead, false, "its document was still loading",
+         true, 256 << 10, true},
     };
     auto beside = Start(2, busy);
     ASSERT_TRUE(waitUntil([&] { return Shown(beside); }, 60000));
@@ -85,8 +96,12 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString("runaway-%1.html").arg(++n);
-        if (c.fromWeb)
-            web.Set("/" + name, {200, c.html, false, "text/html"});
+        if (c.fromWeb) {
+            FeedServer::Answer answer{200, c.html, false, "text/html"};
+            answer.rate_Bps = c.streamed_Bps;
+            answer.filler = streamFiller;
+            web.Set("/" + name, answer);
+        }
         const QString page = c.fromWeb ? QString::fromStdString(web.Url("/" + name)) : Page(name, c.html);
         const std::string line =
             "zone 1: the page " + (c.fromWeb ? page : QUrl::fromLocalFile(page).toString()).toStdString();
@@ -98,7 +113,19 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
                 count += l.rfind(line, 0) == 0;
             return count;
         };
-        if (c.drawn) {
+        ZoneItemSettings next = item->Settings();
+        next.url = Page("next.html", kPlain).toStdString();
+        if (c.leave) {
+            // Moves on once its document has loaded as long as a page left may (come in or not: on a busy
+            // processor its parsing and layout may keep it from being drawn for long).
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return Window(item)->ProcessWatch()->DocumentLoading_ms() >= PageProcessWatch::kLeaveLoading_ms;
+                },
+                60000))
+                << "its document stopped loading: " << lines() << " lines";
+            item->Update(next);
+        } else if (c.drawn) {
             ASSERT_TRUE(waitUntil([&] { return Window(item)->IsRevealed(); }, 60000)) << "the page never came in";
             Window(item)->View()->page()->runJavaScript(QStringLiteral("runAway()"));
         }
@@ -106,7 +133,16 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
         // seconds of processor time first.
         ASSERT_TRUE(waitUntil([&] { return lines() > 0; }, 120000)) << "no line named the page";
         ASSERT_TRUE(waitUntil([&] { return !Window(item)->ProcessWatch()->Ending(); }, 30000));
-        if (c.drawn)
+        if (c.streamed_Bps) {
+            EXPECT_TRUE(waitUntil([&] { return web.Streaming("/" + name) == 0; }, 10000))
+                << "the page's stream goes on after its process was ended";
+        }
+        if (c.leave) {
+            // The zone shows its next page (below).
+        } else if (c.streamed_Bps)
+            EXPECT_TRUE(waitUntil([&] { return Window(item)->KeepsPicture() || Window(item)->GaveUp(); }, 10000))
+                << "the zone neither keeps the page's last picture nor gave the item up";
+        else if (c.drawn)
             EXPECT_TRUE(Window(item)->KeepsPicture()) << "the zone keeps the page's last picture";
         else
             EXPECT_TRUE(waitUntil([&] { return Window(item)->GaveUp(); }, 10000)) << "the item never gave up";
@@ -118,9 +154,8 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
         EXPECT_EQ(Pid(beside), besidePid) << "the page beside it was ended too";
 
         // The zone's next page comes in, in a new process.
-        ZoneItemSettings next = item->Settings();
-        next.url = Page("next.html", kPlain).toStdString();
-        item->Update(next);
+        if (!c.leave)
+            item->Update(next);
         EXPECT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the next page never came in";
         EXPECT_FALSE(Window(item)->KeepsPicture());
         EXPECT_EQ(lines(), 1);

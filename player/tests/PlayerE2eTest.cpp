@@ -7,6 +7,7 @@
 #include "MessageSender.h"
 #include "PackageBuilder.h"
 #include "PlayerCommandSender.h"
+#include "PageProcessWatch.h"
 #include "PlayerHost.h"
 #include "ProcessTable.h"
 #include "ProgramProcesses.h"
@@ -655,10 +656,11 @@ TEST_F(PlayerE2e, LoopingPagesAndFeedsKeepTheRenderersBounded)
 }
 
 // An operator's page whose script runs away (loops after it has drawn, or allocates without end; from a
-// file or from the web) holds up no other zone: pictures, clocks and feed pages in the zones beside it
-// switch as before, its page process is ended with one line that names the page, the player's processes
-// never hold more than a page's bound beyond what they held before, the zone keeps what it showed, and the
-// zone's next page comes in.
+// file or from the web), or a page served as HTML without end (no script at all; fast, or slowly while its
+// zone moves on), holds up no other zone: pictures, clocks and feed pages in the zones beside it switch as
+// before, its page process is ended with one line that names the page by its own address and why, the
+// player's processes never hold more than a page's bound beyond what they held before, the zone keeps what
+// it showed (or shows its next page), and the zone's next page comes in.
 TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
 {
     FeedServerThread feeds;
@@ -694,18 +696,38 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
                                       "setTimeout(function(){for(;;){}},1500);};</script></body></html>";
     const QByteArray allocating = "<html><body><script>var a=[];while(1)a.push(new Array(1e6))</script></body></html>";
     feeds.Server().Set("/loop.html", {200, loopAfterPaint, false, "text/html"});
+    // Orange text on orange: the zone is one colour however far the page has come.
+    for (const auto& [path, rate_Bps] :
+         {std::pair{"/streamed-fast.html", 4 << 20}, {"/streamed-slowly.html", 256 << 10}}) {
+        FeedServer::Answer answer{200, "<html><body style='margin:0;background:#ff8000;color:#ff8000'>", false,
+                                  "text/html"};
+        answer.rate_Bps = rate_Bps;
+        answer.filler = "<p>A page without end, and no script in it: lorem ipsum dolor sit amet.</p>\n";
+        feeds.Server().Set(path, answer);
+    }
+    const QRgb streamed = qRgb(255, 128, 0);
     const struct {
         const char* name;
         std::string address;
         QRgb kept; // what the zone shows once the page has been ended, when the page had come in
         QRgb next; // the zone's next page
+        const char* why = "";
+        const char* stream = nullptr; // the path of the page on `feeds`, served without end
+        int leave_B = 0;              // the zone moves on once the page has come in and this much has streamed
     } cases[] = {
         {"a script looping after its first paint, from a file", page("loop.html", loopAfterPaint).toStdString(),
-         qRgb(255, 0, 255), qRgb(255, 128, 0)},
+         qRgb(255, 0, 255), qRgb(255, 128, 0), "its script ran"},
         {"a script allocating without end, from a file", page("allocating.html", allocating).toStdString(),
          qRgb(255, 128, 0), qRgb(0, 128, 255)},
         {"a script looping after its first paint, from the web", feeds.Server().Url("/loop.html"), qRgb(255, 0, 255),
-         qRgb(0, 255, 128)},
+         qRgb(0, 255, 128), "its script ran"},
+        {"HTML streamed without end, fast", feeds.Server().Url("/streamed-fast.html"), streamed, qRgb(0, 128, 255),
+         "its document was still loading", "/streamed-fast.html"},
+        // Left once it has loaded for longer than a page left may (its process ended then, the stream with it):
+        // what has streamed at the rate is a bound on how long it has loaded.
+        {"HTML streamed without end, slowly, its zone moving on", feeds.Server().Url("/streamed-slowly.html"), streamed,
+         qRgb(255, 0, 255), "its document was still loading", "/streamed-slowly.html",
+         (256 << 10) * (PageProcessWatch::kLeaveLoading_ms + 1000) / 1000},
     };
     const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
     const QRgb clocks[] = {qRgb(0, 255, 0), qRgb(128, 0, 255)};
@@ -761,12 +783,20 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         const QString address = QString::fromStdString(c.address).startsWith('/')
                                     ? QUrl::fromLocalFile(QString::fromStdString(c.address)).toString()
                                     : QString::fromStdString(c.address);
-        const QByteArray line = ("zone 1: the page " + address).toUtf8();
+        const QByteArray line = ("zone 1: the page " + address + " ").toUtf8();
         auto ended = [&] {
             most = std::max(most, proctable::TreeKilobytes(pid));
             Logged(own, log, "");
             return log.indexOf(line, qsizetype(logged)) >= 0;
         };
+        if (c.leave_B) {
+            // Its zone moves on to its next page while it streams (whether it has come in or not: on a busy
+            // processor its parsing and layout may keep it from being drawn for long).
+            EXPECT_TRUE(waitUntil([&] { return feeds.Server().Streamed(c.stream) >= c.leave_B || ended(); }, 20000))
+                << feeds.Server().Streamed(c.stream) << " bytes streamed";
+            showing = c.next;
+            Send(webItem(page(QString("next-%1.html").arg(caseNumber), plain(showing)).toStdString()), pageZone, 1);
+        }
         // The zones beside it switch while it runs away, and after.
         for (int i = 0; i < 3; ++i) {
             switchOthers(QString("71-case%1-others-%2").arg(caseNumber).arg(i));
@@ -781,6 +811,12 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         slowestSwitch = 0;
         const qsizetype first = log.indexOf(line, qsizetype(logged));
         EXPECT_EQ(log.indexOf(line, first + 1), -1) << "more than one line for the page";
+        const QByteArray why = log.mid(first, log.indexOf('\n', first) - first);
+        EXPECT_TRUE(why.contains(c.why)) << why.toStdString();
+        if (c.stream) {
+            EXPECT_TRUE(waitUntil([&] { return feeds.Server().Streaming(c.stream) == 0; }, 10000))
+                << "the page's stream goes on after its process was ended";
+        }
         // The page before it, or the page itself when it had come in: never a blank or grey zone.
         QRgb seen = 0;
         EXPECT_TRUE(waitUntil(
@@ -793,8 +829,10 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         EXPECT_LT(most - before, 512 * 1024 + 128 * 1024)
             << "the player's processes grew by " << (most - before) / 1024 << " MB from " << before / 1024 << " MB";
         // The zone's next page comes in (in a new page process).
-        showing = c.next;
-        Send(webItem(page(QString("next-%1.html").arg(caseNumber), plain(showing)).toStdString()), pageZone, 1);
+        if (!c.leave_B) {
+            showing = c.next;
+            Send(webItem(page(QString("next-%1.html").arg(caseNumber), plain(showing)).toStdString()), pageZone, 1);
+        }
         Expect(QString("73-case%1-next-page").arg(caseNumber), {{"next page", 250, 190, showing}});
         switchOthers(QString("74-case%1-after").arg(caseNumber));
         Logged(own, log, "");
