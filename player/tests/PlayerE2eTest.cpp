@@ -119,8 +119,6 @@ protected:
         std::string error;
         ASSERT_TRUE(screentest::StartSorvik(own, &error, arguments))
             << "the test's own player (" << arguments.join(' ').toStdString() << ") did not come up: " << error
-            << (own.state() == QProcess::NotRunning ? "; it ended with " + std::to_string(own.exitCode())
-                                                    : std::string("; it still runs"))
             << "; it said: " << own.readAll().toStdString();
     }
     // Whether an own player's log has said `text` so far (what it said is gathered in `output`).
