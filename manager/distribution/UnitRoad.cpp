@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSettings>
 #include <QThread>
 
@@ -68,10 +69,43 @@ UnitRoad UnitRoadFromSettings()
     return road;
 }
 
+namespace {
+
+// The calls the worker threads make on the GUI thread, which the application object lives on: made
+// there by every UnitNetWorker (again after an application object went), taken by the workers.
+std::mutex g_guiCallsMutex;
+QueuedCalls g_guiCalls;
+
+void OpenGuiCalls()
+{
+    std::lock_guard lock(g_guiCallsMutex);
+    if (!g_guiCalls.Open() && QCoreApplication::instance())
+        g_guiCalls = QueuedCalls(QCoreApplication::instance());
+}
+
+QueuedCalls GuiCalls()
+{
+    std::lock_guard lock(g_guiCallsMutex);
+    return g_guiCalls;
+}
+
+} // namespace
+
 UnitNetWorker::UnitNetWorker(QObject* parent) : QObject(parent), m_thread(new QThread), m_context(new QObject)
 {
+    OpenGuiCalls();
     m_thread->setObjectName(QStringLiteral("display units"));
+    // Made here, before the context moves to the worker (its drain moves with it).
+    m_jobs = QueuedCalls(m_context);
     m_context->moveToThread(m_thread);
+    // Qt's wait for a thread's end is not seen by the thread checker; this mutex is.
+    connect(
+        m_thread, &QThread::finished, m_thread,
+        [this] {
+            std::lock_guard lock(m_endMutex);
+            m_ended = true;
+        },
+        Qt::DirectConnection);
     m_thread->start();
 }
 
@@ -79,23 +113,30 @@ UnitNetWorker::~UnitNetWorker()
 {
     m_thread->quit();
     m_thread->wait();
+    {
+        std::lock_guard lock(m_endMutex);
+        if (!m_ended)
+            qWarning("the display units' worker thread did not say it ended");
+    }
     delete m_context;
     delete m_thread;
 }
 
 void UnitNetWorker::Post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
+    m_jobs.Queue(std::move(work));
 }
 
 void UnitNetWorker::RunAndWait(std::function<void()> work)
 {
     QEventLoop loop;
+    // Made for the loop: a quit that comes after the loop went is dropped.
+    const QueuedCalls toLoop(&loop);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    Post([work = std::move(work), &loop, done] {
+    Post([work = std::move(work), &loop, toLoop, done] {
         work();
         done->store(true);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        toLoop.Queue([&loop] { loop.quit(); });
     });
     while (!done->load())
         loop.exec();
@@ -103,8 +144,19 @@ void UnitNetWorker::RunAndWait(std::function<void()> work)
 
 void UnitNetWorker::CallOnGuiThread(QObject* target, const std::function<void()>& call)
 {
-    if (QThread::currentThread() == target->thread())
+    if (QThread::currentThread() == target->thread()) {
         call();
-    else
+        return;
+    }
+    const QueuedCalls gui = GuiCalls();
+    if (!gui.Open() || QCoreApplication::instance()->thread() != target->thread()) {
+        // Not the application's thread (nothing here does that): Qt's own blocking call.
         QMetaObject::invokeMethod(target, call, Qt::BlockingQueuedConnection);
+        return;
+    }
+    const QPointer<QObject> alive(target);
+    gui.Call([&] {
+        if (alive)
+            call();
+    });
 }
