@@ -2,12 +2,19 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <utility>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 class Drain;
@@ -18,28 +25,46 @@ struct QueuedCalls::Line {
     std::deque<std::function<void()>> calls;
     // The receiver's child that takes the calls out; null once it went with the receiver.
     Drain* drain = nullptr;
+    // Readable while calls wait (an eventfd, the drain's); -1 where none could be made.
+    int wake = -1;
 };
 
 namespace {
 
-// Lives on the receiver's thread as its child. Each call handed over is followed by one queued call
-// of RunOne, by name: Qt's event then carries nothing of ours, and the call itself is taken out of
-// the line under its mutex.
+// Lives on the receiver's thread as its child and takes the calls out of the line one at a time, under
+// its mutex. It is woken through an eventfd that stays readable while calls wait: the thread that hands
+// a call over touches nothing of Qt's (a call posted to the receiver would go into its thread's list of
+// posted events, which Qt guards by a lock the thread checker does not see), and the checker sees the
+// write and the read of the eventfd as the hand-over they are. A nested event loop of a call takes the
+// next one, as it would take Qt's queued calls.
 class Drain : public QObject {
     Q_OBJECT
 public:
-    Drain(QObject* receiver, std::shared_ptr<QueuedCalls::Line> line) : QObject(receiver), m_line(std::move(line)) {}
+    Drain(QObject* receiver, std::shared_ptr<QueuedCalls::Line> line) : QObject(receiver), m_line(std::move(line))
+    {
+        const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) {
+            qWarning("queued calls: no eventfd (%s); they are woken through Qt's posted events", std::strerror(errno));
+            return;
+        }
+        m_line->wake = fd;
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &Drain::RunOne);
+    }
 
     ~Drain() override
     {
+        delete m_notifier;
         std::deque<std::function<void()>> dropped;
-        {
-            std::lock_guard lock(m_line->mutex);
-            m_line->drain = nullptr;
-            dropped.swap(m_line->calls);
-        }
+        std::lock_guard lock(m_line->mutex);
+        m_line->drain = nullptr;
+        if (m_line->wake >= 0)
+            ::close(m_line->wake);
+        m_line->wake = -1;
+        dropped.swap(m_line->calls); // destroyed after the lock is let go
     }
 
+    // Runs the call that waited longest.
     Q_INVOKABLE void RunOne()
     {
         // The call may delete the receiver, and this with it: nothing of this is touched after it.
@@ -47,16 +72,22 @@ public:
         std::function<void()> call;
         {
             std::lock_guard lock(line->mutex);
-            if (line->calls.empty())
-                return;
-            call = std::move(line->calls.front());
-            line->calls.pop_front();
+            if (!line->calls.empty()) {
+                call = std::move(line->calls.front());
+                line->calls.pop_front();
+            }
+            if (line->calls.empty() && line->wake >= 0) {
+                uint64_t count;
+                [[maybe_unused]] const ssize_t n = ::read(line->wake, &count, sizeof count); // quiet again
+            }
         }
-        call();
+        if (call)
+            call();
     }
 
 private:
     const std::shared_ptr<QueuedCalls::Line> m_line;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 // Set once the call that holds it ran or was dropped (destroyed either way).
@@ -97,7 +128,12 @@ void QueuedCalls::Queue(std::function<void()> call) const
     }
     m_line->calls.push_back(std::move(call));
     // Under the mutex: the receiver cannot go meanwhile (its Drain takes the mutex first).
-    QMetaObject::invokeMethod(m_line->drain, "RunOne", Qt::QueuedConnection);
+    if (m_line->wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_line->wake, &one, sizeof one);
+    } else {
+        QMetaObject::invokeMethod(m_line->drain, "RunOne", Qt::QueuedConnection);
+    }
 }
 
 void QueuedCalls::Call(const std::function<void()>& call) const

@@ -95,18 +95,33 @@ UnitNetWorker::UnitNetWorker(QObject* parent) : QObject(parent), m_thread(new QT
 {
     OpenGuiCalls();
     m_thread->setObjectName(QStringLiteral("display units"));
-    // Made here, before the context moves to the worker (its drain moves with it).
-    m_jobs = QueuedCalls(m_context);
     m_context->moveToThread(m_thread);
-    // Qt's wait for a thread's end is not seen by the thread checker; this mutex is.
+    // The jobs' queue is made on the worker as it starts, and goes there as it ends (with the jobs that
+    // did not run); the GUI thread waits for the one and reads the other after waiting for the thread,
+    // under a mutex the thread checker sees (it does not see Qt's wait for a thread).
+    connect(
+        m_thread, &QThread::started, m_thread,
+        [this] {
+            // On the worker, where the jobs run.
+            QueuedCalls jobs(m_context);
+            std::lock_guard lock(m_stateMutex);
+            m_jobs = std::move(jobs);
+            m_running = true;
+            m_started.notify_all();
+        },
+        Qt::DirectConnection);
     connect(
         m_thread, &QThread::finished, m_thread,
         [this] {
-            std::lock_guard lock(m_endMutex);
+            std::lock_guard lock(m_stateMutex);
+            delete m_context;
+            m_context = nullptr;
             m_ended = true;
         },
         Qt::DirectConnection);
     m_thread->start();
+    std::unique_lock lock(m_stateMutex);
+    m_started.wait(lock, [this] { return m_running; });
 }
 
 UnitNetWorker::~UnitNetWorker()
@@ -114,7 +129,7 @@ UnitNetWorker::~UnitNetWorker()
     m_thread->quit();
     m_thread->wait();
     {
-        std::lock_guard lock(m_endMutex);
+        std::lock_guard lock(m_stateMutex);
         if (!m_ended)
             qWarning("the display units' worker thread did not say it ended");
     }

@@ -19,6 +19,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -91,7 +92,9 @@ private:
     QThread* m_thread;
     QObject* m_context;
     QueuedCalls m_jobs;
-    // Set on the worker thread as it ends, read after waiting for it.
-    std::mutex m_endMutex;
+    // Guards the jobs' queue as the worker makes it, the context as the worker ends and the flags saying so.
+    std::mutex m_stateMutex;
+    std::condition_variable m_started;
+    bool m_running = false;
     bool m_ended = false;
 };
