@@ -113,15 +113,16 @@ UnitNetWorker::UnitNetWorker(QObject* parent) : QObject(parent), m_thread(new QT
     connect(
         m_thread, &QThread::finished, m_thread,
         [this] {
-            std::lock_guard lock(m_stateMutex);
             delete m_context;
+            std::lock_guard lock(m_stateMutex);
             m_context = nullptr;
             m_ended = true;
         },
         Qt::DirectConnection);
     m_thread->start();
+    // A thread that could not be made (Qt said so) runs nothing, as before.
     std::unique_lock lock(m_stateMutex);
-    m_started.wait(lock, [this] { return m_running; });
+    m_started.wait(lock, [this] { return m_running || !m_thread->isRunning(); });
 }
 
 UnitNetWorker::~UnitNetWorker()
