@@ -74,7 +74,7 @@ std::string TimeLeftText(int64_t seconds)
 }
 
 CFTPTransferDlg::CFTPTransferDlg(QWidget* parent, int completionNotice)
-    : QDialog(parent), m_nCompletionNotice(completionNotice)
+    : QDialog(parent), m_nCompletionNotice(completionNotice), m_calls(this)
 {
     setObjectName(QStringLiteral("CFTPTransferDlg"));
     setWindowTitle(QString());
@@ -201,12 +201,11 @@ void CFTPTransferDlg::StartNextFile()
     request.localPath = local;
     request.file = m_file;
     ++m_started;
-    m_worker = std::thread([this, request, step = m_step] {
+    m_worker = std::thread([this, calls = m_calls, request, step = m_step] {
         FtpUploadEvents events;
         events.abort = &m_abort;
-        events.progress = [this](uint64_t sent, uint64_t total) {
-            QMetaObject::invokeMethod(
-                this, [this, sent, total] { OnProgress(sent, total); }, Qt::QueuedConnection);
+        events.progress = [this, &calls](uint64_t sent, uint64_t total) {
+            calls.Queue([this, sent, total] { OnProgress(sent, total); });
         };
         FtpUploadResult result;
         try {
@@ -214,8 +213,7 @@ void CFTPTransferDlg::StartNextFile()
         } catch (const std::exception& e) {
             result.error = e.what();
         }
-        QMetaObject::invokeMethod(
-            this, [this, result] { OnFileDone(result); }, Qt::QueuedConnection);
+        calls.Queue([this, result] { OnFileDone(result); });
     });
 }
 

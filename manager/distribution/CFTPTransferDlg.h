@@ -13,6 +13,7 @@
 // put into a failure row.
 #include "CDlgConnectFailures.h"
 #include "FtpUpload.h"
+#include "QueuedCalls.h"
 #include "UnitTransferSettings.h"
 
 #include <QDialog>
@@ -104,6 +105,8 @@ private:
     std::atomic<bool> m_abort{false};
     std::FILE* m_file = nullptr;
     std::thread m_worker;
+    // The file worker's reports to this, on the GUI thread.
+    QueuedCalls m_calls;
     TransferStep m_step;
     int m_started = 0;
     bool m_finished = false;

@@ -34,7 +34,7 @@ QString Res(unsigned id) { return QString::fromStdString(LoadResString(id)); }
 
 CFormViewUploadSchList::CFormViewUploadSchList(UnitNetWorker& worker, UnitRoad road, const Clock& clock,
                                                QWidget* parent)
-    : QWidget(parent), m_worker(worker), m_road(std::move(road)), m_clock(clock)
+    : QWidget(parent), m_worker(worker), m_calls(this), m_road(std::move(road)), m_clock(clock)
 {
     setObjectName(QStringLiteral("CFormViewUploadSchList"));
     m_list = new UploadResultList(this);
@@ -142,7 +142,7 @@ void CFormViewUploadSchList::RunTimedUploads()
     const UnitTransferSettings logOn = currentLogOn();
     const std::string base = m_strBaseFolder.empty() ? DataContext::Current().baseFolder : m_strBaseFolder;
     const DataContext context = DataContext::Current();
-    m_worker.Post([this, due, logOn, base, context, road = m_road, transfer = transfer, pageRead = pageRead,
+    m_worker.Post([this, calls = m_calls, due, logOn, base, context, road = m_road, transfer = transfer, pageRead = pageRead,
                    &clock = m_clock] {
         std::vector<std::pair<UploadHistoryRow, ScheduleUpload::UnitResult>> results;
         std::vector<std::pair<UploadHistoryRow, std::vector<std::string>>> cuts;
@@ -153,18 +153,15 @@ void CFormViewUploadSchList::RunTimedUploads()
                                                                  road, transfer, clock));
             cuts.emplace_back(row, std::move(read.cutPages));
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, results, cuts] {
-                // Nobody may be there: the cut pages go to the log, as the reasons of a failed row do.
-                for (const auto& [row, pages] : cuts)
-                    LogCutPages(row, pages);
-                Apply(results);
-                m_passRunning = false;
-                m_timer->start(kTimerPeriod_ms);
-                emit PassFinished();
-            },
-            Qt::QueuedConnection);
+        calls.Queue([this, results, cuts] {
+            // Nobody may be there: the cut pages go to the log, as the reasons of a failed row do.
+            for (const auto& [row, pages] : cuts)
+                LogCutPages(row, pages);
+            Apply(results);
+            m_passRunning = false;
+            m_timer->start(kTimerPeriod_ms);
+            emit PassFinished();
+        });
     });
 }
 

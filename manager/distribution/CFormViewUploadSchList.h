@@ -63,6 +63,8 @@ private:
     UploadResultList* m_list;
     QTimer* m_timer;
     UnitNetWorker& m_worker;
+    // The timed pass's report from the worker, on the GUI thread; dropped when this went first.
+    QueuedCalls m_calls;
     UnitRoad m_road;
     const Clock& m_clock;
     std::string m_strBaseFolder;

@@ -48,12 +48,15 @@ bool CMyPropertySheet::HandOver(const std::string& name)
         // window stays live and the progress shows what is being read or copied.
         QProgressDialog progress(this);
         handoverprogress::SetUp(progress);
-        command.SetProgress([&progress](size_t index, size_t count, const std::string& source) {
-            handoverprogress::Post(progress, index, count, QString::fromStdString(PrintableText(source)));
+        const QueuedCalls toProgress(&progress);
+        command.SetProgress([&progress, toProgress](size_t index, size_t count, const std::string& source) {
+            handoverprogress::Post(toProgress, progress, index, count,
+                                   QString::fromStdString(PrintableText(source)));
         });
         WaitCursor wait;
         m_handingOver = true;
         QEventLoop loop;
+        const QueuedCalls toLoop(&loop);
         std::thread worker([&] {
             try {
                 report = command.Run(name);
@@ -62,7 +65,7 @@ bool CMyPropertySheet::HandOver(const std::string& name)
             } catch (const std::exception& e) {
                 error = e.what();
             }
-            QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+            toLoop.Queue([&loop] { loop.quit(); });
         });
         loop.exec();
         worker.join();

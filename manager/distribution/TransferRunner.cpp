@@ -94,13 +94,14 @@ UploadFiles ReadUploadFiles(QWidget* parent, UnitNetWorker& worker, const std::s
 {
     QProgressDialog progress(parent);
     handoverprogress::SetUp(progress);
+    const QueuedCalls toProgress(&progress);
     const DataContext context = DataContext::Current();
     UploadFiles files;
     worker.RunAndWait([&] {
         files = CollectUploadFiles(parent, context, scheduleName, baseFolder,
                                    [&](size_t index, size_t count, const std::string& page) {
                                        handoverprogress::Post(
-                                           progress, index, count,
+                                           toProgress, progress, index, count,
                                            QString::fromStdString("Reading " + PrintableText(page)));
                                        if (pageRead)
                                            pageRead(index, count, page);

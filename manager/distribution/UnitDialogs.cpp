@@ -35,7 +35,7 @@ std::vector<UnitListItem> RegisteredUnits()
 } // namespace
 
 UnitDialogs::UnitDialogs(CHarbeckApp& app, UnitRoad road)
-    : m_app(app), m_road(std::move(road)), m_reload(new QTimer(this))
+    : m_app(app), m_road(std::move(road)), m_calls(this), m_reload(new QTimer(this))
 {
     m_reload->setSingleShot(true);
     m_reload->setInterval(kReloadDelay_ms);
@@ -146,7 +146,7 @@ void UnitDialogs::RegisterUnit(const std::string& name, const std::string& addre
     }
     const DataContext context = DataContext::Current();
     const uint16_t port = m_road.unitPort;
-    m_worker.Post([this, context, address, port] {
+    m_worker.Post([this, calls = m_calls, context, address, port] {
         std::string name;
         {
             std::lock_guard lock(m_pendingMutex);
@@ -161,14 +161,11 @@ void UnitDialogs::RegisterUnit(const std::string& name, const std::string& addre
         } catch (const std::exception& e) {
             qWarning("registration of \"%s\" failed: %s", PrintableText(name).c_str(), e.what());
         }
-        QMetaObject::invokeMethod(
-            this,
-            [this, name] {
-                if (!m_reload->isActive())
-                    m_reload->start();
-                if (registered)
-                    registered(name);
-            },
-            Qt::QueuedConnection);
+        calls.Queue([this, name] {
+            if (!m_reload->isActive())
+                m_reload->start();
+            if (registered)
+                registered(name);
+        });
     });
 }

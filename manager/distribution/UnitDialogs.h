@@ -62,6 +62,8 @@ private:
     // worker, so they outlive it: a registration the worker is writing when this goes still uses them.
     std::map<std::string, std::string> m_pending;
     UnitNetWorker m_worker;
+    // The worker's reports to this, on the GUI thread.
+    QueuedCalls m_calls;
     QTimer* m_reload;
     std::unique_ptr<CommandReceiver> m_channel;
     std::unique_ptr<RecordListener> m_listener;

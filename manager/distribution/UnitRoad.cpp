@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSettings>
 #include <QThread>
 
@@ -68,34 +69,90 @@ UnitRoad UnitRoadFromSettings()
     return road;
 }
 
+namespace {
+
+// The calls the worker threads make on the GUI thread, which the application object lives on: made
+// there by every UnitNetWorker (again after an application object went), taken by the workers.
+std::mutex g_guiCallsMutex;
+QueuedCalls g_guiCalls;
+
+void OpenGuiCalls()
+{
+    std::lock_guard lock(g_guiCallsMutex);
+    if (!g_guiCalls.Open() && QCoreApplication::instance())
+        g_guiCalls = QueuedCalls(QCoreApplication::instance());
+}
+
+QueuedCalls GuiCalls()
+{
+    std::lock_guard lock(g_guiCallsMutex);
+    return g_guiCalls;
+}
+
+} // namespace
+
 UnitNetWorker::UnitNetWorker(QObject* parent) : QObject(parent), m_thread(new QThread), m_context(new QObject)
 {
+    OpenGuiCalls();
     m_thread->setObjectName(QStringLiteral("display units"));
     m_context->moveToThread(m_thread);
+    // The jobs' queue is made on the worker as it starts, and goes there as it ends (with the jobs that
+    // did not run); the GUI thread waits for the one and reads the other after waiting for the thread,
+    // under a mutex the thread checker sees (it does not see Qt's wait for a thread).
+    connect(
+        m_thread, &QThread::started, m_thread,
+        [this] {
+            // On the worker, where the jobs run.
+            QueuedCalls jobs(m_context);
+            std::lock_guard lock(m_stateMutex);
+            m_jobs = std::move(jobs);
+            m_running = true;
+            m_started.notify_all();
+        },
+        Qt::DirectConnection);
+    connect(
+        m_thread, &QThread::finished, m_thread,
+        [this] {
+            delete m_context;
+            std::lock_guard lock(m_stateMutex);
+            m_context = nullptr;
+            m_ended = true;
+        },
+        Qt::DirectConnection);
     m_thread->start();
+    // A thread that could not be made (Qt said so) runs nothing, as before.
+    std::unique_lock lock(m_stateMutex);
+    m_started.wait(lock, [this] { return m_running || !m_thread->isRunning(); });
 }
 
 UnitNetWorker::~UnitNetWorker()
 {
     m_thread->quit();
     m_thread->wait();
+    {
+        std::lock_guard lock(m_stateMutex);
+        if (!m_ended)
+            qWarning("the display units' worker thread did not say it ended");
+    }
     delete m_context;
     delete m_thread;
 }
 
 void UnitNetWorker::Post(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(m_context, std::move(work), Qt::QueuedConnection);
+    m_jobs.Queue(std::move(work));
 }
 
 void UnitNetWorker::RunAndWait(std::function<void()> work)
 {
     QEventLoop loop;
+    // Made for the loop: a quit that comes after the loop went is dropped.
+    const QueuedCalls toLoop(&loop);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    Post([work = std::move(work), &loop, done] {
+    Post([work = std::move(work), &loop, toLoop, done] {
         work();
         done->store(true);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        toLoop.Queue([&loop] { loop.quit(); });
     });
     while (!done->load())
         loop.exec();
@@ -103,8 +160,19 @@ void UnitNetWorker::RunAndWait(std::function<void()> work)
 
 void UnitNetWorker::CallOnGuiThread(QObject* target, const std::function<void()>& call)
 {
-    if (QThread::currentThread() == target->thread())
+    if (QThread::currentThread() == target->thread()) {
         call();
-    else
+        return;
+    }
+    const QueuedCalls gui = GuiCalls();
+    if (!gui.Open() || QCoreApplication::instance()->thread() != target->thread()) {
+        // Not the application's thread (nothing here does that): Qt's own blocking call.
         QMetaObject::invokeMethod(target, call, Qt::BlockingQueuedConnection);
+        return;
+    }
+    const QPointer<QObject> alive(target);
+    gui.Call([&] {
+        if (alive)
+            call();
+    });
 }

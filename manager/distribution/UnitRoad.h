@@ -12,14 +12,17 @@
 // answer there gets a row with both reasons.
 #include "CommandRecord.h"
 #include "IcmpPing.h"
+#include "QueuedCalls.h"
 #include "RecordListener.h"
 #include "UnitCommandClient.h"
 
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class QThread;
@@ -69,7 +72,8 @@ struct UnitRoadSettings {
 UnitRoad UnitRoadFromSettings();
 
 // The one worker thread of the display-unit road. Work posted to it runs there one job after the
-// other; jobs report to the GUI thread by queued calls.
+// other; jobs report to the GUI thread through QueuedCalls of the objects they report to. Every hand-over
+// between the two threads goes through a std::mutex, so the thread checker sees it (QueuedCalls.h).
 class UnitNetWorker : public QObject {
     Q_OBJECT
 public:
@@ -80,10 +84,17 @@ public:
     // Runs `work` on the worker and waits for it on the GUI thread in a local event loop, so the
     // windows keep painting and answering while units time out.
     void RunAndWait(std::function<void()> work);
-    // Runs `call` on the GUI thread `target` lives on and waits for it (from the worker thread).
+    // Runs `call` on the GUI thread `target` lives on and waits for it (from the worker thread); not
+    // at all when `target` went before its turn came.
     static void CallOnGuiThread(QObject* target, const std::function<void()>& call);
 
 private:
     QThread* m_thread;
     QObject* m_context;
+    QueuedCalls m_jobs;
+    // Guards the jobs' queue as the worker makes it, the context as the worker ends and the flags saying so.
+    std::mutex m_stateMutex;
+    std::condition_variable m_started;
+    bool m_running = false;
+    bool m_ended = false;
 };

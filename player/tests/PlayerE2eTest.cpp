@@ -104,18 +104,23 @@ protected:
         const ipc::SendResult r = SendPlayerCommand(*record);
         ASSERT_EQ(r.status, ipc::SendStatus::Delivered) << r.error;
     }
-    // A player of the test's own, whose output the test reads, in place of the fixture's.
+    // A player of the test's own, whose output the test reads, in place of the fixture's. A player that does
+    // not come up fails the test saying what was waited for: callers stop then (ASSERT_NO_FATAL_FAILURE), as
+    // nothing after it has a player to talk to.
     void StartOwnPlayer(QProcess& own, const QProcessEnvironment& env, const QStringList& arguments)
     {
         if (player.state() != QProcess::NotRunning) {
             ipc::SendClose(kPlayerWindowClass);
             ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
-                << "player did not end: " << player.errorString().toStdString();
+                << "the fixture's player did not end when asked to close, so that the test's own could start: "
+                << player.errorString().toStdString();
         }
         own.setProcessEnvironment(env);
         own.setProcessChannelMode(QProcess::MergedChannels);
         std::string error;
-        ASSERT_TRUE(screentest::StartSorvik(own, &error, arguments)) << error;
+        ASSERT_TRUE(screentest::StartSorvik(own, &error, arguments))
+            << "the test's own player (" << arguments.join(' ').toStdString() << ") did not come up: " << error
+            << "; it said: " << own.readAll().toStdString();
     }
     // Whether an own player's log has said `text` so far (what it said is gathered in `output`).
     static bool Logged(QProcess& own, QByteArray& output, const char* text)
@@ -537,7 +542,7 @@ TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
     QProcess own;
     QProcessEnvironment env = player.processEnvironment();
     env.remove("QT_LOGGING_RULES");
-    StartOwnPlayer(own, env, {"MyChildProcess"});
+    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
     QByteArray output;
     // Twelve zones of 256 x 256: one per case, and the last one, which shows nothing before its item.
     const auto zoneRect = [](size_t i) {
@@ -974,7 +979,7 @@ TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
         QProcessEnvironment env = player.processEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", session.Address());
         const int inhibitedBefore = session.Inhibited();
-        StartOwnPlayer(own, env, {"MyChildProcess"});
+        ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
         EXPECT_TRUE(waitUntil([&] { return !saver.On(); }, 10000)) << "the player left the screen saver on";
         Send(Picture("lit.png", QColor(0, 160, 255)), {0, 0, 400, 300}, 0);
         Expect(underOpenbox ? "60-lit-openbox" : "60-lit", {{"picture", 200, 150, qRgb(0, 160, 255)}});
@@ -1006,7 +1011,7 @@ TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
         env.remove("QT_LOGGING_RULES");
         if (asked)
             env.insert("QT_LOGGING_RULES", "sorvik.*.debug=true");
-        StartOwnPlayer(quiet, env, {"MyChildProcess"});
+        ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(quiet, env, {"MyChildProcess"}));
         for (int i = 0; i < 20; ++i)
             Stop(1 + i % 12);
         ipc::SendClose(kPlayerWindowClass);
@@ -1046,7 +1051,8 @@ TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
                                 "</iframe></body></html>"));
 
     QProcess unit;
-    StartOwnPlayer(unit, player.processEnvironment(), {"MyChildProcess", QStringLiteral("--data-folder=") + data});
+    ASSERT_NO_FATAL_FAILURE(
+        StartOwnPlayer(unit, player.processEnvironment(), {"MyChildProcess", QStringLiteral("--data-folder=") + data}));
     QByteArray output;
     auto logged = [&](const char* text) { return Logged(unit, output, text); };
 
@@ -1112,7 +1118,8 @@ TEST_F(PlayerE2e, APlaylistInDataShowsNoSegmentOutsideIt)
     ASSERT_FALSE(inside.isEmpty());
 
     QProcess unit;
-    StartOwnPlayer(unit, player.processEnvironment(), {"MyChildProcess", QStringLiteral("--data-folder=") + data});
+    ASSERT_NO_FATAL_FAILURE(
+        StartOwnPlayer(unit, player.processEnvironment(), {"MyChildProcess", QStringLiteral("--data-folder=") + data}));
     QByteArray output;
     const auto video = [&](const QString& file, ZoneRect rect, int zone) {
         ZoneItemFields v = Item("2");
@@ -1586,7 +1593,7 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     QProcess fresh;
     QProcessEnvironment env = player.processEnvironment();
     env.insert("QT_LOGGING_RULES", "render.flash.debug=true");
-    StartOwnPlayer(fresh, env, {"MyChildProcess"});
+    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(fresh, env, {"MyChildProcess"}));
     QByteArray output;
     auto runtimeReady = [&] { return Logged(fresh, output, "Flash player ready"); };
 

@@ -366,25 +366,37 @@ TEST_F(ScreenKeeperE2e, WithoutAnAnsweringXScreenSaverThePlayerWaitsForNothing)
         QProcessEnvironment playerEnv = env;
         playerEnv.insert("PATH", bin.path() + ":" + env.value("PATH"));
         ASSERT_NO_FATAL_FAILURE(StartPlayer(playerEnv));
-        // Asked at once and again a turn later, the first run over by then; the player switched items
-        // all the while.
+        // Asked at once and again a turn later, the first run over by then; the player switched items all
+        // the while. The switches go on until the player has been asked again after its first run ended and
+        // has shown two pictures, one of them sent after that second run began: counted as the runs and the
+        // switches come, however long a busy machine takes over either.
         const QColor colours[] = {QColor(255, 0, 0), QColor(0, 200, 0), QColor(0, 0, 255)};
-        int shown = 0;
+        int shown = 0, shownAfterSecondRun = 0;
+        bool switchSeen = true;
         const bool askedTwice = waitUntil(
             [&] {
                 const auto pids = started();
-                if (pids.size() >= 2 && ended(pids.front()))
+                const bool second = pids.size() >= 2 && ended(pids.front());
+                if (second && shown >= 2 && shownAfterSecondRun >= 1)
                     return true;
                 const QColor colour = colours[shown % 3];
                 ShowPicture(QString("switch-%1").arg(shown), colour);
-                screen.ExpectColours(QDir(shots).filePath("80-switch.png"), {Zone(colour)}, 25000);
+                switchSeen = screen.ExpectColours(QDir(shots).filePath("80-switch.png"), {Zone(colour)}, 25000);
+                if (!switchSeen)
+                    return true;
                 ++shown;
+                shownAfterSecondRun += second ? 1 : 0;
                 return false;
             },
             90000);
         const auto pids = started();
-        EXPECT_TRUE(askedTwice) << pids.size() << " runs of xscreensaver-command; the player said: " << player.Tail();
-        EXPECT_GE(shown, 2);
+        ASSERT_TRUE(switchSeen) << "switch " << shown << " did not show; the player said: " << player.Tail();
+        EXPECT_TRUE(askedTwice) << pids.size() << " runs of xscreensaver-command (the first "
+                                << (pids.empty()          ? "never began"
+                                    : ended(pids.front()) ? "over"
+                                                          : "still running")
+                                << "), " << shown << " pictures shown, " << shownAfterSecondRun
+                                << " of them after the second run began; the player said: " << player.Tail();
         for (size_t i = 0; i + 1 < pids.size(); ++i)
             EXPECT_TRUE(ended(pids[i])) << "run " << i << " of xscreensaver-command (" << pids[i] << ") was left";
 

@@ -50,7 +50,7 @@ inline QString SorvikProgram() { return QString::fromStdString(suitepaths::BinDi
 
 // Starts `player` (its environment and channels set by the caller) as the scheduler starts it, or with
 // `arguments`, and waits until its window is there. False, with what went wrong in `error`, when it did
-// not start or showed no window within `window_ms`.
+// not start, ended before its window came, or showed no window within `window_ms`.
 inline bool StartSorvik(QProcess& player, std::string* error, const QStringList& arguments = {"MyChildProcess"},
                         int window_ms = 60000, const std::source_location& where = std::source_location::current())
 {
@@ -59,8 +59,15 @@ inline bool StartSorvik(QProcess& player, std::string* error, const QStringList&
         *error = "the player did not start: " + player.errorString().toStdString();
         return false;
     }
-    if (!waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, window_ms, where)) {
+    const auto windowOrEnd = [&] {
+        return ipc::FindWindow(kPlayerWindowClass) || player.state() == QProcess::NotRunning;
+    };
+    if (!waitUntil(windowOrEnd, window_ms, where)) {
         *error = "the player's window never appeared";
+        return false;
+    }
+    if (!ipc::FindWindow(kPlayerWindowClass)) {
+        *error = "the player ended (exit code " + std::to_string(player.exitCode()) + ") before its window appeared";
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "TempBaseFolder.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +28,8 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -95,6 +98,26 @@ void ClickRow(ScheduleStatusList* list, int row)
 }
 
 QPushButton* Button(QWidget* sheet, const char* id) { return modal::Child<QPushButton>(sheet, id); }
+
+// Runs `seen` on each Show event of a widget, for as long as it lives: what a box shows is read as it comes
+// up, whoever closes it and however soon.
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* widget, std::function<void(QWidget*)> seen) : m_widget(widget), m_seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == m_widget && event->type() == QEvent::Show)
+            m_seen(m_widget);
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    std::function<void(QWidget*)> m_seen;
+};
 
 struct TransferSheet : ::testing::Test {
     World w;
@@ -176,22 +199,27 @@ TEST_F(TransferSheet, FinishHandsThePickedScheduleOverAndTheCompletionBoxClosesI
 {
     CMyPropertySheet sheet(w.context, w.sched.Str(), "Noon");
     sheet.m_nCompletedShown_ms = 100;
-    bool completionShown = false;
-    modal::OnNext([&](QWidget* shown) {
-        ScheduleStatusList* list = modal::Child<ScheduleStatusList>(shown, "1069");
+    // The completion box is read as it comes up and counted as it is accepted (its Show event and its
+    // signal), however soon the sheet's timer closes it: nobody answers it here.
+    std::vector<std::string> shown;
+    int accepted = 0, rejected = 0;
+    CDlgTransferCompleted& completed = sheet.CompletedDialog();
+    OnShow watch(&completed, [&](QWidget* box) {
+        const QLabel* text = modal::Child<QLabel>(box, "message");
+        shown.push_back(text ? text->text().toStdString() : "(a box without its message)");
+        modal::Grab(box, "transfer_completed");
+    });
+    QObject::connect(&completed, &QDialog::accepted, &watch, [&] { ++accepted; });
+    QObject::connect(&completed, &QDialog::rejected, &watch, [&] { ++rejected; });
+    modal::OnNext([&](QWidget* sheetShown) {
+        ScheduleStatusList* list = modal::Child<ScheduleStatusList>(sheetShown, "1069");
         ClickRow(list, RowOf(list, "Morning"));
-        // The completion box is left to the sheet's timer.
-        modal::OnNext(
-            [&](QWidget* done) {
-                const QLabel* text = modal::Child<QLabel>(done, "message");
-                completionShown = text && text->text() == "Transfer Schedule Completed";
-                modal::Grab(done, "transfer_completed");
-            },
-            shown);
-        QTest::mouseClick(Button(shown, "12325"), Qt::LeftButton);
+        QTest::mouseClick(Button(sheetShown, "12325"), Qt::LeftButton);
     });
     EXPECT_EQ(sheet.exec(), QDialog::Accepted);
-    EXPECT_TRUE(completionShown);
+    EXPECT_EQ(shown, std::vector<std::string>{"Transfer Schedule Completed"}) << "the boxes the sheet showed";
+    EXPECT_EQ(accepted, 1) << "the completion box was accepted (its timer's close) " << accepted
+                           << " times and rejected " << rejected << " times";
     EXPECT_FALSE(sheet.CompletedDialog().isVisible());
     EXPECT_EQ(sheet.ScheduleName(), "Morning");
     EXPECT_EQ(w.HandedOver(),
