@@ -673,7 +673,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
                                           "<item><title>One</title><description>First</description></item>"
                                           "</channel></rss>"});
     QProcess own;
-    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path()), {"MyChildProcess"}));
+    ASSERT_NO_FATAL_FAILURE(
+        StartOwnPlayer(own, screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path()), {"MyChildProcess"}));
     QByteArray log;
     const pid_t pid = pid_t(own.processId());
 
