@@ -59,6 +59,51 @@ bool IsFlashMovie(const QString& path)
     return head == "FWS" || head == "CWS" || head == "ZWS";
 }
 
+QString MovieProblem(const QString& path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return QStringLiteral("the file cannot be read");
+    const qint64 size = f.size();
+    const QByteArray head = f.read(8);
+    if (!(head.startsWith("FWS") || head.startsWith("CWS") || head.startsWith("ZWS")))
+        return QStringLiteral("it is not a Flash movie");
+    if (!head.startsWith("FWS"))
+        return {};
+    const QString cut = QStringLiteral("its first frame cannot be read (garbage after its header, or cut short)");
+    // The tags up to the first frame's end (a few KB in most movies; a longer first frame is judged as
+    // far as this reaches).
+    constexpr qint64 kLookAt = 4 * 1024 * 1024;
+    const QByteArray body = f.read(kLookAt);
+    const qint64 rest = size - 8; // what follows the header in the file
+    if (body.isEmpty())
+        return cut;
+    // The stage rectangle (5 bits of field size, then four fields), the frame rate and the frame count.
+    const int fieldBits = uchar(body[0]) >> 3;
+    qint64 at = (5 + 4 * fieldBits + 7) / 8 + 4;
+    for (;;) {
+        if (at + 2 > rest)
+            return cut;
+        if (at + 6 > body.size())
+            return {}; // beyond what was read: not judged
+        const uint header = uchar(body[at]) | uint(uchar(body[at + 1])) << 8;
+        const uint code = header >> 6;
+        qint64 length = header & 0x3F;
+        at += 2;
+        if (length == 0x3F) {
+            length = qint64(uchar(body[at])) | qint64(uchar(body[at + 1])) << 8 | qint64(uchar(body[at + 2])) << 16 |
+                     qint64(uchar(body[at + 3])) << 24;
+            at += 4;
+        }
+        // ShowFrame (the first frame is whole) or End.
+        if (code == 1 || code == 0)
+            return at + length <= rest ? QString() : cut;
+        at += length;
+        if (at > rest)
+            return cut;
+    }
+}
+
 namespace {
 QString ScaleName(ScaleMode mode)
 {
