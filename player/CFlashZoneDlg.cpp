@@ -39,6 +39,8 @@ CFlashZoneDlg::~CFlashZoneDlg()
         disconnect(m_process, nullptr, this, nullptr);
         // Says whether the movie left the view fit for the next one.
         m_process->Stop();
+        if (!m_process->FitForNext())
+            m_view->SetPlayFailed();
     }
     CShockwaveFlash* view = std::exchange(m_view, nullptr);
     ReturnFlashView(view);

@@ -35,11 +35,11 @@ public:
     void Detach() { m_onMovie = [](bool, const QString&) {}; }
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                   const QString& source) override
     {
         // The runtime's own word that it stopped a frame script is a line of its console too.
-        if (level == ErrorMessageLevel && message.contains(QLatin1String(kScriptTimeoutText)))
+        if (message.contains(QLatin1String(kScriptTimeoutText)))
             m_onMovie(false, QLatin1String(kScriptTimedOut));
         if (message.startsWith(QLatin1String(kMovieFailedTag)))
             m_onMovie(false, message.mid(int(qstrlen(kMovieFailedTag))));

@@ -30,6 +30,9 @@ public:
 
     // What the view's lines begin with ("zone 3"; none: nothing).
     void SetLogName(const QString& name) { m_logName = name; }
+    // The movie's play did not go as it should, for a reason its owner saw (its page process ended or
+    // swelled): the movie stays reported.
+    void SetPlayFailed() { m_failed = true; }
 
     void SetQuality(int quality);
     void SetScaleMode(int mode);

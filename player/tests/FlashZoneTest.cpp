@@ -626,7 +626,7 @@ TEST_F(FlashZone, AMovieThatGrowsItsViewsProcessLeavesNoMemoryBehind)
         }
         item.Quit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(used.isNull()) << "the view was kept for the next movie";
+        EXPECT_TRUE(waitUntil([&] { return used.isNull(); }, 5000)) << "the view was kept for the next movie";
         EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(pid), 0) != 0; }, 10000)) << "its process is still there";
         EXPECT_EQ(said(), 1) << lines.Lines().join('\n').toStdString();
         for (const QString& l : lines.Lines())

@@ -4,6 +4,7 @@
 // output (sorvik_e2e/) for a person to look at.
 #include "CommandCodes.h"
 #include "FeedServer.h"
+#include "FlashContentServer.h"
 #include "MessageSender.h"
 #include "PackageBuilder.h"
 #include "PlayerCommandSender.h"
@@ -836,12 +837,14 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         feedZone{520, 400, 1024, 768};
     const QRgb zoneColour = qRgb(128, 128, 128); // the Flash zone's own colour
     using namespace swffile::avm1;
+    using flashruntime::kScriptTimedOut;
     const QString plain = work.filePath("plain.swf"), greedy = work.filePath("greedy.swf"),
                   flooding = work.filePath("flooding.swf"), looping = work.filePath("looping.swf"),
                   garbage = work.filePath("garbage.swf");
     ASSERT_TRUE(WriteColourMovie(plain, 160, 120, 0, 255, 0));
-    // Every frame keeps some arrays of a thousand elements more (a few MB a second), or many more.
-    ASSERT_TRUE(swffile::WriteScriptMovie(greedy, 160, 120, 255, 255, 0, {NewKeep(), KeepArrays(8), GotoAndPlay(1)}));
+    // A frame script that keeps arrays of a thousand elements until the runtime stops it (whose memory the
+    // runtime never gives back while its page lives); and frames that each keep some more, many a second.
+    ASSERT_TRUE(swffile::WriteScriptMovie(greedy, 160, 120, 255, 255, 0, {NewKeep() + KeepArrays(1 << 30)}));
     ASSERT_TRUE(
         swffile::WriteScriptMovie(flooding, 160, 120, 255, 0, 255, {NewKeep(), KeepArrays(30), GotoAndPlay(1)}));
     ASSERT_TRUE(swffile::WriteScriptMovie(looping, 160, 120, 0, 0, 255, {LoopForever()}));
@@ -896,76 +899,106 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         int plays;
         QRgb colour;   // the movie's, when it plays
         Expected what; // what the zone and the log show
-        const char* why = nullptr; // in the line that names the movie
+        std::vector<const char*> why = {}; // what a line that names the movie says (one of them)
     } cases[] = {
         {"a plain movie", plain, 10, qRgb(0, 255, 0), Expected::Plays},
-        {"a movie whose frames keep what they make", greedy, 10, qRgb(255, 255, 0), Expected::Level, "more than"},
-        {"a movie that fills memory during its play", flooding, 1, qRgb(255, 0, 255), Expected::Ended, "was ended"},
-        {"a frame script that never ends", looping, 1, qRgb(0, 0, 255), Expected::Named, "script"},
-        {"garbage after a movie's header", garbage, 1, zoneColour, Expected::Colour, "cannot be read"},
+        {"a frame script keeping arrays until the runtime stops it", greedy, 10, qRgb(255, 255, 0), Expected::Level,
+         {"more than", kScriptTimedOut}},
+        {"a movie that fills memory as it plays", flooding, 1, qRgb(255, 0, 255), Expected::Ended, {"was ended"}},
+        {"a frame script that never ends", looping, 1, qRgb(0, 0, 255), Expected::Named, {kScriptTimedOut}},
+        {"garbage after a movie's header", garbage, 1, zoneColour, Expected::Colour, {"cannot be read"}},
     };
+    // The player makes a second Flash view ahead once a movie has played and the zones have been quiet a
+    // while: it is there, with its runtime ready, before the plays are read.
+    {
+        ZoneItemFields first = Item("7");
+        first.strWebSite = plain.toStdString();
+        Send(first, flashZone, 1);
+        Expect("76-first-movie", {{"the first movie", 250, 190, qRgb(0, 255, 0)}});
+        ASSERT_TRUE(waitUntil([&] { return Logged(own, log, ""), log.count("Flash player ready") >= 2; }, 90000))
+            << "no second Flash view was made:\n"
+            << log.toStdString();
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // What the zone shows before the movie.
         const QRgb before = qRgb(0, 255, 255);
+        Stop(1);
         Send(Picture("before.png", QColor(before)), flashZone, 1);
         Expect("76-before", {{"picture before the movie", 250, 190, before}});
         Logged(own, log, "");
         const qsizetype logged = log.size();
         const QByteArray line = "zone 1: the Flash movie " + c.movie.toUtf8();
-        // The lines that name the movie (not the debug lines that say it was named before).
-        auto named = [&] {
+        // The lines that name the movie and say `what` (not the debug lines that say it was named before).
+        auto named = [&](const char* what = "") {
             Logged(own, log, "");
             QList<QByteArray> found;
             for (const QByteArray& l : log.mid(logged).split('\n'))
-                if (l.contains(line) && !l.contains("(again)"))
+                if (l.contains(line) && l.contains(what) && !l.contains("(again)"))
                     found.push_back(l);
             return found;
         };
-        auto lines = [&] { return int(named().size()); };
+        auto lines = [&](const char* what = "") { return int(named(what).size()); };
+        auto zoneShows = [&](QRgb colour) {
+            return IsColour(screen.Grab(QDir(shots).filePath("77-zone.png")).pixel(250, 190), colour, 30);
+        };
         std::vector<int64_t> after;
         for (int play = 0; play < c.plays; ++play) {
             ZoneItemFields flash = Item("7");
             flash.strWebSite = c.movie.toStdString();
             flash.bAspectRatio = 0;
             flash.strBgColor = {uint8_t(qRed(zoneColour)), uint8_t(qGreen(zoneColour)), uint8_t(qBlue(zoneColour))};
-            // As the scheduler sends it: the zone's stop, then its next item.
+            // The zone shows a picture between two plays (so a movie's last picture does not stand for
+            // the next play's first); as the scheduler sends them: the zone's stop, then its next item.
+            if (play > 0) {
+                Stop(1);
+                Send(Picture("before.png", QColor(before)), flashZone, 1);
+                Expect("76-between", {{"picture between the plays", 250, 190, before}});
+            }
             Stop(1);
+            const int endedBefore = lines("was ended");
             Send(flash, flashZone, 1);
+            QElapsedTimer waited;
+            waited.start();
             switch (c.what) {
             case Expected::Plays:
-            case Expected::Level:
                 Expect(QString("77-play-%1").arg(play), {{"the movie", 250, 190, c.colour}});
                 // Its slot: the zones beside it switch meanwhile.
                 for (int i = 0; i < 3; ++i)
                     switchOthers();
                 break;
+            case Expected::Level:
+                // The runtime stops the script after 15 s, and the movie comes in; or the movie has its
+                // process ended before. The zones beside it switch meanwhile.
+                while (!zoneShows(c.colour) && lines("was ended") == endedBefore &&
+                       waited.elapsed() < suitetest::WaitBound_ms(60000))
+                    switchOthers();
+                EXPECT_TRUE(zoneShows(c.colour) || lines("was ended") > endedBefore)
+                    << "play " << play << ": the movie neither came in nor was ended";
+                switchOthers();
+                break;
             case Expected::Ended:
-            case Expected::Named: {
-                // The runtime's own limit on a frame script is 15 s; a bound far beyond it.
-                QElapsedTimer waited;
-                waited.start();
+            case Expected::Named:
                 while (lines() == 0 && waited.elapsed() < suitetest::WaitBound_ms(60000))
                     switchOthers();
                 ASSERT_GT(lines(), 0) << "no line named the movie; the log said:\n" << log.mid(logged).toStdString();
+                {
+                    // The zone keeps what it showed: the picture before, the movie's last picture, or its colour.
+                    QRgb seen = 0;
+                    EXPECT_TRUE(waitUntil(
+                        [&] {
+                            seen = screen.Grab(QDir(shots).filePath("78-kept.png")).pixel(250, 190);
+                            return IsColour(seen, before, 30) || IsColour(seen, c.colour, 30) ||
+                                   IsColour(seen, zoneColour, 30);
+                        },
+                        20000))
+                        << "the zone showed " << std::hex << seen;
+                }
                 break;
-            }
             case Expected::Colour:
                 Expect("77-colour", {{"the zone's colour", 250, 190, zoneColour}});
                 switchOthers();
                 break;
-            }
-            if (c.what == Expected::Ended || c.what == Expected::Named) {
-                // The zone keeps what it showed: the picture before, the movie's last picture, or its colour.
-                QRgb seen = 0;
-                EXPECT_TRUE(waitUntil(
-                    [&] {
-                        seen = screen.Grab(QDir(shots).filePath("78-kept.png")).pixel(250, 190);
-                        return IsColour(seen, before, 30) || IsColour(seen, c.colour, 30) ||
-                               IsColour(seen, zoneColour, 30);
-                    },
-                    20000))
-                    << "the zone showed " << std::hex << seen;
             }
             Stop(1);
             switchOthers();
@@ -973,24 +1006,27 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         }
         turn(1000);
         const QByteArray said = log.mid(logged);
-        const QList<QByteArray> found = named();
         std::ostringstream figures;
         for (int64_t mb : after)
             figures << " " << mb;
         std::cout << "[ flash    ] " << c.name << ": " << lines() << " line(s); the player's processes after each play"
                   << figures.str() << " MB; the other zones switched within " << slowestSwitch << " ms" << std::endl;
         slowestSwitch = 0;
-        if (!c.why) {
+        if (c.why.empty()) {
             EXPECT_EQ(lines(), 0) << said.toStdString();
         } else if (c.what == Expected::Level) {
-            EXPECT_GE(lines(), 1) << said.toStdString();
-            EXPECT_LE(lines(), c.plays) << said.toStdString();
+            // Its memory named at least once (each play that grew the process past what a movie may leave
+            // behind, or past the bound), its script once.
+            EXPECT_GE(lines("more than"), 1) << said.toStdString();
+            EXPECT_LE(lines("more than"), c.plays) << said.toStdString();
+            EXPECT_LE(lines(kScriptTimedOut), 1) << said.toStdString();
         } else {
             EXPECT_EQ(lines(), 1) << said.toStdString();
         }
         // Every line that names the movie says why.
-        for (const QByteArray& l : found)
-            EXPECT_TRUE(l.contains(c.why ? c.why : "")) << l.toStdString();
+        for (const QByteArray& l : named())
+            EXPECT_TRUE(std::any_of(c.why.begin(), c.why.end(), [&](const char* why) { return l.contains(why); }))
+                << l.toStdString();
         if (c.plays > 1) {
             const int64_t most = *std::max_element(after.begin(), after.end());
             EXPECT_LE(most - after.front(), 200) << "the player's processes grew from " << after.front() << " MB to "
