@@ -1,6 +1,8 @@
 #include "FlashProcessWatch.h"
 
 #include "CShockwaveFlash.h"
+#include "FlashContentServer.h"
+#include "MainThreadStat.h"
 #include "TextRules.h"
 
 #include <QLoggingCategory>
@@ -27,6 +29,7 @@ qint64 ResidentKb(qint64 pid)
 }
 
 QString Megabytes(qint64 kb) { return QString::number(kb / 1024) + " MB"; }
+QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 1) + " s"; }
 } // namespace
 
 FlashProcessWatch::FlashProcessWatch(CShockwaveFlash* view)
@@ -53,7 +56,14 @@ void FlashProcessWatch::ReadReady()
         return;
     m_pid = m_page->renderProcessPid();
     m_readyKb = m_pid > 0 ? ResidentKb(m_pid) : 0;
-    qCDebug(lcFlashProcess) << "Flash view's page process" << m_pid << "holds" << m_readyKb << "kB when ready";
+    QPointer<FlashProcessWatch> self(this);
+    m_page->runJavaScript(QString::fromLatin1(flashruntime::kRuntimeMemoryCall), [self](const QVariant& bytes) {
+        if (self && self->m_runtimeReadyKb == 0)
+            self->m_runtimeReadyKb = qint64(bytes.toDouble() / 1024);
+        if (self)
+            qCDebug(lcFlashProcess) << "Flash view's page process" << self->m_pid << "holds" << self->m_readyKb
+                                    << "kB when ready, its runtime" << self->m_runtimeReadyKb << "kB";
+    });
 }
 
 qint64 FlashProcessWatch::HeldKb() const
@@ -75,6 +85,9 @@ void FlashProcessWatch::Start(int zone, const QString& movie)
     m_zone = zone;
     m_movie = movie;
     m_heldKb = 0;
+    ++m_movies;
+    m_waiting.invalidate();
+    m_lastPing.invalidate();
     // A view that was not made ahead is read as its first movie starts.
     ReadReady();
     if (!m_gone)
@@ -92,9 +105,41 @@ void FlashProcessWatch::Look()
     // A process that has just gone reads as none: its last figure stays for the line that names it.
     if (const qint64 held = ResidentKb(pid); held > 0)
         m_heldKb = held;
-    if (m_heldKb > kMemoryBound_kB)
+    if (m_heldKb > kMemoryBound_kB) {
         End(QStringLiteral("its page process held %1, more than the %2 a movie may hold")
                 .arg(Megabytes(m_heldKb), Megabytes(kMemoryBound_kB)));
+        return;
+    }
+    if (!m_lastPing.isValid() || m_lastPing.elapsed() >= kPing_ms)
+        Ping();
+}
+
+void FlashProcessWatch::Ping()
+{
+    m_lastPing.start();
+    if (!m_waiting.isValid()) {
+        m_waiting.start();
+        m_busyAtWait_ms = procstat::ReadMainThread(m_pid).busy_ms;
+    }
+    QPointer<FlashProcessWatch> self(this);
+    const unsigned movie = m_movies;
+    // Answered as soon as the page's main thread is free (any answer says no script holds it), with what
+    // the runtime holds.
+    m_page->runJavaScript(QString::fromLatin1(flashruntime::kRuntimeMemoryCall), [self, movie](const QVariant& bytes) {
+        if (!self || self->m_movies != movie)
+            return;
+        self->m_waiting.invalidate();
+        if (const qint64 kb = qint64(bytes.toDouble() / 1024); kb > 0)
+            self->m_runtimeKb = kb;
+    });
+}
+
+bool FlashProcessWatch::HeldByScript() const
+{
+    if (m_gone || m_ending || m_pid <= 0 || !m_waiting.isValid() || m_waiting.elapsed() < kLeaveBusy_ms)
+        return false;
+    // A page only starved of the processor on a busy machine answers late, but hardly runs meanwhile.
+    return procstat::ReadMainThread(m_pid).busy_ms - m_busyAtWait_ms >= kLeaveBusy_ms * 2 / 3;
 }
 
 void FlashProcessWatch::Stop()
@@ -102,16 +147,30 @@ void FlashProcessWatch::Stop()
     m_look->stop();
     if (m_zone < 0)
         return;
-    if (!m_gone && !m_ending && m_readyKb > 0) {
+    // A script that holds the page (looping, until the runtime's limit) would hold up the next movie in it.
+    if (HeldByScript())
+        End(QStringLiteral("its frame script ran %1 without answering (%2 of processor time) when its zone left it")
+                .arg(Seconds(m_waiting.elapsed()),
+                     Seconds(procstat::ReadMainThread(m_pid).busy_ms - m_busyAtWait_ms)));
+    if (!m_gone && !m_ending) {
         const qint64 held = HeldKb();
+        const qint64 runtimeGrowth = m_runtimeReadyKb > 0 && m_runtimeKb > 0 ? m_runtimeKb - m_runtimeReadyKb : 0;
+        const qint64 processGrowth = m_readyKb > 0 && held > 0 ? held - m_readyKb : 0;
         qCDebug(lcFlashProcess) << "zone" << m_zone << "Flash view's page process holds" << held << "kB after its movie,"
-                                << held - m_readyKb << "kB more than when ready";
-        if (held - m_readyKb > kKeptGrowth_kB) {
+                                << processGrowth << "kB more than when ready; its runtime" << m_runtimeKb << "kB,"
+                                << runtimeGrowth << "kB more";
+        if (runtimeGrowth > kKeptGrowth_kB) {
             m_grown = true;
             qCWarning(lcFlashProcess).noquote().nospace()
-                << Named() << " left its page process holding " << Megabytes(held) << ", "
-                << Megabytes(held - m_readyKb) << " more than before its first movie, more than the "
-                << Megabytes(kKeptGrowth_kB) << " a movie may leave behind: the next movie plays in a fresh one";
+                << Named() << " left the Flash runtime holding " << Megabytes(m_runtimeKb) << ", "
+                << Megabytes(runtimeGrowth) << " more than before its view's first movie, more than the "
+                << Megabytes(kKeptGrowth_kB) << " a movie may leave behind: the next movie plays in a fresh view";
+        } else if (processGrowth > kKeptProcessGrowth_kB) {
+            m_grown = true;
+            qCWarning(lcFlashProcess).noquote().nospace()
+                << Named() << " left its page process holding " << Megabytes(held) << ", " << Megabytes(processGrowth)
+                << " more than before its view's first movie, more than the " << Megabytes(kKeptProcessGrowth_kB)
+                << " a movie may leave behind: the next movie plays in a fresh view";
         }
     }
     m_zone = -1;

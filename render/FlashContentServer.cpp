@@ -179,6 +179,16 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 "Object.defineProperty(HTMLCanvasElement.prototype,k,{configurable:true,enumerable:d.enumerable,get:d.get,"
                 "set(v){if(window.canvasDrawn&&this.isConnected)window.canvasDrawn=false;d.set.call(this,v);}});}})();"
                 "</script>\n"
+                // The runtime's memory (its WebAssembly memories, which grow and never shrink), for the
+                // host to read: runtimeMemory() in bytes.
+                "<script>(()=>{const memories=new Set();const keep=(r)=>{const i=r&&(r.instance||r);"
+                "if(i&&i.exports)for(const k in i.exports)if(i.exports[k] instanceof WebAssembly.Memory)"
+                "memories.add(i.exports[k]);return r;};\n"
+                "for(const f of [\"instantiate\",\"instantiateStreaming\"]){const o=WebAssembly[f];"
+                "if(o)WebAssembly[f]=function(){return o.apply(this,arguments).then(keep);};}\n"
+                "const M=WebAssembly.Memory;WebAssembly.Memory=function(d){const m=new M(d);memories.add(m);return m;};"
+                "WebAssembly.Memory.prototype=M.prototype;\n"
+                "window.runtimeMemory=()=>{let n=0;for(const m of memories)n+=m.buffer.byteLength;return n;};})();</script>\n"
                 "<script src=\"%2ruffle.js\"></script></head>\n<body><script>\n"
                 // The page's player; one that could not load or run its movie is dropped, so the page's
                 // colour shows and never the error panel, and the next movie gets a new player (the

@@ -79,6 +79,9 @@ inline constexpr const char* kScriptTimedOut = "a frame script ran longer than t
 // The reason given when the runtime itself stopped (its panic), as opposed to a movie it cannot play; the
 // page then also says so in window.runtimeStopped until its next movie.
 inline constexpr const char* kRuntimeStopped = "the runtime stopped";
+// The script that gives the runtime's memory in a page of PageHtml (its WebAssembly memories, which grow and
+// never shrink while the page lives), in bytes.
+inline constexpr const char* kRuntimeMemoryCall = "window.runtimeMemory?window.runtimeMemory():0";
 // The script that lets a page of PageHtml wait for its next movie: its player goes (nothing draws or
 // runs), the runtime's compiled code stays.
 inline constexpr const char* kParkCall = "parkPlayer()";
