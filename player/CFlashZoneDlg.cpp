@@ -54,6 +54,12 @@ bool CFlashZoneDlg::OnInitDialog()
     m_view->setGeometry(rect());
     if ((m_process = FlashProcessWatch::Of(m_view))) {
         m_process->Start(m_settings.zone, QString::fromStdString(m_settings.flashPath));
+        // The movie's picture, for the zone to keep when the process goes: as it came in, and as it was
+        // when the process is about to be ended.
+        connect(this, &CZoneDlg::Revealed, m_process, [this] {
+            if (m_view && m_view->isVisible())
+                m_shownPicture = grab();
+        });
         connect(m_process, &FlashProcessWatch::EndingSoon, this, [this] {
             if (IsRevealed() && isVisible())
                 m_shownPicture = grab();

@@ -808,10 +808,11 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
 }
 
 // Flash movies played again and again in a zone beside a picture, a clock and a feed zone that switch every
-// few seconds, as a schedule plays them all day. A movie whose frames keep what they make leaves the
-// player's memory level: the view it grew is let go after its play and the next play takes a fresh one, so
-// the player's processes, read after each play, level off; a movie that fills memory within its play is
-// ended then. A plain movie is never touched. Every movie that does not play as it should is named in one
+// few seconds, as a schedule plays them all day. A movie whose frame script keeps what it makes until the
+// runtime stops it (the runtime never gives that memory back while its page lives) leaves the player's
+// memory level: the view it grew is let go after its play (or its process ended during it) and the next
+// play takes a fresh one, so the player's processes, read after each play, level off; a movie that fills
+// memory within its play is ended then. A plain movie is never touched. Every movie that does not play as it should is named in one
 // line, with its zone and why; the other zones switch on time throughout.
 TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
 {
@@ -903,7 +904,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
     } cases[] = {
         {"a plain movie", plain, 10, qRgb(0, 255, 0), Expected::Plays},
         {"a frame script keeping arrays until the runtime stops it", greedy, 10, qRgb(255, 255, 0), Expected::Level,
-         {"more than", kScriptTimedOut}},
+         {"more than", kScriptTimedOut, "without answering"}},
         {"a movie that fills memory as it plays", flooding, 1, qRgb(255, 0, 255), Expected::Ended, {"was ended"}},
         {"a frame script that never ends", looping, 1, qRgb(0, 0, 255), Expected::Named, {kScriptTimedOut}},
         {"garbage after a movie's header", garbage, 1, zoneColour, Expected::Colour, {"cannot be read"}},
@@ -1028,9 +1029,14 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
             EXPECT_TRUE(std::any_of(c.why.begin(), c.why.end(), [&](const char* why) { return l.contains(why); }))
                 << l.toStdString();
         if (c.plays > 1) {
-            const int64_t most = *std::max_element(after.begin(), after.end());
-            EXPECT_LE(most - after.front(), 200) << "the player's processes grew from " << after.front() << " MB to "
-                                                 << most << " MB over the plays:" << figures.str();
+            // Level from the first plays to the last: the least reading of the first three against that of the
+            // last three (a reading may find one Flash view more or less: one let go, one being made ahead).
+            const auto least = [&](size_t from) {
+                return *std::min_element(after.begin() + qsizetype(from), after.begin() + qsizetype(from + 3));
+            };
+            const int64_t first = least(0), last = least(after.size() - 3);
+            EXPECT_LE(last - first, 200) << "the player's processes grew from " << first << " MB to " << last
+                                         << " MB over the plays:" << figures.str();
         }
     }
     if (HasFailure())
