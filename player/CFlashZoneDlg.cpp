@@ -1,6 +1,7 @@
 #include "CFlashZoneDlg.h"
 
 #include "CShockwaveFlash.h"
+#include "FlashProcessWatch.h"
 #include "WebPaintWatch.h"
 
 #include <QWebEnginePage>
@@ -34,6 +35,13 @@ CFlashZoneDlg::~CFlashZoneDlg()
     delete m_watch;
     m_watch = nullptr;
     disconnect(m_view, nullptr, this, nullptr);
+    if (m_process) {
+        disconnect(m_process, nullptr, this, nullptr);
+        // Says whether the movie left the view fit for the next one.
+        m_process->Stop();
+        if (!m_process->FitForNext())
+            m_view->SetPlayFailed();
+    }
     CShockwaveFlash* view = std::exchange(m_view, nullptr);
     ReturnFlashView(view);
 }
@@ -42,7 +50,30 @@ bool CFlashZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
     m_view = TakeFlashView();
+    m_view->SetLogName(QStringLiteral("zone %1").arg(m_settings.zone));
     m_view->setGeometry(rect());
+    if ((m_process = FlashProcessWatch::Of(m_view))) {
+        m_process->Start(m_settings.zone, QString::fromStdString(m_settings.flashPath));
+        // The movie's picture, for the zone to keep when the process goes: as it came in, and as it was
+        // when the process is about to be ended.
+        connect(this, &CZoneDlg::Revealed, m_process, [this] {
+            if (m_view && m_view->isVisible())
+                m_shownPicture = grab();
+        });
+        connect(m_process, &FlashProcessWatch::EndingSoon, this, [this] {
+            if (IsRevealed() && isVisible())
+                m_shownPicture = grab();
+        });
+        connect(m_process, &FlashProcessWatch::Ended, this, [this] {
+            m_processEnded = true;
+            // On the screen: the zone keeps the movie's last picture (a view whose process has gone shows
+            // nothing). Before: the window never comes in.
+            if (IsRevealed()) {
+                KeepPicture(m_shownPicture);
+                m_view->hide();
+            }
+        });
+    }
     m_view->SetQuality(1);
     m_view->SetScaleMode(m_settings.flashKeepAspect ? int(flashruntime::ScaleMode::ShowAll)
                                                     : int(flashruntime::ScaleMode::ExactFit));
@@ -66,7 +97,7 @@ bool CFlashZoneDlg::OnInitDialog()
 
 void CFlashZoneDlg::OnMovieFailed(const QString& why)
 {
-    if (why != QLatin1String(flashruntime::kRuntimeStopped) || m_failed || !isVisible())
+    if (why != QLatin1String(flashruntime::kRuntimeStopped) || m_failed || m_processEnded || !isVisible())
         return;
     // On the screen already: the zone keeps the window's last picture until the movie's first frame
     // (or until the item's slot ends, when it is given up).
@@ -90,9 +121,12 @@ void CFlashZoneDlg::OnMovieFailed(const QString& why)
         BeginReveal();
 }
 
-bool CFlashZoneDlg::ContentPainted() const { return !m_failed && (!m_watch || m_watch->Painted()); }
+bool CFlashZoneDlg::ContentPainted() const
+{
+    return !m_failed && !m_processEnded && !(m_process && m_process->Ending()) && (!m_watch || m_watch->Painted());
+}
 
-bool CFlashZoneDlg::ContentFailed() const { return m_failed || (m_watch && m_watch->GaveUp()); }
+bool CFlashZoneDlg::ContentFailed() const { return m_failed || m_processEnded || (m_watch && m_watch->GaveUp()); }
 
 void CFlashZoneDlg::resizeEvent(QResizeEvent*)
 {

@@ -8,9 +8,15 @@
 // the zone keeping what it showed (its last picture, once on the screen) until the movie's first frame;
 // then the item is given up (the zone keeps what it showed, one log line); a movie that never played is
 // given up when the runtime stops a second time.
+//
+// The view's page process is watched while the movie plays (FlashProcessWatch): a movie that takes it past
+// its bound has it ended, and the zone keeps the movie's last picture (or, before its first frame, what it
+// showed) until its next item. Every movie that does not play as it should is named in one line with the
+// zone (CShockwaveFlash, FlashProcessWatch), and the window adds none of its own.
 #include "CZoneDlg.h"
 
 class CShockwaveFlash;
+class FlashProcessWatch;
 class WebPaintWatch;
 
 class CFlashZoneDlg : public CZoneDlg {
@@ -37,8 +43,11 @@ public:
 protected:
     // The movie has its first picture (or cannot be played and the zone shows its colour).
     bool ContentPainted() const override;
-    // The movie's player never got its first picture, or its runtime kept stopping.
+    // The movie's player never got its first picture, or its runtime kept stopping, or its process was
+    // ended.
     bool ContentFailed() const override;
+    // The runtime's stops and an ended process have been named with the movie.
+    bool ContentFailureLogged() const override { return m_failed || m_processEnded; }
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -46,6 +55,10 @@ private:
 
     CShockwaveFlash* m_view = nullptr;
     WebPaintWatch* m_watch = nullptr;
+    FlashProcessWatch* m_process = nullptr;
+    // The movie's picture when its process was about to be ended.
+    QPixmap m_shownPicture;
+    bool m_processEnded = false;
     int m_restarts = 0;
     int m_runtimeWait_ms = kRuntimeWait_ms;
     bool m_failed = false;

@@ -77,6 +77,7 @@ CPlayerDlg::CPlayerDlg(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHin
     m_factory->SetViewSpare(m_viewSpare);
     m_siteProfiles = new SiteProfiles(this);
     m_factory->SetSiteProfiles(m_siteProfiles);
+    m_viewSpare->SetSiteProfiles(m_siteProfiles);
     RegisterZoneWindows();
     m_rssPages = new CPlayerRssPages(TempFolder().toStdString(), this);
     m_rssPages->SetTimeout(kFeedTimeout_ms);

@@ -9,11 +9,18 @@ QWebEngineProfile* SiteProfiles::ForZone(int zone)
 {
     if (const auto it = m_profiles.find(zone); it != m_profiles.end())
         return it->second;
-    auto* profile = new QWebEngineProfile(this);
+    QWebEngineProfile* profile = NewProfile();
+    profile->setParent(this);
+    m_profiles[zone] = profile;
+    return profile;
+}
+
+QWebEngineProfile* SiteProfiles::NewProfile()
+{
+    auto* profile = new QWebEngineProfile();
     warmup::LeaveOutGamepads(profile);
     if (m_interceptor)
         profile->setUrlRequestInterceptor(m_interceptor);
-    m_profiles[zone] = profile;
     return profile;
 }
 

@@ -3,6 +3,8 @@
 #include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
 #include "FlashContentServer.h"
+#include "FlashProcessWatch.h"
+#include "SiteProfiles.h"
 #include "ZoneHandover.h"
 
 #include <QTimer>
@@ -26,7 +28,24 @@ WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
 
 void WebViewSpare::PruneFlash()
 {
-    std::erase_if(m_flashWaiting, [](const QPointer<CShockwaveFlash>& v) { return v.isNull(); });
+    std::erase_if(m_flashWaiting, [this](const QPointer<CShockwaveFlash>& v) {
+        if (v.isNull())
+            return true;
+        const FlashProcessWatch* watch = FlashProcessWatch::Of(v);
+        if (!watch || !watch->Gone())
+            return false;
+        LetGo(v);
+        return true;
+    });
+}
+
+void WebViewSpare::LetGo(CShockwaveFlash* view)
+{
+    // On the next turn of the event loop, or with the player window when none comes any more (the
+    // player's end, which deletes its zone windows).
+    view->hide();
+    view->setParent(m_player);
+    view->deleteLater();
 }
 
 void WebViewSpare::Start()
@@ -93,7 +112,11 @@ void WebViewSpare::Make()
 
 CShockwaveFlash* WebViewSpare::NewFlashView()
 {
-    auto* view = new CShockwaveFlash(m_player);
+    if (!m_profiles)
+        m_profiles = new SiteProfiles(this);
+    // A page process of its own, watched.
+    auto* view = new CShockwaveFlash(m_player, m_profiles->NewProfile());
+    new FlashProcessWatch(view);
     // It gets ready hidden (a shown page would have its frames composed all the while), and then waits
     // shown off the screen with no player in its page: nothing to draw or run, and its first frames for
     // a zone come as quickly as a shown view's do.
@@ -180,11 +203,14 @@ void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
     if (!view)
         return;
     PruneFlash();
-    if (m_closing || int(m_flashWaiting.size()) >= kFlashKept || !(view->IsPrimed() || view->IsPriming())) {
-        // Hidden under the player window until it goes: on the next turn of the event loop, or with the
-        // player window when none comes any more (the player's end, which deletes its zone windows).
-        view->setParent(m_player);
-        view->deleteLater();
+    const FlashProcessWatch* watch = FlashProcessWatch::Of(view);
+    // A view whose movie grew its process, or whose process was ended, goes, and its memory with it: the
+    // next movie plays in a fresh view.
+    const bool fit = !watch || watch->FitForNext();
+    if (m_closing || int(m_flashWaiting.size()) >= kFlashKept || !(view->IsPrimed() || view->IsPriming()) || !fit) {
+        LetGo(view);
+        if (!fit && m_flashWaiting.empty() && !m_closing)
+            QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
         return;
     }
     // The movie and its player go; the page and the runtime's compiled code stay for the next movie.

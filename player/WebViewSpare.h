@@ -9,7 +9,10 @@
 // zone that ends gives its view back, and the view waits for the next movie: the runtime is compiled
 // once per view, not once per movie. Compiling it takes a few seconds of processor time, so the first
 // view is made when the player starts, before any Flash item can need it; further views (for Flash items
-// in more zones at once) are made once no zone has prepared content for kFlashQuiet_ms.
+// in more zones at once, or in place of one let go) are made once no zone has prepared content for
+// kFlashQuiet_ms. Each Flash view has a web profile, and so a page process, of its own, watched
+// (FlashProcessWatch): a view whose movie grew its process past what a movie may leave behind, or whose
+// process was ended, is let go rather than kept, and the memory goes with its process.
 #include <QObject>
 #include <QPointer>
 
@@ -18,6 +21,7 @@
 class CShockwaveFlash;
 class CTestHtmlView;
 class QWidget;
+class SiteProfiles;
 class ZoneHandover;
 
 class WebViewSpare : public QObject {
@@ -38,6 +42,9 @@ public:
 
     // `handover` (optional) tells whether zones are preparing their content.
     explicit WebViewSpare(QWidget* playerWindow, ZoneHandover* handover = nullptr);
+
+    // Where the Flash views' own profiles are made (else by a SiteProfiles of the spare's own).
+    void SetSiteProfiles(SiteProfiles* profiles) { m_profiles = profiles; }
 
     // Makes the first spare. Called before the player window is shown: its native window is then made
     // once, fit for web views, rather than made anew under a shown window (which would lose the keyboard
@@ -74,12 +81,15 @@ private:
     CShockwaveFlash* NewFlashView();
     // The Flash view waits for a movie: off the screen, shown once its runtime is ready.
     void Park(CShockwaveFlash* view);
-    // Forgets Flash views that have gone.
+    // Forgets Flash views that have gone, and lets go of those whose process has.
     void PruneFlash();
+    // Lets go of a Flash view: hidden under the player window until it goes.
+    void LetGo(CShockwaveFlash* view);
     void Stage(QWidget* view) const;
 
     QWidget* m_player;
     ZoneHandover* m_handover;
+    SiteProfiles* m_profiles = nullptr;
     bool m_flashDue = false;
     bool m_closing = false;
     class QTimer* m_flashQuiet;

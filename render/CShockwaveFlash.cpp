@@ -5,10 +5,12 @@
 #include <QTimer>
 #include <QUuid>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
 #include <functional>
 #include <set>
+#include <utility>
 
 using namespace flashruntime;
 
@@ -26,8 +28,8 @@ std::set<QString>& Reported()
 // loaded or run, and when it plays.
 class FlashPage : public QWebEnginePage {
 public:
-    FlashPage(QObject* parent, std::function<void(bool plays, const QString& why)> onMovie)
-        : QWebEnginePage(parent), m_onMovie(std::move(onMovie))
+    FlashPage(QWebEngineProfile* profile, QObject* parent, std::function<void(bool plays, const QString& why)> onMovie)
+        : QWebEnginePage(profile ? profile : QWebEngineProfile::defaultProfile(), parent), m_onMovie(std::move(onMovie))
     {}
     // The view goes: nothing the page still says reaches it.
     void Detach() { m_onMovie = [](bool, const QString&) {}; }
@@ -36,6 +38,9 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
                                   const QString& source) override
     {
+        // The runtime's own word that it stopped a frame script is a line of its console too.
+        if (message.contains(QLatin1String(kScriptTimeoutText)))
+            m_onMovie(false, QLatin1String(kScriptTimedOut));
         if (message.startsWith(QLatin1String(kMovieFailedTag)))
             m_onMovie(false, message.mid(int(qstrlen(kMovieFailedTag))));
         else if (message == QLatin1String(kMoviePlaysTag))
@@ -49,10 +54,13 @@ private:
 };
 } // namespace
 
-CShockwaveFlash::CShockwaveFlash(QWidget* parent)
+CShockwaveFlash::CShockwaveFlash(QWidget* parent, QWebEngineProfile* ownProfile)
     : QWebEngineView(parent), m_token(QUuid::createUuid().toString(QUuid::Id128))
 {
-    setPage(new FlashPage(this, [this](bool plays, const QString& why) { OnMovie(plays, why); }));
+    setPage(new FlashPage(ownProfile, this, [this](bool plays, const QString& why) { OnMovie(plays, why); }));
+    // A child after the page, so it goes after it.
+    if (ownProfile)
+        ownProfile->setParent(this);
     setContextMenuPolicy(Qt::NoContextMenu);
     page()->setBackgroundColor(Qt::black);
     // Nobody clicks a display: a movie's sound plays without a gesture (otherwise the runtime starts
@@ -81,6 +89,7 @@ CShockwaveFlash::~CShockwaveFlash()
     disconnect(this, &QWebEngineView::loadFinished, this, nullptr);
     m_primed = PrimeState::No;
     m_pending = false;
+    EndPlay();
     if (auto* own = dynamic_cast<FlashPage*>(page()))
         own->Detach();
     FlashContentServer::Instance().Remove(m_token);
@@ -128,6 +137,7 @@ void CShockwaveFlash::Prime()
 
 void CShockwaveFlash::Unload()
 {
+    EndPlay();
     m_movie.clear();
     m_inPlace = false;
     m_pending = false;
@@ -179,6 +189,7 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
 {
     if (layer != 0)
         return;
+    EndPlay();
     m_movie = path;
     m_inPlace = m_primed != PrimeState::No;
     switch (m_primed) {
@@ -188,18 +199,40 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
     }
 }
 
-QString CShockwaveFlash::PlayableMovie() const
+QString CShockwaveFlash::PlayableMovie()
 {
     const QString movie = QString::fromStdString(m_movie);
     if (movie.isEmpty())
         return {};
-    if (IsFlashMovie(movie))
+    const QString problem = MovieProblem(movie);
+    if (problem.isEmpty())
         return movie;
-    if (Reported().insert(movie).second)
-        qCWarning(lcFlashRuntime) << "not a Flash movie that can be read:" << movie;
-    else
-        qCDebug(lcFlashRuntime) << "not a Flash movie that can be read (again):" << movie;
+    Report(movie, problem);
     return {};
+}
+
+void CShockwaveFlash::Report(const QString& movie, const QString& why)
+{
+    m_failed = true;
+    // The path came from a schedule: printable, on one line.
+    QString shown = movie;
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control)
+            c = QChar('?');
+    const QString prefix = m_logName.isEmpty() ? QString() : m_logName + QStringLiteral(": ");
+    if (Reported().insert(movie).second)
+        qCWarning(lcFlashRuntime).noquote().nospace()
+            << prefix << "the Flash movie " << shown << " cannot be played: " << why;
+    else
+        qCDebug(lcFlashRuntime).noquote().nospace()
+            << prefix << "the Flash movie " << shown << " cannot be played (again): " << why;
+}
+
+void CShockwaveFlash::EndPlay()
+{
+    if (std::exchange(m_played, false) && !std::exchange(m_failed, false))
+        Reported().erase(QString::fromStdString(m_movie));
+    m_failed = false;
 }
 
 void CShockwaveFlash::PlayInPage()
@@ -245,15 +278,11 @@ void CShockwaveFlash::OnMovie(bool plays, const QString& why)
     const QString movie = QString::fromStdString(m_movie);
     if (movie.isEmpty())
         return;
-    if (!plays)
-        emit MovieFailed(why);
     if (plays) {
+        m_played = true;
         emit MoviePlays();
-        Reported().erase(movie);
         return;
     }
-    if (Reported().insert(movie).second)
-        qCWarning(lcFlashRuntime) << "the Flash movie" << movie << "cannot be played:" << why;
-    else
-        qCDebug(lcFlashRuntime) << "the Flash movie" << movie << "cannot be played (again):" << why;
+    Report(movie, why);
+    emit MovieFailed(why);
 }

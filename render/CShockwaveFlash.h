@@ -6,18 +6,33 @@
 // with it). Before any movie, and when a movie cannot be played, the view shows its background colour.
 // A view made ahead (Prime) keeps its page, and with it the runtime's compiled code, for every movie
 // it plays afterwards: the player's Flash zones use such views again and again.
+//
+// A movie that does not play as it should is named in one warning (its path and why, after the view's
+// log name, e.g. its zone): a file that cannot be read or whose first frame cannot be, a movie the runtime
+// cannot load, a frame script the runtime stops at its time limit, a runtime that stops. Each movie is
+// named once, however often it is played, until a play of it goes as it should.
 #include "FlashContentServer.h"
 
 #include <QElapsedTimer>
 #include <QWebEngineView>
+
+class QWebEngineProfile;
 
 #include <string>
 
 class CShockwaveFlash : public QWebEngineView {
     Q_OBJECT
 public:
-    explicit CShockwaveFlash(QWidget* parent = nullptr);
+    // `ownProfile`: a web profile of the view's own (and so a page process of its own), which goes with
+    // the view, after its page; none: the default profile.
+    explicit CShockwaveFlash(QWidget* parent = nullptr, QWebEngineProfile* ownProfile = nullptr);
     ~CShockwaveFlash() override;
+
+    // What the view's lines begin with ("zone 3"; none: nothing).
+    void SetLogName(const QString& name) { m_logName = name; }
+    // The movie's play did not go as it should, for a reason its owner saw (its page process ended or
+    // swelled): the movie stays reported.
+    void SetPlayFailed() { m_failed = true; }
 
     void SetQuality(int quality);
     void SetScaleMode(int mode);
@@ -67,7 +82,11 @@ private:
     // The page's movie plays, or could not be loaded or run (reported once per movie until it plays).
     void OnMovie(bool plays, const QString& why);
     // The movie path, or empty when it cannot be played (warned about once per path).
-    QString PlayableMovie() const;
+    QString PlayableMovie();
+    // The movie does not play as it should (`why`): one warning, unless said already of that movie.
+    void Report(const QString& movie, const QString& why);
+    // The movie's play is over: one that went as it should may be named again when it fails later.
+    void EndPlay();
     static constexpr int kPrimePoll_ms = 50;
     enum class PrimeState { No, Loading, Ready };
 
@@ -79,6 +98,10 @@ private:
     // A movie asked for while the page made ahead was still getting ready.
     bool m_pending = false;
     bool m_inPlace = false;
+    // The movie has played, and nothing has gone wrong with it, since it was last loaded.
+    bool m_played = false;
+    bool m_failed = false;
+    QString m_logName;
     QElapsedTimer m_primeClock;
     // Goes with this view's own part, before the page (a child) does: a script callback the page runs on
     // its way out finds it gone and leaves the view alone.

@@ -59,6 +59,51 @@ bool IsFlashMovie(const QString& path)
     return head == "FWS" || head == "CWS" || head == "ZWS";
 }
 
+QString MovieProblem(const QString& path)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        return QStringLiteral("the file cannot be read");
+    const qint64 size = f.size();
+    const QByteArray head = f.read(8);
+    if (!(head.startsWith("FWS") || head.startsWith("CWS") || head.startsWith("ZWS")))
+        return QStringLiteral("it is not a Flash movie");
+    if (!head.startsWith("FWS"))
+        return {};
+    const QString cut = QStringLiteral("its first frame cannot be read (garbage after its header, or cut short)");
+    // The tags up to the first frame's end (a few KB in most movies; a longer first frame is judged as
+    // far as this reaches).
+    constexpr qint64 kLookAt = 4 * 1024 * 1024;
+    const QByteArray body = f.read(kLookAt);
+    const qint64 rest = size - 8; // what follows the header in the file
+    if (body.isEmpty())
+        return cut;
+    // The stage rectangle (5 bits of field size, then four fields), the frame rate and the frame count.
+    const int fieldBits = uchar(body[0]) >> 3;
+    qint64 at = (5 + 4 * fieldBits + 7) / 8 + 4;
+    for (;;) {
+        if (at + 2 > rest)
+            return cut;
+        if (at + 6 > body.size())
+            return {}; // beyond what was read: not judged
+        const uint header = uchar(body[at]) | uint(uchar(body[at + 1])) << 8;
+        const uint code = header >> 6;
+        qint64 length = header & 0x3F;
+        at += 2;
+        if (length == 0x3F) {
+            length = qint64(uchar(body[at])) | qint64(uchar(body[at + 1])) << 8 | qint64(uchar(body[at + 2])) << 16 |
+                     qint64(uchar(body[at + 3])) << 24;
+            at += 4;
+        }
+        // ShowFrame (the first frame is whole) or End.
+        if (code == 1 || code == 0)
+            return at + length <= rest ? QString() : cut;
+        at += length;
+        if (at > rest)
+            return cut;
+    }
+}
+
 namespace {
 QString ScaleName(ScaleMode mode)
 {
@@ -134,6 +179,16 @@ QString PageHtml(const QString& base, const QString& movieAddress, const PageSet
                 "Object.defineProperty(HTMLCanvasElement.prototype,k,{configurable:true,enumerable:d.enumerable,get:d.get,"
                 "set(v){if(window.canvasDrawn&&this.isConnected)window.canvasDrawn=false;d.set.call(this,v);}});}})();"
                 "</script>\n"
+                // The runtime's memory (its WebAssembly memories, which grow and never shrink), for the
+                // host to read: runtimeMemory() in bytes.
+                "<script>(()=>{const memories=new Set();const keep=(r)=>{const i=r&&(r.instance||r);"
+                "if(i&&i.exports)for(const k in i.exports)if(i.exports[k] instanceof WebAssembly.Memory)"
+                "memories.add(i.exports[k]);return r;};\n"
+                "for(const f of [\"instantiate\",\"instantiateStreaming\"]){const o=WebAssembly[f];"
+                "if(o)WebAssembly[f]=function(){return o.apply(this,arguments).then(keep);};}\n"
+                "const M=WebAssembly.Memory;WebAssembly.Memory=function(d){const m=new M(d);memories.add(m);return m;};"
+                "WebAssembly.Memory.prototype=M.prototype;\n"
+                "window.runtimeMemory=()=>{let n=0;for(const m of memories)n+=m.buffer.byteLength;return n;};})();</script>\n"
                 "<script src=\"%2ruffle.js\"></script></head>\n<body><script>\n"
                 // The page's player; one that could not load or run its movie is dropped, so the page's
                 // colour shows and never the error panel, and the next movie gets a new player (the

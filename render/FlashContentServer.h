@@ -43,6 +43,11 @@ QString QualityName(int quality);
 
 // True when the file can be read and begins as a Flash movie ("FWS", "CWS" or "ZWS").
 bool IsFlashMovie(const QString& path);
+// Why the file cannot be played as a Flash movie, as far as can be told without playing it (empty: it may
+// be played): it cannot be read, it does not begin as a Flash movie, or, uncompressed, its first frame is
+// not there whole (a tag before the first frame is shown runs past the file's end: garbage after a movie's
+// header, or a file cut short). A compressed movie is left to the runtime.
+QString MovieProblem(const QString& path);
 
 struct PageSettings {
     uint32_t backColor = 0; // 0xRRGGBB
@@ -66,9 +71,17 @@ QString PlayCall(const QString& movieAddress, const PageSettings& settings, bool
 // reason follows), or its movie plays.
 inline constexpr const char* kMovieFailedTag = "flash-movie-failed: ";
 inline constexpr const char* kMoviePlaysTag = "flash-movie-plays";
+// What the runtime says on its console when it stops a frame script that ran past its time limit (15 s);
+// the movie goes on without its scripts.
+inline constexpr const char* kScriptTimeoutText = "has taken too long to execute";
+// The reason given for it.
+inline constexpr const char* kScriptTimedOut = "a frame script ran longer than the runtime allows and was stopped";
 // The reason given when the runtime itself stopped (its panic), as opposed to a movie it cannot play; the
 // page then also says so in window.runtimeStopped until its next movie.
 inline constexpr const char* kRuntimeStopped = "the runtime stopped";
+// The script that gives the runtime's memory in a page of PageHtml (its WebAssembly memories, which grow and
+// never shrink while the page lives), in bytes.
+inline constexpr const char* kRuntimeMemoryCall = "window.runtimeMemory?window.runtimeMemory():0";
 // The script that lets a page of PageHtml wait for its next movie: its player goes (nothing draws or
 // runs), the runtime's compiled code stays.
 inline constexpr const char* kParkCall = "parkPlayer()";

@@ -774,8 +774,9 @@ std::vector<Step> FullRound(bool flash)
                             K::Picture, K::Clock,   K::Clock,   K::Web,   K::Web,     K::Video,   K::Video,
                             K::Text,    K::Text,    K::RssText, K::Feed,  K::Picture, K::Http,    K::Http,
                             K::Web,     K::Picture, K::Site,    K::Site,  K::Picture};
+    // A movie after a movie: the view the first one gave back plays the second.
     if (flash)
-        chain.insert(chain.end(), {K::Flash, K::Picture});
+        chain.insert(chain.end(), {K::Flash, K::Flash, K::Picture});
     std::vector<Step> steps;
     for (size_t i = 0; i < chain.size(); ++i)
         steps.push_back({chain[i], i == 0 ? kEmptyZone_ms : kSchedulerTick_ms, true});

@@ -20,7 +20,10 @@
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -488,13 +491,15 @@ TEST_F(FlashZone, AnUnplayableMovieIsReportedOnce)
 #include "ZoneHandover.h"
 
 namespace {
-// The zone windows' lines while a test runs.
+// The zone windows' lines, and the Flash player's warnings, while a test runs.
 struct ZoneWindowLines {
     ZoneWindowLines()
     {
         Lines().clear();
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& m) {
-            if (context.category && QByteArray(context.category) == "sorvik.zonewindow")
+        m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& m) {
+            const QByteArray category(context.category ? context.category : "");
+            if (category == "sorvik.zonewindow" ||
+                ((category.startsWith("render.flash") || category == "sorvik.flashprocess") && type >= QtWarningMsg))
                 Lines().push_back(m);
         });
     }
@@ -511,7 +516,7 @@ struct ZoneWindowLines {
 // A movie whose runtime stops before its first frame, and stops again when the movie is started again
 // (a movie the runtime rejects by stopping): after a movie that played in the zone and was stopped, the
 // zone keeps that movie's picture, never the runtime's panel nor the zone's colour; the window never
-// comes in and gives the item up with one line.
+// comes in and gives the item up, with one line that names the zone, the movie and why.
 TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
 {
     const QString green = dir.filePath("green.swf");
@@ -554,7 +559,106 @@ TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
         item.Quit();
         played.Quit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(lines.Lines().filter("never drawn").size(), 1) << lines.Lines().join('\n').toStdString();
+        const QString named = "zone 0: the Flash movie " + broken + " cannot be played: " +
+                              QLatin1String(flashruntime::kRuntimeStopped);
+        EXPECT_EQ(lines.Lines().filter(named).size(), 1) << lines.Lines().join('\n').toStdString();
+        EXPECT_EQ(lines.Lines().size(), 1) << lines.Lines().join('\n').toStdString();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+
+#include "FlashProcessWatch.h"
+
+// Every Flash view of the player has a page process of its own. A movie whose frames keep what they make
+// grows its view's process: once it has grown past what a movie may leave behind, the view is let go when
+// the movie ends (one line), its process goes, and the next movie plays in another view. A movie that takes
+// the process past its bound while it plays has it ended (one line), and the zone keeps the movie's last
+// picture; the other view's process is left alone. A movie whose frame script still holds its page when
+// its item ends (before the runtime's limit) has its process ended then (one line), and the next movie does
+// not wait for the script.
+TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
+{
+    using namespace swffile::avm1;
+    const QString greedy = dir.filePath("greedy.swf"), flooding = dir.filePath("flooding.swf"),
+                  looping = dir.filePath("looping.swf");
+    ASSERT_TRUE(swffile::WriteScriptMovie(looping, 200, 100, 0, 0, 255, {QByteArray(), LoopForever()}));
+    ASSERT_TRUE(swffile::WriteScriptMovie(greedy, 200, 100, 255, 255, 0, {NewKeep(), KeepArrays(8), GotoAndPlay(1)}));
+    ASSERT_TRUE(
+        swffile::WriteScriptMovie(flooding, 200, 100, 255, 0, 255, {NewKeep(), KeepArrays(30), GotoAndPlay(1)}));
+    MakeSpare();
+    ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
+    const struct Case {
+        const char* name;
+        QString movie;
+        QRgb colour;
+        enum { Grows, Fills, Holds } what;
+        const char* why;
+    } cases[] = {
+        {"a movie that grows its runtime", greedy, qRgb(255, 255, 0), Case::Grows, "a movie may leave behind"},
+        {"a movie that fills its process", flooding, qRgb(255, 0, 255), Case::Fills, "was ended: its page process held"},
+        {"a frame script that holds its page", looping, qRgb(0, 0, 255), Case::Holds, "when its zone left it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoneWindowLines lines;
+        const ZoneItemSettings s = Settings(c.movie, 0);
+        CDlgThread item(s);
+        CFlashZoneDlg* dialog = OpenWithSpare(item, s);
+        CShockwaveFlash* view = dialog->View();
+        const QPointer<CShockwaveFlash> used(view);
+        FlashProcessWatch* watch = FlashProcessWatch::Of(view);
+        ASSERT_TRUE(watch);
+        // (A frame script that holds its page keeps the window from coming in until the runtime's limit.)
+        if (c.what != Case::Holds) {
+            ASSERT_TRUE(Shows(c.colour)) << "the movie never showed";
+        }
+        ASSERT_TRUE(waitUntil([&] { return view->page()->renderProcessPid() != 0; }, 10000));
+        const qint64 pid = view->page()->renderProcessPid();
+        // The other views made ahead run in processes of their own.
+        for (CShockwaveFlash* other : player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly))
+            EXPECT_NE(other->page()->renderProcessPid(), pid) << "a Flash view shares the movie's process";
+        const std::string named = ("zone 0: the Flash movie " + c.movie).toStdString();
+        auto said = [&] { return lines.Lines().filter(QString::fromStdString(named)).size(); };
+        if (c.what == Case::Fills) {
+            ASSERT_TRUE(waitUntil([&] { return said() > 0; }, 60000)) << "the movie was never ended";
+            ASSERT_TRUE(waitUntil([&] { return watch->Gone(); }, 10000));
+            EXPECT_TRUE(dialog->KeepsPicture()) << "the zone does not keep the movie's last picture";
+            EXPECT_TRUE(Shows(c.colour)) << "the zone does not show the movie's last picture";
+        } else if (c.what == Case::Holds) {
+            // Its first frame drawn, its second frame's script loops.
+            ASSERT_TRUE(waitUntil([&] { return watch->HeldByScript(); }, 60000)) << "the script never held the page";
+        } else {
+            // Until it has grown past what a movie may leave behind.
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    return watch->RuntimeKb() - watch->RuntimeReadyKb() > FlashProcessWatch::kKeptGrowth_kB + 16 * 1024;
+                },
+                60000))
+                << "the movie's runtime held " << watch->RuntimeKb() << " kB, " << watch->RuntimeReadyKb()
+                << " kB when ready";
+            EXPECT_EQ(said(), 0) << lines.Lines().join('\n').toStdString();
+        }
+        item.Quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(waitUntil([&] { return used.isNull(); }, 5000)) << "the view was kept for the next movie";
+        EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(pid), 0) != 0; }, 10000)) << "its process is still there";
+        EXPECT_EQ(said(), 1) << lines.Lines().join('\n').toStdString();
+        for (const QString& l : lines.Lines().filter(QString::fromStdString(named)))
+            EXPECT_TRUE(l.contains(QLatin1String(c.why))) << l.toStdString();
+        // The next movie plays, in another view.
+        const QString green = dir.filePath("green.swf");
+        ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
+        const ZoneItemSettings next = Settings(green, 0);
+        CDlgThread after(next);
+        CFlashZoneDlg* nextDialog = OpenWithSpare(after, next);
+        EXPECT_TRUE(Shows(qRgb(0, 255, 0))) << "the next movie never showed";
+        EXPECT_NE(nextDialog->View()->page()->renderProcessPid(), pid);
+        after.Quit();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Nothing more of it, nor of the next movie (a script stopped before the movie came in also leaves
+        // the zone's own line that its item was never drawn).
+        EXPECT_EQ(said(), 1) << lines.Lines().join('\n').toStdString();
+        EXPECT_EQ(lines.Lines().filter("Flash movie").size(), 1) << lines.Lines().join('\n').toStdString();
+    }
 }

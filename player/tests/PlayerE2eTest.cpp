@@ -4,6 +4,7 @@
 // output (sorvik_e2e/) for a person to look at.
 #include "CommandCodes.h"
 #include "FeedServer.h"
+#include "FlashContentServer.h"
 #include "MessageSender.h"
 #include "PackageBuilder.h"
 #include "PlayerCommandSender.h"
@@ -848,6 +849,244 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
     std::cout << "[ runaway  ] the player's log:\n" << log.toStdString() << std::endl;
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(own.waitForFinished(15000));
+}
+
+// Flash movies played again and again in a zone beside a picture, a clock and a feed zone that switch every
+// few seconds, as a schedule plays them all day. A movie whose frame script keeps what it makes until the
+// runtime stops it (the runtime never gives that memory back while its page lives) leaves the player's
+// memory level: the view it grew is let go after its play (or its process ended during it) and the next
+// play takes a fresh one, so the player's processes, read after each play, level off; a movie that fills
+// memory within its play is ended then. A plain movie is never touched. Every movie that does not play as it should is named in one
+// line, with its zone and why; the other zones switch on time throughout.
+TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
+{
+    if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    FeedServerThread feeds;
+    feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                                          "<item><title>One</title><description>First</description></item>"
+                                          "</channel></rss>"});
+    QProcess own;
+    // A player whose log says when its Flash runtime is ready, and what its Flash views' processes hold.
+    QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
+    env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
+    StartOwnPlayer(own, env, {"MyChildProcess"});
+    QByteArray log;
+    const pid_t pid = pid_t(own.processId());
+    // The runtime is made with the player; on a busy machine it takes a while to get ready.
+    ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
+        << "the Flash runtime never got ready:\n"
+        << log.toStdString();
+
+    const ZoneRect flashZone{0, 0, 500, 380}, pictureZone{520, 0, 1024, 380}, clockZone{0, 400, 500, 768},
+        feedZone{520, 400, 1024, 768};
+    const QRgb zoneColour = qRgb(128, 128, 128); // the Flash zone's own colour
+    using namespace swffile::avm1;
+    using flashruntime::kScriptTimedOut;
+    const QString plain = work.filePath("plain.swf"), greedy = work.filePath("greedy.swf"),
+                  flooding = work.filePath("flooding.swf"), looping = work.filePath("looping.swf"),
+                  garbage = work.filePath("garbage.swf");
+    ASSERT_TRUE(WriteColourMovie(plain, 160, 120, 0, 255, 0));
+    // A frame script that keeps arrays of a thousand elements until the runtime stops it (whose memory the
+    // runtime never gives back while its page lives); and frames that each keep some more, many a second.
+    ASSERT_TRUE(swffile::WriteScriptMovie(greedy, 160, 120, 255, 255, 0, {NewKeep() + KeepArrays(1 << 30)}));
+    ASSERT_TRUE(
+        swffile::WriteScriptMovie(flooding, 160, 120, 255, 0, 255, {NewKeep(), KeepArrays(30), GotoAndPlay(1)}));
+    ASSERT_TRUE(swffile::WriteScriptMovie(looping, 160, 120, 0, 0, 255, {LoopForever()}));
+    ASSERT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 4096));
+    const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    const QRgb clocks[] = {qRgb(0, 255, 0), qRgb(128, 0, 255)};
+    int round = 0;
+    qint64 slowestSwitch = 0;
+    // The other zones each switch to a next item, and every one comes in.
+    auto switchOthers = [&] {
+        const QRgb picture = pictures[round % 3], clock = clocks[round % 2];
+        const bool feedNow = round % 2 == 0;
+        ++round;
+        QElapsedTimer switching;
+        switching.start();
+        Send(Picture(qPrintable(QString("picture-%1.png").arg(round)), QColor(picture)), pictureZone, 2);
+        ZoneItemFields c = Item("4");
+        c.strBgColor = {uint8_t(qRed(clock)), uint8_t(qGreen(clock)), uint8_t(qBlue(clock))};
+        c.strFgColor = {255, 255, 255};
+        c.strFontName = "Arial";
+        c.strFontSize = "20";
+        c.bDigClockTime = 1;
+        Send(c, clockZone, 3);
+        Stop(4);
+        if (feedNow) {
+            ZoneItemFields rss = Item("8");
+            rss.strWebSite = feeds.Server().Url("/feed.xml");
+            Send(rss, feedZone, 4);
+        } else {
+            Send(Picture(qPrintable(QString("feed-zone-%1.png").arg(round)), QColor(picture)), feedZone, 4);
+        }
+        Expect(QString("75-others-%1").arg(round),
+               {{"picture", 770, 190, picture},
+                {"clock", 480, 760, clock},
+                {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
+                 feedNow ? qRgb(255, 255, 255) : picture}});
+        slowestSwitch = std::max(slowestSwitch, switching.elapsed());
+    };
+    // The player's processes after a play: the least of a few readings a moment apart.
+    auto treeMb = [&] {
+        int64_t least = proctable::TreeKilobytes(pid);
+        for (int i = 0; i < 4; ++i) {
+            turn(250);
+            least = std::min(least, proctable::TreeKilobytes(pid));
+        }
+        return least / 1024;
+    };
+    enum class Expected { Plays, Level, Ended, Named, Colour };
+    const struct {
+        const char* name;
+        QString movie;
+        int plays;
+        QRgb colour;   // the movie's, when it plays
+        Expected what; // what the zone and the log show
+        std::vector<const char*> why = {}; // what a line that names the movie says (one of them)
+    } cases[] = {
+        {"a plain movie", plain, 10, qRgb(0, 255, 0), Expected::Plays},
+        {"a frame script keeping arrays until the runtime stops it", greedy, 10, qRgb(255, 255, 0), Expected::Level,
+         {"more than", kScriptTimedOut, "without answering"}},
+        {"a movie that fills memory as it plays", flooding, 1, qRgb(255, 0, 255), Expected::Ended, {"was ended"}},
+        {"a frame script that never ends", looping, 1, qRgb(0, 0, 255), Expected::Named, {kScriptTimedOut}},
+        {"garbage after a movie's header", garbage, 1, zoneColour, Expected::Colour, {"cannot be read"}},
+    };
+    // The player makes a second Flash view ahead once a movie has played and the zones have been quiet a
+    // while: it is there, with its runtime ready, before the plays are read.
+    {
+        ZoneItemFields first = Item("7");
+        first.strWebSite = plain.toStdString();
+        Send(first, flashZone, 1);
+        Expect("76-first-movie", {{"the first movie", 250, 190, qRgb(0, 255, 0)}});
+        ASSERT_TRUE(waitUntil([&] { return Logged(own, log, ""), log.count("Flash player ready") >= 2; }, 90000))
+            << "no second Flash view was made:\n"
+            << log.toStdString();
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the zone shows before the movie.
+        const QRgb before = qRgb(0, 255, 255);
+        Stop(1);
+        Send(Picture("before.png", QColor(before)), flashZone, 1);
+        Expect("76-before", {{"picture before the movie", 250, 190, before}});
+        Logged(own, log, "");
+        const qsizetype logged = log.size();
+        const QByteArray line = "zone 1: the Flash movie " + c.movie.toUtf8();
+        // The lines that name the movie and say `what` (not the debug lines that say it was named before).
+        auto named = [&](const char* what = "") {
+            Logged(own, log, "");
+            QList<QByteArray> found;
+            for (const QByteArray& l : log.mid(logged).split('\n'))
+                if (l.contains(line) && l.contains(what) && !l.contains("(again)"))
+                    found.push_back(l);
+            return found;
+        };
+        auto lines = [&](const char* what = "") { return int(named(what).size()); };
+        auto zoneShows = [&](QRgb colour) {
+            return IsColour(screen.Grab(QDir(shots).filePath("77-zone.png")).pixel(250, 190), colour, 30);
+        };
+        std::vector<int64_t> after;
+        for (int play = 0; play < c.plays; ++play) {
+            ZoneItemFields flash = Item("7");
+            flash.strWebSite = c.movie.toStdString();
+            flash.bAspectRatio = 0;
+            flash.strBgColor = {uint8_t(qRed(zoneColour)), uint8_t(qGreen(zoneColour)), uint8_t(qBlue(zoneColour))};
+            // The zone shows a picture between two plays (so a movie's last picture does not stand for
+            // the next play's first); as the scheduler sends them: the zone's stop, then its next item.
+            if (play > 0) {
+                Stop(1);
+                Send(Picture("before.png", QColor(before)), flashZone, 1);
+                Expect("76-between", {{"picture between the plays", 250, 190, before}});
+            }
+            Stop(1);
+            const int endedBefore = lines("was ended");
+            Send(flash, flashZone, 1);
+            QElapsedTimer waited;
+            waited.start();
+            switch (c.what) {
+            case Expected::Plays:
+                Expect(QString("77-play-%1").arg(play), {{"the movie", 250, 190, c.colour}});
+                // Its slot: the zones beside it switch meanwhile.
+                for (int i = 0; i < 3; ++i)
+                    switchOthers();
+                break;
+            case Expected::Level:
+                // The runtime stops the script after 15 s, and the movie comes in; or the movie has its
+                // process ended before. The zones beside it switch meanwhile.
+                while (!zoneShows(c.colour) && lines("was ended") == endedBefore &&
+                       waited.elapsed() < suitetest::WaitBound_ms(60000))
+                    switchOthers();
+                EXPECT_TRUE(zoneShows(c.colour) || lines("was ended") > endedBefore)
+                    << "play " << play << ": the movie neither came in nor was ended";
+                switchOthers();
+                break;
+            case Expected::Ended:
+            case Expected::Named:
+                while (lines() == 0 && waited.elapsed() < suitetest::WaitBound_ms(60000))
+                    switchOthers();
+                ASSERT_GT(lines(), 0) << "no line named the movie; the log said:\n" << log.mid(logged).toStdString();
+                {
+                    // The zone keeps what it showed: the picture before, the movie's last picture, or its colour.
+                    QRgb seen = 0;
+                    EXPECT_TRUE(waitUntil(
+                        [&] {
+                            seen = screen.Grab(QDir(shots).filePath("78-kept.png")).pixel(250, 190);
+                            return IsColour(seen, before, 30) || IsColour(seen, c.colour, 30) ||
+                                   IsColour(seen, zoneColour, 30);
+                        },
+                        20000))
+                        << "the zone showed " << std::hex << seen;
+                }
+                break;
+            case Expected::Colour:
+                Expect("77-colour", {{"the zone's colour", 250, 190, zoneColour}});
+                switchOthers();
+                break;
+            }
+            Stop(1);
+            switchOthers();
+            after.push_back(treeMb());
+        }
+        turn(1000);
+        const QByteArray said = log.mid(logged);
+        std::ostringstream figures;
+        for (int64_t mb : after)
+            figures << " " << mb;
+        std::cout << "[ flash    ] " << c.name << ": " << lines() << " line(s); the player's processes after each play"
+                  << figures.str() << " MB; the other zones switched within " << slowestSwitch << " ms" << std::endl;
+        slowestSwitch = 0;
+        if (c.why.empty()) {
+            EXPECT_EQ(lines(), 0) << said.toStdString();
+        } else if (c.what == Expected::Level) {
+            // Its memory named at least once (each play that grew the process past what a movie may leave
+            // behind, or past the bound), its script once.
+            EXPECT_GE(lines("more than"), 1) << said.toStdString();
+            EXPECT_LE(lines("more than"), c.plays) << said.toStdString();
+            EXPECT_LE(lines(kScriptTimedOut), 1) << said.toStdString();
+        } else {
+            EXPECT_EQ(lines(), 1) << said.toStdString();
+        }
+        // Every line that names the movie says why.
+        for (const QByteArray& l : named())
+            EXPECT_TRUE(std::any_of(c.why.begin(), c.why.end(), [&](const char* why) { return l.contains(why); }))
+                << l.toStdString();
+        if (c.plays > 1) {
+            // Level from the first plays to the last: the least reading of the first three against that of the
+            // last three (a reading may find one Flash view more or less: one let go, one being made ahead).
+            const auto least = [&](size_t from) {
+                return *std::min_element(after.begin() + qsizetype(from), after.begin() + qsizetype(from + 3));
+            };
+            const int64_t first = least(0), last = least(after.size() - 3);
+            EXPECT_LE(last - first, 200) << "the player's processes grew from " << first << " MB to " << last
+                                         << " MB over the plays:" << figures.str();
+        }
+    }
+    if (HasFailure())
+        std::cout << "[ flash    ] the player's log:\n" << log.toStdString() << std::endl;
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)));
 }
 
 // SIGTERM closes the player as its own close does: no temporary folder and no endpoint stay behind.

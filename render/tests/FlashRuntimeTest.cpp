@@ -61,6 +61,51 @@ TEST(FlashRuntime, ColoursSwapRedAndBlueAndMoviesAreKnownByTheirSignature)
     EXPECT_FALSE(IsFlashMovie(dir.path()));
 }
 
+// What can be told of a file before it is played: a movie whose first frame is there whole may be played;
+// garbage after a movie's header, a file cut short before its first frame is shown, a file that is no
+// movie or cannot be read each say why. A compressed movie is left to the runtime.
+TEST(FlashRuntime, AMovieWhoseFirstFrameCannotBeReadIsToldBeforeItPlays)
+{
+    QTemporaryDir dir;
+    auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString colour = dir.filePath("colour.swf"), scripted = dir.filePath("scripted.swf"),
+                  garbage = dir.filePath("garbage.swf");
+    ASSERT_TRUE(swffile::WriteColourMovie(colour, 10, 10, 1, 2, 3));
+    ASSERT_TRUE(swffile::WriteScriptMovie(scripted, 10, 10, 1, 2, 3,
+                                          {swffile::avm1::NewKeep(), swffile::avm1::KeepArrays(2)}));
+    ASSERT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 4096));
+    QFile whole(colour);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray colourBytes = whole.readAll();
+    const struct {
+        QString path;
+        const char* problem; // a part of the reason; null: none
+    } cases[] = {
+        {colour, nullptr},
+        {scripted, nullptr},
+        {file("empty-stage.swf", EmptyMovie()), nullptr},
+        {file("compressed.swf", QByteArray("CWS\x0A\xFF\xFF\x00\x00", 8) + QByteArray(64, '\x5A')), nullptr},
+        {garbage, "first frame"},
+        {file("header-only.swf", colourBytes.left(8)), "first frame"},
+        {file("cut-short.swf", colourBytes.left(colourBytes.size() / 2)), "first frame"},
+        {file("notes.swf", "this is no movie at all"), "not a Flash movie"},
+        {dir.filePath("missing.swf"), "cannot be read"},
+        {dir.path(), "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const QString problem = MovieProblem(c.path);
+        if (c.problem)
+            EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << c.path.toStdString() << ": " << problem.toStdString();
+        else
+            EXPECT_TRUE(problem.isEmpty()) << c.path.toStdString() << ": " << problem.toStdString();
+    }
+}
+
 TEST(FlashRuntime, ControlPlaysTheMovieAndTakesNewPropertiesAtOnce)
 {
     if (!RuffleInstalled())

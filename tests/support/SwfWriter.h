@@ -85,15 +85,26 @@ inline QByteArray SwfTag(int code, const QByteArray& body)
     return t + body;
 }
 
+// The colour movie's tags, its frames' scripts (DoAction, one list of actions a frame, empty for none)
+// and ShowFrame each, in a file at `path`: `fps` frames a second, the rectangle placed on the first frame.
+inline bool WriteScriptMovie(const QString& path, int widthPx, int heightPx, uint8_t r, uint8_t g, uint8_t b,
+                             const std::vector<QByteArray>& frameScripts, int fps = 24);
+
 inline bool WriteColourMovie(const QString& path, int widthPx, int heightPx, uint8_t r, uint8_t g, uint8_t b)
+{
+    return WriteScriptMovie(path, widthPx, heightPx, r, g, b, {QByteArray()});
+}
+
+inline bool WriteScriptMovie(const QString& path, int widthPx, int heightPx, uint8_t r, uint8_t g, uint8_t b,
+                             const std::vector<QByteArray>& frameScripts, int fps)
 {
     const int32_t w = widthPx * 20, h = heightPx * 20; // twips
     QByteArray body;
     {
         BitWriter head;
         head.Rect(w, h);
-        head.U16(0x1800); // 24 frames per second
-        head.U16(1);      // one frame
+        head.U16(uint16_t(fps << 8)); // frames per second (8.8 fixed point)
+        head.U16(uint16_t(frameScripts.size()));
         body += head.Take();
     }
     body += SwfTag(9, QByteArray("\x00\x00\x00", 3)); // black stage background
@@ -138,7 +149,11 @@ inline bool WriteColourMovie(const QString& path, int widthPx, int heightPx, uin
         place.append(char(1)).append(char(0)); // character 1
         body += SwfTag(26, place);
     }
-    body += SwfTag(1, {});
+    for (const QByteArray& script : frameScripts) {
+        if (!script.isEmpty())
+            body += SwfTag(12, script + QByteArray(1, '\0')); // DoAction, its actions ended by 0
+        body += SwfTag(1, {});                               // ShowFrame
+    }
     body += SwfTag(0, {});
 
     QByteArray file("FWS");
@@ -150,6 +165,71 @@ inline bool WriteColourMovie(const QString& path, int widthPx, int heightPx, uin
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(file) == file.size();
 }
+
+// An uncompressed movie's header (version 8, its file length right) followed by `size` - 8 bytes of
+// garbage (a fixed pseudo-random sequence).
+inline bool WriteHeaderAndGarbage(const QString& path, int size)
+{
+    QByteArray bytes("FWS\x08", 4);
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char(uint32_t(size) >> (8 * i)));
+    for (uint32_t x = 2463534242u; bytes.size() < size;) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        bytes.append(char(x >> 24));
+    }
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Frame scripts (AVM1 actions) for the movies of the tests.
+namespace avm1 {
+inline QByteArray Action(uint8_t code, const QByteArray& data = {})
+{
+    QByteArray a(1, char(code));
+    if (code >= 0x80) {
+        a.append(char(data.size() & 0xFF)).append(char(data.size() >> 8));
+        a += data;
+    }
+    return a;
+}
+inline QByteArray Int32(int32_t v)
+{
+    QByteArray d;
+    for (int i = 0; i < 4; ++i)
+        d.append(char(uint32_t(v) >> (8 * i)));
+    return d;
+}
+inline QByteArray PushString(const char* s) { return Action(0x96, QByteArray(1, '\0') + s + QByteArray(1, '\0')); }
+inline QByteArray PushInt(int32_t v) { return Action(0x96, QByteArray(1, '\7') + Int32(v)); }
+inline QByteArray Jump(int16_t offset) { return Action(0x99, Int32(offset).left(2)); }
+inline QByteArray If(int16_t offset) { return Action(0x9D, Int32(offset).left(2)); }
+inline QByteArray GetVariable() { return Action(0x1C); }
+inline QByteArray SetVariable() { return Action(0x1D); }
+
+// A frame script that never ends: a jump to itself.
+inline QByteArray LoopForever() { return Jump(-5); }
+// keep = [] (the first frame of a movie that keeps what it makes).
+inline QByteArray NewKeep() { return PushString("keep") + PushInt(0) + Action(0x42) + SetVariable(); }
+// `arrays` times: keep.push(an array of 1,000 elements). What old movies that leak do at every frame.
+inline QByteArray KeepArrays(int arrays)
+{
+    QByteArray array = Action(0x96, QByteArray(1000, '\2') + QByteArray(1, '\7') + Int32(1000)) + Action(0x42);
+    const QByteArray body = array + PushInt(1) + PushString("keep") + GetVariable() + PushString("push") +
+                            Action(0x52) + Action(0x17) // CallMethod, Pop
+                            + PushString("i") + PushString("i") + GetVariable() + Action(0x50) + SetVariable();
+    const QByteArray test = PushString("i") + GetVariable() + PushInt(arrays) + Action(0x48) + Action(0x12); // i<n, not
+    QByteArray loop = test + If(int16_t(body.size() + 5)) + body;
+    loop += Jump(int16_t(-(loop.size() + 5)));
+    return PushString("i") + PushInt(0) + SetVariable() + loop;
+}
+// Plays on from frame `index` (0 for the first).
+inline QByteArray GotoAndPlay(uint16_t index)
+{
+    return Action(0x81, Int32(index).left(2)) + Action(0x06);
+}
+} // namespace avm1
 
 } // namespace swffile
 
