@@ -870,7 +870,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
     // A player whose log says when its Flash runtime is ready, and what its Flash views' processes hold.
     QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
     env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
-    StartOwnPlayer(own, env, {"MyChildProcess"});
+    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
     QByteArray log;
     const pid_t pid = pid_t(own.processId());
     // The runtime is made with the player; on a busy machine it takes a while to get ready.
