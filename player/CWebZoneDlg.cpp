@@ -86,7 +86,10 @@ void CWebZoneDlg::Navigate()
     m_pidAtNavigate = m_process ? m_process->Pid() : 0;
     m_stuckAtNavigate =
         m_process && m_process->Unanswered_ms() >= kStuck_ms && m_process->BusyUnanswered_ms() >= kStuck_ms;
-    m_watch->Expect(pageaddress::ToUrl(m_settings.url));
+    const QUrl target = pageaddress::ToUrl(m_settings.url);
+    m_watch->Expect(target);
+    if (m_process)
+        m_process->Loading(target);
     m_view->SetNoScrollBars(1);
     m_view->SetNo3DBorder(1);
     m_view->SetOpenNewWindow(0);

@@ -6,6 +6,7 @@
 
 #include <QLoggingCategory>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -39,6 +40,11 @@ QString Megabytes(qint64 kb) { return QString::number(kb / 1024) + " MB"; }
 
 // An address of a page of the zone's own: not what a view shows when its zone has left its page.
 bool OwnPage(const QUrl& url) { return !url.isEmpty() && url != QUrl(QStringLiteral("about:blank")); }
+
+bool SameDocument(const QUrl& a, const QUrl& b)
+{
+    return a.matches(b, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments | QUrl::RemoveFragment);
+}
 } // namespace
 
 PageProcessWatch::PageProcessWatch(QWebEnginePage* page, int zone)
@@ -46,11 +52,7 @@ PageProcessWatch::PageProcessWatch(QWebEnginePage* page, int zone)
 {
     m_look->setInterval(kLook_ms);
     connect(m_look, &QTimer::timeout, this, &PageProcessWatch::Look);
-    connect(page, &QWebEnginePage::loadStarted, this, &PageProcessWatch::OnLoadStarted);
-    connect(page, &QWebEnginePage::loadFinished, this, [this] {
-        m_documentLoading = false;
-        m_documentBefore = QUrl();
-    });
+    connect(page, &QWebEnginePage::loadingChanged, this, &PageProcessWatch::OnLoading);
     connect(page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         if (OwnPage(url))
             m_pageUrl = url;
@@ -200,25 +202,39 @@ bool PageProcessWatch::EndIfLoading()
 void PageProcessWatch::Answered(const QVariantList& answer)
 {
     m_waiting.invalidate();
-    const bool loading = answer.value(0).toString() == QLatin1String("loading");
-    // Until the page's own document is there, the one before it answers: that one's being done says
-    // nothing of the page's (which may then keep its process too busy to answer at all).
-    if (!loading && m_documentLoading && !m_documentBefore.isEmpty() &&
-        QUrl(answer.value(1).toString()) == m_documentBefore)
-        return;
-    m_documentBefore = QUrl();
-    m_documentLoading = loading;
+    if (OwnDocument(QUrl(answer.value(1).toString())))
+        m_documentLoading = answer.value(0).toString() == QLatin1String("loading");
 }
 
-void PageProcessWatch::OnLoadStarted()
+bool PageProcessWatch::OwnDocument(const QUrl& url) const
 {
-    const QUrl url = m_page ? m_page->requestedUrl() : QUrl();
     if (!OwnPage(url))
+        return false;
+    // Before its load commits the view names its target; after a redirect it names where it led.
+    return SameDocument(url, m_target) || (m_page && SameDocument(url, m_page->url()));
+}
+
+void PageProcessWatch::Loading(const QUrl& target)
+{
+    if (!OwnPage(target))
         return;
-    m_documentBefore = m_page->url();
-    m_pageUrl = url;
+    m_target = target;
+    m_pageUrl = target;
     m_documentLoading = true;
     m_loadingSince.start();
+}
+
+void PageProcessWatch::OnLoading(const QWebEngineLoadingInfo& info)
+{
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        // A navigation the zone did not announce (a page's own link or script): its clock starts here.
+        if (OwnPage(info.url()) && !SameDocument(info.url(), m_target))
+            Loading(info.url());
+        return;
+    }
+    // Loaded, failed or stopped: the engine reports a load's end even where it missed its start.
+    if (OwnDocument(info.url()))
+        m_documentLoading = false;
 }
 
 QString PageProcessWatch::WhileLoading() const

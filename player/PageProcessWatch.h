@@ -26,6 +26,7 @@
 #include <QUrl>
 #include <QVariantList>
 
+class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QTimer;
 
@@ -55,6 +56,11 @@ public:
 
     // The page process now (0: none).
     qint64 Pid() const { return m_pid; }
+    // The view is being sent to `target`: its document loads from now until the page's own document
+    // (the target's, or where the target led) says it has been read to its end. The engine's own load
+    // signals start the clock too, but it does not report every navigation that starts while another
+    // one is under way.
+    void Loading(const QUrl& target);
     // The page is being left (the zone's next item, or a stop): a process busy without answering for
     // kLeaveBusy_ms, or whose document has loaded for kLeaveLoading_ms and still loads (a document without
     // end would go on growing the process until the next page's load replaced it, and tearing it down then
@@ -86,7 +92,9 @@ private:
     // Ends the process, with the one line that says why.
     void End(const QString& why);
     void OnTerminated(int status, int exitCode);
-    void OnLoadStarted();
+    void OnLoading(const QWebEngineLoadingInfo& info);
+    // The answer or load that came is of the page's own document: the target's, or where it led.
+    bool OwnDocument(const QUrl& url) const;
     // The page's answer: [document.readyState, location.href].
     void Answered(const QVariantList& answer);
     // The page is being left while its document has been loading for kLeaveLoading_ms: ends it.
@@ -109,10 +117,12 @@ private:
     qint64 m_busyAtWait_ms = 0;
     QElapsedTimer m_lastPing;
     // The document's loading: whether it had not finished at its last answer, and since when it loads.
+    // Only the page's own document answers for it: until its load commits, the one before it (the page
+    // left, or "about:blank") still answers, and that one's being done says nothing of the page's.
     bool m_documentLoading = false;
     QElapsedTimer m_loadingSince;
-    // The document the view showed when its load began: its answers stand for the page's no longer.
-    QUrl m_documentBefore;
+    // The page the view was last sent to.
+    QUrl m_target;
     // The last address of a page of its own the view was sent to (never "about:blank").
     QUrl m_pageUrl;
 };

@@ -156,9 +156,17 @@ void WebPaintWatch::AskLoaded(unsigned generation)
     QWebEnginePage* page = Page(generation);
     if (!page || m_painted || m_since.elapsed() > kLoadedWait_ms)
         return;
+    const unsigned question = ++m_loadQuestion;
     QPointer<WebPaintWatch> self(this);
+    // A question asked of a view whose page process has just been ended, or as its document is replaced,
+    // gets no answer: without this the page would count as drawn only once the engine reports its whole
+    // load (never, for a page with a resource that never comes).
+    QTimer::singleShot(kLostAnswer_ms, this, [self, generation, question] {
+        if (self && self->m_loadQuestion == question)
+            self->AskLoaded(generation);
+    });
     page->runJavaScript(
-        kWhere, QWebEngineScript::ApplicationWorld, [self, generation](const QVariant& where) {
+        kWhere, QWebEngineScript::ApplicationWorld, [self, generation, question](const QVariant& where) {
             if (!self || !self->Page(generation))
                 return;
             const QStringList parts = where.toString().split('\n');
@@ -176,6 +184,9 @@ void WebPaintWatch::AskLoaded(unsigned generation)
                     return;
                 }
             }
+            // A late answer to a question asked again: the later question goes on asking.
+            if (question != self->m_loadQuestion)
+                return;
             QTimer::singleShot(kPoll_ms, self, [self, generation] {
                 if (self)
                     self->AskLoaded(generation);

@@ -30,6 +30,9 @@ public:
     // How long the engine may take to report its frames before the page counts as drawn anyway.
     static constexpr int kFrameWait_ms = 1000;
     static constexpr int kPoll_ms = 15;
+    // A question about the page's load that has had no answer for this long is asked again: one asked as
+    // the page's process goes, or as its document is replaced, is never answered.
+    static constexpr int kLostAnswer_ms = 500;
     // How long a ready script is asked, unless the caller says otherwise.
     static constexpr int kReadyWait_ms = 4 * kFrameWait_ms;
 
@@ -102,6 +105,8 @@ private:
     // The page painted its content before its load (DrawnFrom::FirstContent).
     bool m_contentPainted = false;
     unsigned m_generation = 0;
+    // The latest question about the page's load: only its answer asks the next one.
+    unsigned m_loadQuestion = 0;
     QElapsedTimer m_since;
     QElapsedTimer m_rendering;
     // The mark in the page's corner: not set (no script runs in the page), set and waited for on the
