@@ -161,3 +161,62 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
         EXPECT_EQ(lines(), 1);
     }
 }
+
+// Pages stopped and followed by the next one, as the scheduler does: a page read to its end but for a
+// picture that never comes is not taken for one still loading, and is left alone when its zone moves on; a
+// page still coming from a slow server when its zone moves on is ended; the page after that one, whose
+// load never ends either, comes in once painted.
+TEST_F(PageProcessTest, APageLeftIsEndedOnlyWhileItsOwnDocumentStillLoads)
+{
+    FeedServer web;
+    web.Set("/never.png", {200, {}, true});
+    const QByteArray deadPicture = "<img src='" + QByteArray::fromStdString(web.Url("/never.png")) + "'>";
+    web.Set("/dead-picture.html",
+            {200, "<html><body style='margin:0;background:#0000ff'>news" + deadPicture + "</body></html>", false,
+             "text/html"});
+    FeedServer::Answer slow{200,
+                            "<html><body style='margin:0;background:#ffff00'>slow<!--" + QByteArray(20000, 'x') +
+                                "--></body></html>",
+                            false, "text/html"};
+    slow.firstByte_ms = 200;
+    slow.spread_ms = 60000;
+    web.Set("/slow.html", slow);
+    web.Set("/after.html",
+            {200, "<html><body style='margin:0;background:#00ff00'>after" + deadPicture + "</body></html>", false,
+             "text/html"});
+    const auto url = [&](const char* path) { return web.Url(path); };
+
+    CapturedLog log;
+    auto ended = [&](const std::string& path) {
+        int count = 0;
+        for (const std::string& l : log.Taken())
+            count += l.rfind("zone 1: the page " + url(path.c_str()), 0) == 0;
+        return count;
+    };
+    auto item = Start(1, Page("first.html", kPlain));
+    ASSERT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the first page never came in";
+    const auto showNext = [&](const char* path) {
+        item->Hide();
+        ZoneItemSettings next = item->Settings();
+        next.url = url(path);
+        item->Update(next);
+    };
+
+    showNext("/dead-picture.html");
+    ASSERT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the page whose picture never comes never came in";
+    ASSERT_TRUE(waitUntil([&] { return Window(item)->ProcessWatch()->DocumentLoading_ms() == 0; }, 30000))
+        << "a page read to its end but for its picture counts as still loading";
+
+    showNext("/slow.html");
+    ASSERT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the slow page never came in";
+    ASSERT_TRUE(waitUntil(
+        [&] { return Window(item)->ProcessWatch()->DocumentLoading_ms() >= PageProcessWatch::kLeaveLoading_ms; },
+        60000))
+        << "the slow page stopped loading";
+    showNext("/after.html");
+    ASSERT_TRUE(waitUntil([&] { return ended("/slow.html") > 0; }, 30000)) << "the slow page was not ended";
+    EXPECT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the page after the slow one never came in";
+    EXPECT_EQ(ended("/dead-picture.html"), 0) << "the page whose picture never comes was ended";
+    EXPECT_EQ(ended("/slow.html"), 1);
+    EXPECT_EQ(ended("/after.html"), 0);
+}
