@@ -86,8 +86,7 @@ void FlashProcessWatch::Start(int zone, const QString& movie)
     m_movie = movie;
     m_heldKb = 0;
     ++m_movies;
-    m_waiting.invalidate();
-    m_lastPing.invalidate();
+    m_questions.Reset();
     // A view that was not made ahead is read as its first movie starts.
     ReadReady();
     if (!m_gone)
@@ -110,17 +109,13 @@ void FlashProcessWatch::Look()
                 .arg(Megabytes(m_heldKb), Megabytes(kMemoryBound_kB)));
         return;
     }
-    if (!m_lastPing.isValid() || m_lastPing.elapsed() >= kPing_ms)
+    if (m_questions.Due())
         Ping();
 }
 
 void FlashProcessWatch::Ping()
 {
-    m_lastPing.start();
-    if (!m_waiting.isValid()) {
-        m_waiting.start();
-        m_busyAtWait_ms = procstat::ReadMainThread(m_pid).busy_ms;
-    }
+    m_questions.Asked(m_pid);
     QPointer<FlashProcessWatch> self(this);
     const unsigned movie = m_movies;
     // Answered as soon as the page's main thread is free (any answer says no script holds it), with what
@@ -128,7 +123,7 @@ void FlashProcessWatch::Ping()
     m_page->runJavaScript(QString::fromLatin1(flashruntime::kRuntimeMemoryCall), [self, movie](const QVariant& bytes) {
         if (!self || self->m_movies != movie)
             return;
-        self->m_waiting.invalidate();
+        self->m_questions.Answered();
         if (const qint64 kb = qint64(bytes.toDouble() / 1024); kb > 0)
             self->m_runtimeKb = kb;
     });
@@ -136,10 +131,10 @@ void FlashProcessWatch::Ping()
 
 bool FlashProcessWatch::HeldByScript() const
 {
-    if (m_gone || m_ending || m_pid <= 0 || !m_waiting.isValid() || m_waiting.elapsed() < kLeaveBusy_ms)
+    if (m_gone || m_ending || m_pid <= 0 || m_questions.Waited_ms() < kLeaveBusy_ms)
         return false;
     // A page only starved of the processor on a busy machine answers late, but hardly runs meanwhile.
-    return procstat::ReadMainThread(m_pid).busy_ms - m_busyAtWait_ms >= kLeaveBusy_ms * 2 / 3;
+    return m_questions.Busy_ms(m_pid) >= kLeaveBusy_ms * 2 / 3;
 }
 
 void FlashProcessWatch::Stop()
@@ -150,8 +145,7 @@ void FlashProcessWatch::Stop()
     // A script that holds the page (looping, until the runtime's limit) would hold up the next movie in it.
     if (HeldByScript())
         End(QStringLiteral("its frame script ran %1 without answering (%2 of processor time) when its zone left it")
-                .arg(Seconds(m_waiting.elapsed()),
-                     Seconds(procstat::ReadMainThread(m_pid).busy_ms - m_busyAtWait_ms)));
+                .arg(Seconds(m_questions.Waited_ms()), Seconds(m_questions.Busy_ms(m_pid))));
     if (!m_gone && !m_ending) {
         const qint64 held = HeldKb();
         const qint64 runtimeGrowth = m_runtimeReadyKb > 0 && m_runtimeKb > 0 ? m_runtimeKb - m_runtimeReadyKb : 0;

@@ -15,6 +15,8 @@
 // memory goes back with the process. A movie whose frame script keeps
 // its page from answering when the movie is over (the runtime stops such a script only after 15 s) has the
 // process ended then (one line), so the view goes rather than hold up the next movie.
+#include "MainThreadStat.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -93,9 +95,5 @@ private:
     bool m_gone = false;
     bool m_grown = false;
     unsigned m_movies = 0; // counts the movies, so answers asked during an earlier one are told apart
-    // The oldest question still without an answer: when it was asked and the main thread's processor time
-    // then; and when the page was last asked.
-    QElapsedTimer m_waiting;
-    qint64 m_busyAtWait_ms = 0;
-    QElapsedTimer m_lastPing;
+    procstat::Unanswered m_questions{kPing_ms};
 };

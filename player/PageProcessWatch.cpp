@@ -32,9 +32,6 @@ qint64 StatusKb(qint64 pid, const char* field)
     return 0;
 }
 
-// The processor time the process's main thread has run, in ms (a page's scripts run there).
-qint64 MainThreadTime_ms(qint64 pid) { return procstat::ReadMainThread(pid).busy_ms; }
-
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 1) + " s"; }
 QString Megabytes(qint64 kb) { return QString::number(kb / 1024) + " MB"; }
 
@@ -99,31 +96,27 @@ void PageProcessWatch::Look()
             WhileLoading());
         return;
     }
-    if (m_waiting.isValid() && m_waiting.elapsed() >= kHung_ms) {
-        const qint64 busy = MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
+    if (const qint64 waited = m_questions.Waited_ms(); waited >= kHung_ms) {
+        const qint64 busy = m_questions.Busy_ms(m_pid);
         if (busy >= kHungBusy_ms) {
             // A document still loading keeps its page busy parsing and laying out what comes (a document
             // without end, with no script at all), or an inline script of it runs: the line says what is
             // known.
             End(m_documentLoading ? QStringLiteral("it ran %1 without answering (%2 of processor time)")
-                                            .arg(Seconds(m_waiting.elapsed()), Seconds(busy)) +
+                                            .arg(Seconds(waited), Seconds(busy)) +
                                         WhileLoading()
                                   : QStringLiteral("its script ran %1 without answering (%2 of processor time)")
-                                        .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
+                                        .arg(Seconds(waited), Seconds(busy)));
             return;
         }
     }
-    if (!m_lastPing.isValid() || m_lastPing.elapsed() >= kPing_ms)
+    if (m_questions.Due())
         Ping();
 }
 
 void PageProcessWatch::Ping()
 {
-    m_lastPing.start();
-    if (!m_waiting.isValid()) {
-        m_waiting.start();
-        m_busyAtWait_ms = MainThreadTime_ms(m_pid);
-    }
+    m_questions.Asked(m_pid);
     QPointer<PageProcessWatch> self(this);
     const unsigned process = m_process;
     // Answered as soon as the page's main thread is free: any answer says the page is not hung. It says
@@ -140,8 +133,7 @@ void PageProcessWatch::NewProcess(qint64 pid)
 {
     m_pid = pid;
     ++m_process;
-    m_waiting.invalidate();
-    m_lastPing.invalidate();
+    m_questions.Reset();
     m_heldKb = 0;
     if (pid == 0)
         return;
@@ -160,26 +152,21 @@ void PageProcessWatch::NewProcess(qint64 pid)
                                << "keeps its data segment unbounded:" << std::strerror(errno);
 }
 
-qint64 PageProcessWatch::BusyUnanswered_ms() const
-{
-    return m_pid == 0 || !m_waiting.isValid() ? 0 : MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
-}
-
 bool PageProcessWatch::EndIfBusyOrLoading()
 {
     if (m_ending)
         return true;
     if (m_pid == 0)
         return false;
-    if (m_waiting.isValid() && m_waiting.elapsed() >= kLeaveBusy_ms) {
-        const qint64 busy = MainThreadTime_ms(m_pid) - m_busyAtWait_ms;
+    if (const qint64 waited = m_questions.Waited_ms(); waited >= kLeaveBusy_ms) {
+        const qint64 busy = m_questions.Busy_ms(m_pid);
         if (busy >= kLeaveBusy_ms * 2 / 3) {
             End(m_documentLoading
                     ? QStringLiteral("it ran %1 without answering (%2 of processor time) when its zone left it")
-                              .arg(Seconds(m_waiting.elapsed()), Seconds(busy)) +
+                              .arg(Seconds(waited), Seconds(busy)) +
                           WhileLoading()
                     : QStringLiteral("its script ran %1 without answering (%2 of processor time) when its zone left it")
-                          .arg(Seconds(m_waiting.elapsed()), Seconds(busy)));
+                          .arg(Seconds(waited), Seconds(busy)));
             return true;
         }
     }
@@ -201,7 +188,7 @@ bool PageProcessWatch::EndIfLoading()
 
 void PageProcessWatch::Answered(const QVariantList& answer)
 {
-    m_waiting.invalidate();
+    m_questions.Answered();
     if (OwnDocument(QUrl(answer.value(1).toString())))
         m_documentLoading = answer.value(0).toString() == QLatin1String("loading");
 }

@@ -19,6 +19,8 @@
 // The page's own window reacts: Ending() comes while the page's last frame is still in its view (the
 // window keeps that picture), Ended() once the engine has seen the process go (the view may load again;
 // the engine starts a new process for the next page).
+#include "MainThreadStat.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -73,10 +75,10 @@ public:
     // A process has been ended (or has been seen to end) and the engine has not said so yet.
     bool Ending() const { return m_ending; }
     // How long the page's oldest question has waited for its answer (0: none waits).
-    qint64 Unanswered_ms() const { return m_waiting.isValid() ? m_waiting.elapsed() : 0; }
+    qint64 Unanswered_ms() const { return m_questions.Waited_ms(); }
     // The processor time the page's main thread has run while that question waited (0: none waits): a page
     // busy without answering runs, one only starved of the processor on a busy machine hardly does.
-    qint64 BusyUnanswered_ms() const;
+    qint64 BusyUnanswered_ms() const { return m_questions.Busy_ms(m_pid); }
 
 signals:
     // The process is about to be ended: the page's last frame is still in its view.
@@ -111,11 +113,7 @@ private:
     bool m_ending = false;
     bool m_endedHere = false;
     unsigned m_process = 0; // counts the processes seen, so answers of an earlier one are told apart
-    // The oldest question still without an answer: when it was asked and the main thread's processor
-    // time then.
-    QElapsedTimer m_waiting;
-    qint64 m_busyAtWait_ms = 0;
-    QElapsedTimer m_lastPing;
+    procstat::Unanswered m_questions{kPing_ms};
     // The document's loading: whether it had not finished at its last answer, and since when it loads.
     // Only the page's own document answers for it: until its load commits, the one before it (the page
     // left, or "about:blank") still answers, and that one's being done says nothing of the page's.

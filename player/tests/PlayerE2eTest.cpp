@@ -144,6 +144,17 @@ protected:
     // A picture item of one colour (made in the work folder), over a background of that colour.
     ZoneItemFields Picture(const char* name, QColor colour);
 
+    // The picture, clock and feed zones beside a zone under test (at its right and below it); each switch sends
+    // every one of them its next item (the feed zone a feed page one time, a picture the next) and waits
+    // until all have come in.
+    static constexpr ZoneRect kPictureZone{520, 0, 1024, 380}, kClockZone{0, 400, 500, 768},
+        kFeedZone{520, 400, 1024, 768};
+    struct OtherZones {
+        int round = 0;
+        qint64 slowest_ms = 0; // the slowest switch since it was last cleared
+    };
+    void SwitchOtherZones(OtherZones& others, const std::string& feedUrl, const QString& shot);
+
     QTemporaryDir work;
     QString shots, ipcDir;
     VirtualScreen screen{kWidth, kHeight};
@@ -155,6 +166,38 @@ ZoneItemFields Item(const char* typeCode)
     ZoneItemFields f;
     f.strContentType = typeCode;
     return f;
+}
+
+void PlayerE2e::SwitchOtherZones(OtherZones& others, const std::string& feedUrl, const QString& shot)
+{
+    static const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    static const QRgb clocks[] = {qRgb(0, 255, 0), qRgb(128, 0, 255)};
+    const QRgb picture = pictures[others.round % 3], clock = clocks[others.round % 2];
+    const bool feedNow = others.round % 2 == 0;
+    const int round = ++others.round;
+    QElapsedTimer switching;
+    switching.start();
+    Send(Picture(qPrintable(QString("picture-%1.png").arg(round)), QColor(picture)), kPictureZone, 2);
+    ZoneItemFields c = Item("4");
+    c.strBgColor = {uint8_t(qRed(clock)), uint8_t(qGreen(clock)), uint8_t(qBlue(clock))};
+    c.strFgColor = {255, 255, 255};
+    c.strFontName = "Arial";
+    c.strFontSize = "20";
+    c.bDigClockTime = 1;
+    Send(c, kClockZone, 3);
+    Stop(4);
+    if (feedNow) {
+        ZoneItemFields rss = Item("8");
+        rss.strWebSite = feedUrl;
+        Send(rss, kFeedZone, 4);
+    } else {
+        Send(Picture(qPrintable(QString("feed-zone-%1.png").arg(round)), QColor(picture)), kFeedZone, 4);
+    }
+    Expect(shot, {{"picture", 770, 190, picture},
+                  {"clock", 480, 760, clock},
+                  {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
+                   feedNow ? qRgb(255, 255, 255) : picture}});
+    others.slowest_ms = std::max(others.slowest_ms, switching.elapsed());
 }
 
 ZoneItemFields PlayerE2e::Picture(const char* name, QColor colour)
@@ -679,8 +722,7 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
     QByteArray log;
     const pid_t pid = pid_t(own.processId());
 
-    const ZoneRect pageZone{0, 0, 500, 380}, pictureZone{520, 0, 1024, 380}, clockZone{0, 400, 500, 768},
-        feedZone{520, 400, 1024, 768};
+    const ZoneRect pageZone{0, 0, 500, 380}; // beside the other zones
     auto page = [&](const QString& name, const QByteArray& html) {
         QFile f(work.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -736,46 +778,16 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
          qRgb(255, 0, 255), "its document was still loading", "/streamed-slowly.html",
          (256 << 10) * (PageProcessWatch::kLeaveLoading_ms + 1000) / 1000},
     };
-    const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
-    const QRgb clocks[] = {qRgb(0, 255, 0), qRgb(128, 0, 255)};
-    int round = 0;
-    qint64 slowestSwitch = 0;
-    // The other zones each switch to a next item, and every one comes in.
-    auto switchOthers = [&](const QString& shot) {
-        const QRgb picture = pictures[round % 3], clock = clocks[round % 2];
-        const bool feedNow = round % 2 == 0;
-        ++round;
-        QElapsedTimer switching;
-        switching.start();
-        Send(Picture(qPrintable(QString("picture-%1.png").arg(round)), QColor(picture)), pictureZone, 2);
-        ZoneItemFields c = Item("4");
-        c.strBgColor = {uint8_t(qRed(clock)), uint8_t(qGreen(clock)), uint8_t(qBlue(clock))};
-        c.strFgColor = {255, 255, 255};
-        c.strFontName = "Arial";
-        c.strFontSize = "20";
-        c.bDigClockTime = 1;
-        Send(c, clockZone, 3);
-        Stop(4);
-        if (feedNow) {
-            ZoneItemFields rss = Item("8");
-            rss.strWebSite = feeds.Server().Url("/feed.xml");
-            Send(rss, feedZone, 4);
-        } else {
-            Send(Picture(qPrintable(QString("feed-zone-%1.png").arg(round)), QColor(picture)), feedZone, 4);
-        }
-        Expect(shot, {{"picture", 770, 190, picture},
-                      {"clock", 480, 760, clock},
-                      {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
-                       feedNow ? qRgb(255, 255, 255) : picture}});
-        slowestSwitch = std::max(slowestSwitch, switching.elapsed());
-    };
+    OtherZones others;
+    const std::string feedUrl = feeds.Server().Url("/feed.xml");
+    auto switchOthers = [&](const QString& shot) { SwitchOtherZones(others, feedUrl, shot); };
 
     QRgb showing = qRgb(0, 255, 255);
     Send(webItem(page("plain.html", plain(showing)).toStdString()), pageZone, 1);
     switchOthers("70-before");
-    std::cout << "[ runaway  ] the other zones switched within " << slowestSwitch << " ms before any page ran away"
+    std::cout << "[ runaway  ] the other zones switched within " << others.slowest_ms << " ms before any page ran away"
               << std::endl;
-    slowestSwitch = 0;
+    others.slowest_ms = 0;
     Expect("70-before-page", {{"plain page", 250, 190, qRgb(0, 255, 255)}});
     int caseNumber = 0;
     for (const auto& c : cases) {
@@ -814,8 +826,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
         std::cout << "[ runaway  ] " << c.name << ": ended within " << sent.elapsed()
                   << " ms of its record; the player's "
                   << "processes held " << before / 1024 << " MB before, at most " << most / 1024
-                  << " MB meanwhile; the other zones switched within " << slowestSwitch << " ms" << std::endl;
-        slowestSwitch = 0;
+                  << " MB meanwhile; the other zones switched within " << others.slowest_ms << " ms" << std::endl;
+        others.slowest_ms = 0;
         const qsizetype first = log.indexOf(line, qsizetype(logged));
         EXPECT_EQ(log.indexOf(line, first + 1), -1) << "more than one line for the page";
         const QByteArray why = log.mid(first, log.indexOf('\n', first) - first);
@@ -878,8 +890,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         << "the Flash runtime never got ready:\n"
         << log.toStdString();
 
-    const ZoneRect flashZone{0, 0, 500, 380}, pictureZone{520, 0, 1024, 380}, clockZone{0, 400, 500, 768},
-        feedZone{520, 400, 1024, 768};
+    const ZoneRect flashZone{0, 0, 500, 380}; // beside the other zones
     const QRgb zoneColour = qRgb(128, 128, 128); // the Flash zone's own colour
     using namespace swffile::avm1;
     using flashruntime::kScriptTimedOut;
@@ -894,40 +905,9 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         swffile::WriteScriptMovie(flooding, 160, 120, 255, 0, 255, {NewKeep(), KeepArrays(30), GotoAndPlay(1)}));
     ASSERT_TRUE(swffile::WriteScriptMovie(looping, 160, 120, 0, 0, 255, {LoopForever()}));
     ASSERT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 4096));
-    const QRgb pictures[] = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
-    const QRgb clocks[] = {qRgb(0, 255, 0), qRgb(128, 0, 255)};
-    int round = 0;
-    qint64 slowestSwitch = 0;
-    // The other zones each switch to a next item, and every one comes in.
-    auto switchOthers = [&] {
-        const QRgb picture = pictures[round % 3], clock = clocks[round % 2];
-        const bool feedNow = round % 2 == 0;
-        ++round;
-        QElapsedTimer switching;
-        switching.start();
-        Send(Picture(qPrintable(QString("picture-%1.png").arg(round)), QColor(picture)), pictureZone, 2);
-        ZoneItemFields c = Item("4");
-        c.strBgColor = {uint8_t(qRed(clock)), uint8_t(qGreen(clock)), uint8_t(qBlue(clock))};
-        c.strFgColor = {255, 255, 255};
-        c.strFontName = "Arial";
-        c.strFontSize = "20";
-        c.bDigClockTime = 1;
-        Send(c, clockZone, 3);
-        Stop(4);
-        if (feedNow) {
-            ZoneItemFields rss = Item("8");
-            rss.strWebSite = feeds.Server().Url("/feed.xml");
-            Send(rss, feedZone, 4);
-        } else {
-            Send(Picture(qPrintable(QString("feed-zone-%1.png").arg(round)), QColor(picture)), feedZone, 4);
-        }
-        Expect(QString("75-others-%1").arg(round),
-               {{"picture", 770, 190, picture},
-                {"clock", 480, 760, clock},
-                {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
-                 feedNow ? qRgb(255, 255, 255) : picture}});
-        slowestSwitch = std::max(slowestSwitch, switching.elapsed());
-    };
+    OtherZones others;
+    const std::string feedUrl = feeds.Server().Url("/feed.xml");
+    auto switchOthers = [&] { SwitchOtherZones(others, feedUrl, QString("75-others-%1").arg(others.round + 1)); };
     // The player's processes after a play: the least of a few readings a moment apart.
     auto treeMb = [&] {
         int64_t least = proctable::TreeKilobytes(pid);
@@ -1055,8 +1035,8 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         for (int64_t mb : after)
             figures << " " << mb;
         std::cout << "[ flash    ] " << c.name << ": " << lines() << " line(s); the player's processes after each play"
-                  << figures.str() << " MB; the other zones switched within " << slowestSwitch << " ms" << std::endl;
-        slowestSwitch = 0;
+                  << figures.str() << " MB; the other zones switched within " << others.slowest_ms << " ms" << std::endl;
+        others.slowest_ms = 0;
         if (c.why.empty()) {
             EXPECT_EQ(lines(), 0) << said.toStdString();
         } else if (c.what == Expected::Level) {
