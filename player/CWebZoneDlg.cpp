@@ -146,7 +146,7 @@ void CWebZoneDlg::Refresh(const ZoneItemSettings& settings)
         m_loading = false;
         m_view->SetUrl({});
         if (!(m_process && m_process->EndIfBusyOrLoading()))
-            m_view->NavigateUrl("about:blank");
+            LeavePage();
         return;
     }
     Navigate();
@@ -190,6 +190,13 @@ void CWebZoneDlg::HideItem()
     m_view->SetUrl({});
     if (ending)
         return;
+    LeavePage();
+}
+
+void CWebZoneDlg::LeavePage()
+{
+    if (m_process)
+        m_process->Left();
     m_view->NavigateUrl("about:blank");
 }
 

@@ -43,6 +43,8 @@ private:
     // page in one of the player's; a view of the other kind goes.
     void UseView();
     void Navigate();
+    // Sends the view from its page to "about:blank" (the page was not ended).
+    void LeavePage();
     // The page's process is about to be ended: its last frame is still in the view.
     void OnPageEnding();
     // The page's process has gone (`pid`).

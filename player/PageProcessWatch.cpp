@@ -189,13 +189,27 @@ bool PageProcessWatch::EndIfLoading()
 void PageProcessWatch::Answered(const QVariantList& answer)
 {
     m_questions.Answered();
-    if (OwnDocument(QUrl(answer.value(1).toString())))
-        m_documentLoading = answer.value(0).toString() == QLatin1String("loading");
+    if (!OwnDocument(QUrl(answer.value(1).toString())))
+        return;
+    const bool loading = answer.value(0).toString() == QLatin1String("loading");
+    // A load whose start neither the zone nor the engine reported is counted from its first answer.
+    if (loading && !m_documentLoading)
+        m_loadingSince.start();
+    m_documentLoading = loading;
+}
+
+void PageProcessWatch::Left()
+{
+    m_documentLoading = false;
+    m_target = QUrl();
+    m_left = true;
 }
 
 bool PageProcessWatch::OwnDocument(const QUrl& url) const
 {
-    if (!OwnPage(url))
+    // A page left answers for nothing: a late answer of it would say it loads, and nothing would say
+    // otherwise once "about:blank" has taken its place.
+    if (m_left || !OwnPage(url))
         return false;
     // Before its load commits the view names its target; after a redirect it names where it led.
     return SameDocument(url, m_target) || (m_page && SameDocument(url, m_page->url()));
@@ -207,6 +221,7 @@ void PageProcessWatch::Loading(const QUrl& target)
         return;
     m_target = target;
     m_pageUrl = target;
+    m_left = false;
     m_documentLoading = true;
     m_loadingSince.start();
 }

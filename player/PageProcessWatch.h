@@ -63,6 +63,9 @@ public:
     // signals start the clock too, but it does not report every navigation that starts while another
     // one is under way.
     void Loading(const QUrl& target);
+    // The view has been sent from the page to "about:blank" (its zone left it, and it was not ended): its
+    // load, if any, goes with it. The page's address stays to name what its process still holds.
+    void Left();
     // The page is being left (the zone's next item, or a stop): a process busy without answering for
     // kLeaveBusy_ms, or whose document has loaded for kLeaveLoading_ms and still loads (a document without
     // end would go on growing the process until the next page's load replaced it, and tearing it down then
@@ -119,8 +122,9 @@ private:
     // left, or "about:blank") still answers, and that one's being done says nothing of the page's.
     bool m_documentLoading = false;
     QElapsedTimer m_loadingSince;
-    // The page the view was last sent to.
+    // The page the view was last sent to, unless it has left it for "about:blank" since.
     QUrl m_target;
+    bool m_left = false;
     // The last address of a page of its own the view was sent to (never "about:blank").
     QUrl m_pageUrl;
 };

@@ -1,5 +1,7 @@
 #include "CShockwaveFlash.h"
 
+#include "TextRules.h"
+
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QTimer>
@@ -214,18 +216,20 @@ QString CShockwaveFlash::PlayableMovie()
 void CShockwaveFlash::Report(const QString& movie, const QString& why)
 {
     m_failed = true;
-    // The path came from a schedule: printable, on one line.
-    QString shown = movie;
-    for (QChar& c : shown)
-        if (c.category() == QChar::Other_Control)
-            c = QChar('?');
+    // The path came from a schedule and the reason may come from the movie (a script's error): printable,
+    // on one line, not too long.
+    const auto printable = [](const QString& text, size_t longest) {
+        return QString::fromStdString(PrintableText(CutToCharacters(text.toStdString(), longest)));
+    };
+    const QString shown = printable(movie, 300);
+    const QString reason = printable(why, 300);
     const QString prefix = m_logName.isEmpty() ? QString() : m_logName + QStringLiteral(": ");
     if (Reported().insert(movie).second)
         qCWarning(lcFlashRuntime).noquote().nospace()
-            << prefix << "the Flash movie " << shown << " cannot be played: " << why;
+            << prefix << "the Flash movie " << shown << " cannot be played: " << reason;
     else
         qCDebug(lcFlashRuntime).noquote().nospace()
-            << prefix << "the Flash movie " << shown << " cannot be played (again): " << why;
+            << prefix << "the Flash movie " << shown << " cannot be played (again): " << reason;
 }
 
 void CShockwaveFlash::EndPlay()

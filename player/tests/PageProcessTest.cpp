@@ -162,10 +162,10 @@ TEST_F(PageProcessTest, ARunawayPageIsEndedAndTheZonesNextPageComesIn)
     }
 }
 
-// Pages stopped and followed by the next one, as the scheduler does: a page read to its end but for a
-// picture that never comes is not taken for one still loading, and is left alone when its zone moves on; a
-// page still coming from a slow server when its zone moves on is ended; the page after that one, whose
-// load never ends either, comes in once painted.
+// Pages stopped and followed by the next one, as the scheduler does: a page left as soon as it was asked
+// for, or read to its end but for a picture that never comes, is not taken for one still loading, and is
+// left alone when its zone moves on; a page still coming from a slow server when its zone moves on is
+// ended; the page after that one, whose load never ends either, comes in once painted.
 TEST_F(PageProcessTest, APageLeftIsEndedOnlyWhileItsOwnDocumentStillLoads)
 {
     FeedServer web;
@@ -201,6 +201,12 @@ TEST_F(PageProcessTest, APageLeftIsEndedOnlyWhileItsOwnDocumentStillLoads)
         next.url = url(path);
         item->Update(next);
     };
+
+    // Left at once, a page from the slow server is not ended (it had hardly begun), and counts as loading no
+    // longer: "about:blank" has taken its place.
+    showNext("/slow.html");
+    item->Hide();
+    EXPECT_EQ(Window(item)->ProcessWatch()->DocumentLoading_ms(), 0) << "a page left counts as still loading";
 
     showNext("/dead-picture.html");
     ASSERT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the page whose picture never comes never came in";
