@@ -99,14 +99,7 @@ void PageProcessWatch::Look()
     if (const qint64 waited = m_questions.Waited_ms(); waited >= kHung_ms) {
         const qint64 busy = m_questions.Busy_ms(m_pid);
         if (busy >= kHungBusy_ms) {
-            // A document still loading keeps its page busy parsing and laying out what comes (a document
-            // without end, with no script at all), or an inline script of it runs: the line says what is
-            // known.
-            End(m_documentLoading ? QStringLiteral("it ran %1 without answering (%2 of processor time)")
-                                            .arg(Seconds(waited), Seconds(busy)) +
-                                        WhileLoading()
-                                  : QStringLiteral("its script ran %1 without answering (%2 of processor time)")
-                                        .arg(Seconds(waited), Seconds(busy)));
+            End(Unanswering(waited, busy, QString()));
             return;
         }
     }
@@ -161,12 +154,7 @@ bool PageProcessWatch::EndIfBusyOrLoading()
     if (const qint64 waited = m_questions.Waited_ms(); waited >= kLeaveBusy_ms) {
         const qint64 busy = m_questions.Busy_ms(m_pid);
         if (busy >= kLeaveBusy_ms * 2 / 3) {
-            End(m_documentLoading
-                    ? QStringLiteral("it ran %1 without answering (%2 of processor time) when its zone left it")
-                              .arg(Seconds(waited), Seconds(busy)) +
-                          WhileLoading()
-                    : QStringLiteral("its script ran %1 without answering (%2 of processor time) when its zone left it")
-                          .arg(Seconds(waited), Seconds(busy)));
+            End(Unanswering(waited, busy, QStringLiteral(" when its zone left it")));
             return true;
         }
     }
@@ -237,6 +225,16 @@ void PageProcessWatch::OnLoading(const QWebEngineLoadingInfo& info)
     // Loaded, failed or stopped: the engine reports a load's end even where it missed its start.
     if (OwnDocument(info.url()))
         m_documentLoading = false;
+}
+
+QString PageProcessWatch::Unanswering(qint64 waited_ms, qint64 busy_ms, const QString& when) const
+{
+    // A document still loading keeps its page busy parsing and laying out what comes (a document without
+    // end, with no script at all), or an inline script of it runs: the line says what is known.
+    const QString ran = QStringLiteral(" ran %1 without answering (%2 of processor time)")
+                            .arg(Seconds(waited_ms), Seconds(busy_ms)) +
+                        when;
+    return m_documentLoading ? QStringLiteral("it") + ran + WhileLoading() : QStringLiteral("its script") + ran;
 }
 
 QString PageProcessWatch::WhileLoading() const

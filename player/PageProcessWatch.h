@@ -105,6 +105,9 @@ private:
     // The page is being left while its document has been loading for kLeaveLoading_ms: ends it.
     bool EndIfLoading();
     QString PageName() const;
+    // Why a page that has not answered is ended: "its script ran 5.2 s without answering (4.9 s of
+    // processor time)" and `when`, or "it ran …" while its document was still loading.
+    QString Unanswering(qint64 waited_ms, qint64 busy_ms, const QString& when) const;
     // ", while its document was still loading (for 5.2 s)" when it was: part of a line's why.
     QString WhileLoading() const;
 
