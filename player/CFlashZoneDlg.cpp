@@ -37,9 +37,10 @@ CFlashZoneDlg::~CFlashZoneDlg()
     disconnect(m_view, nullptr, this, nullptr);
     if (m_process) {
         disconnect(m_process, nullptr, this, nullptr);
-        // Says whether the movie left the view fit for the next one.
+        // The movie is over: a page its script still holds has its process ended now (the view then goes);
+        // else the view settles before it plays another movie (WebViewSpare::ReturnFlash).
         m_process->Stop();
-        if (!m_process->FitForNext())
+        if (m_process->Ending() || m_process->Gone())
             m_view->SetPlayFailed();
     }
     CShockwaveFlash* view = std::exchange(m_view, nullptr);

@@ -11,7 +11,9 @@
 //
 // The view's page process is watched while the movie plays (FlashProcessWatch): a movie that takes it past
 // its bound has it ended, and the zone keeps the movie's last picture (or, before its first frame, what it
-// showed) until its next item. Every movie that does not play as it should is named in one line with the
+// showed) until its next item. When the window goes, the view goes back still watched: it plays another
+// movie only once it has settled (its page answers, its process at rest), and a script that holds it then
+// has its process ended, naming this window's movie. Every movie that does not play as it should is named in one line with the
 // zone (CShockwaveFlash, FlashProcessWatch), and the window adds none of its own.
 #include "CZoneDlg.h"
 

@@ -37,7 +37,18 @@ FlashProcessWatch::FlashProcessWatch(CShockwaveFlash* view)
 {
     m_look->setInterval(kLook_ms);
     connect(m_look, &QTimer::timeout, this, &FlashProcessWatch::Look);
+    // What the view holds when ready: once its runtime has loaded (a process still starting holds little).
     connect(view, &CShockwaveFlash::Primed, this, &FlashProcessWatch::ReadReady);
+    connect(view, &CShockwaveFlash::MovieFailed, this, [this](const QString& why) {
+        if (m_phase == Phase::Idle || why != QLatin1String(flashruntime::kScriptTimedOut))
+            return;
+        // The runtime stopped the movie's script and said so: the page's processor time counts anew from
+        // now (the script is over), and the movie is not named for it again.
+        m_scriptNamed = true;
+        m_questions.Reset();
+        if (m_page && m_pid > 0 && !m_gone && !m_ending)
+            Ask();
+    });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 OnTerminated(int(status), exitCode);
@@ -56,13 +67,25 @@ void FlashProcessWatch::ReadReady()
         return;
     m_pid = m_page->renderProcessPid();
     m_readyKb = m_pid > 0 ? ResidentKb(m_pid) : 0;
+    // A movie that waited for the view starts from here.
+    if (m_phase != Phase::Idle && m_startKb == 0)
+        m_startKb = m_readyKb;
+    if (m_phase == Phase::Idle && !m_gone)
+        m_look->start(kIdleLook_ms);
     QPointer<FlashProcessWatch> self(this);
     m_page->runJavaScript(QString::fromLatin1(flashruntime::kRuntimeMemoryCall), [self](const QVariant& bytes) {
-        if (self && self->m_runtimeReadyKb == 0)
-            self->m_runtimeReadyKb = qint64(bytes.toDouble() / 1024);
-        if (self)
-            qCDebug(lcFlashProcess) << "Flash view's page process" << self->m_pid << "holds" << self->m_readyKb
-                                    << "kB when ready, its runtime" << self->m_runtimeReadyKb << "kB";
+        if (!self)
+            return;
+        // None yet (read again at the next answer).
+        if (const qint64 kb = qint64(bytes.toDouble() / 1024); kb > 0 && self->m_runtimeReadyKb == 0) {
+            self->m_runtimeReadyKb = kb;
+            if (self->m_runtimeKb == 0)
+                self->m_runtimeKb = kb;
+            if (self->m_phase != Phase::Idle && self->m_runtimeStartKb == 0)
+                self->m_runtimeStartKb = kb;
+        }
+        qCDebug(lcFlashProcess) << "Flash view's page process" << self->m_pid << "holds" << self->m_readyKb
+                                << "kB when ready, its runtime" << self->m_runtimeReadyKb << "kB";
     });
 }
 
@@ -75,6 +98,8 @@ qint64 FlashProcessWatch::HeldKb() const
 QString FlashProcessWatch::Named() const
 {
     // The path came from a schedule: printable, one line.
+    if (m_zone < 0)
+        return QStringLiteral("a Flash view waiting for its first movie");
     return QStringLiteral("zone %1: the Flash movie %2")
         .arg(m_zone)
         .arg(QString::fromStdString(PrintableText(m_movie.toStdString())));
@@ -82,15 +107,18 @@ QString FlashProcessWatch::Named() const
 
 void FlashProcessWatch::Start(int zone, const QString& movie)
 {
+    m_phase = Phase::Playing;
     m_zone = zone;
     m_movie = movie;
     m_heldKb = 0;
+    m_scriptNamed = false;
     ++m_movies;
     m_questions.Reset();
-    // A view that was not made ahead is read as its first movie starts.
-    ReadReady();
+    // From what the view holds now, when it is ready; else from when it is.
+    m_startKb = m_readyKb > 0 ? HeldKb() : 0;
+    m_runtimeStartKb = m_runtimeKb;
     if (!m_gone)
-        m_look->start();
+        m_look->start(kLook_ms);
 }
 
 void FlashProcessWatch::Look()
@@ -109,73 +137,169 @@ void FlashProcessWatch::Look()
                 .arg(Megabytes(m_heldKb), Megabytes(kMemoryBound_kB)));
         return;
     }
-    if (m_questions.Due())
-        Ping();
+    if (m_phase == Phase::Settling) {
+        LookSettling();
+        return;
+    }
+    if (m_phase != Phase::Idle && m_questions.Due())
+        Ask();
 }
 
-void FlashProcessWatch::Ping()
+void FlashProcessWatch::Ask()
 {
     m_questions.Asked(m_pid);
     QPointer<FlashProcessWatch> self(this);
-    const unsigned movie = m_movies;
+    const unsigned movie = m_movies, asked = ++m_asked;
     // Answered as soon as the page's main thread is free (any answer says no script holds it), with what
     // the runtime holds.
-    m_page->runJavaScript(QString::fromLatin1(flashruntime::kRuntimeMemoryCall), [self, movie](const QVariant& bytes) {
+    m_page->runJavaScript(QString::fromLatin1(flashruntime::kRuntimeMemoryCall), [self, movie, asked](const QVariant& bytes) {
         if (!self || self->m_movies != movie)
             return;
         self->m_questions.Answered();
-        if (const qint64 kb = qint64(bytes.toDouble() / 1024); kb > 0)
+        if (self->m_phase == Phase::Settling && asked >= self->m_settleAsked)
+            self->m_settleAnswered = true;
+        if (const qint64 kb = qint64(bytes.toDouble() / 1024); kb > 0) {
             self->m_runtimeKb = kb;
+            // A runtime not read when the view was ready (or at the movie's start) is read now.
+            if (self->m_runtimeReadyKb == 0)
+                self->m_runtimeReadyKb = kb;
+            if (self->m_runtimeStartKb == 0)
+                self->m_runtimeStartKb = kb;
+        }
     });
 }
 
 bool FlashProcessWatch::HeldByScript() const
 {
-    if (m_gone || m_ending || m_pid <= 0 || m_questions.Waited_ms() < kLeaveBusy_ms)
+    if (m_gone || m_ending || m_pid <= 0 || m_questions.Waited_ms() == 0)
         return false;
     // A page only starved of the processor on a busy machine answers late, but hardly runs meanwhile.
-    return m_questions.Busy_ms(m_pid) >= kLeaveBusy_ms * 2 / 3;
+    return m_questions.Busy_ms(m_pid) >= kLeaveBusy_ms;
+}
+
+void FlashProcessWatch::EndHeld(const char* when)
+{
+    End(QStringLiteral("its frame script ran %1 of processor time without answering (for %2) %3")
+            .arg(Seconds(m_questions.Busy_ms(m_pid)), Seconds(m_questions.Waited_ms()), QLatin1String(when)),
+        m_scriptNamed);
 }
 
 void FlashProcessWatch::Stop()
 {
-    m_look->stop();
-    if (m_zone < 0)
+    if (m_phase != Phase::Playing)
         return;
+    m_phase = Phase::Stopped;
     // A script that holds the page (looping, until the runtime's limit) would hold up the next movie in it.
     if (HeldByScript())
-        End(QStringLiteral("its frame script ran %1 without answering (%2 of processor time) when its zone left it")
-                .arg(Seconds(m_questions.Waited_ms()), Seconds(m_questions.Busy_ms(m_pid))));
-    if (!m_gone && !m_ending) {
-        const qint64 held = HeldKb();
-        const qint64 runtimeGrowth = m_runtimeReadyKb > 0 && m_runtimeKb > 0 ? m_runtimeKb - m_runtimeReadyKb : 0;
-        const qint64 processGrowth = m_readyKb > 0 && held > 0 ? held - m_readyKb : 0;
-        qCDebug(lcFlashProcess) << "zone" << m_zone << "Flash view's page process holds" << held << "kB after its movie,"
-                                << processGrowth << "kB more than when ready; its runtime" << m_runtimeKb << "kB,"
-                                << runtimeGrowth << "kB more";
-        if (runtimeGrowth > kKeptGrowth_kB) {
-            m_grown = true;
-            qCWarning(lcFlashProcess).noquote().nospace()
-                << Named() << " left the Flash runtime holding " << Megabytes(m_runtimeKb) << ", "
-                << Megabytes(runtimeGrowth) << " more than before its view's first movie, more than the "
-                << Megabytes(kKeptGrowth_kB) << " a movie may leave behind: the next movie plays in a fresh view";
-        } else if (processGrowth > kKeptProcessGrowth_kB) {
-            m_grown = true;
-            qCWarning(lcFlashProcess).noquote().nospace()
-                << Named() << " left its page process holding " << Megabytes(held) << ", " << Megabytes(processGrowth)
-                << " more than before its view's first movie, more than the " << Megabytes(kKeptProcessGrowth_kB)
-                << " a movie may leave behind: the next movie plays in a fresh view";
-        }
-    }
-    m_zone = -1;
+        EndHeld("when its zone left it");
 }
 
-void FlashProcessWatch::End(const QString& why)
+void FlashProcessWatch::Rest()
+{
+    if (m_phase == Phase::Idle)
+        return;
+    m_phase = Phase::Idle;
+    if (!m_gone && !m_ending)
+        m_look->start(kIdleLook_ms);
+}
+
+bool FlashProcessWatch::Settle()
+{
+    if (m_phase != Phase::Stopped || m_gone || m_ending || !m_page)
+        return false;
+    m_phase = Phase::Settling;
+    m_settling.start();
+    m_settleAnswered = false;
+    m_settleAsked = m_asked + 1;
+    m_pid = m_page->renderProcessPid();
+    // A question asked now is answered once the page has run what came before it: the movie's script, and
+    // the dropping of the movie's player.
+    if (m_pid > 0)
+        Ask();
+    m_quiet.start();
+    m_quietBusy_ms = procstat::ReadMainThread(m_pid).busy_ms;
+    m_look->start(kSettleLook_ms);
+    return true;
+}
+
+void FlashProcessWatch::LookSettling()
+{
+    if (HeldByScript()) {
+        EndHeld("after its item ended");
+        return;
+    }
+    const qint64 busy = procstat::ReadMainThread(m_pid).busy_ms;
+    if (busy - m_quietBusy_ms > kSettleQuietBusy_ms) {
+        m_quietBusy_ms = busy;
+        m_quiet.start();
+    }
+    if (m_settleAnswered && m_quiet.elapsed() >= kSettleQuiet_ms) {
+        Judge();
+        return;
+    }
+    if (m_settling.elapsed() >= kSettleBound_ms) {
+        qCDebug(lcFlashProcess).noquote().nospace()
+            << "zone " << m_zone << ": a Flash view did not settle within " << Seconds(kSettleBound_ms) << " ("
+            << (m_settleAnswered ? "its page answered, its main thread still busy" : "its page did not answer")
+            << ") after its movie " << PrintableText(m_movie.toStdString()).c_str() << ": it goes";
+        m_grown = true;
+        EndSettling();
+        return;
+    }
+    if (m_questions.Due())
+        Ask();
+}
+
+void FlashProcessWatch::Judge()
+{
+    const qint64 held = HeldKb();
+    const auto growth = [](qint64 now, qint64 from) { return now > 0 && from > 0 ? now - from : 0; };
+    const qint64 runtimeMovie = growth(m_runtimeKb, m_runtimeStartKb), runtimeAll = growth(m_runtimeKb, m_runtimeReadyKb);
+    const qint64 processMovie = growth(held, m_startKb), processAll = growth(held, m_readyKb);
+    qCDebug(lcFlashProcess) << "zone" << m_zone << "Flash view's page process holds" << held << "kB after its movie,"
+                            << processMovie << "kB more than at its start," << processAll << "kB more than when ready;"
+                            << "its runtime" << m_runtimeKb << "kB," << runtimeMovie << "kB and" << runtimeAll
+                            << "kB more; settled in" << m_settling.elapsed() << "ms";
+    if (runtimeMovie > kKeptGrowth_kB) {
+        m_grown = true;
+        qCWarning(lcFlashProcess).noquote().nospace()
+            << Named() << " left the Flash runtime holding " << Megabytes(m_runtimeKb) << ", "
+            << Megabytes(runtimeMovie) << " more than before it, more than the " << Megabytes(kKeptGrowth_kB)
+            << " a movie may leave behind: the next movie plays in a fresh view";
+    } else if (processMovie > kKeptProcessGrowth_kB) {
+        m_grown = true;
+        qCWarning(lcFlashProcess).noquote().nospace()
+            << Named() << " left its page process holding " << Megabytes(held) << ", " << Megabytes(processMovie)
+            << " more than before it, more than the " << Megabytes(kKeptProcessGrowth_kB)
+            << " a movie may leave behind: the next movie plays in a fresh view";
+    } else if (runtimeAll > kKeptGrowth_kB || processAll > kKeptProcessGrowth_kB) {
+        // What many movies left together, none of them too much: no movie is named.
+        m_grown = true;
+        qCDebug(lcFlashProcess).noquote().nospace()
+            << "zone " << m_zone << ": a Flash view goes, its movies having left its runtime holding "
+            << Megabytes(runtimeAll) << " and its process " << Megabytes(processAll) << " more than when it was ready";
+    }
+    EndSettling();
+}
+
+void FlashProcessWatch::EndSettling()
+{
+    m_phase = Phase::Idle;
+    if (!m_gone && !m_ending)
+        m_look->start(kIdleLook_ms);
+    emit Settled();
+}
+
+void FlashProcessWatch::End(const QString& why, bool named)
 {
     if (m_ending || m_pid <= 0)
         return;
     emit EndingSoon();
-    qCWarning(lcFlashProcess).noquote().nospace() << Named() << " was ended: " << why;
+    // A movie named already for what it did is not named again.
+    if (named)
+        qCDebug(lcFlashProcess).noquote().nospace() << Named() << " was ended (again): " << why;
+    else
+        qCWarning(lcFlashProcess).noquote().nospace() << Named() << " was ended: " << why;
     m_ending = true;
     m_endedHere = true;
     ::kill(pid_t(m_pid), SIGKILL);
@@ -185,7 +309,7 @@ void FlashProcessWatch::OnTerminated(int status, int exitCode)
 {
     m_look->stop();
     const auto kind = QWebEnginePage::RenderProcessTerminationStatus(status);
-    if (!m_endedHere && m_zone >= 0 && kind != QWebEnginePage::NormalTerminationStatus) {
+    if (!m_endedHere && m_phase != Phase::Idle && kind != QWebEnginePage::NormalTerminationStatus) {
         const char* how = kind == QWebEnginePage::CrashedTerminationStatus  ? "crashed"
                           : kind == QWebEnginePage::KilledTerminationStatus ? "was killed"
                                                                             : "ended abnormally";
@@ -195,5 +319,9 @@ void FlashProcessWatch::OnTerminated(int status, int exitCode)
     }
     m_ending = false;
     m_gone = true;
+    const bool settling = m_phase == Phase::Settling;
+    m_phase = Phase::Idle;
     emit Ended();
+    if (settling)
+        emit Settled();
 }

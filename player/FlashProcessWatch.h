@@ -4,17 +4,25 @@
 // which the runtime never gives back while its page lives) stays with that view, and ending the process
 // ends that view's movie alone.
 //
-// What the process holds (resident memory) is read every kLook_ms while a movie plays in the view: a movie
-// that takes the process past kMemoryBound_kB (a page's bound) has it ended, with one line naming the zone,
-// the movie and why; a process that ends by itself is named the same way. The runtime's memory (its
-// WebAssembly memory, which grows with a movie's objects and never shrinks) is asked of the page when the
-// view is ready for its first movie and every kPing_ms while a movie plays. When a movie is over, the view
-// is fit for the next one only while the runtime holds at most kKeptGrowth_kB more than when the view was
-// ready, and the process at most kKeptProcessGrowth_kB more (the first movie of a view adds some 130 MB of
-// the engine's own): otherwise it goes (one line), the next movie plays in a fresh view made ahead, and the
-// memory goes back with the process. A movie whose frame script keeps
-// its page from answering when the movie is over (the runtime stops such a script only after 15 s) has the
-// process ended then (one line), so the view goes rather than hold up the next movie.
+// What the process holds (resident memory) is read every kLook_ms while a movie plays in the view, and
+// until the view has settled after it (every kIdleLook_ms while it waits for its next movie): a process
+// past kMemoryBound_kB (a page's bound) is ended, with one line naming the zone, the movie and why; a
+// process that ends by itself is named the same way. The runtime's memory (its WebAssembly memory, which
+// grows with a movie's objects and never shrinks) is asked of the page once the view is ready (its runtime
+// loaded) and every kPing_ms while a movie plays.
+//
+// A view whose movie is over is not fit for the next one at once: it settles (Settle). Its page is asked a
+// fresh question, after the movie's player was dropped; the view is fit only once the page has answered
+// and its main thread has stopped working (at most kSettleQuietBusy_ms of processor time over
+// kSettleQuiet_ms). Its runtime and process are read then: a movie that added more than kKeptGrowth_kB to
+// the runtime, or kKeptProcessGrowth_kB to the process (the first movie of a view adds some 130 MB of the
+// engine's own), is named in one line and the view goes; so does, with a debug line only, a view that many
+// movies grew that much together. A page that leaves a question unanswered while its main thread runs
+// kLeaveBusy_ms of processor time is held by the movie's frame script (the runtime stops such a script
+// only after 15 s): its process is ended, with one line naming the movie that left it busy. A page only
+// starved of the processor on a busy machine hardly runs meanwhile, and answers first. A script the
+// runtime itself stopped has named its movie already (CShockwaveFlash): the watch counts the page's
+// processor time anew from then, and does not name that movie a second time.
 #include "MainThreadStat.h"
 
 #include <QElapsedTimer>
@@ -30,17 +38,27 @@ class FlashProcessWatch : public QObject {
     Q_OBJECT
 public:
     static constexpr int kLook_ms = 200;
-    // The most a Flash view's page process may hold while a movie plays, in kB.
+    // How often a view waiting for its next movie is looked at.
+    static constexpr int kIdleLook_ms = 1000;
+    // The most a Flash view's page process may hold, in kB.
     static constexpr qint64 kMemoryBound_kB = 512 * 1024;
-    // How much more than when the view was ready its runtime, and its process, may hold after a movie, for
-    // the view to play the next one, in kB.
+    // How much more a movie may leave its runtime, and its process, holding (than when it started), for the
+    // view to play the next one, in kB; and all its movies together (than when the view was ready).
     static constexpr qint64 kKeptGrowth_kB = 64 * 1024;
     static constexpr qint64 kKeptProcessGrowth_kB = 256 * 1024;
-    // How often the page is asked a trivial question while a movie plays, and how long a question has
-    // waited, its page's main thread busy most of that time, when the movie is over, for the page to
-    // count as held up by its script.
+    // How often the page is asked a trivial question while a movie plays.
     static constexpr int kPing_ms = 1000;
-    static constexpr int kLeaveBusy_ms = 1500;
+    // The processor time a page's main thread runs while a question waits for the page to count as held by
+    // its script.
+    static constexpr int kLeaveBusy_ms = 1000;
+    // A settling view is looked at every kSettleLook_ms; its main thread has stopped working once it has run
+    // at most kSettleQuietBusy_ms over kSettleQuiet_ms.
+    static constexpr int kSettleLook_ms = 50;
+    static constexpr int kSettleQuiet_ms = 150;
+    static constexpr int kSettleQuietBusy_ms = 30;
+    // How long a view may take to settle (a page answering but never at rest, or starved that long): it goes
+    // then, without a line at the default level (nothing says a movie did it).
+    static constexpr int kSettleBound_ms = 60000;
 
     // Watches `view`'s page process (a child of the view).
     explicit FlashProcessWatch(CShockwaveFlash* view);
@@ -49,11 +67,19 @@ public:
 
     // A movie of `zone` plays in the view from now on.
     void Start(int zone, const QString& movie);
-    // The movie is over: its process is no longer looked at. A movie that left the process grown past
-    // kKeptGrowth_kB is named in one line (the view is then not fit for another).
+    // The movie is over. A page its script holds has its process ended at once (one line); otherwise the
+    // process stays watched, its bound included, until the view has settled.
     void Stop();
-    // The view may play another movie: its process neither ended nor grown past kKeptGrowth_kB.
-    bool FitForNext() const { return !m_gone && !m_ending && !m_grown; }
+    // The view has dropped its movie's player (CShockwaveFlash::Unload): it settles, and Settled comes once
+    // it has (FitForNext says then whether it may play another movie). False: nothing to settle (no movie
+    // was stopped, or its process has gone or is being ended).
+    bool Settle();
+    // The view never got ready for the movie stopped (its runtime still loading): nothing ran in it, and it
+    // waits for a movie at once.
+    void Rest();
+    // The view may play another movie: settled, its process neither ended nor grown too much.
+    bool FitForNext() const { return m_phase == Phase::Idle && !m_gone && !m_ending && !m_grown; }
+    bool Settling() const { return m_phase == Phase::Settling; }
     // The process is being ended, or has gone.
     bool Ending() const { return m_ending; }
     bool Gone() const { return m_gone; }
@@ -63,8 +89,7 @@ public:
     // What the runtime held when the view was ready, and at the page's last answer, in kB (0: not read).
     qint64 RuntimeReadyKb() const { return m_runtimeReadyKb; }
     qint64 RuntimeKb() const { return m_runtimeKb; }
-    // The page has left a question unanswered for kLeaveBusy_ms while its main thread ran most of that time:
-    // a script holds it.
+    // The page has left a question unanswered while its main thread ran kLeaveBusy_ms: a script holds it.
     bool HeldByScript() const;
 
 signals:
@@ -72,28 +97,45 @@ signals:
     void EndingSoon();
     // The process has gone (ended here, crashed, or killed from outside).
     void Ended();
+    // The view has settled, or its process has gone while it settled (FitForNext tells which).
+    void Settled();
 
 private:
+    enum class Phase { Idle, Playing, Stopped, Settling };
     void Look();
-    void Ping();
+    void LookSettling();
+    void Ask();
     void ReadReady();
-    void End(const QString& why);
+    void Judge();
+    void EndSettling();
+    void EndHeld(const char* when);
+    void End(const QString& why, bool named = false);
     void OnTerminated(int status, int exitCode);
     QString Named() const;
 
     QPointer<QWebEnginePage> m_page;
     QTimer* m_look;
-    int m_zone = -1; // -1: no movie plays
-    QString m_movie;
+    Phase m_phase = Phase::Idle;
+    int m_zone = -1;
+    QString m_movie; // the movie playing, or the last one (named while its view settles)
     qint64 m_pid = 0;
     qint64 m_readyKb = 0;
     qint64 m_heldKb = 0;
+    qint64 m_startKb = 0; // the process, and the runtime, when the movie started (0: not read)
+    qint64 m_runtimeStartKb = 0;
     qint64 m_runtimeReadyKb = 0;
     qint64 m_runtimeKb = 0;
     bool m_ending = false;
     bool m_endedHere = false;
     bool m_gone = false;
     bool m_grown = false;
-    unsigned m_movies = 0; // counts the movies, so answers asked during an earlier one are told apart
+    bool m_scriptNamed = false; // the runtime has named the movie for a script it stopped
+    unsigned m_movies = 0;      // counts the movies, so answers asked during an earlier one are told apart
+    unsigned m_asked = 0;       // counts the questions
+    unsigned m_settleAsked = 0; // the first question asked as the view settles
+    bool m_settleAnswered = false;
+    QElapsedTimer m_settling;
+    QElapsedTimer m_quiet; // since the main thread last ran more than kSettleQuietBusy_ms
+    qint64 m_quietBusy_ms = 0;
     procstat::Unanswered m_questions{kPing_ms};
 };

@@ -21,13 +21,32 @@ WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
     if (m_handover)
         connect(m_handover, &ZoneHandover::Quiet, this, [this] {
             PruneFlash();
-            if (m_flashDue && m_flashWaiting.empty())
+            if (m_flashDue && FlashShort())
                 m_flashQuiet->start();
         });
+    m_flashPeakSeen.start();
+}
+
+int WebViewSpare::FlashKept()
+{
+    // The most seen lately counts; after a long while without as many, what is open now (one at least).
+    if (m_flashPeakSeen.elapsed() >= kFlashRecent_ms) {
+        m_flashPeak = std::max(m_flashOpen, 1);
+        m_flashPeakSeen.start();
+    }
+    return std::min(m_flashPeak + 1, kFlashKeptMost);
+}
+
+bool WebViewSpare::FlashShort()
+{
+    PruneFlash();
+    // Views settling come back (or are replaced when they go).
+    return FlashWaiting() + FlashSettling() == 0;
 }
 
 void WebViewSpare::PruneFlash()
 {
+    std::erase_if(m_flashSettling, [](const QPointer<CShockwaveFlash>& v) { return v.isNull(); });
     std::erase_if(m_flashWaiting, [this](const QPointer<CShockwaveFlash>& v) {
         if (v.isNull())
             return true;
@@ -83,7 +102,7 @@ void WebViewSpare::Refill() { Make(); }
 void WebViewSpare::ItemShown()
 {
     m_flashDue = true;
-    if (m_flashWaiting.empty())
+    if (FlashShort())
         m_flashQuiet->start();
 }
 
@@ -143,7 +162,9 @@ void WebViewSpare::Park(CShockwaveFlash* view)
 void WebViewSpare::MakeFlash()
 {
     PruneFlash();
-    if (m_closing || !m_flashWaiting.empty() || !flashruntime::RuffleInstalled())
+    if (m_closing || !flashruntime::RuffleInstalled())
+        return;
+    if (!FlashShort())
         return;
     CShockwaveFlash* view = NewFlashView();
     Park(view);
@@ -158,6 +179,12 @@ bool WebViewSpare::FlashReady() const
 int WebViewSpare::FlashWaiting() const
 {
     return int(std::count_if(m_flashWaiting.begin(), m_flashWaiting.end(),
+                             [](const QPointer<CShockwaveFlash>& v) { return !v.isNull(); }));
+}
+
+int WebViewSpare::FlashSettling() const
+{
+    return int(std::count_if(m_flashSettling.begin(), m_flashSettling.end(),
                              [](const QPointer<CShockwaveFlash>& v) { return !v.isNull(); }));
 }
 
@@ -192,7 +219,11 @@ CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
         // None made ahead: a new one, whose movie plays once its player is ready.
         view = NewFlashView();
     }
-    if (m_flashWaiting.empty())
+    if (++m_flashOpen >= m_flashPeak) {
+        m_flashPeak = m_flashOpen;
+        m_flashPeakSeen.start();
+    }
+    if (FlashShort())
         QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
     view->setParent(parent);
     return view;
@@ -202,18 +233,54 @@ void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
 {
     if (!view)
         return;
+    m_flashOpen = std::max(m_flashOpen - 1, 0);
     PruneFlash();
-    const FlashProcessWatch* watch = FlashProcessWatch::Of(view);
-    // A view whose movie grew its process, or whose process was ended, goes, and its memory with it: the
-    // next movie plays in a fresh view.
-    const bool fit = !watch || watch->FitForNext();
-    if (m_closing || int(m_flashWaiting.size()) >= kFlashKept || !(view->IsPrimed() || view->IsPriming()) || !fit) {
+    FlashProcessWatch* watch = FlashProcessWatch::Of(view);
+    // A view whose process was ended goes, and its memory with it: the next movie plays in another view.
+    const bool gone = watch && (watch->Gone() || watch->Ending());
+    if (m_closing || !(view->IsPrimed() || view->IsPriming()) || gone) {
         LetGo(view);
-        if (!fit && m_flashWaiting.empty() && !m_closing)
+        if (gone && !m_closing && FlashShort())
             QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
         return;
     }
     // The movie and its player go; the page and the runtime's compiled code stay for the next movie.
+    const bool ran = view->IsPrimed();
     view->Unload();
+    view->setParent(m_player);
+    Stage(view);
+    if (!watch)
+        return Keep(view);
+    // A view that never got ready for its movie ran none of it: it waits at once. Else it settles first.
+    if (!ran)
+        watch->Rest();
+    if (!ran || !watch->Settle())
+        return Settled(view);
+    m_flashSettling.push_back(view);
+    connect(watch, &FlashProcessWatch::Settled, this, [this, view] { Settled(view); }, Qt::SingleShotConnection);
+}
+
+void WebViewSpare::Settled(CShockwaveFlash* view)
+{
+    std::erase_if(m_flashSettling, [view](const QPointer<CShockwaveFlash>& v) { return v.isNull() || v == view; });
+    const FlashProcessWatch* watch = FlashProcessWatch::Of(view);
+    if (m_closing || (watch && !watch->FitForNext())) {
+        // Grown, or its process gone: it goes, and another is made in its place when wanted.
+        LetGo(view);
+        if (!m_closing && FlashShort())
+            QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
+        return;
+    }
+    Keep(view);
+}
+
+void WebViewSpare::Keep(CShockwaveFlash* view)
+{
+    PruneFlash();
+    // Enough wait already (the one made ahead included): it goes.
+    if (FlashWaiting() >= FlashKept()) {
+        LetGo(view);
+        return;
+    }
     Park(view);
 }

@@ -11,8 +11,15 @@
 // view is made when the player starts, before any Flash item can need it; further views (for Flash items
 // in more zones at once, or in place of one let go) are made once no zone has prepared content for
 // kFlashQuiet_ms. Each Flash view has a web profile, and so a page process, of its own, watched
-// (FlashProcessWatch): a view whose movie grew its process past what a movie may leave behind, or whose
-// process was ended, is let go rather than kept, and the memory goes with its process.
+// (FlashProcessWatch): a view given back settles first (its page answers and its process is at rest) and
+// is kept only then; one whose movie grew its process past what a movie may leave behind, or whose process
+// was ended, is let go rather than kept, and the memory goes with its process. A view still settling is
+// never handed out.
+//
+// As many views are kept waiting as the most Flash windows open at once lately (kFlashRecent_ms), plus the
+// one made ahead, at most kFlashKeptMost: so from a layout's second round on, every Flash zone takes a view
+// that waits ready, the views its zones gave back the round before.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -37,8 +44,12 @@ public:
 
     // How long no zone prepares its content before a further Flash view is made.
     static constexpr int kFlashQuiet_ms = 2000;
-    // How many Flash views wait for a movie at most (views given back beyond are let go).
-    static constexpr int kFlashKept = 2;
+    // How many Flash views wait for a movie at most (views given back beyond are let go): each one is a page
+    // process with its compiled runtime (player/README.md, "Process"); four Flash zones playing at once, and
+    // the view made ahead, are served from views that wait, a fifth zone makes its own.
+    static constexpr int kFlashKeptMost = 5;
+    // How long the most Flash windows open at once counts for how many views are kept.
+    static constexpr int kFlashRecent_ms = 10 * 60 * 1000;
 
     // `handover` (optional) tells whether zones are preparing their content.
     explicit WebViewSpare(QWidget* playerWindow, ZoneHandover* handover = nullptr);
@@ -67,8 +78,9 @@ public:
     void ItemShown();
     // A Flash view waits with its runtime ready.
     bool FlashReady() const;
-    // The Flash views waiting for a movie.
+    // The Flash views waiting for a movie, and those given back still settling.
     int FlashWaiting() const;
+    int FlashSettling() const;
     // The player is closing: views given back from now on go.
     void Close() { m_closing = true; }
 
@@ -77,6 +89,14 @@ private:
     void MakeFlash();
     // Makes a Flash view when one is due and no zone is preparing its content.
     void MakeFlashWhenQuiet();
+    // How many views may wait (the most Flash windows open at once lately, plus one, at most kFlashKeptMost),
+    // and whether none waits or settles (one is then made ahead).
+    int FlashKept();
+    bool FlashShort();
+    // A view given back has settled: it waits for the next movie, or goes.
+    void Settled(CShockwaveFlash* view);
+    // Keeps a view that has settled, or lets it go when enough wait.
+    void Keep(CShockwaveFlash* view);
     // A new Flash view of the player's, made ahead of its movie.
     CShockwaveFlash* NewFlashView();
     // The Flash view waits for a movie: off the screen, shown once its runtime is ready.
@@ -95,5 +115,10 @@ private:
     class QTimer* m_flashQuiet;
     QPointer<CTestHtmlView> m_spare;
     std::vector<QPointer<CShockwaveFlash>> m_flashWaiting;
+    std::vector<QPointer<CShockwaveFlash>> m_flashSettling;
+    // The Flash windows open now, and the most open at once since m_flashPeakSeen.
+    int m_flashOpen = 0;
+    int m_flashPeak = 1;
+    QElapsedTimer m_flashPeakSeen;
     QPointer<CTestHtmlView> m_warming;
 };

@@ -64,6 +64,8 @@ struct FlashZone : ::testing::Test {
         auto* dialog = NewWindow(s);
         if (ahead) {
             MakeSpare();
+            // A view given back waits again once it has settled.
+            ASSERT_TRUE(waitUntil([&] { return spare->FlashSettling() == 0; }, 30000)) << "a view never settled";
             ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
             // While they wait, the views made ahead draw nothing and run nothing: no player in their pages.
             EXPECT_TRUE(waitUntil([&] { return AtRest(); }, 90000));
@@ -501,6 +503,8 @@ struct ZoneWindowLines {
             if (category == "sorvik.zonewindow" ||
                 ((category.startsWith("render.flash") || category == "sorvik.flashprocess") && type >= QtWarningMsg))
                 Lines().push_back(m);
+            if (qEnvironmentVariableIsSet("I64_DEBUG"))
+                fprintf(stderr, "%s: %s\n", category.constData(), qPrintable(m));
         });
     }
     ~ZoneWindowLines() { qInstallMessageHandler(m_previous); }
@@ -576,13 +580,16 @@ TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
 // the process past its bound while it plays has it ended (one line), and the zone keeps the movie's last
 // picture; the other view's process is left alone. A movie whose frame script still holds its page when
 // its item ends (before the runtime's limit) has its process ended then (one line), and the next movie does
-// not wait for the script.
+// not wait for the script. So does a movie whose first frame's script keeps allocating, its item ended a
+// moment after it started: its view is never given to the next movie while the script runs on (it settles
+// first), and the line names it, never the next movie.
 TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
 {
     using namespace swffile::avm1;
     const QString greedy = dir.filePath("greedy.swf"), flooding = dir.filePath("flooding.swf"),
-                  looping = dir.filePath("looping.swf");
+                  looping = dir.filePath("looping.swf"), busy = dir.filePath("busy.swf");
     ASSERT_TRUE(swffile::WriteScriptMovie(looping, 200, 100, 0, 0, 255, {QByteArray(), LoopForever()}));
+    ASSERT_TRUE(swffile::WriteScriptMovie(busy, 200, 100, 255, 128, 0, {NewKeep() + KeepArrays(1 << 30)}));
     ASSERT_TRUE(swffile::WriteScriptMovie(greedy, 200, 100, 255, 255, 0, {NewKeep(), KeepArrays(8), GotoAndPlay(1)}));
     ASSERT_TRUE(
         swffile::WriteScriptMovie(flooding, 200, 100, 255, 0, 255, {NewKeep(), KeepArrays(30), GotoAndPlay(1)}));
@@ -592,12 +599,13 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
         const char* name;
         QString movie;
         QRgb colour;
-        enum { Grows, Fills, Holds } what;
+        enum { Grows, Fills, Holds, Busy } what;
         const char* why;
     } cases[] = {
         {"a movie that grows its runtime", greedy, qRgb(255, 255, 0), Case::Grows, "a movie may leave behind"},
         {"a movie that fills its process", flooding, qRgb(255, 0, 255), Case::Fills, "was ended: its page process held"},
         {"a frame script that holds its page", looping, qRgb(0, 0, 255), Case::Holds, "when its zone left it"},
+        {"a frame script that keeps allocating, ended early", busy, qRgb(255, 128, 0), Case::Busy, "without answering"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -610,7 +618,7 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
         FlashProcessWatch* watch = FlashProcessWatch::Of(view);
         ASSERT_TRUE(watch);
         // (A frame script that holds its page keeps the window from coming in until the runtime's limit.)
-        if (c.what != Case::Holds) {
+        if (c.what != Case::Holds && c.what != Case::Busy) {
             ASSERT_TRUE(Shows(c.colour)) << "the movie never showed";
         }
         ASSERT_TRUE(waitUntil([&] { return view->page()->renderProcessPid() != 0; }, 10000));
@@ -628,6 +636,17 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
         } else if (c.what == Case::Holds) {
             // Its first frame drawn, its second frame's script loops.
             ASSERT_TRUE(waitUntil([&] { return watch->HeldByScript(); }, 60000)) << "the script never held the page";
+        } else if (c.what == Case::Busy) {
+            // Its script has run a moment (a fraction of what makes a page count as held), in a view whose
+            // runtime was ready.
+            ASSERT_TRUE(waitUntil([&] { return view->IsPrimed(); }, kRuntimeReady_ms));
+            const qint64 from = procstat::ReadMainThread(pid).busy_ms;
+            qint64 ran = 0;
+            ASSERT_TRUE(waitUntil(
+                [&] { return (ran = procstat::ReadMainThread(pid).busy_ms - from) >= FlashProcessWatch::kLeaveBusy_ms / 3; },
+                60000))
+                << "the movie's page ran " << ran << " ms";
+            EXPECT_FALSE(watch->HeldByScript());
         } else {
             // Until it has grown past what a movie may leave behind.
             ASSERT_TRUE(waitUntil(
@@ -640,8 +659,14 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
             EXPECT_EQ(said(), 0) << lines.Lines().join('\n').toStdString();
         }
         item.Quit();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(waitUntil([&] { return used.isNull(); }, 5000)) << "the view was kept for the next movie";
+        // (Let go once it has settled, or once its process has gone.)
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return used.isNull();
+            },
+            30000))
+            << "the view was kept for the next movie";
         EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(pid), 0) != 0; }, 10000)) << "its process is still there";
         EXPECT_EQ(said(), 1) << lines.Lines().join('\n').toStdString();
         for (const QString& l : lines.Lines().filter(QString::fromStdString(named)))
@@ -661,4 +686,44 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
         EXPECT_EQ(said(), 1) << lines.Lines().join('\n').toStdString();
         EXPECT_EQ(lines.Lines().filter("Flash movie").size(), 1) << lines.Lines().join('\n').toStdString();
     }
+}
+
+// A Flash zone that finds no view waiting (the one made ahead taken by another zone) has one made for it:
+// what that view holds "when ready" is read once its runtime has loaded, never while its process starts.
+// Its first movie cannot be read: the movie is named for that alone, never for memory it did not take, and
+// the view, settled, waits for the next movie.
+TEST_F(FlashZone, AViewMadeForAMovieThatCannotBeReadNamesItForThatAlone)
+{
+    const QString green = dir.filePath("green.swf"), garbage = dir.filePath("garbage.swf");
+    ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
+    ASSERT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 4096));
+    MakeSpare();
+    ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
+    ZoneWindowLines lines;
+    ZoneItemSettings other = Settings(green, 0);
+    other.zone = 1;
+    other.rect = {320, 0, 620, 300};
+    CDlgThread first(other);
+    OpenWithSpare(first, other);
+    const ZoneItemSettings s = Settings(garbage, 0);
+    CDlgThread item(s);
+    CFlashZoneDlg* dialog = OpenWithSpare(item, s);
+    const QPointer<CShockwaveFlash> view(dialog->View());
+    ASSERT_TRUE(view->IsPriming()) << "not a view made for the movie";
+    FlashProcessWatch* watch = FlashProcessWatch::Of(view);
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(watch->ReadyKb(), 0) << "read while its process was starting";
+    ASSERT_TRUE(waitUntil([&] { return view->IsPrimed() && watch->RuntimeReadyKb() > 0; }, kRuntimeReady_ms))
+        << "its runtime never got ready, or was never read";
+    EXPECT_TRUE(Shows(qRgb(0, 0, 255))) << "the zone does not show its colour";
+    item.Quit();
+    first.Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(waitUntil([&] { return spare->FlashSettling() == 0; }, 30000)) << "the views never settled";
+    EXPECT_TRUE(!view.isNull() && view->isVisible()) << "the view was let go";
+    const QStringList named = lines.Lines().filter(garbage);
+    EXPECT_EQ(named.size(), 1) << lines.Lines().join('\n').toStdString();
+    for (const QString& l : named)
+        EXPECT_TRUE(l.contains("cannot be read")) << l.toStdString();
+    EXPECT_TRUE(lines.Lines().filter("more than").isEmpty()) << lines.Lines().join('\n').toStdString();
 }

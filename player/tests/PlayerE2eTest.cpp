@@ -5,6 +5,7 @@
 #include "CommandCodes.h"
 #include "FeedServer.h"
 #include "FlashContentServer.h"
+#include "MainThreadStat.h"
 #include "MessageSender.h"
 #include "PackageBuilder.h"
 #include "PlayerCommandSender.h"
@@ -1063,6 +1064,268 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                                          << " MB over the plays:" << figures.str();
         }
     }
+    if (HasFailure())
+        std::cout << "[ flash    ] the player's log:\n" << log.toStdString() << std::endl;
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)));
+}
+
+namespace {
+// The page processes of a player's Flash views, as its log names them (FlashProcessWatch's debug line,
+// once a view is ready).
+std::vector<pid_t> FlashViewProcesses(const QByteArray& log)
+{
+    std::vector<pid_t> pids;
+    static const QByteArray mark = "Flash view's page process ";
+    for (qsizetype at = log.indexOf(mark); at >= 0; at = log.indexOf(mark, at + 1)) {
+        const pid_t p = pid_t(log.mid(at + mark.size(), 12).split(' ').value(0).toLong());
+        if (p > 0 && std::find(pids.begin(), pids.end(), p) == pids.end())
+            pids.push_back(p);
+    }
+    return pids;
+}
+// The lines of `log` that name a Flash movie at the default level (the debug lines that say it was named
+// before, "(again)", left out), from `from` on.
+QList<QByteArray> NamedLines(const QByteArray& log, qsizetype from, const QString& movie)
+{
+    QList<QByteArray> found;
+    const QByteArray name = "the Flash movie " + movie.toUtf8();
+    for (const QByteArray& l : log.mid(from).split('\n'))
+        if (l.contains(name) && !l.contains("(again)"))
+            found.push_back(l);
+    return found;
+}
+} // namespace
+
+// A movie whose first frame's script keeps allocating (the runtime would stop it only after 15 s) has its item
+// ended a moment after its script started, as a short slot or an item stopped early ends it; then comes a plain
+// movie in the same zone, or in another zone, or a picture in its zone. The plain movie comes in within its
+// slot (in a view at rest, never the busy movie's), the busy movie is named in one line and the plain one
+// never, and the busy movie's view neither runs on nor holds memory unwatched: its process goes within
+// seconds. The zones beside them switch meanwhile.
+TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
+{
+    if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    FeedServerThread feeds;
+    feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                                          "<item><title>One</title><description>First</description></item>"
+                                          "</channel></rss>"});
+    QProcess own;
+    QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
+    env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
+    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
+        << "the Flash runtime never got ready:\n"
+        << log.toStdString();
+    OtherZones others;
+    const std::string feedUrl = feeds.Server().Url("/feed.xml");
+    // Two Flash zones side by side, beside the picture, clock and feed zones.
+    const ZoneRect zoneA{0, 0, 245, 380}, zoneB{255, 0, 500, 380};
+    const int a = 1, b = 5;
+    const QString plain = work.filePath("plain.swf"), busy = work.filePath("busy.swf");
+    ASSERT_TRUE(WriteColourMovie(plain, 160, 120, 0, 255, 0));
+    ASSERT_TRUE(swffile::WriteScriptMovie(busy, 160, 120, 255, 128, 0,
+                                          {swffile::avm1::NewKeep() + swffile::avm1::KeepArrays(1 << 30)}));
+    auto flashItem = [](const QString& movie) {
+        ZoneItemFields flash = Item("7");
+        flash.strWebSite = movie.toStdString();
+        flash.bAspectRatio = 0;
+        flash.strBgColor = {128, 128, 128};
+        return flash;
+    };
+    const QRgb green = qRgb(0, 255, 0);
+    // A movie played, and the second view made ahead once the zones were quiet.
+    Send(flashItem(plain), zoneA, a);
+    Expect("79-first-movie", {{"the first movie", 122, 190, green}});
+    ASSERT_TRUE(waitUntil([&] { return Logged(own, log, ""), log.count("Flash player ready") >= 2; }, 90000))
+        << "no second Flash view was made:\n"
+        << log.toStdString();
+    enum class Next { SameZone, OtherZone, Picture };
+    const struct {
+        const char* name;
+        Next next;
+    } cases[] = {
+        {"then a plain movie in the same zone", Next::SameZone},
+        {"then a plain movie in another zone", Next::OtherZone},
+        {"then a picture", Next::Picture},
+    };
+    constexpr int kSlot_ms = 12000;
+    int views = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRgb cyan = qRgb(0, 255, 255), blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
+        Stop(a);
+        Send(Picture("before-a.png", QColor(cyan)), zoneA, a);
+        Stop(b);
+        Send(Picture("before-b.png", QColor(blue)), zoneB, b);
+        Expect("79-before", {{"zone A's picture", 122, 190, cyan}, {"zone B's picture", 377, 190, blue}});
+        // A view waits ready: the one the busy movie's view left is replaced once the zones are quiet.
+        ASSERT_TRUE(waitUntil([&] { return Logged(own, log, ""), log.count("Flash player ready") >= views; }, 90000))
+            << "no Flash view made in place of the last one:\n"
+            << log.toStdString();
+        ++views;
+        const qsizetype logged = log.size();
+        std::map<pid_t, qint64> ran;
+        for (pid_t p : FlashViewProcesses(log))
+            ran[p] = procstat::ReadMainThread(p).busy_ms;
+        Stop(a);
+        Send(flashItem(busy), zoneA, a);
+        // Its script runs: its view's page has run a third of a second since.
+        pid_t busyPid = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                Logged(own, log, "");
+                for (pid_t p : FlashViewProcesses(log))
+                    if (procstat::ReadMainThread(p).busy_ms - (ran.count(p) ? ran[p] : 0) >= 300)
+                        return (busyPid = p) > 0;
+                return false;
+            },
+            60000))
+            << "the busy movie's script never ran";
+        Stop(a);
+        QElapsedTimer sent;
+        sent.start();
+        Probe next{"the plain movie", 122, 190, green};
+        switch (c.next) {
+        case Next::SameZone: Send(flashItem(plain), zoneA, a); break;
+        case Next::OtherZone:
+            Send(Picture("after-a.png", QColor(yellow)), zoneA, a);
+            Stop(b);
+            Send(flashItem(plain), zoneB, b);
+            next = {"the plain movie in the other zone", 377, 190, green};
+            break;
+        case Next::Picture: Send(Picture("after-a.png", QColor(yellow)), zoneA, a); next = {"the picture", 122, 190, yellow};
+        }
+        Expect("79-next", {next}, kSlot_ms);
+        const qint64 came = sent.elapsed();
+        // The busy movie's view goes: its process within seconds.
+        EXPECT_TRUE(waitUntil([&] { return !procstat::ReadMainThread(busyPid).Alive(); }, 10000))
+            << "the busy movie's page process " << busyPid << " is still there, holding "
+            << proctable::StatusNumber(busyPid, "VmRSS:") / 1024 << " MB";
+        SwitchOtherZones(others, feedUrl, "79-others");
+        Logged(own, log, "");
+        const QList<QByteArray> busyLines = NamedLines(log, logged, busy), plainLines = NamedLines(log, logged, plain);
+        std::cout << "[ flash    ] the busy movie ended, " << c.name << ": it came in " << came
+                  << " ms after its record; the other zones switched within " << others.slowest_ms << " ms"
+                  << std::endl;
+        others.slowest_ms = 0;
+        EXPECT_EQ(busyLines.size(), 1) << log.mid(logged).toStdString();
+        for (const QByteArray& l : busyLines)
+            EXPECT_TRUE(l.startsWith("zone 1: ") || l.contains(" zone 1: ")) << l.toStdString();
+        EXPECT_TRUE(plainLines.isEmpty()) << log.mid(logged).toStdString();
+    }
+    if (HasFailure())
+        std::cout << "[ flash    ] the player's log:\n" << log.toStdString() << std::endl;
+    ipc::SendClose(kPlayerWindowClass);
+    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)));
+}
+
+// Four Flash zones play plain movies side by side, round after round with a picture between two rounds, as a
+// layout with several Flash zones does, the zones beside them switching meanwhile. The first round takes the
+// view made ahead and has views made for the other zones (the fourth zone's first movie cannot be read: it is
+// named for that, never for memory its view, made for it, took while it started); from the second round on,
+// every zone takes a view that waits ready, the ones the zones gave back, and its movie comes in within its
+// slot.
+TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
+{
+    if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    FeedServerThread feeds;
+    feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                                          "<item><title>One</title><description>First</description></item>"
+                                          "</channel></rss>"});
+    QProcess own;
+    QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
+    env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
+    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
+    QByteArray log;
+    ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
+        << "the Flash runtime never got ready:\n"
+        << log.toStdString();
+    OtherZones others;
+    const std::string feedUrl = feeds.Server().Url("/feed.xml");
+    const struct {
+        int zone;
+        ZoneRect rect;
+        QPoint probe;
+    } zones[] = {{1, {0, 0, 245, 185}, {122, 92}},
+                 {5, {255, 0, 500, 185}, {377, 92}},
+                 {6, {0, 195, 245, 380}, {122, 287}},
+                 {7, {255, 195, 500, 380}, {377, 287}}};
+    const QRgb colours[] = {qRgb(0, 255, 0), qRgb(255, 0, 255), qRgb(255, 128, 0), qRgb(0, 128, 255)};
+    const QRgb zoneColour = qRgb(128, 128, 128);
+    std::vector<QString> movies;
+    for (size_t i = 0; i < std::size(colours); ++i) {
+        movies.push_back(work.filePath(QString("movie%1.swf").arg(i)));
+        ASSERT_TRUE(WriteColourMovie(movies.back(), 160, 120, uint8_t(qRed(colours[i])), uint8_t(qGreen(colours[i])),
+                                     uint8_t(qBlue(colours[i]))));
+    }
+    const QString garbage = work.filePath("garbage.swf");
+    ASSERT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 4096));
+    constexpr int kRounds = 3, kSlot_ms = 12000;
+    const qsizetype logged = log.size();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round + 1);
+        // The views the zones gave back the round before have settled.
+        ASSERT_TRUE(waitUntil(
+            [&] { return Logged(own, log, ""), log.mid(logged).count("settled in") >= 4 * round; }, 60000))
+            << log.mid(logged).toStdString();
+        std::vector<QElapsedTimer> sent(std::size(zones));
+        std::vector<qint64> came(std::size(zones), -1);
+        std::vector<QRgb> expected(std::size(zones));
+        for (size_t z = 0; z < std::size(zones); ++z) {
+            // The fourth zone's first movie cannot be read: the zone shows its colour.
+            const bool unreadable = round == 0 && z == 3;
+            const size_t colour = (z + size_t(round)) % std::size(colours);
+            expected[z] = unreadable ? zoneColour : colours[colour];
+            ZoneItemFields flash = Item("7");
+            flash.strWebSite = (unreadable ? garbage : movies[colour]).toStdString();
+            flash.bAspectRatio = 0;
+            flash.strBgColor = {128, 128, 128};
+            Stop(zones[z].zone);
+            Send(flash, zones[z].rect, zones[z].zone);
+            sent[z].start();
+        }
+        // The first round has views made for three zones: that takes seconds of processor time each.
+        const int bound = round == 0 ? 180000 : kSlot_ms;
+        const bool allIn = waitUntil(
+            [&] {
+                const QImage shot = screen.Grab(QDir(shots).filePath(QString("80-round%1.png").arg(round + 1)));
+                for (size_t z = 0; z < std::size(zones); ++z)
+                    if (came[z] < 0 && IsColour(shot.pixel(zones[z].probe), expected[z], 30))
+                        came[z] = sent[z].elapsed();
+                return std::all_of(came.begin(), came.end(), [](qint64 ms) { return ms >= 0; });
+            },
+            bound);
+        std::ostringstream times;
+        for (qint64 ms : came)
+            times << " " << ms;
+        std::cout << "[ flash    ] round " << round + 1 << ": the four zones' movies came in" << times.str()
+                  << " ms after their records (-1: not in)" << std::endl;
+        EXPECT_TRUE(allIn) << "not every zone's movie came in within " << suitetest::WaitBound_ms(bound) << " ms:"
+                           << times.str();
+        SwitchOtherZones(others, feedUrl, "80-others");
+        // A picture in every zone between two rounds.
+        std::vector<Probe> pictures;
+        for (size_t z = 0; z < std::size(zones); ++z) {
+            const QRgb picture = qRgb(0, 255, 255);
+            Stop(zones[z].zone);
+            Send(Picture(qPrintable(QString("between-%1.png").arg(z)), QColor(picture)), zones[z].rect, zones[z].zone);
+            pictures.push_back({"a picture between the rounds", zones[z].probe.x(), zones[z].probe.y(), picture});
+        }
+        Expect("80-between", pictures);
+    }
+    std::cout << "[ flash    ] the other zones switched within " << others.slowest_ms << " ms" << std::endl;
+    Logged(own, log, "");
+    // The unreadable movie is named once, for that; no movie is named for memory, nor any plain movie at all.
+    const QList<QByteArray> unreadable = NamedLines(log, logged, garbage);
+    EXPECT_EQ(unreadable.size(), 1) << log.mid(logged).toStdString();
+    for (const QByteArray& l : unreadable)
+        EXPECT_TRUE(l.contains("cannot be read")) << l.toStdString();
+    for (const QString& movie : movies)
+        EXPECT_TRUE(NamedLines(log, logged, movie).isEmpty()) << log.mid(logged).toStdString();
     if (HasFailure())
         std::cout << "[ flash    ] the player's log:\n" << log.toStdString() << std::endl;
     ipc::SendClose(kPlayerWindowClass);
