@@ -503,8 +503,6 @@ struct ZoneWindowLines {
             if (category == "sorvik.zonewindow" ||
                 ((category.startsWith("render.flash") || category == "sorvik.flashprocess") && type >= QtWarningMsg))
                 Lines().push_back(m);
-            if (qEnvironmentVariableIsSet("I64_DEBUG"))
-                fprintf(stderr, "%s: %s\n", category.constData(), qPrintable(m));
         });
     }
     ~ZoneWindowLines() { qInstallMessageHandler(m_previous); }

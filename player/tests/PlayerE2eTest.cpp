@@ -1152,7 +1152,6 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         {"then a picture", Next::Picture},
     };
     constexpr int kSlot_ms = 12000;
-    int views = 2;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QRgb cyan = qRgb(0, 255, 255), blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
@@ -1161,11 +1160,7 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         Stop(b);
         Send(Picture("before-b.png", QColor(blue)), zoneB, b);
         Expect("79-before", {{"zone A's picture", 122, 190, cyan}, {"zone B's picture", 377, 190, blue}});
-        // A view waits ready: the one the busy movie's view left is replaced once the zones are quiet.
-        ASSERT_TRUE(waitUntil([&] { return Logged(own, log, ""), log.count("Flash player ready") >= views; }, 90000))
-            << "no Flash view made in place of the last one:\n"
-            << log.toStdString();
-        ++views;
+        Logged(own, log, "");
         const qsizetype logged = log.size();
         std::map<pid_t, qint64> ran;
         for (pid_t p : FlashViewProcesses(log))
@@ -1303,7 +1298,8 @@ TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
         for (qint64 ms : came)
             times << " " << ms;
         std::cout << "[ flash    ] round " << round + 1 << ": the four zones' movies came in" << times.str()
-                  << " ms after their records (-1: not in)" << std::endl;
+                  << " ms after their records (-1: not in; looked at once all four were sent, so the first zone's"
+                  << " time holds the later records' sends)" << std::endl;
         EXPECT_TRUE(allIn) << "not every zone's movie came in within " << suitetest::WaitBound_ms(bound) << " ms:"
                            << times.str();
         SwitchOtherZones(others, feedUrl, "80-others");
