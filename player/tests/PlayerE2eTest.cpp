@@ -1301,7 +1301,8 @@ TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
                   << " ms after their records (-1: not in; looked at once all four were sent, so the first zone's"
                   << " time holds the later records' sends)" << std::endl;
         EXPECT_TRUE(allIn) << "not every zone's movie came in within " << suitetest::WaitBound_ms(bound) << " ms:"
-                           << times.str();
+                           << times.str() << "; the player's log:\n"
+                           << (Logged(own, log, ""), log.mid(logged).toStdString());
         SwitchOtherZones(others, feedUrl, "80-others");
         // A picture in every zone between two rounds.
         std::vector<Probe> pictures;
