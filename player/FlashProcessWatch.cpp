@@ -38,6 +38,12 @@ FlashProcessWatch::FlashProcessWatch(CShockwaveFlash* view)
     m_look->setInterval(kLook_ms);
     connect(m_look, &QTimer::timeout, this, &FlashProcessWatch::Look);
     connect(view, &CShockwaveFlash::Primed, this, &FlashProcessWatch::ReadReady);
+    // A movie that asked for more than a play may (its loads, or addresses other than its own) is ended.
+    connect(view, &CShockwaveFlash::MovieOverBound, this, [this](const QString& why) {
+        if (m_page && m_page->renderProcessPid() > 0)
+            m_pid = m_page->renderProcessPid();
+        End(why);
+    });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 OnTerminated(int(status), exitCode);
