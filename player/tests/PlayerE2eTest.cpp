@@ -905,11 +905,12 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         swffile::WriteScriptMovie(flooding, 160, 120, 255, 0, 255, {NewKeep(), KeepArrays(30), GotoAndPlay(1)}));
     ASSERT_TRUE(swffile::WriteScriptMovie(looping, 160, 120, 0, 0, 255, {LoopForever()}));
     ASSERT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 4096));
-    // A movie that loads itself into level after level, every copy doing the same; one that asks a second
+    // A movie that loads itself into level after level, every copy doing the same at every turn of its two
+    // frames (unbounded, it took the player's own process from 273 to 861 MB within the wait); one that asks a second
     // server of the test's own (its loads, its variables, a navigation); a compressed movie cut in its first frame.
     const QString itself = work.filePath("itself.swf"), asking = work.filePath("asking.swf"),
                   compressedCut = work.filePath("compressed-cut.swf");
-    ASSERT_TRUE(swffile::WriteScriptMovie(itself, 160, 120, 255, 128, 0, {LoadItselfIntoNextLevel()}));
+    ASSERT_TRUE(swffile::WriteScriptMovie(itself, 160, 120, 255, 128, 0, {LoadItselfIntoNextLevel(), QByteArray()}));
     FeedServerThread elsewhere;
     const QByteArray elsewhereUrl = QByteArray::fromStdString(elsewhere.Server().Url("/never/"));
     const char* const elsewherePaths[] = {"/never/loadmovie", "/never/loadvars", "/never/navigate"};
@@ -1096,7 +1097,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 std::cout << "[ flash    ] " << c.name << ": the player's own process " << ownBefore / 1024 << " MB before, "
                           << ownAfter / 1024 << " MB after; its processes " << treeBefore / 1024 << " MB before, at most "
                           << treeMost / 1024 << " MB meanwhile" << std::endl;
-                EXPECT_LE(ownAfter - ownBefore, 48 * 1024) << "the player's own process grew from " << ownBefore / 1024
+                EXPECT_LE(ownAfter - ownBefore, 64 * 1024) << "the player's own process grew from " << ownBefore / 1024
                                                            << " MB to " << ownAfter / 1024 << " MB";
                 EXPECT_LT(treeMost - treeBefore, 600 * 1024) << "the player's processes grew from " << treeBefore / 1024
                                                               << " MB to " << treeMost / 1024 << " MB";

@@ -144,7 +144,7 @@ TEST(FlashRuntime, AMovieReachesOnlyItsOwnServerAndAsksWithinABound)
         asking, 200, 100, 0, 255, 0,
         {LoadMovieNum(elsewhere + "loadmovie", 1) + LoadVariablesNum(elsewhere + "loadvars", 0) +
          GetUrl(elsewhere + "navigate", "_blank")}));
-    ASSERT_TRUE(swffile::WriteScriptMovie(itself, 200, 100, 0, 0, 255, {LoadItselfIntoNextLevel()}));
+    ASSERT_TRUE(swffile::WriteScriptMovie(itself, 200, 100, 0, 0, 255, {LoadItselfIntoNextLevel(), QByteArray()}));
     QWidget host;
     host.setGeometry(0, 0, 300, 300);
     auto* flash = new CShockwaveFlash(&host);
