@@ -119,27 +119,26 @@ Content Unlzma(QIODevice& file)
 // it. Content not read whole is judged only as far as it was read.
 bool FirstFrameWhole(const Content& c)
 {
-    const QByteArray& body = c.bytes;
-    const int64_t size = body.size();
+    const int64_t size = c.bytes.size();
+    const auto byte = [&c](int64_t at) { return int64_t(uchar(c.bytes[qsizetype(at)])); };
     if (size == 0)
         return !c.whole;
     // Past what was read: cut when nothing follows, not judged when more does.
     const bool beyond = c.whole;
     // The stage rectangle (5 bits of field size, then four fields), the frame rate and the frame count.
-    const int fieldBits = uchar(body[0]) >> 3;
+    const int fieldBits = int(byte(0) >> 3);
     int64_t at = (5 + 4 * fieldBits + 7) / 8 + 4;
     for (;;) {
         if (at + 2 > size)
             return !beyond;
-        const uint header = uchar(body[at]) | uint(uchar(body[at + 1])) << 8;
-        const uint code = header >> 6;
+        const int64_t header = byte(at) | byte(at + 1) << 8;
+        const int64_t code = header >> 6;
         int64_t length = header & 0x3F;
         at += 2;
         if (length == 0x3F) {
             if (at + 4 > size)
                 return !beyond;
-            length = int64_t(uchar(body[at])) | int64_t(uchar(body[at + 1])) << 8 |
-                     int64_t(uchar(body[at + 2])) << 16 | int64_t(uchar(body[at + 3])) << 24;
+            length = byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24;
             at += 4;
         }
         at += length;
@@ -164,7 +163,9 @@ QString MovieProblemOf(QIODevice& file)
     const QByteArray head = file.read(8);
     if (!(head.startsWith("FWS") || head.startsWith("CWS") || head.startsWith("ZWS")))
         return QStringLiteral("it is not a Flash movie");
-    const Content content = head.startsWith("FWS") ? Plain(file) : head.startsWith("CWS") ? Inflated(file) : Unlzma(file);
+    const Content content = head.startsWith("FWS")   ? Plain(file)
+                            : head.startsWith("CWS") ? Inflated(file)
+                                                     : Unlzma(file);
     if (FirstFrameWhole(content))
         return {};
     return head.startsWith("FWS")

@@ -108,7 +108,8 @@ TEST(FlashRuntime, AMovieWhoseFirstFrameCannotBeReadIsToldBeforeItPlays)
         {file("zlib-garbage.swf", QByteArray("CWS\x0A\xFF\xFF\x00\x00", 8) + QByteArray(64, '\x5A')), "first frame"},
         {file("lzma-garbage.swf", QByteArray("ZWS\x0A\xFF\xFF\x00\x00", 8) + QByteArray(64, '\x5A')), "first frame"},
         // Compressed garbage: a stream whole, what it holds no movie.
-        {file("zlib-of-garbage.swf", swffile::ZlibMovie(QByteArray("FWS\x0A\x00\x10\x00\x00", 8) + QByteArray(4096, '\xFF'))),
+        {file("zlib-of-garbage.swf",
+              swffile::ZlibMovie(QByteArray("FWS\x0A\x00\x10\x00\x00", 8) + QByteArray(4096, '\xFF'))),
          "first frame"},
         {garbage, "first frame"},
         {file("header-only.swf", colourBytes.left(8)), "first frame"},
@@ -166,9 +167,11 @@ TEST(FlashRuntime, AMovieReachesOnlyItsOwnServerAndAsksWithinABound)
     const std::string named = "the Flash movie " + itself.toStdString() + " cannot be played";
     auto lines = [&] {
         const std::vector<std::string> taken = log.Taken();
-        return std::count_if(taken.begin(), taken.end(), [&](const std::string& l) { return l.find(named) != std::string::npos; });
+        return std::count_if(taken.begin(), taken.end(),
+                             [&](const std::string& l) { return l.find(named) != std::string::npos; });
     };
-    EXPECT_TRUE(screentest::waitUntil([&] { return lines() > 0; }, 30000)) << "no line named the movie that loads itself";
+    EXPECT_TRUE(screentest::waitUntil([&] { return lines() > 0; }, 30000))
+        << "no line named the movie that loads itself";
     // Its player goes: the colour shows, and the movie is named once.
     EXPECT_TRUE(screentest::waitUntil([&] { return screentest::IsColour(middle(), qRgb(255, 0, 0)); }, 30000))
         << "the zone shows " << std::hex << middle();

@@ -279,7 +279,8 @@ inline QByteArray LoadItselfIntoNextLevel()
     const QByteArray counter = PushString("_level0.n") + PushString("_level0.n") + GetVariable() +
                                Action(0x18) + Action(0x50) + SetVariable(); // ToInteger, Increment
     const QByteArray url = PushString("_level0") + PushInt(15) + Action(0x22); // GetProperty _url
-    const QByteArray target = PushString("_level") + PushString("_level0.n") + GetVariable() + Action(0x21); // StringAdd
+    const QByteArray target =
+        PushString("_level") + PushString("_level0.n") + GetVariable() + Action(0x21); // StringAdd
     return counter + url + target + Action(0x9A, QByteArray(1, '\0')); // GetURL2: load a movie into a level
 }
 
