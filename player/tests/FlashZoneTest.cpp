@@ -110,7 +110,7 @@ struct FlashZone : ::testing::Test {
         return waitUntil([&] { return IsColour(Grab().pixel(150, 150), qRed(colour), qGreen(colour), qBlue(colour)); },
                          30000);
     }
-    // A movie the runtime rejects: compressed, claims 64 KiB, holds garbage.
+    // A movie the runtime rejects: compressed, claims 64 KiB, its stream broken after its first frame.
     static bool WriteBrokenMovie(const QString& path)
     {
         QFile f(path);
