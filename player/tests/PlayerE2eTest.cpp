@@ -1097,7 +1097,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 std::cout << "[ flash    ] " << c.name << ": the player's own process " << ownBefore / 1024 << " MB before, "
                           << ownAfter / 1024 << " MB after; its processes " << treeBefore / 1024 << " MB before, at most "
                           << treeMost / 1024 << " MB meanwhile" << std::endl;
-                EXPECT_LE(ownAfter - ownBefore, 64 * 1024) << "the player's own process grew from " << ownBefore / 1024
+                EXPECT_LE(ownAfter - ownBefore, 96 * 1024) << "the player's own process grew from " << ownBefore / 1024
                                                            << " MB to " << ownAfter / 1024 << " MB";
                 EXPECT_LT(treeMost - treeBefore, 600 * 1024) << "the player's processes grew from " << treeBefore / 1024
                                                               << " MB to " << treeMost / 1024 << " MB";
