@@ -1094,9 +1094,9 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 // The player's own process is back level after the item, and the tree never took more than an
                 // item may.
                 const int64_t ownAfter = ownKb();
-                std::cout << "[ flash    ] " << c.name << ": the player's own process " << ownBefore / 1024 << " MB before, "
-                          << ownAfter / 1024 << " MB after; its processes " << treeBefore / 1024 << " MB before, at most "
-                          << treeMost / 1024 << " MB meanwhile" << std::endl;
+                std::cout << "[ flash    ] " << c.name << ": the player's own process " << ownBefore / 1024
+                          << " MB before, " << ownAfter / 1024 << " MB after; its processes " << treeBefore / 1024
+                          << " MB before, at most " << treeMost / 1024 << " MB meanwhile" << std::endl;
                 EXPECT_LE(ownAfter - ownBefore, 96 * 1024) << "the player's own process grew from " << ownBefore / 1024
                                                            << " MB to " << ownAfter / 1024 << " MB";
                 EXPECT_LT(treeMost - treeBefore, 600 * 1024) << "the player's processes grew from " << treeBefore / 1024
