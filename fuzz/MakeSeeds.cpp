@@ -1,5 +1,6 @@
 // Writes the seed corpus of every fuzz target, made by the suite's own code: records by the record
-// builders, frames by the frame encoder, packages by Pelodex, profile files by the profile writer.
+// builders, frames by the frame encoder, packages by Pelodex, profile files by the profile writer, Flash
+// movies by the tests' movie writer (plain, zlib and LZMA).
 //   make-fuzz-seeds <folder>     (one sub-folder per target)
 #include "CommandRecord.h"
 #include "Frame.h"
@@ -7,6 +8,7 @@
 #include "Pelodex.h"
 #include "ProfileFile.h"
 #include "ShortRecords.h"
+#include "SwfWriter.h"
 #include "ZoneItemRecord.h"
 
 #include <QGuiApplication>
@@ -184,6 +186,17 @@ void PackageSeeds()
     fs::remove_all(folder);
 }
 
+void MovieSeeds()
+{
+    using namespace swffile;
+    const QByteArray plain = ScriptMovie(160, 120, 0, 255, 0, {avm1::NewKeep(), avm1::KeepArrays(2)});
+    const QByteArray zlib = ZlibMovie(plain), lzma = LzmaMovie(plain);
+    Seed("movie", "plain", plain.toStdString());
+    Seed("movie", "zlib", zlib.toStdString());
+    Seed("movie", "lzma", lzma.toStdString());
+    Seed("movie", "zlib-half", zlib.left(zlib.size() / 2).toStdString());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,5 +214,6 @@ int main(int argc, char** argv)
     PageSeeds();
     ProfileSeeds();
     PackageSeeds();
+    MovieSeeds();
     return 0;
 }

@@ -49,6 +49,12 @@ FlashProcessWatch::FlashProcessWatch(CShockwaveFlash* view)
         if (m_page && m_pid > 0 && !m_gone && !m_ending)
             Ask();
     });
+    // A movie that asked for more than a play may (its loads, or addresses other than its own) is ended.
+    connect(view, &CShockwaveFlash::MovieOverBound, this, [this](const QString& why) {
+        if (m_page && m_page->renderProcessPid() > 0)
+            m_pid = m_page->renderProcessPid();
+        End(why);
+    });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 OnTerminated(int(status), exitCode);

@@ -3,12 +3,14 @@
 #include "TextRules.h"
 
 #include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 
 #include <functional>
 #include <set>
@@ -56,10 +58,39 @@ private:
 };
 } // namespace
 
+// The page's own gate, after its profile's (the player's gate of local files): only the view's server is
+// reached. Addresses that reach no server (data:, blob:, about:) pass. Called on the GUI thread.
+class CShockwaveFlash::RequestGate : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit RequestGate(CShockwaveFlash* view) : QWebEngineUrlRequestInterceptor(view), m_view(view) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        const QUrl url = info.requestUrl();
+        const QString scheme = url.scheme();
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about"))
+            return;
+        const QUrl server(FlashContentServer::Instance().Base());
+        if (scheme == QLatin1String("http") && url.host() == server.host() && url.port() == server.port() &&
+            server.port() > 0)
+            return;
+        info.block(true);
+        m_view->OnRefused(url);
+    }
+
+private:
+    CShockwaveFlash* m_view;
+};
+
 CShockwaveFlash::CShockwaveFlash(QWidget* parent, QWebEngineProfile* ownProfile)
     : QWebEngineView(parent), m_token(QUuid::createUuid().toString(QUuid::Id128))
 {
     setPage(new FlashPage(ownProfile, this, [this](bool plays, const QString& why) { OnMovie(plays, why); }));
+    page()->setUrlRequestInterceptor(new RequestGate(this));
+    connect(&FlashContentServer::Instance(), &FlashContentServer::OverBound, this,
+            [this](const QString& token, quint64 play, const QString& why) {
+                if (token == m_token)
+                    OnOverBound(play, why);
+            });
     // A child after the page, so it goes after it.
     if (ownProfile)
         ownProfile->setParent(this);
@@ -131,7 +162,7 @@ void CShockwaveFlash::Prime()
     // The page plays the empty movie, so the player's code is loaded and compiled and the next movie
     // only replaces it.
     m_page = PageHtml(base, base + "/movie/" + m_token + ".swf?primed", m_settings, true);
-    server.Add(m_token, {}, m_page.toUtf8());
+    Serve({});
     m_primed = PrimeState::Loading;
     m_primeClock.start();
     setUrl(QUrl(base + "/page/" + m_token + ".html?primed"));
@@ -249,7 +280,7 @@ void CShockwaveFlash::PlayInPage()
     // The page stays; the movie (or, when there is none to play, the empty movie over the colour) is
     // served under the view's token at a fresh address and played by the page's player.
     const QString movie = PlayableMovie();
-    server.Add(m_token, movie, m_page.toUtf8());
+    Serve(movie);
     static unsigned serial = 0;
     const QString address = server.Base() + "/movie/" + m_token + ".swf?" + QString::number(++serial);
     page()->runJavaScript(PlayCall(address, m_settings, movie.isEmpty()));
@@ -270,11 +301,50 @@ void CShockwaveFlash::ShowPage()
         qCWarning(lcFlashRuntime) << "the Flash player (ruffle.js) is missing from" << RuffleFolder();
     const QString base = server.Base();
     m_page = PageHtml(base, base + "/movie/" + m_token + ".swf", settings);
-    server.Add(m_token, movie, m_page.toUtf8());
+    Serve(movie);
     // A fresh address per page, so the engine never shows a cached one.
     static unsigned serial = 0;
     setUrl(QUrl(base + "/page/" + m_token + ".html?" + QString::number(++serial)));
     emit MovieStarted(false);
+}
+
+void CShockwaveFlash::Serve(const QString& movie)
+{
+    m_play = FlashContentServer::Instance().Add(m_token, movie, m_page.toUtf8());
+    m_overBound = false;
+    m_refused = 0;
+}
+
+void CShockwaveFlash::OnRefused(const QUrl& url)
+{
+    ++m_refused;
+    // Said of the first few of a play (a movie may ask again and again).
+    if (m_refused <= 8) {
+        const QString shown = QString::fromStdString(PrintableText(CutToCharacters(url.toString().toStdString(), 300)));
+        const QString prefix = m_logName.isEmpty() ? QString() : m_logName + QStringLiteral(": ");
+        qCDebug(lcFlashRuntime).noquote().nospace()
+            << prefix << "a request of the Flash movie " << QString::fromStdString(m_movie) << " for " << shown
+            << ": refused, a movie reaches only what its view's server serves it";
+    }
+    if (m_refused == kRefusedRequests + 1)
+        OnOverBound(m_play, QStringLiteral("it asked for more than the %1 addresses other than its own a play may")
+                                .arg(kRefusedRequests));
+}
+
+void CShockwaveFlash::OnOverBound(quint64 play, const QString& why)
+{
+    const QString movie = QString::fromStdString(m_movie);
+    if (play != m_play || movie.isEmpty() || std::exchange(m_overBound, true))
+        return;
+    m_failed = true;
+    if (isSignalConnected(QMetaMethod::fromSignal(&CShockwaveFlash::MovieOverBound))) {
+        emit MovieOverBound(why);
+        return;
+    }
+    // Nobody ends the view's process: the movie's player goes (the colour shows), and the movie is named.
+    Report(movie, why);
+    page()->runJavaScript(QString::fromLatin1(kParkCall));
+    emit MovieFailed(why);
 }
 
 void CShockwaveFlash::OnMovie(bool plays, const QString& why)

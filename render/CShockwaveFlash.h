@@ -11,6 +11,13 @@
 // log name, e.g. its zone): a file that cannot be read or whose first frame cannot be, a movie the runtime
 // cannot load, a frame script the runtime stops at its time limit, a runtime that stops. Each movie is
 // named once, however often it is played, until a play of it goes as it should.
+//
+// A movie reaches nothing but what the view's server serves it: every request of the page to another
+// address (a movie's loads, variables, navigation, sockets) is refused, whatever the page's profile lets
+// through; and what one play may ask for is bounded (FlashContentServer::kMovieLoads..., and at most
+// kRefusedRequests refused requests). A movie past that bound is refused from then on and ended: by whoever
+// hears MovieOverBound (the player's watch, which ends the view's page process and names the movie), else
+// here, named in one warning and its player dropped.
 #include "FlashContentServer.h"
 
 #include <QElapsedTimer>
@@ -73,9 +80,25 @@ signals:
     void MovieFailed(const QString& why);
     // The movie plays (its first frame is there).
     void MoviePlays();
+    // The movie asked for more than a play may (`why`), and is to be ended; once per play. When nobody is
+    // connected, the view names it and drops its player itself.
+    void MovieOverBound(const QString& why);
+
+public:
+    // The most requests of the page to other addresses a play may have refused before its movie counts as
+    // past its bound.
+    static constexpr int kRefusedRequests = 64;
+    // Refused requests of the page in its play so far (tests read it).
+    int Refused() const { return m_refused; }
 
 private:
+    class RequestGate;
     void ShowPage();
+    // The server tells the play it has begun (its number), and the bound that play went past.
+    void Serve(const QString& movie);
+    void OnOverBound(quint64 play, const QString& why);
+    // A request of the page to an address other than the server's was refused.
+    void OnRefused(const QUrl& url);
     // Plays the movie (or, for none, the empty movie over the colour) in the page made ahead.
     void PlayInPage();
     void AwaitPrimed();
@@ -102,6 +125,9 @@ private:
     bool m_played = false;
     bool m_failed = false;
     QString m_logName;
+    quint64 m_play = 0;
+    bool m_overBound = false;
+    int m_refused = 0;
     QElapsedTimer m_primeClock;
     // Goes with this view's own part, before the page (a child) does: a script callback the page runs on
     // its way out finds it gone and leaves the view alone.

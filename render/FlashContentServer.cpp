@@ -50,60 +50,6 @@ QString QualityName(int quality)
     }
 }
 
-bool IsFlashMovie(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(3);
-    return head == "FWS" || head == "CWS" || head == "ZWS";
-}
-
-QString MovieProblem(const QString& path)
-{
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
-        return QStringLiteral("the file cannot be read");
-    const qint64 size = f.size();
-    const QByteArray head = f.read(8);
-    if (!(head.startsWith("FWS") || head.startsWith("CWS") || head.startsWith("ZWS")))
-        return QStringLiteral("it is not a Flash movie");
-    if (!head.startsWith("FWS"))
-        return {};
-    const QString cut = QStringLiteral("its first frame cannot be read (garbage after its header, or cut short)");
-    // The tags up to the first frame's end (a few KB in most movies; a longer first frame is judged as
-    // far as this reaches).
-    constexpr qint64 kLookAt = 4 * 1024 * 1024;
-    const QByteArray body = f.read(kLookAt);
-    const qint64 rest = size - 8; // what follows the header in the file
-    if (body.isEmpty())
-        return cut;
-    // The stage rectangle (5 bits of field size, then four fields), the frame rate and the frame count.
-    const int fieldBits = uchar(body[0]) >> 3;
-    qint64 at = (5 + 4 * fieldBits + 7) / 8 + 4;
-    for (;;) {
-        if (at + 2 > rest)
-            return cut;
-        if (at + 6 > body.size())
-            return {}; // beyond what was read: not judged
-        const uint header = uchar(body[at]) | uint(uchar(body[at + 1])) << 8;
-        const uint code = header >> 6;
-        qint64 length = header & 0x3F;
-        at += 2;
-        if (length == 0x3F) {
-            length = qint64(uchar(body[at])) | qint64(uchar(body[at + 1])) << 8 | qint64(uchar(body[at + 2])) << 16 |
-                     qint64(uchar(body[at + 3])) << 24;
-            at += 4;
-        }
-        // ShowFrame (the first frame is whole) or End.
-        if (code == 1 || code == 0)
-            return at + length <= rest ? QString() : cut;
-        at += length;
-        if (at > rest)
-            return cut;
-    }
-}
-
 namespace {
 QString ScaleName(ScaleMode mode)
 {
@@ -279,7 +225,10 @@ private:
     static void Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body,
                       bool lasting = false)
     {
-        const QByteArray reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
+        const QByteArray reason = status == 200   ? "OK"
+                                  : status == 404 ? "Not Found"
+                                  : status == 429 ? "Too Many Requests"
+                                                  : "Error";
         socket->write("HTTP/1.1 " + QByteArray::number(status) + " " + reason + "\r\nContent-Type: " + mime +
                       "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nCache-Control: " +
                       (lasting ? "max-age=86400, immutable" : "no-store") + "\r\nConnection: close\r\n\r\n");
@@ -298,7 +247,7 @@ FlashContentServer& FlashContentServer::Instance()
     return *server;
 }
 
-FlashContentServer::FlashContentServer(QObject* parent) : QObject(parent) {}
+FlashContentServer::FlashContentServer(QObject* parent) : QObject(parent) { m_clock.start(); }
 
 FlashContentServer::~FlashContentServer()
 {
@@ -329,10 +278,42 @@ bool FlashContentServer::Listening()
 
 QString FlashContentServer::Base() const { return QString("http://127.0.0.1:%1").arg(m_port.load()); }
 
-void FlashContentServer::Add(const QString& token, const QString& moviePath, const QByteArray& page)
+quint64 FlashContentServer::Add(const QString& token, const QString& moviePath, const QByteArray& page)
 {
     std::lock_guard lock(m_mutex);
-    m_movies[token] = Movie{moviePath, page};
+    Movie& movie = m_movies[token] = Movie{moviePath, page};
+    movie.play = ++m_plays;
+    return movie.play;
+}
+
+int FlashContentServer::Loads(const QString& token)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_movies.find(token);
+    return it == m_movies.end() ? 0 : it->second.loads;
+}
+
+QString FlashContentServer::CountLoad(Movie& movie, qint64 size)
+{
+    if (movie.over)
+        return QStringLiteral("past its bound");
+    const qint64 now = m_clock.elapsed();
+    if (movie.secondStart_ms < 0 || now - movie.secondStart_ms >= 1000) {
+        movie.secondStart_ms = now;
+        movie.inSecond = 0;
+    }
+    ++movie.loads;
+    ++movie.inSecond;
+    movie.bytes += size;
+    QString why;
+    if (movie.loads > kMovieLoads)
+        why = QStringLiteral("it loaded its movie more than the %1 times a play may").arg(kMovieLoads);
+    else if (movie.inSecond > kMovieLoadsPerSecond)
+        why = QStringLiteral("it loaded its movie more than %1 times within a second").arg(kMovieLoadsPerSecond);
+    else if (movie.bytes > kMovieBytes)
+        why = QStringLiteral("it was served more than the %1 MB of movies a play may").arg(kMovieBytes >> 20);
+    movie.over = !why.isEmpty();
+    return why;
 }
 
 void FlashContentServer::Remove(const QString& token)
@@ -380,21 +361,41 @@ int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteAr
         *mime = "text/html; charset=utf-8";
         return 200;
     }
-    if (kind == "movie" && name.endsWith(".swf")) {
-        *mime = "application/x-shockwave-flash";
-        if (movie.path.isEmpty()) {
-            *body = EmptyMovie();
-            return 200;
-        }
+    if (kind != "movie" || !name.endsWith(".swf"))
+        return 404;
+    *mime = "application/x-shockwave-flash";
+    if (movie.path.isEmpty()) {
+        *body = EmptyMovie();
+    } else {
+        // What a play may be served is counted before the file is read: a movie past its bound costs no read.
         QFile f(movie.path);
         if (!f.open(QIODevice::ReadOnly)) {
             qCDebug(lcFlashRuntime) << "movie" << movie.path << "cannot be read";
             return 404;
         }
+        QString why;
+        bool first = false;
+        quint64 play = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto it = m_movies.find(token);
+            if (it == m_movies.end() || it->second.path != movie.path)
+                return 404; // its play is over
+            first = !it->second.over;
+            play = it->second.play;
+            why = CountLoad(it->second, f.size());
+        }
+        if (!why.isEmpty()) {
+            *body = "too many requests";
+            if (first) {
+                qCDebug(lcFlashRuntime) << "the movie" << movie.path << "is refused:" << why;
+                emit OverBound(token, play, why);
+            }
+            return 429;
+        }
         *body = f.readAll();
-        return 200;
     }
-    return 404;
+    return 200;
 }
 
 } // namespace flashruntime

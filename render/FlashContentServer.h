@@ -4,8 +4,13 @@
 // inside a web view. The web engine fetches Ruffle's code and the movie only from web addresses, so a
 // small web server of the process on 127.0.0.1 serves them: "/ruffle/<file>" from Ruffle's folder (plain
 // names only), "/page/<token>.html" and "/movie/<token>.swf" for the movies registered under a random
-// token. GET only; nothing else of the file system is reachable.
+// token. GET only; nothing else of the file system is reachable. What one play of a movie may ask for is
+// bounded (kMovieLoads, kMovieLoadsPerSecond, kMovieBytes): a movie that loads itself again and again
+// (into level after level) is refused past the bound, and its view told (OverBound).
+#include "FlashMovieFile.h"
+
 #include <QLoggingCategory>
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <atomic>
@@ -40,14 +45,6 @@ QString CssColour(uint32_t flashColor);
 // Ruffle's quality name of the Flash control's quality value (0 low, 1 high, 2 autolow, 3 autohigh,
 // 4 medium, 5 best).
 QString QualityName(int quality);
-
-// True when the file can be read and begins as a Flash movie ("FWS", "CWS" or "ZWS").
-bool IsFlashMovie(const QString& path);
-// Why the file cannot be played as a Flash movie, as far as can be told without playing it (empty: it may
-// be played): it cannot be read, it does not begin as a Flash movie, or, uncompressed, its first frame is
-// not there whole (a tag before the first frame is shown runs past the file's end: garbage after a movie's
-// header, or a file cut short). A compressed movie is left to the runtime.
-QString MovieProblem(const QString& path);
 
 struct PageSettings {
     uint32_t backColor = 0; // 0xRRGGBB
@@ -89,15 +86,33 @@ inline constexpr const char* kParkCall = "parkPlayer()";
 // The server answers on a thread of its own: serving Ruffle's code (some 14 MB) never holds up the
 // thread that shows the zones.
 class FlashContentServer : public QObject {
+    Q_OBJECT
 public:
+    // What one play of a movie (from one Add of its token to the next) may ask for: loads of its movie (the
+    // page's first load included), loads within one second, and bytes of movie served. A movie that loads a
+    // few others (or itself a few times) at its start is far within them.
+    static constexpr int kMovieLoads = 64;
+    static constexpr int kMovieLoadsPerSecond = 16;
+    static constexpr qint64 kMovieBytes = qint64(256) << 20;
+
     // The process's one server (made on first use, listening from then on).
     static FlashContentServer& Instance();
     ~FlashContentServer() override;
     bool Listening();
     // "http://127.0.0.1:<port>".
     QString Base() const;
-    void Add(const QString& token, const QString& moviePath, const QByteArray& page);
+    // A play of the movie at `moviePath` (none: the empty movie) under `token`, its page `page`: what it may
+    // ask for starts anew.
+    // Gives the play's number, which OverBound names.
+    quint64 Add(const QString& token, const QString& moviePath, const QByteArray& page);
     void Remove(const QString& token);
+    // Loads of the movie of `token` in its play so far (any thread).
+    int Loads(const QString& token);
+
+signals:
+    // The movie of `token` asked for more than a play may (`why`): it was refused, and every later load of
+    // its play is. Once per play, from the server's thread.
+    void OverBound(const QString& token, quint64 play, const QString& why);
 
 private:
     explicit FlashContentServer(QObject* parent);
@@ -107,7 +122,15 @@ private:
     struct Movie {
         QString path;
         QByteArray page;
+        quint64 play = 0;
+        int loads = 0;
+        qint64 bytes = 0;
+        qint64 secondStart_ms = -1; // the loads of the last second: from when, how many
+        int inSecond = 0;
+        bool over = false;
     };
+    // One more load of `movie` (`size` bytes): the reason it is past its bound (empty: it may be served).
+    QString CountLoad(Movie& movie, qint64 size);
 
     class Connections;
     QThread* m_thread = nullptr;
@@ -115,6 +138,8 @@ private:
     std::atomic<quint16> m_port{0};
     std::mutex m_mutex;
     std::map<QString, Movie> m_movies;
+    QElapsedTimer m_clock;
+    quint64 m_plays = 0;
     // Ruffle's files, read once (they do not change while the server runs).
     std::map<QString, QByteArray> m_ruffle;
 };

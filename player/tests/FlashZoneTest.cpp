@@ -112,14 +112,19 @@ struct FlashZone : ::testing::Test {
         return waitUntil([&] { return IsColour(Grab().pixel(150, 150), qRed(colour), qGreen(colour), qBlue(colour)); },
                          30000);
     }
-    // A movie the runtime rejects: compressed, claims 64 KiB, holds garbage.
+    // A movie the runtime rejects: compressed, claims 64 KiB, its stream broken after its first frame.
     static bool WriteBrokenMovie(const QString& path)
     {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly))
             return false;
-        QByteArray bytes("CWS\x0A\xFF\xFF\x00\x00", 8);
-        bytes += QByteArray(64, '\x5A');
+        // Its first frame whole in a stored block of its zlib stream, then a block the stream cannot have.
+        const QByteArray content = swffile::ScriptMovie(200, 100, 0, 255, 0, {QByteArray()}).mid(8);
+        QByteArray bytes("CWS\x0A\xFF\xFF\x00\x00\x78\x01\x00", 11);
+        const uint16_t length = uint16_t(content.size());
+        bytes.append(char(length & 0xFF)).append(char(length >> 8));
+        bytes.append(char(~length & 0xFF)).append(char((~length >> 8) & 0xFF));
+        bytes += content + QByteArray(64, '\xFF');
         return f.write(bytes) == bytes.size();
     }
     std::unique_ptr<WebViewSpare> spare;

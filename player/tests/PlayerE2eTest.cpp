@@ -906,6 +906,23 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         swffile::WriteScriptMovie(flooding, 160, 120, 255, 0, 255, {NewKeep(), KeepArrays(30), GotoAndPlay(1)}));
     ASSERT_TRUE(swffile::WriteScriptMovie(looping, 160, 120, 0, 0, 255, {LoopForever()}));
     ASSERT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 4096));
+    // A movie that loads itself into level after level, every copy doing the same at every turn of its two
+    // frames (unbounded, it took the player's own process from 273 to 861 MB within the wait); one that asks a second
+    // server of the test's own (its loads, its variables, a navigation); a compressed movie cut in its first frame.
+    const QString itself = work.filePath("itself.swf"), asking = work.filePath("asking.swf"),
+                  compressedCut = work.filePath("compressed-cut.swf");
+    ASSERT_TRUE(swffile::WriteScriptMovie(itself, 160, 120, 255, 128, 0, {LoadItselfIntoNextLevel(), QByteArray()}));
+    FeedServerThread elsewhere;
+    const QByteArray elsewhereUrl = QByteArray::fromStdString(elsewhere.Server().Url("/never/"));
+    const char* const elsewherePaths[] = {"/never/loadmovie", "/never/loadvars", "/never/navigate"};
+    ASSERT_TRUE(swffile::WriteScriptMovie(asking, 160, 120, 0, 128, 255,
+                                          {LoadMovieNum(elsewhereUrl + "loadmovie", 1) +
+                                           LoadVariablesNum(elsewhereUrl + "loadvars", 0) +
+                                           GetUrl(elsewhereUrl + "navigate", "_blank")}));
+    {
+        const QByteArray zlibbed = swffile::ZlibMovie(swffile::ScriptMovie(160, 120, 0, 255, 0, {QByteArray()}));
+        ASSERT_TRUE(swffile::WriteBytes(compressedCut, zlibbed.left(zlibbed.size() / 2)));
+    }
     OtherZones others;
     const std::string feedUrl = feeds.Server().Url("/feed.xml");
     auto switchOthers = [&] { SwitchOtherZones(others, feedUrl, QString("75-others-%1").arg(others.round + 1)); };
@@ -918,7 +935,9 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         }
         return least / 1024;
     };
-    enum class Expected { Plays, Level, Ended, Named, Colour };
+    // Bounded: ended for what it asked of the player (the player's own process back level after it);
+    // Refused: plays, and nothing it asks of another server reaches it.
+    enum class Expected { Plays, Level, Ended, Named, Colour, Bounded, Refused };
     const struct {
         const char* name;
         QString movie;
@@ -933,6 +952,21 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         {"a movie that fills memory as it plays", flooding, 1, qRgb(255, 0, 255), Expected::Ended, {"was ended"}},
         {"a frame script that never ends", looping, 1, qRgb(0, 0, 255), Expected::Named, {kScriptTimedOut}},
         {"garbage after a movie's header", garbage, 1, zoneColour, Expected::Colour, {"cannot be read"}},
+        {"a movie that loads itself into level after level", itself, 1, qRgb(255, 128, 0), Expected::Bounded,
+         {"loaded its movie more than"}},
+        {"a movie that asks another server", asking, 1, qRgb(0, 128, 255), Expected::Refused},
+        {"a compressed movie cut in its first frame", compressedCut, 1, zoneColour, Expected::Colour,
+         {"cannot be read"}},
+    };
+    // The player's own process (the web engine's browser side, its network service, the Flash server): the
+    // least of a few readings a moment apart, in kB.
+    auto ownKb = [&] {
+        int64_t least = proctable::StatusNumber(pid, "VmRSS:");
+        for (int i = 0; i < 4; ++i) {
+            turn(250);
+            least = std::min(least, proctable::StatusNumber(pid, "VmRSS:"));
+        }
+        return least;
     };
     // The player makes a second Flash view ahead once a movie has played and the zones have been quiet a
     // while: it is there, with its runtime ready, before the plays are read.
@@ -983,6 +1017,9 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
             }
             Stop(1);
             const int endedBefore = lines("was ended");
+            const int64_t ownBefore = c.what == Expected::Bounded ? ownKb() : 0;
+            const int64_t treeBefore = c.what == Expected::Bounded ? proctable::TreeKilobytes(pid) : 0;
+            int64_t treeMost = treeBefore;
             Send(flash, flashZone, 1);
             QElapsedTimer waited;
             waited.start();
@@ -1025,10 +1062,47 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 Expect("77-colour", {{"the zone's colour", 250, 190, zoneColour}});
                 switchOthers();
                 break;
+            case Expected::Bounded:
+                while (lines() == 0 && waited.elapsed() < suitetest::WaitBound_ms(60000)) {
+                    treeMost = std::max(treeMost, proctable::TreeKilobytes(pid));
+                    switchOthers();
+                }
+                ASSERT_GT(lines(), 0) << "no line named the movie; the log said:\n" << log.mid(logged).toStdString();
+                switchOthers();
+                treeMost = std::max(treeMost, proctable::TreeKilobytes(pid));
+                break;
+            case Expected::Refused:
+                // The zone shows the movie; the player says it refused each address (a debug line), and the other
+                // server has heard nothing.
+                Expect(QString("77-play-%1").arg(play), {{"the movie", 250, 190, c.colour}});
+                EXPECT_TRUE(waitUntil(
+                    [&] {
+                        Logged(own, log, "");
+                        return log.indexOf(elsewhereUrl + "loadmovie", logged) >= 0 &&
+                               log.indexOf(elsewhereUrl + "loadvars", logged) >= 0;
+                    },
+                    30000))
+                    << "the player did not say it refused the movie's requests:\n" << log.mid(logged).toStdString();
+                switchOthers();
+                for (const char* path : elsewherePaths)
+                    EXPECT_EQ(elsewhere.Server().Requests(path), 0) << path << " reached the other server";
+                break;
             }
             Stop(1);
             switchOthers();
             after.push_back(treeMb());
+            if (c.what == Expected::Bounded) {
+                // The player's own process is back level after the item, and the tree never took more than an
+                // item may.
+                const int64_t ownAfter = ownKb();
+                std::cout << "[ flash    ] " << c.name << ": the player's own process " << ownBefore / 1024
+                          << " MB before, " << ownAfter / 1024 << " MB after; its processes " << treeBefore / 1024
+                          << " MB before, at most " << treeMost / 1024 << " MB meanwhile" << std::endl;
+                EXPECT_LE(ownAfter - ownBefore, 96 * 1024) << "the player's own process grew from " << ownBefore / 1024
+                                                           << " MB to " << ownAfter / 1024 << " MB";
+                EXPECT_LT(treeMost - treeBefore, 600 * 1024) << "the player's processes grew from " << treeBefore / 1024
+                                                              << " MB to " << treeMost / 1024 << " MB";
+            }
         }
         turn(1000);
         const QByteArray said = log.mid(logged);

@@ -1,6 +1,8 @@
 // The shared Flash runtime: the page that plays a movie, the colour and scale rules, and the Flash
 // player control playing a movie made at test time (offscreen).
 #include "SuitePaths.h"
+#include "CapturedLog.h"
+#include "FeedServer.h"
 #include "CShockwaveFlash.h"
 #include "FlashContentServer.h"
 #include "ScreenChecks.h"
@@ -61,9 +63,10 @@ TEST(FlashRuntime, ColoursSwapRedAndBlueAndMoviesAreKnownByTheirSignature)
     EXPECT_FALSE(IsFlashMovie(dir.path()));
 }
 
-// What can be told of a file before it is played: a movie whose first frame is there whole may be played;
-// garbage after a movie's header, a file cut short before its first frame is shown, a file that is no
-// movie or cannot be read each say why. A compressed movie is left to the runtime.
+// What can be told of a file before it is played: a movie whose first frame is there whole may be played,
+// uncompressed or compressed (zlib, LZMA); garbage after a movie's header, a file cut short before its first
+// frame is shown, a compressed stream that is broken or cut there, a file that is no movie or cannot be read
+// each say why. A movie that decompresses to far more than the check reads is judged as far as it reads.
 TEST(FlashRuntime, AMovieWhoseFirstFrameCannotBeReadIsToldBeforeItPlays)
 {
     QTemporaryDir dir;
@@ -82,6 +85,13 @@ TEST(FlashRuntime, AMovieWhoseFirstFrameCannotBeReadIsToldBeforeItPlays)
     QFile whole(colour);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     const QByteArray colourBytes = whole.readAll();
+    const QByteArray zlibbed = swffile::ZlibMovie(colourBytes), lzmaed = swffile::LzmaMovie(colourBytes);
+    ASSERT_FALSE(lzmaed.isEmpty());
+    // A first frame with a tag of 32 MB of zeros, compressed to a few kB (its frame ends past what is read).
+    const QByteArray tags = colourBytes.left(colourBytes.size() - 4); // without its ShowFrame and End
+    const QByteArray bomb = swffile::ZlibMovie(tags + swffile::SwfTag(87, QByteArray(32 << 20, '\0')) +
+                                               swffile::SwfTag(1, {}) + swffile::SwfTag(0, {}));
+    ASSERT_LT(bomb.size(), 64 * 1024);
     const struct {
         QString path;
         const char* problem; // a part of the reason; null: none
@@ -89,7 +99,18 @@ TEST(FlashRuntime, AMovieWhoseFirstFrameCannotBeReadIsToldBeforeItPlays)
         {colour, nullptr},
         {scripted, nullptr},
         {file("empty-stage.swf", EmptyMovie()), nullptr},
-        {file("compressed.swf", QByteArray("CWS\x0A\xFF\xFF\x00\x00", 8) + QByteArray(64, '\x5A')), nullptr},
+        {file("zlib.swf", zlibbed), nullptr},
+        {file("lzma.swf", lzmaed), nullptr},
+        {file("zlib-bomb.swf", bomb), nullptr},
+        {file("zlib-half.swf", zlibbed.left(zlibbed.size() / 2)), "first frame"},
+        {file("zlib-header-only.swf", zlibbed.left(8)), "first frame"},
+        {file("lzma-half.swf", lzmaed.left(lzmaed.size() / 2)), "first frame"},
+        {file("zlib-garbage.swf", QByteArray("CWS\x0A\xFF\xFF\x00\x00", 8) + QByteArray(64, '\x5A')), "first frame"},
+        {file("lzma-garbage.swf", QByteArray("ZWS\x0A\xFF\xFF\x00\x00", 8) + QByteArray(64, '\x5A')), "first frame"},
+        // Compressed garbage: a stream whole, what it holds no movie.
+        {file("zlib-of-garbage.swf",
+              swffile::ZlibMovie(QByteArray("FWS\x0A\x00\x10\x00\x00", 8) + QByteArray(4096, '\xFF'))),
+         "first frame"},
         {garbage, "first frame"},
         {file("header-only.swf", colourBytes.left(8)), "first frame"},
         {file("cut-short.swf", colourBytes.left(colourBytes.size() / 2)), "first frame"},
@@ -104,6 +125,60 @@ TEST(FlashRuntime, AMovieWhoseFirstFrameCannotBeReadIsToldBeforeItPlays)
         else
             EXPECT_TRUE(problem.isEmpty()) << c.path.toStdString() << ": " << problem.toStdString();
     }
+}
+
+// A movie in a control that nobody watches (as in the manager's preview) reaches nothing but what the
+// control's server serves it: its loads, variables and navigation to another server are refused there (that
+// server hears nothing), and the movie plays on. A movie that loads itself into level after level is refused
+// past what a play may ask for and named in one line, its player dropped.
+TEST(FlashRuntime, AMovieReachesOnlyItsOwnServerAndAsksWithinABound)
+{
+    if (!RuffleInstalled())
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTemporaryDir dir;
+    FeedServerThread other;
+    const QByteArray elsewhere = QByteArray::fromStdString(other.Server().Url("/never/"));
+    using namespace swffile::avm1;
+    const QString asking = dir.filePath("asking.swf"), itself = dir.filePath("itself.swf");
+    ASSERT_TRUE(swffile::WriteScriptMovie(
+        asking, 200, 100, 0, 255, 0,
+        {LoadMovieNum(elsewhere + "loadmovie", 1) + LoadVariablesNum(elsewhere + "loadvars", 0) +
+         GetUrl(elsewhere + "navigate", "_blank")}));
+    ASSERT_TRUE(swffile::WriteScriptMovie(itself, 200, 100, 0, 0, 255, {LoadItselfIntoNextLevel(), QByteArray()}));
+    QWidget host;
+    host.setGeometry(0, 0, 300, 300);
+    auto* flash = new CShockwaveFlash(&host);
+    flash->setGeometry(0, 0, 300, 300);
+    flash->SetBackgroundColor(0xFF0000);
+    host.show();
+    auto middle = [&] { return host.screen()->grabWindow(host.winId(), 0, 0, 300, 300).toImage().pixel(150, 150); };
+
+    CapturedLog log;
+    flash->LoadMovie(0, asking.toStdString());
+    EXPECT_TRUE(screentest::waitUntil([&] { return flash->Refused() >= 2; }, 30000))
+        << flash->Refused() << " requests refused";
+    EXPECT_TRUE(screentest::waitUntil([&] { return screentest::IsColour(middle(), qRgb(0, 255, 0)); }, 30000))
+        << "the movie that asked elsewhere does not play on";
+    for (const char* path : {"/never/loadmovie", "/never/loadvars", "/never/navigate"})
+        EXPECT_EQ(other.Server().Requests(path), 0) << path << " reached the other server";
+
+    flash->LoadMovie(0, itself.toStdString());
+    const std::string named = "the Flash movie " + itself.toStdString() + " cannot be played";
+    auto lines = [&] {
+        const std::vector<std::string> taken = log.Taken();
+        return std::count_if(taken.begin(), taken.end(),
+                             [&](const std::string& l) { return l.find(named) != std::string::npos; });
+    };
+    EXPECT_TRUE(screentest::waitUntil([&] { return lines() > 0; }, 30000))
+        << "no line named the movie that loads itself";
+    // Its player goes: the colour shows, and the movie is named once.
+    EXPECT_TRUE(screentest::waitUntil([&] { return screentest::IsColour(middle(), qRgb(255, 0, 0)); }, 30000))
+        << "the zone shows " << std::hex << middle();
+    EXPECT_EQ(lines(), 1);
+    for (const std::string& l : log.Taken())
+        if (l.find(named) != std::string::npos)
+            EXPECT_NE(l.find("loaded its movie more than"), std::string::npos) << l;
 }
 
 TEST(FlashRuntime, ControlPlaysTheMovieAndTakesNewPropertiesAtOnce)

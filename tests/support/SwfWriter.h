@@ -1,9 +1,11 @@
 #pragma once
-// Writes a tiny uncompressed Flash movie for the tests: a stage of the given size in pixels whose one
-// frame is a rectangle of one colour covering the whole stage.
+// Writes a tiny Flash movie for the tests: a stage of the given size in pixels whose one frame is a
+// rectangle of one colour covering the whole stage; uncompressed, or compressed as zlib (CWS) or LZMA (ZWS).
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include <lzma.h>
 
 #include <cstdint>
 #include <vector>
@@ -95,8 +97,9 @@ inline bool WriteColourMovie(const QString& path, int widthPx, int heightPx, uin
     return WriteScriptMovie(path, widthPx, heightPx, r, g, b, {QByteArray()});
 }
 
-inline bool WriteScriptMovie(const QString& path, int widthPx, int heightPx, uint8_t r, uint8_t g, uint8_t b,
-                             const std::vector<QByteArray>& frameScripts, int fps)
+// The bytes of such a movie, uncompressed.
+inline QByteArray ScriptMovie(int widthPx, int heightPx, uint8_t r, uint8_t g, uint8_t b,
+                              const std::vector<QByteArray>& frameScripts, int fps = 24)
 {
     const int32_t w = widthPx * 20, h = heightPx * 20; // twips
     QByteArray body;
@@ -162,8 +165,53 @@ inline bool WriteScriptMovie(const QString& path, int widthPx, int heightPx, uin
     for (int i = 0; i < 4; ++i)
         file.append(char(length >> (8 * i)));
     file += body;
+    return file;
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(file) == file.size();
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+inline bool WriteScriptMovie(const QString& path, int widthPx, int heightPx, uint8_t r, uint8_t g, uint8_t b,
+                             const std::vector<QByteArray>& frameScripts, int fps)
+{
+    return WriteBytes(path, ScriptMovie(widthPx, heightPx, r, g, b, frameScripts, fps));
+}
+
+// An uncompressed movie (its bytes) compressed with zlib: "CWS", its version and length kept.
+inline QByteArray ZlibMovie(const QByteArray& plain)
+{
+    return "CWS" + plain.mid(3, 5) + qCompress(plain.mid(8), 9).mid(4); // qCompress puts a length first
+}
+
+// An uncompressed movie compressed with LZMA: "ZWS", its version and length, the compressed length, the
+// LZMA properties and the compressed data.
+inline QByteArray LzmaMovie(const QByteArray& plain)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    lzma_stream z = LZMA_STREAM_INIT;
+    if (lzma_alone_encoder(&z, &options) != LZMA_OK)
+        return {};
+    const QByteArray content = plain.mid(8);
+    QByteArray out(content.size() + 1024, '\0');
+    z.next_in = reinterpret_cast<const uint8_t*>(content.constData());
+    z.avail_in = size_t(content.size());
+    z.next_out = reinterpret_cast<uint8_t*>(out.data());
+    z.avail_out = size_t(out.size());
+    const lzma_ret done = lzma_code(&z, LZMA_FINISH);
+    out.resize(qsizetype(size_t(out.size()) - z.avail_out));
+    lzma_end(&z);
+    if (done != LZMA_STREAM_END || out.size() < 13)
+        return {};
+    // The .lzma header: 5 bytes of properties, then 8 of length; the movie keeps the properties only.
+    const QByteArray data = out.mid(13);
+    QByteArray file = "ZWS" + plain.mid(3, 5);
+    for (int i = 0; i < 4; ++i)
+        file.append(char(uint32_t(data.size()) >> (8 * i)));
+    return file + out.left(5) + data;
 }
 
 // An uncompressed movie's header (version 8, its file length right) followed by `size` - 8 bytes of
@@ -207,6 +255,34 @@ inline QByteArray Jump(int16_t offset) { return Action(0x99, Int32(offset).left(
 inline QByteArray If(int16_t offset) { return Action(0x9D, Int32(offset).left(2)); }
 inline QByteArray GetVariable() { return Action(0x1C); }
 inline QByteArray SetVariable() { return Action(0x1D); }
+// getURL(url, target) with a constant address: a target "_levelN" loads the movie at `url` into level N.
+inline QByteArray GetUrl(const QByteArray& url, const QByteArray& target)
+{
+    return Action(0x83, url + QByteArray(1, '\0') + target + QByteArray(1, '\0'));
+}
+// loadMovieNum(url, level) with a constant address.
+inline QByteArray LoadMovieNum(const QByteArray& url, int level)
+{
+    return GetUrl(url, "_level" + QByteArray::number(level));
+}
+// loadVariablesNum(url, level): the address's answer read as variables into level N (GetURL2 with its
+// variables flag; the address and the target on the stack).
+inline QByteArray LoadVariablesNum(const QByteArray& url, int level)
+{
+    return PushString(url.constData()) + PushString(("_level" + QByteArray::number(level)).constData()) +
+           Action(0x9A, QByteArray(1, char(0x80)));
+}
+// _level0.n++; loadMovieNum(_level0._url, _level0.n): a movie that loads itself into the next level,
+// every copy loaded doing the same (its counter taken as a whole number, so it starts at 1).
+inline QByteArray LoadItselfIntoNextLevel()
+{
+    const QByteArray counter = PushString("_level0.n") + PushString("_level0.n") + GetVariable() +
+                               Action(0x18) + Action(0x50) + SetVariable(); // ToInteger, Increment
+    const QByteArray url = PushString("_level0") + PushInt(15) + Action(0x22); // GetProperty _url
+    const QByteArray target =
+        PushString("_level") + PushString("_level0.n") + GetVariable() + Action(0x21); // StringAdd
+    return counter + url + target + Action(0x9A, QByteArray(1, '\0')); // GetURL2: load a movie into a level
+}
 
 // A frame script that never ends: a jump to itself.
 inline QByteArray LoopForever() { return Jump(-5); }
