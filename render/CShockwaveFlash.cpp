@@ -323,7 +323,8 @@ void CShockwaveFlash::OnRefused(const QUrl& url)
         const QString shown = QString::fromStdString(PrintableText(CutToCharacters(url.toString().toStdString(), 300)));
         const QString prefix = m_logName.isEmpty() ? QString() : m_logName + QStringLiteral(": ");
         qCDebug(lcFlashRuntime).noquote().nospace()
-            << prefix << "a request of the Flash movie " << QString::fromStdString(m_movie) << " for " << shown
+            << prefix << "a request of the Flash movie " << QString::fromStdString(PrintableText(m_movie)) << " for "
+            << shown
             << ": refused, a movie reaches only what its view's server serves it";
     }
     if (m_refused == kRefusedRequests + 1)

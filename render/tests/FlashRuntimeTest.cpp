@@ -176,9 +176,11 @@ TEST(FlashRuntime, AMovieReachesOnlyItsOwnServerAndAsksWithinABound)
     EXPECT_TRUE(screentest::waitUntil([&] { return screentest::IsColour(middle(), qRgb(255, 0, 0)); }, 30000))
         << "the zone shows " << std::hex << middle();
     EXPECT_EQ(lines(), 1);
-    for (const std::string& l : log.Taken())
-        if (l.find(named) != std::string::npos)
+    for (const std::string& l : log.Taken()) {
+        if (l.find(named) != std::string::npos) {
             EXPECT_NE(l.find("loaded its movie more than"), std::string::npos) << l;
+        }
+    }
 }
 
 TEST(FlashRuntime, ControlPlaysTheMovieAndTakesNewPropertiesAtOnce)
