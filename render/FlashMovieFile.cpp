@@ -29,39 +29,60 @@ Content Plain(QIODevice& file)
     return c;
 }
 
-Content Inflated(QIODevice& file)
+// Runs a decoder over the file, a chunk at a time, until it has given kMovieLook_B of content, its stream
+// ends or breaks, or kCompressedRead_B of the file has been read. The decoder gives `Feed(bytes)` (new input,
+// kept alive here while it is used), `Step()` (decodes; false once the stream ends or breaks), `InputUsed()`
+// and `OutputLeft()`.
+template <typename Decoder>
+void Decode(QIODevice& file, Decoder& decoder, Content& c)
 {
-    Content c;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK)
-        return c;
-    c.bytes.resize(qsizetype(kMovieLook_B));
-    z.next_out = reinterpret_cast<Bytef*>(c.bytes.data());
-    z.avail_out = uInt(kMovieLook_B);
     int64_t taken = 0;
     QByteArray in;
-    int status = Z_OK;
-    while (status == Z_OK && z.avail_out > 0) {
-        if (z.avail_in == 0) {
+    bool going = true;
+    while (going && decoder.OutputLeft() > 0) {
+        if (decoder.InputUsed()) {
             in = taken < kCompressedRead_B ? file.read(kChunk_B) : QByteArray();
             if (in.isEmpty()) {
                 // The file ends before the stream does (cut short), or the read bound is reached.
                 c.whole = taken < kCompressedRead_B;
-                break;
+                return;
             }
             taken += in.size();
+            decoder.Feed(in);
+        }
+        going = decoder.Step();
+    }
+    if (going)
+        c.whole = false; // as far as the check looks; more may follow
+    // A broken stream ends the content where it broke.
+}
+
+Content Inflated(QIODevice& file)
+{
+    Content c;
+    struct Zlib {
+        z_stream z{};
+        void Feed(QByteArray& in)
+        {
             z.next_in = reinterpret_cast<Bytef*>(in.data());
             z.avail_in = uInt(in.size());
         }
-        status = inflate(&z, Z_NO_FLUSH);
-        if (status == Z_BUF_ERROR && z.avail_in == 0)
-            status = Z_OK; // wants more input
-    }
-    if (z.avail_out == 0 && status == Z_OK)
-        c.whole = false; // as far as the check looks; more may follow
-    // A broken stream (Z_DATA_ERROR, Z_NEED_DICT...) ends the content where it broke.
-    c.bytes.resize(qsizetype(kMovieLook_B - z.avail_out));
-    inflateEnd(&z);
+        bool Step()
+        {
+            const int status = inflate(&z, Z_NO_FLUSH);
+            return status == Z_OK || (status == Z_BUF_ERROR && z.avail_in == 0); // the latter wants more input
+        }
+        bool InputUsed() const { return z.avail_in == 0; }
+        size_t OutputLeft() const { return z.avail_out; }
+    } d;
+    if (inflateInit(&d.z) != Z_OK)
+        return c;
+    c.bytes.resize(qsizetype(kMovieLook_B));
+    d.z.next_out = reinterpret_cast<Bytef*>(c.bytes.data());
+    d.z.avail_out = uInt(kMovieLook_B);
+    Decode(file, d, c);
+    c.bytes.resize(qsizetype(kMovieLook_B - d.z.avail_out));
+    inflateEnd(&d.z);
     return c;
 }
 
@@ -82,36 +103,31 @@ Content Unlzma(QIODevice& file)
     dictionary = std::clamp<uint32_t>(dictionary, 4096, uint32_t(kMovieLook_B));
     for (int i = 0; i < 4; ++i)
         props[1 + i] = char((dictionary >> (8 * i)) & 0xFF);
-    QByteArray in = props + QByteArray(8, '\xFF');
-    lzma_stream z = LZMA_STREAM_INIT;
-    if (lzma_alone_decoder(&z, uint64_t(kMovieLook_B) * 4) != LZMA_OK)
-        return c;
-    c.bytes.resize(qsizetype(kMovieLook_B));
-    z.next_out = reinterpret_cast<uint8_t*>(c.bytes.data());
-    z.avail_out = size_t(kMovieLook_B);
-    z.next_in = reinterpret_cast<const uint8_t*>(in.constData());
-    z.avail_in = size_t(in.size());
-    int64_t taken = 0;
-    lzma_ret status = LZMA_OK;
-    while (status == LZMA_OK && z.avail_out > 0) {
-        if (z.avail_in == 0) {
-            in = taken < kCompressedRead_B ? file.read(kChunk_B) : QByteArray();
-            if (in.isEmpty()) {
-                c.whole = taken < kCompressedRead_B;
-                break;
-            }
-            taken += in.size();
+    QByteArray start = props + QByteArray(8, '\xFF');
+    struct Lzma {
+        lzma_stream z = LZMA_STREAM_INIT;
+        void Feed(const QByteArray& in)
+        {
             z.next_in = reinterpret_cast<const uint8_t*>(in.constData());
             z.avail_in = size_t(in.size());
         }
-        status = lzma_code(&z, LZMA_RUN);
-        if (status == LZMA_BUF_ERROR && z.avail_in == 0)
-            status = LZMA_OK;
-    }
-    if (z.avail_out == 0 && status == LZMA_OK)
-        c.whole = false;
-    c.bytes.resize(qsizetype(size_t(kMovieLook_B) - z.avail_out));
-    lzma_end(&z);
+        bool Step()
+        {
+            const lzma_ret status = lzma_code(&z, LZMA_RUN);
+            return status == LZMA_OK || (status == LZMA_BUF_ERROR && z.avail_in == 0);
+        }
+        bool InputUsed() const { return z.avail_in == 0; }
+        size_t OutputLeft() const { return z.avail_out; }
+    } d;
+    if (lzma_alone_decoder(&d.z, uint64_t(kMovieLook_B) * 4) != LZMA_OK)
+        return c;
+    c.bytes.resize(qsizetype(kMovieLook_B));
+    d.z.next_out = reinterpret_cast<uint8_t*>(c.bytes.data());
+    d.z.avail_out = size_t(kMovieLook_B);
+    d.Feed(start);
+    Decode(file, d, c);
+    c.bytes.resize(qsizetype(size_t(kMovieLook_B) - d.z.avail_out));
+    lzma_end(&d.z);
     return c;
 }
 

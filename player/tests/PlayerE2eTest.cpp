@@ -124,6 +124,25 @@ protected:
             << "the test's own player (" << arguments.join(' ').toStdString() << ") did not come up: " << error
             << "; it said: " << own.readAll().toStdString();
     }
+    // A player of the test's own whose log says when its Flash runtime is ready and what its Flash views'
+    // processes hold; returns once the runtime is ready (made with the player, it takes a while on a busy
+    // machine), its log so far in `log`.
+    void StartFlashPlayer(QProcess& own, QByteArray& log)
+    {
+        QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
+        env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
+        ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
+        ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
+            << "the Flash runtime never got ready:\n"
+            << log.toStdString();
+    }
+    // A feed of one headline, for the feed zone beside the zones under test.
+    static void ServeNews(FeedServerThread& feeds)
+    {
+        feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
+                                              "<item><title>One</title><description>First</description></item>"
+                                              "</channel></rss>"});
+    }
     // Whether an own player's log has said `text` so far (what it said is gathered in `output`).
     static bool Logged(QProcess& own, QByteArray& output, const char* text)
     {
@@ -714,9 +733,7 @@ TEST_F(PlayerE2e, LoopingPagesAndFeedsKeepTheRenderersBounded)
 TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
 {
     FeedServerThread feeds;
-    feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
-                                          "<item><title>One</title><description>First</description></item>"
-                                          "</channel></rss>"});
+    ServeNews(feeds);
     QProcess own;
     ASSERT_NO_FATAL_FAILURE(
         StartOwnPlayer(own, screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path()), {"MyChildProcess"}));
@@ -876,20 +893,11 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
     FeedServerThread feeds;
-    feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
-                                          "<item><title>One</title><description>First</description></item>"
-                                          "</channel></rss>"});
+    ServeNews(feeds);
     QProcess own;
-    // A player whose log says when its Flash runtime is ready, and what its Flash views' processes hold.
-    QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
-    env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
-    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
     QByteArray log;
+    ASSERT_NO_FATAL_FAILURE(StartFlashPlayer(own, log));
     const pid_t pid = pid_t(own.processId());
-    // The runtime is made with the player; on a busy machine it takes a while to get ready.
-    ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
-        << "the Flash runtime never got ready:\n"
-        << log.toStdString();
 
     const ZoneRect flashZone{0, 0, 500, 380}; // beside the other zones
     const QRgb zoneColour = qRgb(128, 128, 128); // the Flash zone's own colour
@@ -1182,17 +1190,10 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
     FeedServerThread feeds;
-    feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
-                                          "<item><title>One</title><description>First</description></item>"
-                                          "</channel></rss>"});
+    ServeNews(feeds);
     QProcess own;
-    QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
-    env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
-    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
     QByteArray log;
-    ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
-        << "the Flash runtime never got ready:\n"
-        << log.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartFlashPlayer(own, log));
     OtherZones others;
     const std::string feedUrl = feeds.Server().Url("/feed.xml");
     // Two Flash zones side by side, beside the picture, clock and feed zones.
@@ -1302,17 +1303,10 @@ TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
     FeedServerThread feeds;
-    feeds.Server().Set("/feed.xml", {200, "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>News</title>"
-                                          "<item><title>One</title><description>First</description></item>"
-                                          "</channel></rss>"});
+    ServeNews(feeds);
     QProcess own;
-    QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
-    env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
-    ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
     QByteArray log;
-    ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
-        << "the Flash runtime never got ready:\n"
-        << log.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartFlashPlayer(own, log));
     OtherZones others;
     const std::string feedUrl = feeds.Server().Url("/feed.xml");
     const struct {
