@@ -7,10 +7,13 @@
 #include "SiteProfiles.h"
 #include "ZoneHandover.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEnginePage>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSpare, "sorvik.spare", QtInfoMsg)
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
     : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this))
@@ -278,7 +281,12 @@ void WebViewSpare::Keep(CShockwaveFlash* view)
 {
     PruneFlash();
     // Enough wait already (the one made ahead included): it goes.
-    if (FlashWaiting() >= FlashKept()) {
+    const int kept = FlashKept();
+    const bool enough = FlashWaiting() >= kept;
+    qCDebug(lcSpare).nospace() << "a Flash view given back " << (enough ? "goes" : "waits") << ": "
+                               << FlashWaiting() << " wait, " << kept << " may (the most open at once lately "
+                               << m_flashPeak << ", plus one, at most " << kFlashKeptMost << ")";
+    if (enough) {
         LetGo(view);
         return;
     }
