@@ -16,7 +16,8 @@
 Q_LOGGING_CATEGORY(lcSpare, "sorvik.spare", QtInfoMsg)
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
-    : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this))
+    : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this)),
+      m_flashTrim(new QTimer(this))
 {
     m_flashQuiet->setSingleShot(true);
     m_flashQuiet->setInterval(kFlashQuiet_ms);
@@ -27,17 +28,55 @@ WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
             if (m_flashDue && FlashShort())
                 m_flashQuiet->start();
         });
-    m_flashPeakSeen.start();
+    m_flashReached.fill(-1);
+    m_flashClock.start();
+    // Views kept for Flash items in several zones at once go a while after the last such moment, also on a
+    // display whose zones do not switch meanwhile.
+    SetFlashRecent(kFlashRecent_ms);
+    connect(m_flashTrim, &QTimer::timeout, this, &WebViewSpare::TrimFlash);
+    m_flashTrim->start();
 }
 
-int WebViewSpare::FlashKept()
+void WebViewSpare::SetFlashRecent(int ms)
 {
-    // The most seen lately counts; after a long while without as many, what is open now (one at least).
-    if (m_flashPeakSeen.elapsed() >= kFlashRecent_ms) {
-        m_flashPeak = std::max(m_flashOpen, 1);
-        m_flashPeakSeen.start();
+    m_flashRecent_ms = ms;
+    m_flashTrim->setInterval(std::clamp(ms / 4, 100, 30000));
+}
+
+int WebViewSpare::FlashKept() const
+{
+    // The most open at once lately, or open now (one at least), and the one made ahead.
+    int most = std::max(m_flashOpen, 1);
+    const qint64 now = m_flashClock.elapsed();
+    for (int n = kFlashKeptMost; n > most; --n)
+        if (m_flashReached[size_t(n - 1)] >= 0 && now - m_flashReached[size_t(n - 1)] < m_flashRecent_ms) {
+            most = n;
+            break;
+        }
+    return std::min(most + 1, kFlashKeptMost);
+}
+
+void WebViewSpare::StampFlashOpen()
+{
+    const qint64 now = m_flashClock.elapsed();
+    for (int n = 1; n <= std::min(m_flashOpen, kFlashKeptMost); ++n)
+        m_flashReached[size_t(n - 1)] = now;
+}
+
+void WebViewSpare::TrimFlash()
+{
+    PruneFlash();
+    const int kept = FlashKept();
+    int over = FlashWaiting() - kept;
+    if (over <= 0)
+        return;
+    qCDebug(lcSpare).nospace() << "Flash views waiting go: " << over << " of " << FlashWaiting() << ", " << kept
+                               << " may wait now";
+    // The front waited the longest: taking prefers the view given back last.
+    for (auto it = m_flashWaiting.begin(); over > 0 && it != m_flashWaiting.end(); --over) {
+        LetGo(*it);
+        it = m_flashWaiting.erase(it);
     }
-    return std::min(m_flashPeak + 1, kFlashKeptMost);
 }
 
 bool WebViewSpare::FlashShort()
@@ -222,10 +261,8 @@ CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
         // None made ahead: a new one, whose movie plays once its player is ready.
         view = NewFlashView();
     }
-    if (++m_flashOpen >= m_flashPeak) {
-        m_flashPeak = m_flashOpen;
-        m_flashPeakSeen.start();
-    }
+    ++m_flashOpen;
+    StampFlashOpen();
     if (FlashShort())
         QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
     view->setParent(parent);
@@ -236,6 +273,8 @@ void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
 {
     if (!view)
         return;
+    // As many were open at once until now.
+    StampFlashOpen();
     m_flashOpen = std::max(m_flashOpen - 1, 0);
     PruneFlash();
     FlashProcessWatch* watch = FlashProcessWatch::Of(view);
@@ -284,8 +323,8 @@ void WebViewSpare::Keep(CShockwaveFlash* view)
     const int kept = FlashKept();
     const bool enough = FlashWaiting() >= kept;
     qCDebug(lcSpare).nospace() << "a Flash view given back " << (enough ? "goes" : "waits") << ": "
-                               << FlashWaiting() << " wait, " << kept << " may (the most open at once lately "
-                               << m_flashPeak << ", plus one, at most " << kFlashKeptMost << ")";
+                               << FlashWaiting() << " wait, " << kept << " may (the most open at once lately, "
+                               << "plus one, at most " << kFlashKeptMost << ")";
     if (enough) {
         LetGo(view);
         return;

@@ -18,11 +18,13 @@
 //
 // As many views are kept waiting as the most Flash windows open at once lately (kFlashRecent_ms), plus the
 // one made ahead, at most kFlashKeptMost: so from a layout's second round on, every Flash zone takes a view
-// that waits ready, the views its zones gave back the round before.
+// that waits ready, the views its zones gave back the round before. Views beyond that number, once it falls
+// (several Flash items at once only now and then), go, the longest waiting first.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <vector>
 
 class CShockwaveFlash;
@@ -48,14 +50,17 @@ public:
     // process with its compiled runtime (player/README.md, "Process"); four Flash zones playing at once, and
     // the view made ahead, are served from views that wait, a fifth zone makes its own.
     static constexpr int kFlashKeptMost = 5;
-    // How long the most Flash windows open at once counts for how many views are kept.
-    static constexpr int kFlashRecent_ms = 10 * 60 * 1000;
+    // How long the most Flash windows open at once counts for how many views are kept: a layout whose
+    // round is shorter keeps a view waiting for each of its Flash zones.
+    static constexpr int kFlashRecent_ms = 3 * 60 * 1000;
 
     // `handover` (optional) tells whether zones are preparing their content.
     explicit WebViewSpare(QWidget* playerWindow, ZoneHandover* handover = nullptr);
 
     // Where the Flash views' own profiles are made (else by a SiteProfiles of the spare's own).
     void SetSiteProfiles(SiteProfiles* profiles) { m_profiles = profiles; }
+    // How long the most Flash windows open at once counts (kFlashRecent_ms unless set; tests shorten it).
+    void SetFlashRecent(int ms);
 
     // Makes the first spare. Called before the player window is shown: its native window is then made
     // once, fit for web views, rather than made anew under a shown window (which would lose the keyboard
@@ -91,8 +96,12 @@ private:
     void MakeFlashWhenQuiet();
     // How many views may wait (the most Flash windows open at once lately, plus one, at most kFlashKeptMost),
     // and whether none waits or settles (one is then made ahead).
-    int FlashKept();
+    int FlashKept() const;
     bool FlashShort();
+    // Lets go of the views waiting beyond FlashKept(), the longest waiting first.
+    void TrimFlash();
+    // As many Flash windows as are open now were open at once at this moment.
+    void StampFlashOpen();
     // A view given back has settled: it waits for the next movie, or goes.
     void Settled(CShockwaveFlash* view);
     // Keeps a view that has settled, or lets it go when enough wait.
@@ -116,9 +125,12 @@ private:
     QPointer<CTestHtmlView> m_spare;
     std::vector<QPointer<CShockwaveFlash>> m_flashWaiting;
     std::vector<QPointer<CShockwaveFlash>> m_flashSettling;
-    // The Flash windows open now, and the most open at once since m_flashPeakSeen.
+    // The Flash windows open now, and when each number of them was last open at once (index: that number
+    // less one; -1: not yet), by m_flashClock.
     int m_flashOpen = 0;
-    int m_flashPeak = 1;
-    QElapsedTimer m_flashPeakSeen;
+    std::array<qint64, kFlashKeptMost> m_flashReached;
+    QElapsedTimer m_flashClock;
+    int m_flashRecent_ms = kFlashRecent_ms;
+    class QTimer* m_flashTrim;
     QPointer<CTestHtmlView> m_warming;
 };

@@ -261,3 +261,36 @@ TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadAndComeBack)
     EXPECT_EQ(spare.FlashWaiting(), 2);
     EXPECT_EQ(taken->parentWidget(), &player);
 }
+
+// Views given back by several Flash zones at once wait for the next round; once as many Flash items
+// have not been open at once for a while (they met only by chance), the views beyond one zone's and the
+// one made ahead go, and their page processes with them.
+TEST_F(ZoneHandoverTest, FlashViewsKeptForSeveralZonesGoOnceThatIsPast)
+{
+    if (!flashruntime::RuffleInstalled())
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    constexpr int kRecent_ms = 3000;
+    WebViewSpare spare(&player, &handover);
+    spare.SetFlashRecent(kRecent_ms);
+    spare.Start();
+    std::vector<QWidget*> zones;
+    std::vector<CShockwaveFlash*> taken;
+    for (int i = 0; i < 3; ++i) {
+        zones.push_back(new QWidget(&player));
+        taken.push_back(spare.TakeFlash(zones.back()));
+        ASSERT_NE(taken.back(), nullptr);
+    }
+    for (CShockwaveFlash* view : taken)
+        spare.ReturnFlash(view);
+    // Three were open at once: they wait for the next round, with the one made ahead.
+    ASSERT_TRUE(waitUntil([&] { return spare.FlashSettling() == 0 && spare.FlashWaiting() >= 3; }, 10000))
+        << spare.FlashWaiting() << " wait, " << spare.FlashSettling() << " settle";
+    QElapsedTimer since;
+    since.start();
+    EXPECT_TRUE(waitUntil([&] { return spare.FlashWaiting() == 2; }, kRecent_ms + 5000))
+        << spare.FlashWaiting() << " wait " << since.elapsed() << " ms after";
+    EXPECT_GE(since.elapsed(), kRecent_ms / 2) << "the views went before their time was past";
+    // One zone's view and the one made ahead stay.
+    turn(kRecent_ms);
+    EXPECT_EQ(spare.FlashWaiting(), 2);
+}
