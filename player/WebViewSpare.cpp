@@ -321,9 +321,10 @@ void WebViewSpare::Keep(CShockwaveFlash* view)
     PruneFlash();
     // Enough wait already (the one made ahead included): it goes.
     const int kept = FlashKept();
-    const bool enough = FlashWaiting() >= kept;
+    const int waiting = FlashWaiting();
+    const bool enough = waiting >= kept;
     qCDebug(lcSpare).nospace() << "a Flash view given back " << (enough ? "goes" : "waits") << ": "
-                               << FlashWaiting() << " wait, " << kept << " may (the most open at once lately, "
+                               << waiting << " wait, " << kept << " may (the most open at once lately, "
                                << "plus one, at most " << kFlashKeptMost << ")";
     if (enough) {
         LetGo(view);
