@@ -33,6 +33,11 @@ chmod 0755 "$user_home/.cache/signage-suite" # left open by an earlier run
 if [ "$(id -u)" -eq 0 ]; then
   chown -R nobody:nogroup "$user_home"
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
+  # A tree cloned where nobody else may look (root's own home) cannot be run as another user.
+  if ! "${as_user[@]}" test -x "$top/scripts/install-deps"; then
+    echo "skip the ordinary user's cases: $top is not reachable by another user (a clone in root's home)"
+    check_user=no
+  fi
 fi
 
 failures=0
@@ -62,6 +67,7 @@ check() {
 check "everything present, this user" 0 "" "" env HOME="$work/home-self"
 # The user's own temporary and runtime folders: the test's own may be its runner's alone.
 user_env=(HOME="$user_home" TMPDIR="$user_home/tmp" XDG_RUNTIME_DIR="$user_home/run")
+[ "${check_user:-yes}" = no ] && exit $((failures > 0))
 check "everything present, an ordinary user" 0 "" "" "${as_user[@]}" env "${user_env[@]}"
 mode=$(stat -c %a "$user_home/.cache/signage-suite")
 if [ "$mode" != 700 ]; then
