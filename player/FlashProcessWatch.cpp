@@ -284,7 +284,15 @@ void FlashProcessWatch::Judge()
         qCDebug(lcFlashProcess).noquote().nospace()
             << "zone " << m_zone << ": a Flash view goes, its movies having left its runtime holding "
             << Megabytes(runtimeAll) << " and its process " << Megabytes(processAll) << " more than when it was ready";
+    } else if (m_levelKb > 0 && held > 0 && (held - m_levelKb > kLevelGrowth_kB || processMovie > kMovieGrowth_kB)) {
+        // Beyond its level after its first movie: what its movies leave adds up however little each leaves.
+        m_grown = true;
+        qCDebug(lcFlashProcess).noquote().nospace()
+            << "zone " << m_zone << ": a Flash view goes, its process holding " << Megabytes(held - m_levelKb)
+            << " more than after its first movie (" << Megabytes(processMovie) << " of it left by its last)";
     }
+    if (m_levelKb == 0 && !m_grown && held > 0)
+        m_levelKb = held;
     EndSettling();
 }
 

@@ -17,7 +17,8 @@
 // kSettleQuiet_ms). Its runtime and process are read then: a movie that added more than kKeptGrowth_kB to
 // the runtime, or kKeptProcessGrowth_kB to the process (the first movie of a view adds some 130 MB of the
 // engine's own), is named in one line and the view goes; so does, with a debug line only, a view that many
-// movies grew that much together. A page that leaves a question unanswered while its main thread runs
+// movies grew that much together, or that its later movies grew past kLevelGrowth_kB (one of them past
+// kMovieGrowth_kB) beyond its level after the first. A page that leaves a question unanswered while its main thread runs
 // kLeaveBusy_ms of processor time is held by the movie's frame script (the runtime stops such a script
 // only after 15 s): its process is ended, with one line naming the movie that left it busy. A page only
 // starved of the processor on a busy machine hardly runs meanwhile, and answers first. A script the
@@ -46,6 +47,12 @@ public:
     // view to play the next one, in kB; and all its movies together (than when the view was ready).
     static constexpr qint64 kKeptGrowth_kB = 64 * 1024;
     static constexpr qint64 kKeptProcessGrowth_kB = 256 * 1024;
+    // What a view's process may hold beyond its level (what it held once its first movie was over: that
+    // movie adds the engine's own for drawing and sound), all its later movies together, and what one of
+    // them may add, in kB: a view past either goes (no movie is named: a plain movie leaves a megabyte or
+    // two), and a fresh one takes its place, so views kept for many movies stay level.
+    static constexpr qint64 kLevelGrowth_kB = 48 * 1024;
+    static constexpr qint64 kMovieGrowth_kB = 16 * 1024;
     // How often the page is asked a trivial question while a movie plays.
     static constexpr int kPing_ms = 1000;
     // The processor time a page's main thread runs while a question waits for the page to count as held by
@@ -120,6 +127,7 @@ private:
     QString m_movie; // the movie playing, or the last one (named while its view settles)
     qint64 m_pid = 0;
     qint64 m_readyKb = 0;
+    qint64 m_levelKb = 0; // once its first movie was over (0: not yet)
     qint64 m_heldKb = 0;
     qint64 m_startKb = 0; // the process, and the runtime, when the movie started (0: not read)
     qint64 m_runtimeStartKb = 0;

@@ -2,10 +2,17 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QtGlobal>
+
+Q_LOGGING_CATEGORY(lcWarmUp, "sorvik.warmup", QtInfoMsg)
 
 namespace warmup {
 
@@ -15,6 +22,10 @@ namespace {
 constexpr const char* kPaintHolding = "PaintHolding,PaintHoldingCrossOrigin";
 // The script engine's switch that caps what a page's scripts may hold.
 constexpr const char* kScriptHeapFlag = "--max-old-space-size=";
+// WebAssembly compiled function by function as it is first called, rather than the whole module before it
+// starts: every Flash view's page compiles the Flash runtime (some 14 MB of WebAssembly), of which a movie
+// calls a small part. The functions a movie calls often are optimised as before.
+constexpr const char* kLazyWasm = "--wasm-lazy-compilation";
 
 const char* const kNoGamepads =
     "(function(){var none=function(){return [];};"
@@ -67,7 +78,47 @@ void PrepareWebEngine()
     if (!flags.contains(kPaintHolding))
         flags = WithFeaturesOff(flags, kPaintHolding);
     flags = WithScriptFlag(flags, kScriptHeapFlag + QByteArray::number(kScriptHeap_MB));
+    flags = WithScriptFlag(flags, kLazyWasm);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+namespace {
+// The renderer of the machine's OpenGL (empty: none could be made current).
+QByteArray OpenGlRenderer()
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!surface.isValid() || !context.create() || !context.makeCurrent(&surface))
+        return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    QByteArray renderer = name ? QByteArray(name) : QByteArray();
+    context.doneCurrent();
+    return renderer;
+}
+} // namespace
+
+bool IsSoftwareRenderer(const QByteArray& renderer)
+{
+    const QByteArray name = renderer.toLower();
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software rasterizer"})
+        if (name.contains(software))
+            return true;
+    return false;
+}
+
+bool ChooseSceneDrawing()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        return QQuickWindow::graphicsApi() == QSGRendererInterface::Software;
+    const QByteArray renderer = OpenGlRenderer();
+    const bool software = IsSoftwareRenderer(renderer);
+    if (software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    qCDebug(lcWarmUp).noquote()
+        << "OpenGL renderer" << (renderer.isEmpty() ? QByteArray("none") : renderer) << "- scenes drawn"
+        << (software ? "in software" : "with OpenGL");
+    return software;
 }
 
 void LeaveOutGamepads(QWebEngineProfile* profile)

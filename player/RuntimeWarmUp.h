@@ -18,8 +18,19 @@ constexpr int kScriptHeap_MB = 256;
 // a page process, so every Flash zone's page shares the compiled player code of the Flash spare; and a
 // page from the web is drawn as soon as it has loaded (the engine would otherwise hold back the first
 // frame of a page without text or pictures for half a second); and a page's scripts hold at most
-// kScriptHeap_MB.
+// kScriptHeap_MB; and WebAssembly is compiled as it is called (the Flash runtime's, in every Flash view).
 void PrepareWebEngine();
+
+// After the application object, before any web view: where the only OpenGL is a software one (llvmpipe on
+// a display computer without a graphics driver, or a virtual screen), the web views' scenes are drawn by
+// Qt's software renderer, and the web engine composes pages in software. With software OpenGL every new web
+// view made a GL context and compiled its shaders on the player's own thread, and every frame of every
+// view went through the software rasteriser there: Flash zones, which draw all the time, held up the
+// other zones' switches. A renderer asked for in the environment (QT_QUICK_BACKEND, QSG_RHI_BACKEND)
+// stands. Returns whether the scenes are drawn in software.
+bool ChooseSceneDrawing();
+// Whether an OpenGL renderer's name is a software rasteriser's.
+bool IsSoftwareRenderer(const QByteArray& renderer);
 
 // A display has nobody at it with a gamepad: the pages of the profile (the default one when null) see
 // none and never ask the engine for them, so the engine polls no gamepad (the Flash runtime would ask at

@@ -5,6 +5,7 @@
 #include "FlashContentServer.h"
 #include "FlashProcessWatch.h"
 #include "SiteProfiles.h"
+#include "TextRules.h"
 #include "ZoneHandover.h"
 
 #include <QLoggingCategory>
@@ -150,8 +151,30 @@ void WebViewSpare::ItemShown()
 
 void WebViewSpare::MakeFlashWhenQuiet()
 {
-    if (m_flashDue && !(m_handover && m_handover->AnyPreparing()))
-        MakeFlash();
+    if (!m_flashDue || m_closing || !FlashShort()) {
+        m_flashWanted.invalidate();
+        return;
+    }
+    if (!m_flashWanted.isValid())
+        m_flashWanted.start();
+    // Zones that have just begun to prepare their content have it first, for a while; a zone preparing
+    // longer waits on something slow (a movie that never draws) and holds up nothing.
+    if (m_handover && m_handover->AnyPreparingWithin(kFlashQuiet_ms) && m_flashWanted.elapsed() < kFlashWaitMost_ms) {
+        m_flashQuiet->start();
+        return;
+    }
+    m_flashWanted.invalidate();
+    MakeFlash();
+}
+
+void WebViewSpare::Replace()
+{
+    if (m_closing)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_closing && FlashShort())
+            MakeFlash();
+    });
 }
 
 void WebViewSpare::Stage(QWidget* view) const
@@ -282,8 +305,19 @@ void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
     const bool gone = watch && (watch->Gone() || watch->Ending());
     if (m_closing || !(view->IsPrimed() || view->IsPriming()) || gone) {
         LetGo(view);
-        if (gone && !m_closing && FlashShort())
-            QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
+        if (gone)
+            Replace();
+        return;
+    }
+    // A movie that never came to play (its first frame still loading, or its first frame's script still
+    // running, when its item ended) may go on in its page for a while: what it does then must be neither
+    // borne by nor blamed on the next movie. Its view goes (no movie is named for it), and another is made.
+    if (view->IsPrimed() && view->MovieUnsettled()) {
+        qCDebug(lcSpare).noquote().nospace() << "a Flash view goes: its movie "
+                                             << QString::fromStdString(PrintableText(view->MoviePath()))
+                                             << " had not come to play when its item ended";
+        LetGo(view);
+        Replace();
         return;
     }
     // The movie and its player go; the page and the runtime's compiled code stay for the next movie.
@@ -307,10 +341,9 @@ void WebViewSpare::Settled(CShockwaveFlash* view)
     std::erase_if(m_flashSettling, [view](const QPointer<CShockwaveFlash>& v) { return v.isNull() || v == view; });
     const FlashProcessWatch* watch = FlashProcessWatch::Of(view);
     if (m_closing || (watch && !watch->FitForNext())) {
-        // Grown, or its process gone: it goes, and another is made in its place when wanted.
+        // Grown, or its process gone: it goes, and another is made in its place when none waits.
         LetGo(view);
-        if (!m_closing && FlashShort())
-            QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
+        Replace();
         return;
     }
     Keep(view);

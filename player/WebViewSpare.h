@@ -10,7 +10,7 @@
 // once per view, not once per movie. Compiling it takes a few seconds of processor time, so the first
 // view is made when the player starts, before any Flash item can need it; further views (for Flash items
 // in more zones at once, or in place of one let go) are made once no zone has prepared content for
-// kFlashQuiet_ms. Each Flash view has a web profile, and so a page process, of its own, watched
+// kFlashQuiet_ms (at most kFlashWaitMost_ms after they are due). Each Flash view has a web profile, and so a page process, of its own, watched
 // (FlashProcessWatch): a view given back settles first (its page answers and its process is at rest) and
 // is kept only then; one whose movie grew its process past what a movie may leave behind, or whose process
 // was ended, is let go rather than kept, and the memory goes with its process. A view still settling is
@@ -44,8 +44,12 @@ public:
     static constexpr int kWarm_ms = 1500;
     static constexpr int kWarmSize = 64;
 
-    // How long no zone prepares its content before a further Flash view is made.
+    // How long no zone begins to prepare its content before a further Flash view is made, and how long a
+    // view that is due waits for that at most: zones that keep switching, or a zone whose item never
+    // draws (it prepares for the whole of its slot), never keep the next Flash movie from a view made
+    // ahead.
     static constexpr int kFlashQuiet_ms = 2000;
+    static constexpr int kFlashWaitMost_ms = 6000;
     // How many Flash views wait for a movie at most (views given back beyond are let go): each one is a page
     // process with its compiled runtime (player/README.md, "Process"); four Flash zones playing at once, and
     // the view made ahead, are served from views that wait, a fifth zone makes its own.
@@ -92,8 +96,12 @@ public:
 private:
     void Make();
     void MakeFlash();
-    // Makes a Flash view when one is due and no zone is preparing its content.
+    // Makes a Flash view when one is due and no zone has begun to prepare its content lately, or it has
+    // waited kFlashWaitMost_ms for that.
     void MakeFlashWhenQuiet();
+    // A view was let go for what it held or what its movie did: one is made in its place at once when
+    // none waits.
+    void Replace();
     // How many views may wait (the most Flash windows open at once lately, plus one, at most kFlashKeptMost),
     // and whether none waits or settles (one is then made ahead).
     int FlashKept() const;
@@ -122,6 +130,8 @@ private:
     bool m_flashDue = false;
     bool m_closing = false;
     class QTimer* m_flashQuiet;
+    // Since when a further Flash view has been due and waits for quiet zones (invalid: none waits).
+    QElapsedTimer m_flashWanted;
     QPointer<CTestHtmlView> m_spare;
     std::vector<QPointer<CShockwaveFlash>> m_flashWaiting;
     std::vector<QPointer<CShockwaveFlash>> m_flashSettling;

@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     warmup::PrepareWebEngine();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sorvik"));
+    warmup::ChooseSceneDrawing();
     warmup::LeaveOutGamepads();
     CPlayerDlg player;
     const size_t option = std::strlen(playeroptions::kDataFolder);

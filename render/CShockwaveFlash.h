@@ -61,6 +61,9 @@ public:
     // Made ahead, and its page's player ready for a movie; or still getting ready.
     bool IsPrimed() const { return m_primed == PrimeState::Ready; }
     bool IsPriming() const { return m_primed == PrimeState::Loading; }
+    // The last movie was given to the page made ahead and has neither played nor failed yet: it may still
+    // be loading, or running its first frame.
+    bool MovieUnsettled() const { return m_inPlace && !m_movie.empty() && !m_played && !m_failed; }
 
     int Quality() const { return m_settings.quality; }
     int ScaleMode() const { return int(m_settings.scale); }
