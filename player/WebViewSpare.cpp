@@ -26,7 +26,7 @@ WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
     if (m_handover)
         connect(m_handover, &ZoneHandover::Quiet, this, [this] {
             PruneFlash();
-            if (m_flashDue && FlashShort())
+            if (m_flashDue && FlashShort() && !m_flashQuiet->isActive())
                 m_flashQuiet->start();
         });
     m_flashReached.fill(-1);
@@ -145,7 +145,8 @@ void WebViewSpare::Refill() { Make(); }
 void WebViewSpare::ItemShown()
 {
     m_flashDue = true;
-    if (FlashShort())
+    // (A look already due stands: zones that keep showing items must not put it off for ever.)
+    if (FlashShort() && !m_flashQuiet->isActive())
         m_flashQuiet->start();
 }
 
@@ -157,9 +158,9 @@ void WebViewSpare::MakeFlashWhenQuiet()
     }
     if (!m_flashWanted.isValid())
         m_flashWanted.start();
-    // Zones that have just begun to prepare their content have it first, for a while; a zone preparing
-    // longer waits on something slow (a movie that never draws) and holds up nothing.
-    if (m_handover && m_handover->AnyPreparingWithin(kFlashQuiet_ms) && m_flashWanted.elapsed() < kFlashWaitMost_ms) {
+    // Zones that have just begun to prepare their content have the processor first, for a while; a zone
+    // preparing longer waits on something slow (a movie that never draws) and holds up nothing.
+    if (m_handover && m_handover->BeganPreparingWithin(kFlashQuiet_ms) && m_flashWanted.elapsed() < kFlashWaitMost_ms) {
         m_flashQuiet->start();
         return;
     }

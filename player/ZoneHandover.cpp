@@ -67,9 +67,8 @@ qint64 ZoneHandover::WaitFromNow() const
 
 void ZoneHandover::Preparing(int zone, const CZoneDlg* window)
 {
-    Preparation& preparation = m_preparing[window];
-    preparation.zone = zone;
-    preparation.since.start();
+    m_preparing[window] = zone;
+    m_lastPreparing.start();
     m_expected.erase(zone);
 }
 
@@ -78,7 +77,7 @@ void ZoneHandover::Prepared(const CZoneDlg* window)
     const auto it = m_preparing.find(window);
     if (it == m_preparing.end())
         return;
-    const int zone = it->second.zone;
+    const int zone = it->second;
     m_preparing.erase(it);
     // A window that goes without having shown anything (its item's time was over first) is a stop like
     // any other: the zone's picture waits for a next item from now, not from when it was taken.
@@ -117,14 +116,9 @@ void ZoneHandover::HoldSender(bool held)
             h.waited_ms = WaitFromNow();
 }
 
-bool ZoneHandover::AnyPreparingWithin(qint64 ms) const
-{
-    return std::any_of(m_preparing.begin(), m_preparing.end(), [ms](const auto& p) { return p.second.since.elapsed() < ms; });
-}
-
 bool ZoneHandover::Preparing(int zone) const
 {
-    return std::any_of(m_preparing.begin(), m_preparing.end(), [zone](const auto& p) { return p.second.zone == zone; });
+    return std::any_of(m_preparing.begin(), m_preparing.end(), [zone](const auto& p) { return p.second == zone; });
 }
 
 bool ZoneHandover::Expected(int zone) const

@@ -62,9 +62,9 @@ public:
     void Prepared(const CZoneDlg* window);
     // A window of some zone is preparing its content.
     bool AnyPreparing() const { return !m_preparing.empty(); }
-    // A window of some zone began preparing its content within the last `ms` (one preparing longer waits on
-    // something slow: a movie that never draws, a page slow to come).
-    bool AnyPreparingWithin(qint64 ms) const;
+    // A window of some zone began preparing its content within the last `ms`, whether it still prepares or
+    // not (one preparing longer waits on something slow: a movie that never draws, a page slow to come).
+    bool BeganPreparingWithin(qint64 ms) const { return m_lastPreparing.isValid() && m_lastPreparing.elapsed() < ms; }
     // The zone's next item is on its way (its record came; it starts after the command's own pause).
     void Expect(int zone);
     // A window of the zone shows its content: the zone's earlier stills go.
@@ -98,11 +98,8 @@ private:
 
     QWidget* m_player;
     std::vector<Held> m_held;
-    struct Preparation {
-        int zone = 0;
-        QElapsedTimer since;
-    };
-    std::map<const CZoneDlg*, Preparation> m_preparing;
+    std::map<const CZoneDlg*, int> m_preparing;
+    QElapsedTimer m_lastPreparing;
     std::map<int, QElapsedTimer> m_expected;
     class QTimer* m_timer;
     QElapsedTimer m_lastCheck;

@@ -15,8 +15,10 @@
 // trend of all its looks (a least-squares line), as a share of their mean. --check makes the exit status 1 when the player's own process or its tree grew by more than
 // kSecondHalfLimit over the second half.
 //
-//   sorvik_memory_bench [--minutes M] [--check] [--log FILE] [--wrap 'PROGRAM ARGUMENTS']
+//   sorvik_memory_bench [--minutes M] [--check] [--flash-every N] [--log FILE] [--wrap 'PROGRAM ARGUMENTS']
 //
+// --flash-every N: every Nth item of each zone is a Flash movie, the kinds in turn between them (so Flash
+// plays in every zone, often in several at once).
 // --minutes: the run's length (3 unless asked: a smoke check; the figures in README.md come from an hour
 // or more). --log keeps the player's output. --wrap starts the player under another program, e.g.
 // --wrap 'heaptrack -o /tmp/sorvik' (the player is then the process named Sorvik below it).
@@ -392,6 +394,8 @@ std::optional<pid_t> PlayerBelow(pid_t root)
 struct Options {
     double minutes = 3;
     bool check = false;
+    // Every Nth item of each zone is a Flash movie (0: the kinds in turn alone).
+    int flashEvery = 0;
     QString log;
     QStringList wrap;
 };
@@ -413,6 +417,11 @@ std::optional<Options> Parse(const QStringList& args)
             o.wrap = args[++i].split(' ', Qt::SkipEmptyParts);
         } else if (a == "--check") {
             o.check = true;
+        } else if (a == "--flash-every" && hasValue) {
+            bool ok = false;
+            o.flashEvery = args[++i].toInt(&ok);
+            if (!ok || o.flashEvery < 0)
+                return std::nullopt;
         } else {
             return std::nullopt;
         }
@@ -428,7 +437,7 @@ int main(int argc, char** argv)
     const std::optional<Options> parsed = Parse(app.arguments());
     if (!parsed) {
         std::fprintf(stderr,
-                     "usage: sorvik_memory_bench [--minutes M] [--check] [--log FILE] [--wrap 'PROGRAM ARGS']\n");
+                     "usage: sorvik_memory_bench [--minutes M] [--check] [--flash-every N] [--log FILE] [--wrap 'PROGRAM ARGS']\n");
         return 2;
     }
     const Options& opt = *parsed;
@@ -546,7 +555,8 @@ int main(int argc, char** argv)
             next->due = Now_ms() + kSchedulerTick_ms;
             continue;
         }
-        const Kind kind = kKinds[size_t(next->items + 3 * z) % kKinds.size()];
+        const bool flash = opt.flashEvery > 0 && next->items % opt.flashEvery == opt.flashEvery - 1;
+        const Kind kind = flash ? Kind::Flash : kKinds[size_t(next->items + 3 * z) % kKinds.size()];
         const std::optional<CommandRecord> record =
             media.Record(kind, next->items / int(kKinds.size()) + z, zones[size_t(z)], z + 1);
         if (!record || !SendPlayerCommand(*record).Delivered())

@@ -11,9 +11,11 @@
 
 #include <QPainter>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 using namespace zonetest;
@@ -293,4 +295,57 @@ TEST_F(ZoneHandoverTest, FlashViewsKeptForSeveralZonesGoOnceThatIsPast)
     // One zone's view and the one made ahead stay.
     turn(kRecent_ms);
     EXPECT_EQ(spare.FlashWaiting(), 2);
+}
+
+// The next Flash view is made ahead beside a zone whose item never draws (a movie that never comes in
+// prepares for the whole of its slot) and beside zones that keep switching: neither keeps it from being
+// made for more than a few seconds, so the next movie takes a view that waits ready.
+TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadBesideAZoneThatNeverDrawsAndZonesThatKeepSwitching)
+{
+    if (!flashruntime::RuffleInstalled())
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    WebViewSpare spare(&player, &handover);
+    spare.Start();
+    QWidget flashZone(&player);
+    std::vector<CShockwaveFlash*> taken{spare.TakeFlash(&flashZone)};
+    ColourZone* stuck = nullptr;
+    auto never = Start(Zone(1, {0, 0, 320, 240}), Qt::red, &stuck, &spare);
+    const int bound = WebViewSpare::kFlashWaitMost_ms + WebViewSpare::kFlashQuiet_ms + 2000;
+    QElapsedTimer since;
+    since.start();
+    EXPECT_TRUE(waitUntil([&] { return spare.FlashWaiting() == 1; }, bound))
+        << "no view made beside the zone that never draws, " << since.elapsed() << " ms after";
+    EXPECT_FALSE(stuck->IsRevealed());
+    EXPECT_TRUE(handover.AnyPreparing());
+    End(*never);
+
+    // Zones that begin to prepare every few hundred milliseconds, each shown a moment later.
+    taken.push_back(spare.TakeFlash(&flashZone));
+    ASSERT_EQ(spare.FlashWaiting(), 0);
+    since.restart();
+    std::vector<std::unique_ptr<CDlgThread>> items;
+    int shown = 0;
+    const bool made = waitUntil(
+        [&] {
+            if (items.size() < size_t(since.elapsed() / 400 + 1)) {
+                ColourZone* window = nullptr;
+                if (!items.empty())
+                    End(*items.back());
+                items.push_back(Start(Zone(2 + int(items.size() % 3), {0, 240, 320, 480}), Qt::blue, &window, &spare));
+                QTimer::singleShot(150, window, [window, &shown] {
+                    window->ready = true;
+                    ++shown;
+                });
+            }
+            return spare.FlashWaiting() == 1;
+        },
+        bound);
+    EXPECT_TRUE(made) << "no view made while the zones switched, " << since.elapsed() << " ms after (" << shown
+                      << " items shown)";
+    EXPECT_GE(shown, 3) << "the zones did not switch meanwhile";
+    std::cout << "[ spare    ] made " << since.elapsed() << " ms after the take, " << shown << " items shown meanwhile" << std::endl;
+    for (auto& item : items)
+        End(*item);
+    for (CShockwaveFlash* view : taken)
+        spare.ReturnFlash(view);
 }
