@@ -51,9 +51,10 @@ public:
     static constexpr int kFlashQuiet_ms = 2000;
     static constexpr int kFlashWaitMost_ms = 6000;
     // How many Flash views wait for a movie at most (views given back beyond are let go): each one is a page
-    // process with its compiled runtime (player/README.md, "Process"); four Flash zones playing at once, and
-    // the view made ahead, are served from views that wait, a fifth zone makes its own.
-    static constexpr int kFlashKeptMost = 5;
+    // process with its compiled runtime (player/README.md, "Process"). A layout has at most twelve zones:
+    // however many of them play Flash at once, each takes a view that waits, and one more is made ahead.
+    // The views kept are never more than the layout's Flash zones held while they played (and one).
+    static constexpr int kFlashKeptMost = 13;
     // How long the most Flash windows open at once counts for how many views are kept: a layout whose
     // round is shorter keeps a view waiting for each of its Flash zones.
     static constexpr int kFlashRecent_ms = 3 * 60 * 1000;

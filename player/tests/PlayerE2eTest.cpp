@@ -1292,13 +1292,14 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
     EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)));
 }
 
-// Four Flash zones play plain movies side by side, round after round with a picture between two rounds, as a
-// layout with several Flash zones does, the zones beside them switching meanwhile. The first round takes the
-// view made ahead and has views made for the other zones (the fourth zone's first movie cannot be read: it is
-// named for that, never for memory its view, made for it, took while it started); from the second round on,
-// every zone takes a view that waits ready, the ones the zones gave back, and its movie comes in within its
-// slot.
-TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
+// Eight Flash zones play plain movies side by side, round after round with a picture between two rounds, as a
+// layout with many Flash zones does, the zones beside them switching meanwhile (and not waiting for the
+// movies). The first round takes the view made ahead and has views made for the other zones (the fourth
+// zone's first movie cannot be read: it is named for that, never for memory its view, made for it, took while
+// it started); from the second round on, the zones take the views that wait ready, the ones the zones gave
+// back (as many as WebViewSpare keeps), the others have theirs made, and every zone's movie comes in within
+// its slot.
+TEST_F(PlayerE2e, EightFlashZonesSideBySideShowTheirMoviesEveryRoundAndHoldUpNoOtherZone)
 {
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
@@ -1309,14 +1310,17 @@ TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
     ASSERT_NO_FATAL_FAILURE(StartFlashPlayer(own, log));
     OtherZones others;
     const std::string feedUrl = feeds.Server().Url("/feed.xml");
-    const struct {
+    // Eight Flash zones, four across and two down, beside the picture, clock and feed zones.
+    struct FlashZone {
         int zone;
         ZoneRect rect;
         QPoint probe;
-    } zones[] = {{1, {0, 0, 245, 185}, {122, 92}},
-                 {5, {255, 0, 500, 185}, {377, 92}},
-                 {6, {0, 195, 245, 380}, {122, 287}},
-                 {7, {255, 195, 500, 380}, {377, 287}}};
+    };
+    std::vector<FlashZone> zones;
+    for (int i = 0; i < 8; ++i) {
+        const int left = (i % 4) * 128, top = (i / 4) * 195;
+        zones.push_back({i == 0 ? 1 : 4 + i, {left, top, left + 118, top + 185}, {left + 59, top + 92}});
+    }
     const QRgb colours[] = {qRgb(0, 255, 0), qRgb(255, 0, 255), qRgb(255, 128, 0), qRgb(0, 128, 255)};
     const QRgb zoneColour = qRgb(128, 128, 128);
     std::vector<QString> movies;
@@ -1329,11 +1333,13 @@ TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
     ASSERT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 4096));
     constexpr int kRounds = 3, kSlot_ms = 12000;
     const qsizetype logged = log.size();
+    std::vector<qint64> othersSlowest;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round + 1);
         // The views the zones gave back the round before have settled.
         ASSERT_TRUE(waitUntil(
-            [&] { return Logged(own, log, ""), log.mid(logged).count("settled in") >= 4 * round; }, 60000))
+            [&] { return Logged(own, log, ""), log.mid(logged).count("settled in") >= qsizetype(zones.size()) * round; },
+            60000))
             << log.mid(logged).toStdString();
         std::vector<QElapsedTimer> sent(std::size(zones));
         std::vector<qint64> came(std::size(zones), -1);
@@ -1351,7 +1357,12 @@ TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
             Send(flash, zones[z].rect, zones[z].zone);
             sent[z].start();
         }
-        // The first round has views made for three zones: that takes seconds of processor time each.
+        // The other zones switch while the Flash movies come in: they wait for none of them.
+        others.slowest_ms = 0;
+        SwitchOtherZones(others, feedUrl, "80-others-meanwhile");
+        othersSlowest.push_back(others.slowest_ms);
+        // The first round has views made for seven zones; later rounds for the zones beyond those whose views
+        // wait (WebViewSpare::kFlashKeptMost), within their slot.
         const int bound = round == 0 ? 180000 : kSlot_ms;
         const bool allIn = waitUntil(
             [&] {
@@ -1365,9 +1376,10 @@ TEST_F(PlayerE2e, FlashZonesSideBySideEachTakeAWaitingViewFromTheSecondRound)
         std::ostringstream times;
         for (qint64 ms : came)
             times << " " << ms;
-        std::cout << "[ flash    ] round " << round + 1 << ": the four zones' movies came in" << times.str()
-                  << " ms after their records (-1: not in; looked at once all four were sent, so the first zone's"
-                  << " time holds the later records' sends)" << std::endl;
+        std::cout << "[ flash    ] round " << round + 1 << ": the eight zones' movies came in" << times.str()
+                  << " ms after their records (-1: not in; looked at once all were sent and the other zones had"
+                  << " switched, so the first zones' times hold the later records' sends); the other zones switched"
+                  << " meanwhile within " << othersSlowest.back() << " ms" << std::endl;
         EXPECT_TRUE(allIn) << "not every zone's movie came in within " << suitetest::WaitBound_ms(bound) << " ms:"
                            << times.str() << "; the player's log:\n"
                            << (Logged(own, log, ""), log.mid(logged).toStdString());
