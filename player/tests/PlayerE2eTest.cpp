@@ -790,10 +790,11 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
          qRgb(0, 255, 128), "its script ran"},
         {"HTML streamed without end, fast", feeds.Server().Url("/streamed-fast.html"), streamed, qRgb(0, 128, 255),
          "its document was still loading", "/streamed-fast.html"},
-        // Left once it has loaded for longer than a page left may (its process ended then, the stream with it):
-        // what has streamed at the rate is a bound on how long it has loaded.
+        // Left once it has loaded for longer than a page left may (its process ended then, the stream with it;
+        // or, on a busy machine, its load stopped before its page process had started, and the page named all
+        // the same): what has streamed at the rate is a bound on how long it has loaded.
         {"HTML streamed without end, slowly, its zone moving on", feeds.Server().Url("/streamed-slowly.html"), streamed,
-         qRgb(255, 0, 255), "its document was still loading", "/streamed-slowly.html",
+         qRgb(255, 0, 255), "its document was still loading after", "/streamed-slowly.html",
          (256 << 10) * (PageProcessWatch::kLeaveLoading_ms + 1000) / 1000},
     };
     OtherZones others;
@@ -839,8 +840,10 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
             switchOthers(QString("71-case%1-others-%2").arg(caseNumber).arg(i));
             ended();
         }
-        EXPECT_TRUE(waitUntil(ended, 120000)) << "no line names " << line.toStdString() << "; the log said:\n"
-                                              << log.mid(qsizetype(logged)).toStdString();
+        // The line comes within seconds of the page's running away, or of its zone's leaving it: a case whose
+        // line never comes fails within minutes, saying so, rather than at the test's watchdog.
+        EXPECT_TRUE(waitUntil(ended, 15000)) << "no line names " << line.toStdString() << "; the log said:\n"
+                                             << log.mid(qsizetype(logged)).toStdString();
         std::cout << "[ runaway  ] " << c.name << ": ended within " << sent.elapsed()
                   << " ms of its record; the player's "
                   << "processes held " << before / 1024 << " MB before, at most " << most / 1024
