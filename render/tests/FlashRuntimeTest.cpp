@@ -200,8 +200,9 @@ TEST(FlashRuntime, EveryRequestOfAPlayCountsTowardItsBounds)
         EXPECT_GE(refusedAt, std::min(FlashContentServer::kMovieLoadsPerSecond + 1, last)) << why.toStdString();
         EXPECT_EQ(server.Loads(token), refusedAt);
         EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
-        if (!c.path.startsWith("/movie/" + token))
+        if (!c.path.startsWith("/movie/" + token)) {
             EXPECT_TRUE(why.contains("(the last for " + c.path)) << why.toStdString();
+        }
         EXPECT_EQ(heard->times, 1);
         EXPECT_EQ(heard->play, play);
         EXPECT_EQ(heard->why, why);
