@@ -154,6 +154,9 @@ bool PageProcessWatch::EndIfBusyOrLoading()
 {
     if (m_ending)
         return true;
+    // A process started since the last look is the page's.
+    if (m_page && m_page->renderProcessPid() != m_pid)
+        NewProcess(m_page->renderProcessPid());
     if (m_pid == 0)
         return LeftLoadingUnstarted();
     if (const qint64 waited = m_questions.Waited_ms(); waited >= kLeaveBusy_ms) {
@@ -178,8 +181,9 @@ bool PageProcessWatch::LeftLoadingUnstarted()
     m_documentLoading = false;
     m_leftLoading = true;
     qCWarning(lcPageProcess).noquote().nospace()
-        << "zone " << m_zone << ": the page " << Shown(m_target.isEmpty() ? m_pageUrl : m_target) << " was left: its document was still loading after "
-        << Seconds(loading_ms) << " when its zone left it, before its page process had started";
+        << "zone " << m_zone << ": the page " << Shown(m_target.isEmpty() ? m_pageUrl : m_target)
+        << " was left: its document was still loading after " << Seconds(loading_ms)
+        << " when its zone left it, before its page process had started";
     if (m_page)
         m_page->triggerAction(QWebEnginePage::Stop);
     return false;
