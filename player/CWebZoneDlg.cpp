@@ -162,8 +162,9 @@ bool CWebZoneDlg::ContentPainted() const
 bool CWebZoneDlg::ContentFailed() const
 {
     // A page being ended fails at once (its line is written), unless the process is that of the page
-    // before it, after whose end the item is asked for again.
-    return m_settings.feedFailed || m_pageEnded ||
+    // before it, after whose end the item is asked for again; so does one left still loading before its
+    // process had started (named then).
+    return m_settings.feedFailed || m_pageEnded || (m_process && m_process->LeftLoading()) ||
            (m_process && m_process->Ending() && !m_navigateWhenEnded && !HeldUpByPageBefore(m_process->Pid()));
 }
 

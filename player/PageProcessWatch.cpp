@@ -70,6 +70,11 @@ QString PageProcessWatch::PageName() const
     QUrl url = m_page->url().isEmpty() ? m_page->requestedUrl() : m_page->url();
     if (!OwnPage(url))
         url = m_pageUrl;
+    return Shown(url);
+}
+
+QString PageProcessWatch::Shown(const QUrl& url)
+{
     // The address came from outside (a schedule, a site's redirect): printable, one line, not too long.
     QString name = QString::fromStdString(PrintableText(url.toString().toStdString()));
     constexpr int kLongest = 300;
@@ -149,8 +154,11 @@ bool PageProcessWatch::EndIfBusyOrLoading()
 {
     if (m_ending)
         return true;
+    // A process started since the last look is the page's.
+    if (m_page && m_page->renderProcessPid() != m_pid)
+        NewProcess(m_page->renderProcessPid());
     if (m_pid == 0)
-        return false;
+        return LeftLoadingUnstarted();
     if (const qint64 waited = m_questions.Waited_ms(); waited >= kLeaveBusy_ms) {
         const qint64 busy = m_questions.Busy_ms(m_pid);
         if (busy >= kLeaveBusy_ms * 2 / 3) {
@@ -159,6 +167,26 @@ bool PageProcessWatch::EndIfBusyOrLoading()
         }
     }
     return EndIfLoading();
+}
+
+bool PageProcessWatch::LeftLoadingUnstarted()
+{
+    // The engine's network service runs in the player's own process: a document may stream for long before
+    // the page process that is to show it has started (a busy machine). Nothing is ended; the load is
+    // stopped here (the zone's next page, or "about:blank", would cancel it too), and the page is named by
+    // the address it was sent to (the view still names the page before it: nothing has been committed).
+    if (!m_documentLoading || m_loadingSince.elapsed() < kLeaveLoading_ms)
+        return false;
+    const qint64 loading_ms = m_loadingSince.elapsed();
+    m_documentLoading = false;
+    m_leftLoading = true;
+    qCWarning(lcPageProcess).noquote().nospace()
+        << "zone " << m_zone << ": the page " << Shown(m_target.isEmpty() ? m_pageUrl : m_target)
+        << " was left: its document was still loading after " << Seconds(loading_ms)
+        << " when its zone left it, before its page process had started";
+    if (m_page)
+        m_page->triggerAction(QWebEnginePage::Stop);
+    return false;
 }
 
 bool PageProcessWatch::EndIfLoading()
@@ -210,6 +238,7 @@ void PageProcessWatch::Loading(const QUrl& target)
     m_target = target;
     m_pageUrl = target;
     m_left = false;
+    m_leftLoading = false;
     m_documentLoading = true;
     m_loadingSince.start();
 }

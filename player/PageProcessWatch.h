@@ -70,8 +70,12 @@ public:
     // kLeaveBusy_ms, or whose document has loaded for kLeaveLoading_ms and still loads (a document without
     // end would go on growing the process until the next page's load replaced it, and tearing it down then
     // holds up that page), is ended now rather than left to hold up the next page. True when it is being ended: wait for Ended()
-    // before loading anything into the page.
+    // before loading anything into the page. A page whose document has loaded for kLeaveLoading_ms before
+    // its process was seen has its load stopped and is named all the same (LeftLoading()); nothing is ended.
     bool EndIfBusyOrLoading();
+    // The page was left still loading before its process had started, and named for it; until the view is
+    // sent to another page.
+    bool LeftLoading() const { return m_leftLoading; }
     // How long the page's document has been loading, when it still loads at its last answer (or,
     // unanswered, since its load began); 0 when it does not.
     qint64 DocumentLoading_ms() const { return m_documentLoading ? m_loadingSince.elapsed() : 0; }
@@ -104,7 +108,11 @@ private:
     void Answered(const QVariantList& answer);
     // The page is being left while its document has been loading for kLeaveLoading_ms: ends it.
     bool EndIfLoading();
+    // The same, before its page process has been seen: stops its load and names it. False (nothing to wait for).
+    bool LeftLoadingUnstarted();
     QString PageName() const;
+    // An address as a line shows it: printable, one line, not too long.
+    static QString Shown(const QUrl& url);
     // Why a page that has not answered is ended: "its script ran 5.2 s without answering (4.9 s of
     // processor time)" and `when`, or "it ran …" while its document was still loading.
     QString Unanswering(qint64 waited_ms, qint64 busy_ms, const QString& when) const;
@@ -128,6 +136,7 @@ private:
     // The page the view was last sent to, unless it has left it for "about:blank" since.
     QUrl m_target;
     bool m_left = false;
+    bool m_leftLoading = false;
     // The last address of a page of its own the view was sent to (never "about:blank").
     QUrl m_pageUrl;
 };

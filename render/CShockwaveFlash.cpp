@@ -59,7 +59,11 @@ private:
 } // namespace
 
 // The page's own gate, after its profile's (the player's gate of local files): only the view's server is
-// reached. Addresses that reach no server (data:, blob:, about:) pass. Called on the GUI thread.
+// reached, and every request to it counts toward the play's bounds (FlashContentServer::Admit) before it goes
+// out, but the runtime's files that the page loads once (its first load of each, as its runtime starts): a
+// request past them is blocked here, before the engine's network service (in the player's own process)
+// fetches and holds what it would be served. Addresses that reach no server (data:, blob:, about:) pass.
+// Called on the GUI thread.
 class CShockwaveFlash::RequestGate : public QWebEngineUrlRequestInterceptor {
 public:
     explicit RequestGate(CShockwaveFlash* view) : QWebEngineUrlRequestInterceptor(view), m_view(view) {}
@@ -69,16 +73,29 @@ public:
         const QString scheme = url.scheme();
         if (scheme == QLatin1String("data") || scheme == QLatin1String("blob") || scheme == QLatin1String("about"))
             return;
-        const QUrl server(FlashContentServer::Instance().Base());
-        if (scheme == QLatin1String("http") && url.host() == server.host() && url.port() == server.port() &&
-            server.port() > 0)
+        FlashContentServer& server = FlashContentServer::Instance();
+        const QUrl base(server.Base());
+        if (scheme != QLatin1String("http") || url.host() != base.host() || url.port() != base.port() ||
+            base.port() <= 0) {
+            info.block(true);
+            m_view->OnRefused(url);
             return;
-        info.block(true);
-        m_view->OnRefused(url);
+        }
+        // A page of its own: the runtime's files it loads are its own, once each.
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            m_runtimeFiles.clear();
+        const QString path = url.path();
+        if (path.startsWith(QLatin1String("/ruffle/")) && m_runtimeFiles.insert(path).second)
+            return;
+        if (!server.Admit(m_view->m_token, QString::fromLatin1(url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)))
+                 .isEmpty())
+            info.block(true);
     }
 
 private:
     CShockwaveFlash* m_view;
+    // The runtime's files the page has loaded (their paths).
+    std::set<QString> m_runtimeFiles;
 };
 
 CShockwaveFlash::CShockwaveFlash(QWidget* parent, QWebEngineProfile* ownProfile)

@@ -14,7 +14,8 @@
 //
 // A movie reaches nothing but what the view's server serves it: every request of the page to another
 // address (a movie's loads, variables, navigation, sockets) is refused, whatever the page's profile lets
-// through; and what one play may ask for is bounded (FlashContentServer::kMovieLoads..., and at most
+// through; and what one play may ask for is bounded (FlashContentServer::kMovieLoads...: every request to
+// the server counts, whatever it asks for, but the runtime's files that the page loads once; and at most
 // kRefusedRequests refused requests). A movie past that bound is refused from then on and ended: by whoever
 // hears MovieOverBound (the player's watch, which ends the view's page process and names the movie), else
 // here, named in one warning and its player dropped.

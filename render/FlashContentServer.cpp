@@ -218,8 +218,10 @@ private:
         const int status = m_owner->Resolve(target, &mime, &body);
         // Ruffle's own files do not change while the server runs (its address changes with every start),
         // so the engine may keep them: a movie's page then neither fetches nor compiles the player code
-        // again. Pages and movies are never kept.
-        const bool lasting = status == 200 && QUrl(target).path().startsWith(QStringLiteral("/ruffle/"));
+        // again. Pages and movies are never kept, nor is a runtime's file asked for with a query (the
+        // runtime never does; a movie may, at a new address every time).
+        const QUrl url(target);
+        const bool lasting = status == 200 && url.path().startsWith(QStringLiteral("/ruffle/")) && !url.hasQuery();
         Reply(socket, status, mime, body, lasting);
     }
     static void Reply(QTcpSocket* socket, int status, const QByteArray& mime, const QByteArray& body,
@@ -293,7 +295,7 @@ int FlashContentServer::Loads(const QString& token)
     return it == m_movies.end() ? 0 : it->second.loads;
 }
 
-QString FlashContentServer::CountLoad(Movie& movie, qint64 size)
+QString FlashContentServer::CountLoad(Movie& movie, qint64 size, bool ownMovie, const QString& target)
 {
     if (movie.over)
         return QStringLiteral("past its bound");
@@ -305,14 +307,82 @@ QString FlashContentServer::CountLoad(Movie& movie, qint64 size)
     ++movie.loads;
     ++movie.inSecond;
     movie.bytes += size;
+    // What it asked for last, when it was not its movie: printable (a movie's address), not too long.
+    QString last = QString::fromLatin1(QUrl(target).toEncoded(QUrl::FullyEncoded));
+    if (last.size() > 120)
+        last = last.left(120) + QStringLiteral("...");
+    const QString asked = QStringLiteral(" (the last for %1)").arg(last);
     QString why;
     if (movie.loads > kMovieLoads)
-        why = QStringLiteral("it loaded its movie more than the %1 times a play may").arg(kMovieLoads);
+        why = ownMovie ? QStringLiteral("it loaded its movie more than the %1 times a play may").arg(kMovieLoads)
+                       : QStringLiteral("it made more than the %1 requests of the player a play may").arg(kMovieLoads) +
+                             asked;
     else if (movie.inSecond > kMovieLoadsPerSecond)
-        why = QStringLiteral("it loaded its movie more than %1 times within a second").arg(kMovieLoadsPerSecond);
+        why = ownMovie
+                  ? QStringLiteral("it loaded its movie more than %1 times within a second").arg(kMovieLoadsPerSecond)
+                  : QStringLiteral("it made more than %1 requests of the player within a second").arg(kMovieLoadsPerSecond) +
+                        asked;
     else if (movie.bytes > kMovieBytes)
-        why = QStringLiteral("it was served more than the %1 MB of movies a play may").arg(kMovieBytes >> 20);
+        why = ownMovie ? QStringLiteral("it was served more than the %1 MB of movies a play may").arg(kMovieBytes >> 20)
+                       : QStringLiteral("it was served more than the %1 MB a play may").arg(kMovieBytes >> 20) + asked;
     movie.over = !why.isEmpty();
+    return why;
+}
+
+qint64 FlashContentServer::ServedSize(const QString& token, const Movie& movie, const QString& target, bool* ownMovie)
+{
+    *ownMovie = false;
+    const QStringList parts = QUrl(target).path().split('/', Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return 0;
+    const QString& kind = parts[0];
+    const QString& name = parts[1];
+    if (kind == "ruffle") {
+        if (name.contains('\\') || name.startsWith('.'))
+            return 0;
+        if (const auto cached = m_ruffle.find(name); cached != m_ruffle.end())
+            return cached->second.size();
+        return QFileInfo(QDir(RuffleFolder()).filePath(name)).size();
+    }
+    const QString named = name.section('.', 0, 0);
+    const Movie* served = &movie;
+    if (named != token) {
+        const auto it = m_movies.find(named);
+        if (it == m_movies.end())
+            return 0;
+        served = &it->second;
+    }
+    if (kind == "page" && name.endsWith(".html"))
+        return served->page.size();
+    if (kind != "movie" || !name.endsWith(".swf"))
+        return 0;
+    *ownMovie = served == &movie;
+    return served->path.isEmpty() ? EmptyMovie().size() : QFileInfo(served->path).size();
+}
+
+QString FlashContentServer::Admit(const QString& token, const QString& target)
+{
+    QString why;
+    bool first = false;
+    quint64 play = 0;
+    QString path;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_movies.find(token);
+        if (it == m_movies.end())
+            return {};
+        Movie& movie = it->second;
+        bool ownMovie = false;
+        const qint64 size = ServedSize(token, movie, target, &ownMovie);
+        first = !movie.over;
+        play = movie.play;
+        path = movie.path;
+        why = CountLoad(movie, size, ownMovie, target);
+    }
+    if (!why.isEmpty() && first) {
+        qCDebug(lcFlashRuntime) << "the movie" << path << "is refused:" << why;
+        emit OverBound(token, play, why);
+    }
     return why;
 }
 
@@ -367,31 +437,21 @@ int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteAr
     if (movie.path.isEmpty()) {
         *body = EmptyMovie();
     } else {
-        // What a play may be served is counted before the file is read: a movie past its bound costs no read.
         QFile f(movie.path);
         if (!f.open(QIODevice::ReadOnly)) {
             qCDebug(lcFlashRuntime) << "movie" << movie.path << "cannot be read";
             return 404;
         }
-        QString why;
-        bool first = false;
-        quint64 play = 0;
+        // Counted by its page's gate before it came (Admit); a play past its bound is served nothing more.
         {
             std::lock_guard lock(m_mutex);
             const auto it = m_movies.find(token);
             if (it == m_movies.end() || it->second.path != movie.path)
                 return 404; // its play is over
-            first = !it->second.over;
-            play = it->second.play;
-            why = CountLoad(it->second, f.size());
-        }
-        if (!why.isEmpty()) {
-            *body = "too many requests";
-            if (first) {
-                qCDebug(lcFlashRuntime) << "the movie" << movie.path << "is refused:" << why;
-                emit OverBound(token, play, why);
+            if (it->second.over) {
+                *body = "too many requests";
+                return 429;
             }
-            return 429;
         }
         *body = f.readAll();
     }

@@ -4,9 +4,12 @@
 // inside a web view. The web engine fetches Ruffle's code and the movie only from web addresses, so a
 // small web server of the process on 127.0.0.1 serves them: "/ruffle/<file>" from Ruffle's folder (plain
 // names only), "/page/<token>.html" and "/movie/<token>.swf" for the movies registered under a random
-// token. GET only; nothing else of the file system is reachable. What one play of a movie may ask for is
-// bounded (kMovieLoads, kMovieLoadsPerSecond, kMovieBytes): a movie that loads itself again and again
-// (into level after level) is refused past the bound, and its view told (OverBound).
+// token. GET only; nothing else of the file system is reachable. What one play of a movie may ask of the
+// server is bounded (kMovieLoads, kMovieLoadsPerSecond, kMovieBytes): every request of its page counts
+// (Admit, asked by the page's request gate before the request goes out), whatever it asks for, but the
+// runtime's files that the page loads once; a movie that loads itself again and again (into level after
+// level), or the runtime's files, or addresses the server does not serve, is refused past the bound, and its
+// view told (OverBound).
 #include "FlashMovieFile.h"
 
 #include <QLoggingCategory>
@@ -88,9 +91,10 @@ inline constexpr const char* kParkCall = "parkPlayer()";
 class FlashContentServer : public QObject {
     Q_OBJECT
 public:
-    // What one play of a movie (from one Add of its token to the next) may ask for: loads of its movie (the
-    // page's first load included), loads within one second, and bytes of movie served. A movie that loads a
-    // few others (or itself a few times) at its start is far within them.
+    // What one play of a movie (from one Add of its token to the next) may ask of the server: requests of its
+    // page (its movie's loads, the page's first load included, and anything else it asks for), requests within
+    // one second, and bytes of what they are served. A movie that loads a few others (or itself a few times)
+    // at its start is far within them.
     static constexpr int kMovieLoads = 64;
     static constexpr int kMovieLoadsPerSecond = 16;
     static constexpr qint64 kMovieBytes = qint64(256) << 20;
@@ -106,12 +110,18 @@ public:
     // Gives the play's number, which OverBound names.
     quint64 Add(const QString& token, const QString& moviePath, const QByteArray& page);
     void Remove(const QString& token);
-    // Loads of the movie of `token` in its play so far (any thread).
+    // Requests counted against the play of `token` so far (any thread).
     int Loads(const QString& token);
+    // One request of the page playing the movie of `token`, for `target` on this server (its path and query),
+    // counted against the play's bounds with the size of what it would be served, before it goes out: the
+    // reason the play is past them (empty: it may go). The request that takes a play past them emits
+    // OverBound; the play's later requests are refused too. A token without a play: no bound (the server
+    // serves it nothing). Any thread.
+    QString Admit(const QString& token, const QString& target);
 
 signals:
-    // The movie of `token` asked for more than a play may (`why`): it was refused, and every later load of
-    // its play is. Once per play, from the server's thread.
+    // The movie of `token` asked for more than a play may (`why`): it was refused, and every later request
+    // of its play is. Once per play, from the thread that counted the request (Admit's).
     void OverBound(const QString& token, quint64 play, const QString& why);
 
 private:
@@ -129,8 +139,12 @@ private:
         int inSecond = 0;
         bool over = false;
     };
-    // One more load of `movie` (`size` bytes): the reason it is past its bound (empty: it may be served).
-    QString CountLoad(Movie& movie, qint64 size);
+    // One more request of `movie` (`size` bytes; `ownMovie`: a load of its movie; `target`: what it asked
+    // for): the reason it is past its bound (empty: it may be served).
+    QString CountLoad(Movie& movie, qint64 size, bool ownMovie, const QString& target);
+    // The size of what Resolve would serve for `target` of the play of `token`, and whether it is that play's
+    // movie (m_mutex held).
+    qint64 ServedSize(const QString& token, const Movie& movie, const QString& target, bool* ownMovie);
 
     class Connections;
     QThread* m_thread = nullptr;

@@ -790,10 +790,11 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
          qRgb(0, 255, 128), "its script ran"},
         {"HTML streamed without end, fast", feeds.Server().Url("/streamed-fast.html"), streamed, qRgb(0, 128, 255),
          "its document was still loading", "/streamed-fast.html"},
-        // Left once it has loaded for longer than a page left may (its process ended then, the stream with it):
-        // what has streamed at the rate is a bound on how long it has loaded.
+        // Left once it has loaded for longer than a page left may (its process ended then, the stream with it;
+        // or, on a busy machine, its load stopped before its page process had started, and the page named all
+        // the same): what has streamed at the rate is a bound on how long it has loaded.
         {"HTML streamed without end, slowly, its zone moving on", feeds.Server().Url("/streamed-slowly.html"), streamed,
-         qRgb(255, 0, 255), "its document was still loading", "/streamed-slowly.html",
+         qRgb(255, 0, 255), "its document was still loading after", "/streamed-slowly.html",
          (256 << 10) * (PageProcessWatch::kLeaveLoading_ms + 1000) / 1000},
     };
     OtherZones others;
@@ -839,8 +840,10 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
             switchOthers(QString("71-case%1-others-%2").arg(caseNumber).arg(i));
             ended();
         }
-        EXPECT_TRUE(waitUntil(ended, 120000)) << "no line names " << line.toStdString() << "; the log said:\n"
-                                              << log.mid(qsizetype(logged)).toStdString();
+        // The line comes within seconds of the page's running away, or of its zone's leaving it: a case whose
+        // line never comes fails within minutes, saying so, rather than at the test's watchdog.
+        EXPECT_TRUE(waitUntil(ended, 15000)) << "no line names " << line.toStdString() << "; the log said:\n"
+                                             << log.mid(qsizetype(logged)).toStdString();
         std::cout << "[ runaway  ] " << c.name << ": ended within " << sent.elapsed()
                   << " ms of its record; the player's "
                   << "processes held " << before / 1024 << " MB before, at most " << most / 1024
@@ -931,6 +934,23 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         const QByteArray zlibbed = swffile::ZlibMovie(swffile::ScriptMovie(160, 120, 0, 255, 0, {QByteArray()}));
         ASSERT_TRUE(swffile::WriteBytes(compressedCut, zlibbed.left(zlibbed.size() / 2)));
     }
+    // Movies that ask the player's own server, at a new address every time: for the runtime's WebAssembly
+    // (some 14 MB) 10 times a second (unbounded, the player's own process grew by some 110-140 MB and kept
+    // it), and for addresses it does not serve 40 times a second.
+    QString runtimeFile;
+    {
+        qint64 largest = 0;
+        for (const QFileInfo& f :
+             QDir(QString::fromStdString(suitepaths::BinDir()) + "/ruffle").entryInfoList({"*.wasm"}, QDir::Files))
+            if (f.size() > largest)
+                runtimeFile = f.fileName(), largest = f.size();
+    }
+    ASSERT_FALSE(runtimeFile.isEmpty()) << "no WebAssembly file beside ruffle.js";
+    const QString runtimeAsking = work.filePath("runtime-asking.swf"), unservedAsking = work.filePath("unserved.swf");
+    ASSERT_TRUE(swffile::WriteScriptMovie(runtimeAsking, 160, 120, 128, 0, 255,
+                                          {LoadFromItsServer(qPrintable("/ruffle/" + runtimeFile)), QByteArray()}, 20));
+    ASSERT_TRUE(swffile::WriteScriptMovie(unservedAsking, 160, 120, 255, 0, 128,
+                                          {LoadFromItsServer("/nothing/a"), LoadFromItsServer("/nothing/b")}, 40));
     OtherZones others;
     const std::string feedUrl = feeds.Server().Url("/feed.xml");
     auto switchOthers = [&] { SwitchOtherZones(others, feedUrl, QString("75-others-%1").arg(others.round + 1)); };
@@ -962,6 +982,10 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         {"garbage after a movie's header", garbage, 1, zoneColour, Expected::Colour, {"cannot be read"}},
         {"a movie that loads itself into level after level", itself, 1, qRgb(255, 128, 0), Expected::Bounded,
          {"loaded its movie more than"}},
+        {"a movie that loads the runtime's file again and again", runtimeAsking, 1, qRgb(128, 0, 255),
+         Expected::Bounded, {"(the last for /ruffle/"}},
+        {"a movie that asks for addresses the player does not serve", unservedAsking, 1, qRgb(255, 0, 128),
+         Expected::Bounded, {"(the last for /nothing/"}},
         {"a movie that asks another server", asking, 1, qRgb(0, 128, 255), Expected::Refused},
         {"a compressed movie cut in its first frame", compressedCut, 1, zoneColour, Expected::Colour,
          {"cannot be read"}},
@@ -1050,7 +1074,9 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 break;
             case Expected::Ended:
             case Expected::Named:
-                while (lines() == 0 && waited.elapsed() < suitetest::WaitBound_ms(60000))
+                // The line comes within seconds (the runtime's script limit, 15 s, at the most): a movie that
+                // is never named fails within minutes, saying so, rather than at the test's watchdog.
+                while (lines() == 0 && waited.elapsed() < suitetest::WaitBound_ms(15000))
                     switchOthers();
                 ASSERT_GT(lines(), 0) << "no line named the movie; the log said:\n" << log.mid(logged).toStdString();
                 {
@@ -1071,7 +1097,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 switchOthers();
                 break;
             case Expected::Bounded:
-                while (lines() == 0 && waited.elapsed() < suitetest::WaitBound_ms(60000)) {
+                while (lines() == 0 && waited.elapsed() < suitetest::WaitBound_ms(15000)) {
                     treeMost = std::max(treeMost, proctable::TreeKilobytes(pid));
                     switchOthers();
                 }
@@ -1097,14 +1123,19 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 break;
             }
             Stop(1);
+            QElapsedTimer sinceItem;
+            sinceItem.start();
             switchOthers();
             after.push_back(treeMb());
             if (c.what == Expected::Bounded) {
-                // The player's own process is back level after the item, and the tree never took more than an
-                // item may.
+                // The player's own process is back level 10 s after the item (the zones beside switching
+                // meanwhile), and the tree never took more than an item may.
+                while (sinceItem.elapsed() < 10000)
+                    switchOthers();
                 const int64_t ownAfter = ownKb();
                 std::cout << "[ flash    ] " << c.name << ": the player's own process " << ownBefore / 1024
-                          << " MB before, " << ownAfter / 1024 << " MB after; its processes " << treeBefore / 1024
+                          << " MB before, " << ownAfter / 1024 << " MB " << sinceItem.elapsed() / 1000
+                          << " s after the item; its processes " << treeBefore / 1024
                           << " MB before, at most " << treeMost / 1024 << " MB meanwhile" << std::endl;
                 EXPECT_LE(ownAfter - ownBefore, 96 * 1024) << "the player's own process grew from " << ownBefore / 1024
                                                            << " MB to " << ownAfter / 1024 << " MB";

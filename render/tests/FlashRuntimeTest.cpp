@@ -8,6 +8,9 @@
 #include "ScreenChecks.h"
 #include "SwfWriter.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWebEnginePage>
@@ -18,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 using namespace flashruntime;
@@ -127,10 +132,100 @@ TEST(FlashRuntime, AMovieWhoseFirstFrameCannotBeReadIsToldBeforeItPlays)
     }
 }
 
+// Every request of a play to the server counts toward its bounds, whatever it asks for: its movie's loads,
+// its own page, the runtime's files, addresses the server does not serve. The request that goes past them is
+// refused and named once (OverBound, with why, and for what when it was not the movie), every later request
+// of that play is refused, and the next play starts anew. A token without a play is no play's.
+TEST(FlashRuntime, EveryRequestOfAPlayCountsTowardItsBounds)
+{
+    FlashContentServer& server = FlashContentServer::Instance();
+    ASSERT_TRUE(server.Listening());
+    QTemporaryDir dir;
+    const QString movie = dir.filePath("m.swf");
+    ASSERT_TRUE(swffile::WriteColourMovie(movie, 10, 10, 1, 2, 3));
+    // The runtime's largest file, when it is installed (its WebAssembly, some 14 MB): its bytes count too.
+    QString runtimeFile;
+    qint64 runtimeSize = 0;
+    for (const QFileInfo& f : QDir(RuffleFolder()).entryInfoList(QDir::Files))
+        if (f.size() > runtimeSize)
+            runtimeFile = f.fileName(), runtimeSize = f.size();
+    const QString token = QStringLiteral("bounds%1").arg(QCoreApplication::applicationPid());
+    const QByteArray page = "<html></html>";
+    struct Heard {
+        int times = 0;
+        quint64 play = 0;
+        QString why;
+    };
+    auto heard = std::make_shared<Heard>();
+    QObject listener;
+    QObject::connect(&server, &FlashContentServer::OverBound, &listener,
+                     [heard, token](const QString& t, quint64 play, const QString& why) {
+                         if (t != token)
+                             return;
+                         ++heard->times;
+                         heard->play = play;
+                         heard->why = why;
+                     });
+    const struct {
+        const char* name;
+        QString path; // asked for with "?n=<n>"
+        qint64 size;  // what it is served
+        const char* why;
+    } cases[] = {
+        {"its own movie", "/movie/" + token + ".swf", QFileInfo(movie).size(), "loaded its movie more than"},
+        {"its own page", "/page/" + token + ".html", page.size(), "requests of the player"},
+        {"addresses the server does not serve", "/nothing/here", 0, "requests of the player"},
+        {"a movie of no play", "/movie/none.swf", 0, "requests of the player"},
+        {"the runtime's file", "/ruffle/" + runtimeFile, runtimeSize, "(the last for /ruffle/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.path == QLatin1String("/ruffle/"))
+            continue; // Ruffle is not installed
+        const quint64 play = server.Add(token, movie, page);
+        *heard = {};
+        // Past the bound at the latest at the request that takes it past the loads or the bytes of a play;
+        // not before what one second allows.
+        const int last = int(std::min<qint64>(FlashContentServer::kMovieLoads,
+                                              c.size > 0 ? FlashContentServer::kMovieBytes / c.size : INT_MAX)) +
+                         1;
+        int refusedAt = 0;
+        QString why;
+        for (int n = 1; n <= last && refusedAt == 0; ++n) {
+            why = server.Admit(token, c.path + "?n=" + QString::number(n));
+            if (!why.isEmpty())
+                refusedAt = n;
+        }
+        ASSERT_GT(refusedAt, 0) << "not refused within " << last << " requests";
+        EXPECT_GE(refusedAt, std::min(FlashContentServer::kMovieLoadsPerSecond + 1, last)) << why.toStdString();
+        EXPECT_EQ(server.Loads(token), refusedAt);
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+        if (!c.path.startsWith("/movie/" + token)) {
+            EXPECT_TRUE(why.contains("(the last for " + c.path)) << why.toStdString();
+        }
+        EXPECT_EQ(heard->times, 1);
+        EXPECT_EQ(heard->play, play);
+        EXPECT_EQ(heard->why, why);
+        // Whatever it asks for next in that play is refused, and not named again.
+        EXPECT_FALSE(server.Admit(token, "/movie/" + token + ".swf").isEmpty());
+        EXPECT_FALSE(server.Admit(token, "/page/" + token + ".html").isEmpty());
+        EXPECT_EQ(heard->times, 1);
+        // The next play starts anew.
+        server.Add(token, movie, page);
+        EXPECT_EQ(server.Admit(token, c.path), "");
+        EXPECT_EQ(server.Loads(token), 1);
+    }
+    server.Remove(token);
+    for (int n = 0; n < 2 * FlashContentServer::kMovieLoads; ++n)
+        ASSERT_EQ(server.Admit(token, "/nothing/here"), "") << "a token without a play at request " << n;
+    EXPECT_EQ(heard->times, 1);
+}
+
 // A movie in a control that nobody watches (as in the manager's preview) reaches nothing but what the
 // control's server serves it: its loads, variables and navigation to another server are refused there (that
-// server hears nothing), and the movie plays on. A movie that loads itself into level after level is refused
-// past what a play may ask for and named in one line, its player dropped.
+// server hears nothing), and the movie plays on. A movie that asks its own server for more than a play may
+// (itself into level after level, addresses the server does not serve, the runtime's own file again and
+// again) is refused past the bound and named in one line, its player dropped.
 TEST(FlashRuntime, AMovieReachesOnlyItsOwnServerAndAsksWithinABound)
 {
     if (!RuffleInstalled())
@@ -163,22 +258,50 @@ TEST(FlashRuntime, AMovieReachesOnlyItsOwnServerAndAsksWithinABound)
     for (const char* path : {"/never/loadmovie", "/never/loadvars", "/never/navigate"})
         EXPECT_EQ(other.Server().Requests(path), 0) << path << " reached the other server";
 
-    flash->LoadMovie(0, itself.toStdString());
-    const std::string named = "the Flash movie " + itself.toStdString() + " cannot be played";
-    auto lines = [&] {
-        const std::vector<std::string> taken = log.Taken();
-        return std::count_if(taken.begin(), taken.end(),
-                             [&](const std::string& l) { return l.find(named) != std::string::npos; });
+    // Movies that ask their own server for more than a play may, each over a colour of its own: named once,
+    // with why, and their player dropped, so the colour shows.
+    QString runtimeFile;
+    qint64 runtimeSize = 0;
+    for (const QFileInfo& f : QDir(RuffleFolder()).entryInfoList({"*.wasm"}, QDir::Files))
+        if (f.size() > runtimeSize)
+            runtimeFile = f.fileName(), runtimeSize = f.size();
+    ASSERT_FALSE(runtimeFile.isEmpty()) << "no WebAssembly file in " << RuffleFolder().toStdString();
+    const QString unserved = dir.filePath("unserved.swf"), runtime = dir.filePath("runtime.swf");
+    ASSERT_TRUE(swffile::WriteScriptMovie(unserved, 200, 100, 0, 0, 255,
+                                          {LoadFromItsServer("/nothing/a"), LoadFromItsServer("/nothing/b")}, 40));
+    ASSERT_TRUE(swffile::WriteScriptMovie(runtime, 200, 100, 0, 0, 255,
+                                          {LoadFromItsServer(qPrintable("/ruffle/" + runtimeFile)), QByteArray()}, 20));
+    const struct {
+        const char* name;
+        QString movie;
+        uint32_t colour; // the control's background (0xRRGGBB)
+        const char* why;
+    } bounded[] = {
+        {"a movie that loads itself into level after level", itself, 0xFF0000, "loaded its movie more than"},
+        {"a movie that asks for addresses its server does not serve", unserved, 0xFFFF00, "(the last for /nothing/"},
+        {"a movie that loads the runtime's file again and again", runtime, 0xFF00FF, "(the last for /ruffle/"},
     };
-    EXPECT_TRUE(screentest::waitUntil([&] { return lines() > 0; }, 30000))
-        << "no line named the movie that loads itself";
-    // Its player goes: the colour shows, and the movie is named once.
-    EXPECT_TRUE(screentest::waitUntil([&] { return screentest::IsColour(middle(), qRgb(255, 0, 0)); }, 30000))
-        << "the zone shows " << std::hex << middle();
-    EXPECT_EQ(lines(), 1);
-    for (const std::string& l : log.Taken()) {
-        if (l.find(named) != std::string::npos) {
-            EXPECT_NE(l.find("loaded its movie more than"), std::string::npos) << l;
+    for (const auto& c : bounded) {
+        SCOPED_TRACE(c.name);
+        flash->LoadMovie(0, {});
+        flash->SetBackgroundColor(c.colour);
+        const QRgb colour = QRgb(0xFF000000u | c.colour);
+        flash->LoadMovie(0, c.movie.toStdString());
+        const std::string named = "the Flash movie " + c.movie.toStdString() + " cannot be played";
+        auto lines = [&] {
+            const std::vector<std::string> taken = log.Taken();
+            return std::count_if(taken.begin(), taken.end(),
+                                 [&](const std::string& l) { return l.find(named) != std::string::npos; });
+        };
+        EXPECT_TRUE(screentest::waitUntil([&] { return lines() > 0; }, 30000)) << "no line named the movie";
+        // Its player goes: the colour shows, and the movie is named once.
+        EXPECT_TRUE(screentest::waitUntil([&] { return screentest::IsColour(middle(), colour); }, 30000))
+            << "the control shows " << std::hex << middle();
+        EXPECT_EQ(lines(), 1);
+        for (const std::string& l : log.Taken()) {
+            if (l.find(named) != std::string::npos) {
+                EXPECT_NE(l.find(c.why), std::string::npos) << l;
+            }
         }
     }
 }

@@ -272,16 +272,34 @@ inline QByteArray LoadVariablesNum(const QByteArray& url, int level)
     return PushString(url.constData()) + PushString(("_level" + QByteArray::number(level)).constData()) +
            Action(0x9A, QByteArray(1, char(0x80)));
 }
+// _level0.n++ (taken as a whole number, so it starts at 1).
+inline QByteArray CountUp()
+{
+    return PushString("_level0.n") + PushString("_level0.n") + GetVariable() + Action(0x18) + Action(0x50) +
+           SetVariable(); // ToInteger, Increment
+}
+// _level0._url.
+inline QByteArray OwnUrl() { return PushString("_level0") + PushInt(15) + Action(0x22); } // GetProperty _url
 // _level0.n++; loadMovieNum(_level0._url, _level0.n): a movie that loads itself into the next level,
-// every copy loaded doing the same (its counter taken as a whole number, so it starts at 1).
+// every copy loaded doing the same.
 inline QByteArray LoadItselfIntoNextLevel()
 {
-    const QByteArray counter = PushString("_level0.n") + PushString("_level0.n") + GetVariable() +
-                               Action(0x18) + Action(0x50) + SetVariable(); // ToInteger, Increment
-    const QByteArray url = PushString("_level0") + PushInt(15) + Action(0x22); // GetProperty _url
     const QByteArray target =
         PushString("_level") + PushString("_level0.n") + GetVariable() + Action(0x21); // StringAdd
-    return counter + url + target + Action(0x9A, QByteArray(1, '\0')); // GetURL2: load a movie into a level
+    return CountUp() + OwnUrl() + target + Action(0x9A, QByteArray(1, '\0')); // GetURL2: load a movie into a level
+}
+// _level0.n++; loadMovieNum(base + path + "?n=" + _level0.n, 1), base being the movie's own address up to
+// "/movie/" (the server it was loaded from): a movie that asks its server for `path`, at a new address every
+// time.
+inline QByteArray LoadFromItsServer(const char* path)
+{
+    // _level0._url.substr(0, _level0._url.indexOf("/movie/")): each call's arguments pushed last first,
+    // then their number, the object and the method's name (CallMethod).
+    const QByteArray at = PushString("/movie/") + PushInt(1) + OwnUrl() + PushString("indexOf") + Action(0x52);
+    const QByteArray base = at + PushInt(0) + PushInt(2) + OwnUrl() + PushString("substr") + Action(0x52);
+    const QByteArray url = base + PushString(path) + Action(0x21) + PushString("?n=") + Action(0x21) +
+                           PushString("_level0.n") + GetVariable() + Action(0x21);
+    return CountUp() + url + PushString("_level1") + Action(0x9A, QByteArray(1, '\0'));
 }
 
 // A frame script that never ends: a jump to itself.
