@@ -123,6 +123,9 @@ void FlashProcessWatch::Start(int zone, const QString& movie)
     // From what the view holds now, when it is ready; else from when it is.
     m_startKb = m_readyKb > 0 ? HeldKb() : 0;
     m_runtimeStartKb = m_runtimeKb;
+    qCDebug(lcFlashProcess).noquote().nospace() << "zone " << zone << ": page process "
+                                                << (m_page ? m_page->renderProcessPid() : 0) << " plays "
+                                                << PrintableText(movie.toStdString()).c_str();
     if (!m_gone)
         m_look->start(kLook_ms);
 }

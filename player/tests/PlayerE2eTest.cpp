@@ -1211,11 +1211,14 @@ QList<QByteArray> NamedLines(const QByteArray& log, qsizetype from, const QStrin
 } // namespace
 
 // A movie whose first frame's script keeps allocating (the runtime would stop it only after 15 s) has its item
-// ended a moment after its script started, as a short slot or an item stopped early ends it; then comes a plain
-// movie in the same zone, or in another zone, or a picture in its zone. The plain movie comes in within its
-// slot (in a view at rest, never the busy movie's), the busy movie is named in one line and the plain one
-// never, and the busy movie's view neither runs on nor holds memory unwatched: its process goes within
-// seconds. The zones beside them switch meanwhile.
+// ended a moment after its script started, as a short slot or an item stopped early ends it; or a movie whose
+// first frame (40 MB) is still loading is stopped half a second in; then comes a plain movie in the same zone,
+// or in another zone, or a picture in its zone. The plain movie comes in within its slot (in a view at rest,
+// never the stopped movie's: a view made ahead waits for it however long the first zone prepared), the busy
+// movie is named in one line, the movie stopped while it loaded never for what it did not do (at most for what
+// it left its runtime holding, when it came to play before it was stopped) and the plain one never, and the busy movie's
+// view neither runs on nor holds memory unwatched: its process goes within seconds. The same after a plain
+// movie, for comparison (the times are printed). The zones beside them switch meanwhile.
 TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
 {
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
@@ -1230,10 +1233,20 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
     // Two Flash zones side by side, beside the picture, clock and feed zones.
     const ZoneRect zoneA{0, 0, 245, 380}, zoneB{255, 0, 500, 380};
     const int a = 1, b = 5;
-    const QString plain = work.filePath("plain.swf"), busy = work.filePath("busy.swf");
+    const QString plain = work.filePath("plain.swf"), busy = work.filePath("busy.swf"), big = work.filePath("big.swf");
     ASSERT_TRUE(WriteColourMovie(plain, 160, 120, 0, 255, 0));
     ASSERT_TRUE(swffile::WriteScriptMovie(busy, 160, 120, 255, 128, 0,
                                           {swffile::avm1::NewKeep() + swffile::avm1::KeepArrays(1 << 30)}));
+    {
+        // A first frame of some 40 MB (strings pushed and dropped again), still loading half a second in.
+        QByteArray frame;
+        const QByteArray push = swffile::avm1::Action(0x96, QByteArray(1, '\0') + QByteArray(60000, 'x') +
+                                                                QByteArray(1, '\0')) +
+                                swffile::avm1::Action(0x17);
+        while (frame.size() < (40 << 20))
+            frame += push;
+        ASSERT_TRUE(swffile::WriteScriptMovie(big, 160, 120, 255, 0, 0, {frame}));
+    }
     auto flashItem = [](const QString& movie) {
         ZoneItemFields flash = Item("7");
         flash.strWebSite = movie.toStdString();
@@ -1249,13 +1262,21 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         << "no second Flash view was made:\n"
         << log.toStdString();
     enum class Next { SameZone, OtherZone, Picture };
+    enum class Before { Plain, Busy, Big };
     const struct {
         const char* name;
+        Before before;
         Next next;
     } cases[] = {
-        {"then a plain movie in the same zone", Next::SameZone},
-        {"then a plain movie in another zone", Next::OtherZone},
-        {"then a picture", Next::Picture},
+        {"a plain movie, then a plain movie in the same zone (for comparison)", Before::Plain, Next::SameZone},
+        {"a busy movie, then a plain movie in the same zone", Before::Busy, Next::SameZone},
+        {"a busy movie, then a plain movie in another zone", Before::Busy, Next::OtherZone},
+        {"a busy movie, then a picture", Before::Busy, Next::Picture},
+        {"a plain movie, then a plain movie in another zone (for comparison)", Before::Plain, Next::OtherZone},
+        {"a movie stopped at 0.5 s while its first frame loads, then a plain movie in the same zone", Before::Big,
+         Next::SameZone},
+        {"a movie stopped at 0.5 s while its first frame loads, then a plain movie in another zone", Before::Big,
+         Next::OtherZone},
     };
     constexpr int kSlot_ms = 12000;
     for (const auto& c : cases) {
@@ -1272,19 +1293,47 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         for (pid_t p : FlashViewProcesses(log))
             ran[p] = procstat::ReadMainThread(p).busy_ms;
         Stop(a);
-        Send(flashItem(busy), zoneA, a);
-        // Its script runs: its view's page has run a third of a second since.
         pid_t busyPid = 0;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                Logged(own, log, "");
-                for (pid_t p : FlashViewProcesses(log))
-                    if (procstat::ReadMainThread(p).busy_ms - (ran.count(p) ? ran[p] : 0) >= 300)
-                        return (busyPid = p) > 0;
-                return false;
-            },
-            60000))
-            << "the busy movie's script never ran";
+        switch (c.before) {
+        case Before::Plain:
+            Send(flashItem(plain), zoneA, a);
+            Expect("79-plain", {{"the plain movie", 122, 190, green}});
+            break;
+        case Before::Busy:
+        {
+            Send(flashItem(busy), zoneA, a);
+            // Its script runs: its view's page (the player names it) has run a third of a second since.
+            const QByteArray plays = "zone 1: page process ", movie = " plays " + busy.toUtf8();
+            qint64 from = -1;
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    Logged(own, log, "");
+                    for (const QByteArray& l : log.mid(logged).split('\n'))
+                        if (const qsizetype at = l.indexOf(plays); at >= 0 && l.endsWith(movie))
+                            busyPid = pid_t(l.mid(at + plays.size()).split(' ').value(0).toLong());
+                    // (Its view still getting ready when the movie came: the view made since.)
+                    if (busyPid <= 0 && !FlashViewProcesses(log.mid(logged)).empty())
+                        busyPid = FlashViewProcesses(log.mid(logged)).back();
+                    if (busyPid <= 0)
+                        return false;
+                    if (from < 0)
+                        from = ran.count(busyPid) ? ran[busyPid] : procstat::ReadMainThread(busyPid).busy_ms;
+                    return procstat::ReadMainThread(busyPid).busy_ms - from >= 300;
+                },
+                60000))
+                << "the busy movie's script never ran (its page process " << busyPid << ")";
+            break;
+        }
+        case Before::Big:
+        {
+            Send(flashItem(big), zoneA, a);
+            // Stopped half a second in, its first frame still loading.
+            QElapsedTimer in;
+            in.start();
+            waitUntil([&] { return in.elapsed() >= 500; }, 5000);
+            break;
+        }
+        }
         Stop(a);
         QElapsedTimer sent;
         sent.start();
@@ -1301,20 +1350,30 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         }
         Expect("79-next", {next}, kSlot_ms);
         const qint64 came = sent.elapsed();
-        // The busy movie's view goes: its process within seconds.
-        EXPECT_TRUE(waitUntil([&] { return !procstat::ReadMainThread(busyPid).Alive(); }, 10000))
-            << "the busy movie's page process " << busyPid << " is still there, holding "
-            << proctable::StatusNumber(busyPid, "VmRSS:") / 1024 << " MB";
+        if (c.before == Before::Busy) {
+            // The busy movie's view goes: its process within seconds.
+            EXPECT_TRUE(waitUntil([&] { return !procstat::ReadMainThread(busyPid).Alive(); }, 10000))
+                << "the busy movie's page process " << busyPid << " is still there, holding "
+                << proctable::StatusNumber(busyPid, "VmRSS:") / 1024 << " MB";
+        }
         SwitchOtherZones(others, feedUrl, "79-others");
         Logged(own, log, "");
-        const QList<QByteArray> busyLines = NamedLines(log, logged, busy), plainLines = NamedLines(log, logged, plain);
-        std::cout << "[ flash    ] the busy movie ended, " << c.name << ": it came in " << came
+        const QList<QByteArray> busyLines = NamedLines(log, logged, busy), plainLines = NamedLines(log, logged, plain),
+                                bigLines = NamedLines(log, logged, big);
+        std::cout << "[ flash    ] " << c.name << ": it came in " << came
                   << " ms after its record; the other zones switched within " << others.slowest_ms << " ms"
                   << std::endl;
         others.slowest_ms = 0;
-        EXPECT_EQ(busyLines.size(), 1) << log.mid(logged).toStdString();
+        // The busy movie is named once, for its zone; the movie stopped while it loads, which did nothing
+        // wrong, and the plain movie never.
+        EXPECT_EQ(busyLines.size(), c.before == Before::Busy ? 1 : 0) << log.mid(logged).toStdString();
         for (const QByteArray& l : busyLines)
             EXPECT_TRUE(l.startsWith("zone 1: ") || l.contains(" zone 1: ")) << l.toStdString();
+        // (One that came to play before it was stopped left its runtime holding its 40 MB twice over: named
+        // for that, in its own zone.)
+        EXPECT_LE(bigLines.size(), c.before == Before::Big ? 1 : 0) << log.mid(logged).toStdString();
+        for (const QByteArray& l : bigLines)
+            EXPECT_TRUE(l.contains("zone 1: ") && l.contains("left the Flash runtime holding")) << l.toStdString();
         EXPECT_TRUE(plainLines.isEmpty()) << log.mid(logged).toStdString();
     }
     if (HasFailure())
