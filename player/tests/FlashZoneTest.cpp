@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <iostream>
+#include <sstream>
 
 #include <algorithm>
 #include <csignal>
@@ -689,6 +691,69 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
         EXPECT_EQ(said(), 1) << lines.Lines().join('\n').toStdString();
         EXPECT_EQ(lines.Lines().filter("Flash movie").size(), 1) << lines.Lines().join('\n').toStdString();
     }
+}
+
+// A view kept for movie after movie stays level: a plain movie played again and again in it leaves its process
+// within what its movies may leave beyond its level (what it held after its first movie), and a movie that
+// leaves some tens of megabytes behind once (less than it may leave the runtime holding: nothing to name)
+// has its view go when it ends, the next movie playing in another. No movie is named.
+TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
+{
+    using namespace swffile::avm1;
+    const QString green = dir.filePath("green.swf"), keeping = dir.filePath("keeping.swf");
+    ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
+    ASSERT_TRUE(swffile::WriteScriptMovie(keeping, 200, 100, 0, 255, 255, {NewKeep() + KeepArrays(250)}));
+    MakeSpare();
+    ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
+    ZoneWindowLines lines;
+    constexpr int kPlays = 12, kKeeping = 3;
+    std::ostringstream seen;
+    qint64 levelPid = 0, level_kB = 0;
+    for (int play = 0; play < kPlays; ++play) {
+        SCOPED_TRACE(testing::Message() << "play " << play + 1);
+        const bool keeps = play == kKeeping;
+        const ZoneItemSettings s = Settings(keeps ? keeping : green, 0);
+        CDlgThread item(s);
+        CFlashZoneDlg* dialog = OpenWithSpare(item, s);
+        const QPointer<CShockwaveFlash> view(dialog->View());
+        FlashProcessWatch* watch = FlashProcessWatch::Of(view);
+        ASSERT_TRUE(watch);
+        ASSERT_TRUE(Shows(keeps ? qRgb(0, 255, 255) : qRgb(0, 255, 0))) << "the movie never showed";
+        if (keeps) {
+            // What its first frame keeps: more than a movie may leave a view's process holding, less than it
+            // may leave its runtime holding.
+            ASSERT_TRUE(waitUntil([&] { return watch->RuntimeKb() - watch->RuntimeReadyKb() > 20 * 1024; }, 60000))
+                << "the movie's runtime held " << watch->RuntimeKb() << " kB, " << watch->RuntimeReadyKb()
+                << " kB when ready";
+            EXPECT_LT(watch->RuntimeKb() - watch->RuntimeReadyKb(), FlashProcessWatch::kKeptGrowth_kB);
+        }
+        const qint64 pid = view->page()->renderProcessPid();
+        item.Quit();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return spare->FlashSettling() == 0;
+            },
+            30000))
+            << "the view never settled";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 held_kB = view ? watch->HeldKb() : -1;
+        seen << " " << pid << ":" << (held_kB < 0 ? QString("gone") : QString::number(held_kB / 1024)).toStdString();
+        if (keeps)
+            EXPECT_TRUE(view.isNull()) << "the view its movie left holding " << held_kB / 1024 << " MB was kept";
+        if (!view)
+            continue;
+        if (pid != levelPid) {
+            levelPid = pid;
+            level_kB = held_kB;
+            continue;
+        }
+        EXPECT_LE(held_kB - level_kB, FlashProcessWatch::kLevelGrowth_kB + FlashProcessWatch::kMovieGrowth_kB)
+            << "the kept view's process grew from " << level_kB / 1024 << " MB to " << held_kB / 1024 << " MB";
+    }
+    std::cout << "[ flash    ] each play's page process and what it held (MB) once settled:" << seen.str()
+              << std::endl;
+    EXPECT_TRUE(lines.Lines().filter("Flash movie").isEmpty()) << lines.Lines().join('\n').toStdString();
 }
 
 // A Flash zone that finds no view waiting (the one made ahead taken by another zone) has one made for it:
