@@ -5,10 +5,13 @@
 #include "FeedServer.h"
 #include "PageProcessFixture.h"
 #include "PageProcessWatch.h"
+#include "ProcessTable.h"
 
 #include <QUrl>
 
 #include <csignal>
+
+#include <unistd.h>
 
 using namespace zonetest;
 
@@ -225,4 +228,80 @@ TEST_F(PageProcessTest, APageLeftIsEndedOnlyWhileItsOwnDocumentStillLoads)
     EXPECT_EQ(ended("/dead-picture.html"), 0) << "the page whose picture never comes was ended";
     EXPECT_EQ(ended("/slow.html"), 1);
     EXPECT_EQ(ended("/after.html"), 0);
+}
+
+// A page its zone leaves while its document still comes, before the page process that is to show it has
+// started (on a busy machine the engine's network service, in the player's own process, reads a document long
+// before then): it is named once all the same, by the address its zone sent it to, its load is stopped, and
+// the zone's next page comes in. (The engine's zygote, which starts page processes, is held meanwhile.)
+TEST_F(PageProcessTest, APageLeftLoadingBeforeItsProcessStartedIsNamed)
+{
+    FeedServer web;
+    FeedServer::Answer slow{200,
+                            "<html><body style='margin:0;background:#ffff00'>slow<!--" + QByteArray(20000, 'x') +
+                                "--></body></html>",
+                            false, "text/html"};
+    slow.firstByte_ms = 200;
+    slow.spread_ms = 60000;
+    web.Set("/unstarted.html", slow);
+    const std::string address = web.Url("/unstarted.html");
+    // The engine is up (a page of the player's own shown), so its zygotes are there.
+    auto first = Start(1, Page("first.html", kPlain));
+    ASSERT_TRUE(waitUntil([&] { return Shown(first); }, 60000)) << "the first page never came in";
+    std::vector<pid_t> zygotes;
+    for (const proctable::Process& p : proctable::TreeOf(proctable::Processes(), ::getpid()))
+        if (proctable::CommandLine(p.pid).find("--type=zygote") != std::string::npos)
+            zygotes.push_back(p.pid);
+    ASSERT_FALSE(zygotes.empty()) << "no zygote of the web engine found";
+    struct Held {
+        std::vector<pid_t> pids;
+        ~Held()
+        {
+            for (pid_t p : pids)
+                ::kill(p, SIGCONT);
+        }
+    } held{zygotes};
+    for (pid_t p : zygotes)
+        ::kill(p, SIGSTOP);
+
+    CapturedLog log;
+    auto said = [&] {
+        int count = 0;
+        for (const std::string& l : log.Taken())
+            count += l.rfind("zone 2: the page " + address, 0) == 0;
+        return count;
+    };
+    // A zone of its own, whose profile has no page process yet.
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Web;
+    s.zone = 2;
+    s.rect = {200, 0, 290, 90};
+    s.url = address;
+    s.scrollType = 999;
+    auto item = std::make_unique<CDlgThread>(s);
+    auto* window = new CWebZoneDlg(s, &player);
+    window->SetSiteProfiles(&profiles);
+    item->InitInstance(window);
+    ASSERT_TRUE(waitUntil(
+        [&] { return window->ProcessWatch()->DocumentLoading_ms() >= PageProcessWatch::kLeaveLoading_ms; }, 60000))
+        << "the page never counted as loading";
+    EXPECT_EQ(window->View()->page()->renderProcessPid(), 0) << "its page process started while the zygote was held";
+    item->Hide();
+    ASSERT_TRUE(waitUntil([&] { return said() > 0; }, 10000)) << "the page left loading was not named";
+    std::string line;
+    for (const std::string& l : log.Taken())
+        if (l.rfind("zone 2: the page " + address, 0) == 0)
+            line = l;
+    EXPECT_NE(line.find("before its page process had started"), std::string::npos) << line;
+    EXPECT_EQ(window->ProcessWatch()->DocumentLoading_ms(), 0) << "the page left counts as still loading";
+
+    // The engine starts page processes again: the zone's next page comes in, and nothing more is said.
+    for (pid_t p : zygotes)
+        ::kill(p, SIGCONT);
+    held.pids.clear();
+    ZoneItemSettings next = item->Settings();
+    next.url = Page("next.html", kPlain).toStdString();
+    item->Update(next);
+    EXPECT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the zone's next page never came in";
+    EXPECT_EQ(said(), 1);
 }
