@@ -60,8 +60,6 @@ public:
     // A window of the zone is preparing its content off the screen; or is done with it (shown or gone).
     void Preparing(int zone, const CZoneDlg* window);
     void Prepared(const CZoneDlg* window);
-    // A window of some zone is preparing its content.
-    bool AnyPreparing() const { return !m_preparing.empty(); }
     // A window of some zone began preparing its content within the last `ms`, whether it still prepares or
     // not (one preparing longer waits on something slow: a movie that never draws, a page slow to come).
     bool BeganPreparingWithin(qint64 ms) const { return m_lastPreparing.isValid() && m_lastPreparing.elapsed() < ms; }

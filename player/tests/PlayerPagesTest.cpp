@@ -104,3 +104,16 @@ TEST(PlayerPages, ScriptFlagsAreAddedBesideTheOnesGivenAlready)
         EXPECT_EQ(warmup::WithScriptFlag(c.flags, "--max-old-space-size=256"), QByteArray(c.expected));
     }
 }
+
+TEST(PlayerPages, SoftwareOpenGlIsToldFromAGraphicsDriver)
+{
+    for (const auto& [renderer, software] :
+         {std::pair("llvmpipe (LLVM 15.0.6, 256 bits)", true), std::pair("softpipe", true),
+          std::pair("SwiftShader Device (Subzero) (0x0000C0DE)", true), std::pair("Software Rasterizer", true),
+          std::pair("Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false),
+          std::pair("AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false),
+          std::pair("", false)}) {
+        SCOPED_TRACE(renderer);
+        EXPECT_EQ(warmup::IsSoftwareRenderer(renderer), software);
+    }
+}

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <iostream>
 #include <thread>
 
 using namespace zonetest;
@@ -315,8 +314,7 @@ TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadBesideAZoneThatNeverDrawsAndZones
     since.start();
     EXPECT_TRUE(waitUntil([&] { return spare.FlashWaiting() == 1; }, bound))
         << "no view made beside the zone that never draws, " << since.elapsed() << " ms after";
-    EXPECT_FALSE(stuck->IsRevealed());
-    EXPECT_TRUE(handover.AnyPreparing());
+    EXPECT_FALSE(stuck->IsRevealed()) << "the zone that never draws came in";
     End(*never);
 
     // Zones that begin to prepare every few hundred milliseconds, each shown a moment later.
@@ -343,7 +341,6 @@ TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadBesideAZoneThatNeverDrawsAndZones
     EXPECT_TRUE(made) << "no view made while the zones switched, " << since.elapsed() << " ms after (" << shown
                       << " items shown)";
     EXPECT_GE(shown, 3) << "the zones did not switch meanwhile";
-    std::cout << "[ spare    ] made " << since.elapsed() << " ms after the take, " << shown << " items shown meanwhile" << std::endl;
     for (auto& item : items)
         End(*item);
     for (CShockwaveFlash* view : taken)
