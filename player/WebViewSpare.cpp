@@ -8,6 +8,7 @@
 #include "TextRules.h"
 #include "ZoneHandover.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -310,10 +311,12 @@ void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
             Replace();
         return;
     }
-    // A movie that never came to play (its first frame still loading, or its first frame's script still
-    // running, when its item ended) may go on in its page for a while: what it does then must be neither
-    // borne by nor blamed on the next movie. Its view goes (no movie is named for it), and another is made.
-    if (view->IsPrimed() && view->MovieUnsettled()) {
+    // A large movie that never came to play (its first frame still loading when its item ended) may go on
+    // loading in its page for a while: what that takes must be neither borne by nor blamed on the next movie.
+    // Its view goes (no movie is named for it), and another is made. (A script of its first frame that
+    // holds the page is seen to as the view settles, as after any movie.)
+    if (view->IsPrimed() && view->MovieUnsettled() &&
+        QFileInfo(QString::fromStdString(view->MoviePath())).size() > kUnplayedKept_B) {
         qCDebug(lcSpare).noquote().nospace() << "a Flash view goes: its movie "
                                              << QString::fromStdString(PrintableText(view->MoviePath()))
                                              << " had not come to play when its item ended";

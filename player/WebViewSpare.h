@@ -55,6 +55,10 @@ public:
     // however many of them play Flash at once, each takes a view that waits, and one more is made ahead.
     // The views kept are never more than the layout's Flash zones held while they played (and one).
     static constexpr int kFlashKeptMost = 13;
+    // A movie file of at most this size that had not come to play when its item ended has been read by its
+    // page by then (its view settles and is kept, as after any movie); a larger one may still be loading,
+    // and its view goes.
+    static constexpr qint64 kUnplayedKept_B = 1 << 20;
     // How long the most Flash windows open at once counts for how many views are kept: a layout whose
     // round is shorter keeps a view waiting for each of its Flash zones.
     static constexpr int kFlashRecent_ms = 3 * 60 * 1000;
