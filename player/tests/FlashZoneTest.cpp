@@ -739,8 +739,9 @@ TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const qint64 held_kB = view ? watch->HeldKb() : -1;
         seen << " " << pid << ":" << (held_kB < 0 ? QString("gone") : QString::number(held_kB / 1024)).toStdString();
-        if (keeps)
+        if (keeps) {
             EXPECT_TRUE(view.isNull()) << "the view its movie left holding " << held_kB / 1024 << " MB was kept";
+        }
         if (!view)
             continue;
         if (pid != levelPid) {
