@@ -15,6 +15,20 @@
 
 using namespace zonetest;
 
+namespace {
+// A page of some 20 kB its server sends over a minute, its first byte at once.
+FeedServer::Answer SlowPage()
+{
+    FeedServer::Answer slow{200,
+                            "<html><body style='margin:0;background:#ffff00'>slow<!--" + QByteArray(20000, 'x') +
+                                "--></body></html>",
+                            false, "text/html"};
+    slow.firstByte_ms = 200;
+    slow.spread_ms = 60000;
+    return slow;
+}
+} // namespace
+
 // Pages of two zones from files run in two processes, neither of which the player's own pages (a feed
 // page, a page of the default profile) share.
 TEST_F(PageProcessTest, OperatorPagesShareNoProcessWithOtherZonesOrThePlayersOwnPages)
@@ -177,13 +191,7 @@ TEST_F(PageProcessTest, APageLeftIsEndedOnlyWhileItsOwnDocumentStillLoads)
     web.Set("/dead-picture.html",
             {200, "<html><body style='margin:0;background:#0000ff'>news" + deadPicture + "</body></html>", false,
              "text/html"});
-    FeedServer::Answer slow{200,
-                            "<html><body style='margin:0;background:#ffff00'>slow<!--" + QByteArray(20000, 'x') +
-                                "--></body></html>",
-                            false, "text/html"};
-    slow.firstByte_ms = 200;
-    slow.spread_ms = 60000;
-    web.Set("/slow.html", slow);
+    web.Set("/slow.html", SlowPage());
     web.Set("/after.html",
             {200, "<html><body style='margin:0;background:#00ff00'>after" + deadPicture + "</body></html>", false,
              "text/html"});
@@ -237,13 +245,7 @@ TEST_F(PageProcessTest, APageLeftIsEndedOnlyWhileItsOwnDocumentStillLoads)
 TEST_F(PageProcessTest, APageLeftLoadingBeforeItsProcessStartedIsNamed)
 {
     FeedServer web;
-    FeedServer::Answer slow{200,
-                            "<html><body style='margin:0;background:#ffff00'>slow<!--" + QByteArray(20000, 'x') +
-                                "--></body></html>",
-                            false, "text/html"};
-    slow.firstByte_ms = 200;
-    slow.spread_ms = 60000;
-    web.Set("/unstarted.html", slow);
+    web.Set("/unstarted.html", SlowPage());
     const std::string address = web.Url("/unstarted.html");
     // The engine is up (a page of the player's own shown), so its zygotes are there.
     auto first = Start(1, Page("first.html", kPlain));
@@ -272,16 +274,8 @@ TEST_F(PageProcessTest, APageLeftLoadingBeforeItsProcessStartedIsNamed)
         return count;
     };
     // A zone of its own, whose profile has no page process yet.
-    ZoneItemSettings s;
-    s.kind = ZoneKind::Web;
-    s.zone = 2;
-    s.rect = {200, 0, 290, 90};
-    s.url = address;
-    s.scrollType = 999;
-    auto item = std::make_unique<CDlgThread>(s);
-    auto* window = new CWebZoneDlg(s, &player);
-    window->SetSiteProfiles(&profiles);
-    item->InitInstance(window);
+    auto item = Start(2, QString::fromStdString(address));
+    CWebZoneDlg* window = Window(item);
     ASSERT_TRUE(waitUntil(
         [&] { return window->ProcessWatch()->DocumentLoading_ms() >= PageProcessWatch::kLeaveLoading_ms; }, 60000))
         << "the page never counted as loading";
