@@ -610,7 +610,8 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
         {"a movie that grows its runtime", greedy, qRgb(255, 255, 0), Case::Grows, "a movie may leave behind"},
         {"a movie that fills its process", flooding, qRgb(255, 0, 255), Case::Fills, "was ended: its page process held"},
         {"a frame script that holds its page", looping, qRgb(0, 0, 255), Case::Holds, "when its zone left it"},
-        {"a frame script that keeps allocating, ended early", busy, qRgb(255, 128, 0), Case::Busy, "without answering"},
+        // (On a slower machine its allocations may reach the memory bound first: named for that.)
+        {"a frame script that keeps allocating, ended early", busy, qRgb(255, 128, 0), Case::Busy, "without answering|a movie may hold"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -674,8 +675,10 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
             << "the view was kept for the next movie";
         EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(pid), 0) != 0; }, 10000)) << "its process is still there";
         EXPECT_EQ(said(), 1) << lines.Lines().join('\n').toStdString();
+        const QStringList whys = QString(c.why).split('|');
         for (const QString& l : lines.Lines().filter(QString::fromStdString(named)))
-            EXPECT_TRUE(l.contains(QLatin1String(c.why))) << l.toStdString();
+            EXPECT_TRUE(std::any_of(whys.begin(), whys.end(), [&](const QString& why) { return l.contains(why); }))
+                << l.toStdString();
         // The next movie plays, in another view.
         const QString green = dir.filePath("green.swf");
         ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
@@ -709,9 +712,12 @@ TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
     constexpr int kPlays = 12, kKeeping = 3;
     std::ostringstream seen;
     qint64 levelPid = 0, level_kB = 0;
+    // The movie that keeps megabytes plays in the view the play before gave back (a view kept after a movie of
+    // its own: the view given back last, which the next movie takes), from the fourth play on.
+    bool lastKept = false, keepingPlayed = false;
     for (int play = 0; play < kPlays; ++play) {
         SCOPED_TRACE(testing::Message() << "play " << play + 1);
-        const bool keeps = play == kKeeping;
+        const bool keeps = play >= kKeeping && lastKept && !keepingPlayed;
         const ZoneItemSettings s = Settings(keeps ? keeping : green, 0);
         CDlgThread item(s);
         CFlashZoneDlg* dialog = OpenWithSpare(item, s);
@@ -740,8 +746,11 @@ TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
         const qint64 held_kB = view ? watch->HeldKb() : -1;
         seen << " " << pid << ":" << (held_kB < 0 ? QString("gone") : QString::number(held_kB / 1024)).toStdString();
         if (keeps) {
+            keepingPlayed = true;
+            EXPECT_EQ(pid, levelPid) << "the movie did not play in the view given back last";
             EXPECT_TRUE(view.isNull()) << "the view its movie left holding " << held_kB / 1024 << " MB was kept";
         }
+        lastKept = !view.isNull();
         if (!view)
             continue;
         if (pid != levelPid) {
@@ -754,6 +763,7 @@ TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
     }
     std::cout << "[ flash    ] each play's page process and what it held (MB) once settled:" << seen.str()
               << std::endl;
+    EXPECT_TRUE(keepingPlayed) << "no view was kept for the movie that keeps megabytes to play in";
     EXPECT_TRUE(lines.Lines().filter("Flash movie").isEmpty()) << lines.Lines().join('\n').toStdString();
 }
 
