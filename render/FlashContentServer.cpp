@@ -77,6 +77,30 @@ QByteArray EmptyMovie()
     return swf;
 }
 
+namespace {
+// What a request target (its path) asks the server for: one of Ruffle's files (by name), or a play's page or
+// movie (by the play's token); a file name that would leave Ruffle's folder is refused.
+struct Asked {
+    enum Kind { Nothing, Refused, RuntimeFile, Page, Movie } kind = Nothing;
+    QString name;
+};
+Asked AskedFor(const QString& target)
+{
+    const QStringList parts = QUrl(target).path().split('/', Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return {};
+    const QString& kind = parts[0];
+    const QString& name = parts[1];
+    if (kind == "ruffle")
+        return {name.contains('\\') || name.startsWith('.') ? Asked::Refused : Asked::RuntimeFile, name};
+    if (kind == "page" && name.endsWith(".html"))
+        return {Asked::Page, name.section('.', 0, 0)};
+    if (kind == "movie" && name.endsWith(".swf"))
+        return {Asked::Movie, name.section('.', 0, 0)};
+    return {};
+}
+} // namespace
+
 QString PlayCall(const QString& movieAddress, const PageSettings& settings, bool emptyMovie)
 {
     return QString("playMovie(\"%1\",\"%2\",\"%3\",\"%4\",%5)")
@@ -307,24 +331,27 @@ QString FlashContentServer::CountLoad(Movie& movie, qint64 size, bool ownMovie, 
     ++movie.loads;
     ++movie.inSecond;
     movie.bytes += size;
-    // What it asked for last, when it was not its movie: printable (a movie's address), not too long.
-    QString last = QString::fromLatin1(QUrl(target).toEncoded(QUrl::FullyEncoded));
-    if (last.size() > 120)
-        last = last.left(120) + QStringLiteral("...");
-    const QString asked = QStringLiteral(" (the last for %1)").arg(last);
+    // What it asked for last, when it was not its movie (said only of the request past the bound): printable
+    // (a movie's address), not too long.
+    const auto asked = [&target] {
+        QString last = QString::fromLatin1(QUrl(target).toEncoded(QUrl::FullyEncoded));
+        if (last.size() > 120)
+            last = last.left(120) + QStringLiteral("...");
+        return QStringLiteral(" (the last for %1)").arg(last);
+    };
     QString why;
     if (movie.loads > kMovieLoads)
         why = ownMovie ? QStringLiteral("it loaded its movie more than the %1 times a play may").arg(kMovieLoads)
                        : QStringLiteral("it made more than the %1 requests of the player a play may").arg(kMovieLoads) +
-                             asked;
+                             asked();
     else if (movie.inSecond > kMovieLoadsPerSecond)
         why = ownMovie
                   ? QStringLiteral("it loaded its movie more than %1 times within a second").arg(kMovieLoadsPerSecond)
                   : QStringLiteral("it made more than %1 requests of the player within a second").arg(kMovieLoadsPerSecond) +
-                        asked;
+                        asked();
     else if (movie.bytes > kMovieBytes)
         why = ownMovie ? QStringLiteral("it was served more than the %1 MB of movies a play may").arg(kMovieBytes >> 20)
-                       : QStringLiteral("it was served more than the %1 MB a play may").arg(kMovieBytes >> 20) + asked;
+                       : QStringLiteral("it was served more than the %1 MB a play may").arg(kMovieBytes >> 20) + asked();
     movie.over = !why.isEmpty();
     return why;
 }
@@ -332,30 +359,23 @@ QString FlashContentServer::CountLoad(Movie& movie, qint64 size, bool ownMovie, 
 qint64 FlashContentServer::ServedSize(const QString& token, const Movie& movie, const QString& target, bool* ownMovie)
 {
     *ownMovie = false;
-    const QStringList parts = QUrl(target).path().split('/', Qt::SkipEmptyParts);
-    if (parts.size() != 2)
-        return 0;
-    const QString& kind = parts[0];
-    const QString& name = parts[1];
-    if (kind == "ruffle") {
-        if (name.contains('\\') || name.startsWith('.'))
-            return 0;
-        if (const auto cached = m_ruffle.find(name); cached != m_ruffle.end())
+    const Asked asked = AskedFor(target);
+    if (asked.kind == Asked::RuntimeFile) {
+        if (const auto cached = m_ruffle.find(asked.name); cached != m_ruffle.end())
             return cached->second.size();
-        return QFileInfo(QDir(RuffleFolder()).filePath(name)).size();
+        return QFileInfo(QDir(RuffleFolder()).filePath(asked.name)).size();
     }
-    const QString named = name.section('.', 0, 0);
+    if (asked.kind != Asked::Page && asked.kind != Asked::Movie)
+        return 0;
     const Movie* served = &movie;
-    if (named != token) {
-        const auto it = m_movies.find(named);
+    if (asked.name != token) {
+        const auto it = m_movies.find(asked.name);
         if (it == m_movies.end())
             return 0;
         served = &it->second;
     }
-    if (kind == "page" && name.endsWith(".html"))
+    if (asked.kind == Asked::Page)
         return served->page.size();
-    if (kind != "movie" || !name.endsWith(".swf"))
-        return 0;
     *ownMovie = served == &movie;
     return served->path.isEmpty() ? EmptyMovie().size() : QFileInfo(served->path).size();
 }
@@ -394,15 +414,14 @@ void FlashContentServer::Remove(const QString& token)
 
 int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteArray* body)
 {
-    const QStringList parts = QUrl(target).path().split('/', Qt::SkipEmptyParts);
+    const Asked asked = AskedFor(target);
     *mime = "text/plain";
-    if (parts.size() != 2)
+    if (asked.kind == Asked::Nothing)
         return 404;
-    const QString& kind = parts[0];
-    const QString& name = parts[1];
-    if (kind == "ruffle") {
-        if (name.contains('\\') || name.startsWith('.'))
-            return 403;
+    if (asked.kind == Asked::Refused)
+        return 403;
+    const QString& name = asked.name;
+    if (asked.kind == Asked::RuntimeFile) {
         std::lock_guard lock(m_mutex);
         auto cached = m_ruffle.find(name);
         if (cached == m_ruffle.end()) {
@@ -417,7 +436,7 @@ int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteAr
                                        : "application/octet-stream";
         return 200;
     }
-    const QString token = name.section('.', 0, 0);
+    const QString& token = name;
     Movie movie;
     {
         std::lock_guard lock(m_mutex);
@@ -426,13 +445,11 @@ int FlashContentServer::Resolve(const QString& target, QByteArray* mime, QByteAr
             return 404;
         movie = it->second;
     }
-    if (kind == "page" && name.endsWith(".html")) {
+    if (asked.kind == Asked::Page) {
         *body = movie.page;
         *mime = "text/html; charset=utf-8";
         return 200;
     }
-    if (kind != "movie" || !name.endsWith(".swf"))
-        return 404;
     *mime = "application/x-shockwave-flash";
     if (movie.path.isEmpty()) {
         *body = EmptyMovie();
