@@ -287,12 +287,16 @@ void FlashProcessWatch::Judge()
         qCDebug(lcFlashProcess).noquote().nospace()
             << "zone " << m_zone << ": a Flash view goes, its movies having left its runtime holding "
             << Megabytes(runtimeAll) << " and its process " << Megabytes(processAll) << " more than when it was ready";
-    } else if (m_levelKb > 0 && held > 0 && (held - m_levelKb > kLevelGrowth_kB || processMovie > kMovieGrowth_kB)) {
-        // Beyond its level after its first movie: what its movies leave adds up however little each leaves.
+    } else if (m_levelKb > 0 && held > 0 &&
+               (held - m_levelKb > kLevelGrowth_kB || processMovie > kMovieGrowth_kB || runtimeMovie > kMovieGrowth_kB)) {
+        // Beyond its level after its first movie: what its movies leave adds up however little each leaves. (The
+        // runtime's memory never shrinks, so it tells what a movie left where the process's other memory, which
+        // comes and goes by tens of megabytes, would hide it.)
         m_grown = true;
         qCDebug(lcFlashProcess).noquote().nospace()
             << "zone " << m_zone << ": a Flash view goes, its process holding " << Megabytes(held - m_levelKb)
-            << " more than after its first movie (" << Megabytes(processMovie) << " of it left by its last)";
+            << " more than after its first movie (" << Megabytes(processMovie) << " of it, and "
+            << Megabytes(runtimeMovie) << " of its runtime, left by its last)";
     }
     if (m_levelKb == 0 && !m_grown && held > 0)
         m_levelKb = held;

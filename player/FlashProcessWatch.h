@@ -49,7 +49,7 @@ public:
     static constexpr qint64 kKeptProcessGrowth_kB = 256 * 1024;
     // What a view's process may hold beyond its level (what it held once its first movie was over: that
     // movie adds the engine's own for drawing and sound), all its later movies together, and what one of
-    // them may add, in kB: a view past either goes (no movie is named: a plain movie leaves a megabyte or
+    // them may add (to the process, or to its runtime), in kB: a view past either goes (no movie is named: a plain movie leaves a megabyte or
     // two), and a fresh one takes its place, so views kept for many movies stay level.
     static constexpr qint64 kLevelGrowth_kB = 48 * 1024;
     static constexpr qint64 kMovieGrowth_kB = 16 * 1024;
