@@ -15,20 +15,32 @@
 
 #include <algorithm>
 
+#include <sched.h>
+
 Q_LOGGING_CATEGORY(lcSpare, "sorvik.spare", QtInfoMsg)
 
+int WebViewSpare::FlashMaking()
+{
+    // The processors the player may use (taskset, a container's share), not the machine's.
+    int processors = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        processors = CPU_COUNT(&set);
+    return std::clamp(processors - 1, 1, kFlashMakingMost);
+}
+
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
-    : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this)),
-      m_flashTrim(new QTimer(this))
+    : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashMakingMost(FlashMaking()),
+      m_flashQuiet(new QTimer(this)), m_flashTrim(new QTimer(this))
 {
     m_flashQuiet->setSingleShot(true);
-    m_flashQuiet->setInterval(kFlashQuiet_ms);
+    m_flashQuiet->setInterval(kFlashQuietLook_ms);
     connect(m_flashQuiet, &QTimer::timeout, this, &WebViewSpare::MakeFlashWhenQuiet);
     if (m_handover)
         connect(m_handover, &ZoneHandover::Quiet, this, [this] {
-            PruneFlash();
-            if (m_flashDue && FlashShort() && !m_flashQuiet->isActive())
-                m_flashQuiet->start();
+            if (m_flashDue && FlashShort())
+                MakeFlashWhenQuiet();
         });
     m_flashReached.fill(-1);
     m_flashClock.start();
@@ -159,9 +171,9 @@ void WebViewSpare::MakeFlashWhenQuiet()
     }
     if (!m_flashWanted.isValid())
         m_flashWanted.start();
-    // Zones that have just begun to prepare their content have the processor first, for a while; a zone
-    // preparing longer waits on something slow (a movie that never draws) and holds up nothing.
-    if (m_handover && m_handover->BeganPreparingWithin(kFlashQuiet_ms) && m_flashWanted.elapsed() < kFlashWaitMost_ms) {
+    // Zones that have just begun to prepare their content have the processor first, until they show it; a
+    // zone preparing longer waits on something slow (a movie that never draws) and holds up nothing.
+    if (m_handover && m_handover->PreparingBegunWithin(kFlashQuiet_ms) && m_flashWanted.elapsed() < kFlashWaitMost_ms) {
         m_flashQuiet->start();
         return;
     }
@@ -196,7 +208,7 @@ void WebViewSpare::Make()
     m_spare->NavigateUrl("about:blank");
 }
 
-CShockwaveFlash* WebViewSpare::NewFlashView()
+CShockwaveFlash* WebViewSpare::NewFlashView(bool taken)
 {
     if (!m_profiles)
         m_profiles = new SiteProfiles(this);
@@ -213,8 +225,46 @@ CShockwaveFlash* WebViewSpare::NewFlashView()
                         [view](const QPointer<CShockwaveFlash>& v) { return v.data() == view; }))
             Stage(view);
     });
-    view->Prime();
+    // The next view's turn comes once this one is ready, could not get ready, or went.
+    for (auto done : {&CShockwaveFlash::Primed, &CShockwaveFlash::PrimeFailed})
+        connect(view, done, this, &WebViewSpare::MakeInTurn, Qt::QueuedConnection);
+    connect(view, &QObject::destroyed, this, &WebViewSpare::MakeInTurn, Qt::QueuedConnection);
+    view->AwaitPrime();
+    m_flashTurns.insert(m_flashTurns.begin() + std::ptrdiff_t(taken ? m_flashTurnsTaken++ : m_flashTurns.size()), view);
+    MakeInTurn();
     return view;
+}
+
+void WebViewSpare::MakeInTurn()
+{
+    // Views that went, or are no longer waiting for their turn (let go, or made some other way), are forgotten.
+    for (size_t i = 0; i < m_flashTurns.size();)
+        if (!m_flashTurns[i] || !m_flashTurns[i]->IsAwaitingPrime()) {
+            m_flashTurns.erase(m_flashTurns.begin() + std::ptrdiff_t(i));
+            if (i < m_flashTurnsTaken)
+                --m_flashTurnsTaken;
+        } else {
+            ++i;
+        }
+    std::erase_if(m_flashMaking, [](const QPointer<CShockwaveFlash>& v) { return !v || !v->IsLoading(); });
+    while (!m_closing && !m_flashTurns.empty() && int(m_flashMaking.size()) < m_flashMakingMost) {
+        CShockwaveFlash* view = m_flashTurns.front();
+        m_flashTurns.erase(m_flashTurns.begin());
+        if (m_flashTurnsTaken > 0)
+            --m_flashTurnsTaken;
+        view->Prime();
+        if (view->IsLoading())
+            m_flashMaking.push_back(view);
+    }
+}
+
+void WebViewSpare::TakeTurn(CShockwaveFlash* view)
+{
+    const auto it = std::find(m_flashTurns.begin(), m_flashTurns.end(), view);
+    if (it == m_flashTurns.end() || size_t(it - m_flashTurns.begin()) < m_flashTurnsTaken)
+        return;
+    m_flashTurns.erase(it);
+    m_flashTurns.insert(m_flashTurns.begin() + std::ptrdiff_t(m_flashTurnsTaken++), view);
 }
 
 void WebViewSpare::Park(CShockwaveFlash* view)
@@ -233,7 +283,7 @@ void WebViewSpare::MakeFlash()
         return;
     if (!FlashShort())
         return;
-    CShockwaveFlash* view = NewFlashView();
+    CShockwaveFlash* view = NewFlashView(false);
     Park(view);
 }
 
@@ -271,25 +321,40 @@ CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
 {
     PruneFlash();
     // A ready one first, the one given back last (its code the most used); else the one getting ready
-    // the longest.
+    // the longest; else one made ahead still waiting for its turn, which it now has before those made ahead.
     auto ready = std::find_if(m_flashWaiting.rbegin(), m_flashWaiting.rend(),
                               [](const QPointer<CShockwaveFlash>& v) { return v->IsPrimed(); });
     auto chosen = ready != m_flashWaiting.rend()
                       ? std::prev(ready.base())
                       : std::find_if(m_flashWaiting.begin(), m_flashWaiting.end(),
-                                     [](const QPointer<CShockwaveFlash>& v) { return v->IsPriming(); });
+                                     [](const QPointer<CShockwaveFlash>& v) { return v->IsLoading(); });
+    if (chosen == m_flashWaiting.end())
+        chosen = std::find_if(m_flashWaiting.begin(), m_flashWaiting.end(),
+                              [](const QPointer<CShockwaveFlash>& v) { return v->IsPriming(); });
     CShockwaveFlash* view = nullptr;
-    if (chosen != m_flashWaiting.end()) {
+    const bool made = chosen == m_flashWaiting.end();
+    if (!made) {
         view = *chosen;
         m_flashWaiting.erase(chosen);
+        TakeTurn(view);
     } else {
-        // None made ahead: a new one, whose movie plays once its player is ready.
-        view = NewFlashView();
+        // None made ahead: a new one, whose movie plays once its player is ready, before the views made
+        // ahead get ready.
+        view = NewFlashView(true);
     }
+    qCDebug(lcSpare).nospace() << "a Flash view is taken "
+                               << (made                ? "made for its movie"
+                                   : view->IsPrimed()  ? "ready"
+                                   : view->IsLoading() ? "getting ready"
+                                                       : "made ahead, waiting for its turn")
+                               << ": " << FlashWaiting() << " more wait, " << m_flashMaking.size()
+                               << " getting ready, " << m_flashTurns.size() << " waiting for their turn";
     ++m_flashOpen;
     StampFlashOpen();
+    // The next view is made ahead once the zones that have just begun to prepare (this one included) show
+    // their content: a Flash item may last a moment only, and the next movie then finds a view ready.
     if (FlashShort())
-        QTimer::singleShot(kRemake_ms, this, &WebViewSpare::MakeFlashWhenQuiet);
+        m_flashQuiet->start();
     view->setParent(parent);
     return view;
 }
@@ -328,7 +393,11 @@ void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
     const bool ran = view->IsPrimed();
     view->Unload();
     view->setParent(m_player);
-    Stage(view);
+    // (One still getting ready waits hidden: it is shown off the screen once ready.)
+    if (view->IsPrimed())
+        Stage(view);
+    else
+        view->hide();
     if (!watch)
         return Keep(view);
     // A view that never got ready for its movie ran none of it: it waits at once. Else it settles first.

@@ -20,10 +20,17 @@
 // one made ahead, at most kFlashKeptMost: so from a layout's second round on, every Flash zone takes a view
 // that waits ready, the views its zones gave back the round before. Views beyond that number, once it falls
 // (several Flash items at once only now and then), go, the longest waiting first.
+//
+// Views get ready a few at a time (FlashMaking(): one processor fewer than the player may use), in turn:
+// first those that zones wait for, in the order they were taken, then those made ahead. A layout that starts
+// with many Flash zones at once (a fresh player, or a layout back after its views went) then has its zones'
+// movies come in one after another from the first, rather than all of them late: views made all at once
+// share the processors, and each is ready only when nearly all are. The other zones keep a processor.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -44,12 +51,14 @@ public:
     static constexpr int kWarm_ms = 1500;
     static constexpr int kWarmSize = 64;
 
-    // How long no zone begins to prepare its content before a further Flash view is made, and how long a
-    // view that is due waits for that at most: zones that keep switching, or a zone whose item never
-    // draws (it prepares for the whole of its slot), never keep the next Flash movie from a view made
-    // ahead.
+    // A further Flash view is made once no zone that began to prepare its content within kFlashQuiet_ms
+    // still prepares it (has not shown it yet), or once it has been due kFlashWaitMost_ms: zones that keep
+    // switching, or a zone whose item never draws (it prepares for the whole of its slot), never keep the
+    // next Flash movie from a view made ahead.
     static constexpr int kFlashQuiet_ms = 2000;
     static constexpr int kFlashWaitMost_ms = 6000;
+    // How often a view that is due looks again whether the zones are done preparing.
+    static constexpr int kFlashQuietLook_ms = 250;
     // How many Flash views wait for a movie at most (views given back beyond are let go): each one is a page
     // process with its compiled runtime (player/README.md, "Process"). A layout has at most twelve zones:
     // however many of them play Flash at once, each takes a view that waits, and one more is made ahead.
@@ -62,6 +71,13 @@ public:
     // How long the most Flash windows open at once counts for how many views are kept: a layout whose
     // round is shorter keeps a view waiting for each of its Flash zones.
     static constexpr int kFlashRecent_ms = 3 * 60 * 1000;
+
+    // How many Flash views get ready at once at most: one processor fewer than the player may use, at least
+    // one and at most kFlashMakingMost.
+    static constexpr int kFlashMakingMost = 6;
+    static int FlashMaking();
+    // How many get ready at once (FlashMaking() unless set; tests set it).
+    void SetFlashMaking(int most) { m_flashMakingMost = std::max(most, 1); }
 
     // `handover` (optional) tells whether zones are preparing their content.
     explicit WebViewSpare(QWidget* playerWindow, ZoneHandover* handover = nullptr);
@@ -119,8 +135,13 @@ private:
     void Settled(CShockwaveFlash* view);
     // Keeps a view that has settled, or lets it go when enough wait.
     void Keep(CShockwaveFlash* view);
-    // A new Flash view of the player's, made ahead of its movie.
-    CShockwaveFlash* NewFlashView();
+    // A new Flash view of the player's, made ahead of its movie: it gets ready in its turn (`taken`: a zone
+    // waits for it, and it goes before the views made ahead).
+    CShockwaveFlash* NewFlashView(bool taken);
+    // Views waiting for their turn to get ready start getting ready while fewer than FlashMaking() are.
+    void MakeInTurn();
+    // A view waiting for its turn is taken by a zone: it goes before the views made ahead.
+    void TakeTurn(CShockwaveFlash* view);
     // The Flash view waits for a movie: off the screen, shown once its runtime is ready.
     void Park(CShockwaveFlash* view);
     // Forgets Flash views that have gone, and lets go of those whose process has.
@@ -138,6 +159,12 @@ private:
     // Since when a further Flash view has been due and waits for quiet zones (invalid: none waits).
     QElapsedTimer m_flashWanted;
     QPointer<CTestHtmlView> m_spare;
+    // Views waiting for their turn to get ready, those taken by zones first, in the order taken; and the
+    // views getting ready now.
+    std::vector<QPointer<CShockwaveFlash>> m_flashTurns;
+    size_t m_flashTurnsTaken = 0;
+    std::vector<QPointer<CShockwaveFlash>> m_flashMaking;
+    int m_flashMakingMost;
     std::vector<QPointer<CShockwaveFlash>> m_flashWaiting;
     std::vector<QPointer<CShockwaveFlash>> m_flashSettling;
     // The Flash windows open now, and when each number of them was last open at once (index: that number

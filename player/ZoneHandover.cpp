@@ -67,8 +67,9 @@ qint64 ZoneHandover::WaitFromNow() const
 
 void ZoneHandover::Preparing(int zone, const CZoneDlg* window)
 {
-    m_preparing[window] = zone;
-    m_lastPreparing.start();
+    Preparation& p = m_preparing[window];
+    p.zone = zone;
+    p.since.start();
     m_expected.erase(zone);
 }
 
@@ -77,7 +78,7 @@ void ZoneHandover::Prepared(const CZoneDlg* window)
     const auto it = m_preparing.find(window);
     if (it == m_preparing.end())
         return;
-    const int zone = it->second;
+    const int zone = it->second.zone;
     m_preparing.erase(it);
     // A window that goes without having shown anything (its item's time was over first) is a stop like
     // any other: the zone's picture waits for a next item from now, not from when it was taken.
@@ -118,7 +119,12 @@ void ZoneHandover::HoldSender(bool held)
 
 bool ZoneHandover::Preparing(int zone) const
 {
-    return std::any_of(m_preparing.begin(), m_preparing.end(), [zone](const auto& p) { return p.second == zone; });
+    return std::any_of(m_preparing.begin(), m_preparing.end(), [zone](const auto& p) { return p.second.zone == zone; });
+}
+
+bool ZoneHandover::PreparingBegunWithin(qint64 ms) const
+{
+    return std::any_of(m_preparing.begin(), m_preparing.end(), [ms](const auto& p) { return p.second.since.elapsed() < ms; });
 }
 
 bool ZoneHandover::Expected(int zone) const

@@ -60,9 +60,9 @@ public:
     // A window of the zone is preparing its content off the screen; or is done with it (shown or gone).
     void Preparing(int zone, const CZoneDlg* window);
     void Prepared(const CZoneDlg* window);
-    // A window of some zone began preparing its content within the last `ms`, whether it still prepares or
-    // not (one preparing longer waits on something slow: a movie that never draws, a page slow to come).
-    bool BeganPreparingWithin(qint64 ms) const { return m_lastPreparing.isValid() && m_lastPreparing.elapsed() < ms; }
+    // A window of some zone is preparing its content and began within the last `ms` (one preparing longer
+    // waits on something slow: a movie that never draws, a page slow to come).
+    bool PreparingBegunWithin(qint64 ms) const;
     // The zone's next item is on its way (its record came; it starts after the command's own pause).
     void Expect(int zone);
     // A window of the zone shows its content: the zone's earlier stills go.
@@ -96,8 +96,11 @@ private:
 
     QWidget* m_player;
     std::vector<Held> m_held;
-    std::map<const CZoneDlg*, int> m_preparing;
-    QElapsedTimer m_lastPreparing;
+    struct Preparation {
+        int zone;
+        QElapsedTimer since;
+    };
+    std::map<const CZoneDlg*, Preparation> m_preparing;
     std::map<int, QElapsedTimer> m_expected;
     class QTimer* m_timer;
     QElapsedTimer m_lastCheck;

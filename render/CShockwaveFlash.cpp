@@ -129,6 +129,7 @@ CShockwaveFlash::CShockwaveFlash(QWidget* parent, QWebEngineProfile* ownProfile)
             m_inPlace = false;
             ShowPage();
         }
+        emit PrimeFailed();
     });
 }
 
@@ -159,7 +160,8 @@ void CShockwaveFlash::AwaitPrimed()
             });
             return;
         }
-        qCDebug(lcFlashRuntime) << "Flash player ready" << m_primeClock.elapsed() << "ms after it was made";
+        qCDebug(lcFlashRuntime) << "Flash player ready" << m_primeClock.elapsed() << "ms after it was made,"
+                                << m_waitClock.elapsed() << "ms after it was asked for";
         m_primed = PrimeState::Ready;
         // A movie asked for meanwhile plays now; else the empty movie's player goes until one comes.
         if (std::exchange(m_pending, false))
@@ -170,11 +172,21 @@ void CShockwaveFlash::AwaitPrimed()
     });
 }
 
+void CShockwaveFlash::AwaitPrime()
+{
+    if (m_primed != PrimeState::No || !RuffleInstalled() || !FlashContentServer::Instance().Listening())
+        return;
+    m_primed = PrimeState::Waiting;
+    m_waitClock.start();
+}
+
 void CShockwaveFlash::Prime()
 {
     FlashContentServer& server = FlashContentServer::Instance();
-    if (m_primed != PrimeState::No || !RuffleInstalled() || !server.Listening())
+    if ((m_primed != PrimeState::No && m_primed != PrimeState::Waiting) || !RuffleInstalled() || !server.Listening())
         return;
+    if (m_primed == PrimeState::No)
+        m_waitClock.start();
     const QString base = server.Base();
     // The page plays the empty movie, so the player's code is loaded and compiled and the next movie
     // only replaces it.
@@ -244,6 +256,7 @@ void CShockwaveFlash::LoadMovie(int layer, const std::string& path)
     m_inPlace = m_primed != PrimeState::No;
     switch (m_primed) {
     case PrimeState::No: ShowPage(); break;
+    case PrimeState::Waiting:
     case PrimeState::Loading: m_pending = true; break; // never a new page: that would start the runtime anew
     case PrimeState::Ready: PlayInPage(); break;
     }

@@ -53,6 +53,9 @@ public:
     // compiled: its player has played the empty movie and gone again), so a movie only has to be loaded
     // into it. Works hidden as well as shown.
     void Prime();
+    // To be made ahead later (Prime), when its maker's turn comes: a movie given to it meanwhile waits for
+    // its runtime as in a view getting ready, and never gets a page of its own.
+    void AwaitPrime();
     // The view is done with its movie and waits for the next one: the page drops the movie's player (no
     // drawing, no sound, no timers), keeps the runtime's compiled code and stays ready for a movie.
     // Primed comes again.
@@ -61,7 +64,10 @@ public:
     bool LoadedInPlace() const { return m_inPlace; }
     // Made ahead, and its page's player ready for a movie; or still getting ready.
     bool IsPrimed() const { return m_primed == PrimeState::Ready; }
-    bool IsPriming() const { return m_primed == PrimeState::Loading; }
+    bool IsPriming() const { return m_primed == PrimeState::Loading || m_primed == PrimeState::Waiting; }
+    // Getting ready now (its page loading); or still waiting for its turn to (AwaitPrime).
+    bool IsLoading() const { return m_primed == PrimeState::Loading; }
+    bool IsAwaitingPrime() const { return m_primed == PrimeState::Waiting; }
     // The last movie was given to the page made ahead and has neither played nor failed yet: it may still
     // be loading, or running its first frame.
     bool MovieUnsettled() const { return m_inPlace && !m_movie.empty() && !m_played && !m_failed; }
@@ -76,6 +82,9 @@ public:
 signals:
     // Made ahead and now ready for its movie.
     void Primed();
+    // Its page made ahead could not be loaded: it is not made ahead after all (a movie asked for meanwhile
+    // gets a page of its own).
+    void PrimeFailed();
     // A movie (or the colour alone, for none) starts loading: in the page made ahead, or in a page of its
     // own.
     void MovieStarted(bool inPage);
@@ -115,7 +124,7 @@ private:
     // The movie's play is over: one that went as it should may be named again when it fails later.
     void EndPlay();
     static constexpr int kPrimePoll_ms = 50;
-    enum class PrimeState { No, Loading, Ready };
+    enum class PrimeState { No, Waiting, Loading, Ready };
 
     flashruntime::PageSettings m_settings;
     std::string m_movie;
@@ -133,6 +142,7 @@ private:
     bool m_overBound = false;
     int m_refused = 0;
     QElapsedTimer m_primeClock;
+    QElapsedTimer m_waitClock; // since it was asked to get ready (AwaitPrime or Prime)
     // Goes with this view's own part, before the page (a child) does: a script callback the page runs on
     // its way out finds it gone and leaves the view alone.
     QObject m_alive;

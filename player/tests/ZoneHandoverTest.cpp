@@ -233,8 +233,8 @@ TEST_F(ZoneHandoverTest, AReusedWindowKeepsItsOldContentUntilTheNewOneIsReady)
 }
 
 // Compiling the Flash player takes seconds of processor time: the Flash view made ahead waits until the
-// player's first items are on the screen and the zones have been quiet a moment, so it does not hold them
-// up on a small display computer.
+// zones that have begun to prepare their content show it, so it does not hold them up on a small display
+// computer, and is made then (a Flash item may last a moment only: the next movie finds it ready).
 // The first Flash view is made with the player, before any Flash item can need it; a further one (for
 // Flash items in more zones at once) only once no zone prepares its content, not on top of a switch; and
 // a view a Flash zone gives back waits for the next one.
@@ -252,12 +252,14 @@ TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadAndComeBack)
     EXPECT_EQ(spare.FlashWaiting(), 0);
     ColourZone* red = nullptr;
     auto first = Start(Zone(1, {0, 0, 320, 240}), Qt::red, &red, &spare);
-    turn(WebViewSpare::kRemake_ms + 300);
+    turn(WebViewSpare::kFlashQuiet_ms / 2);
     EXPECT_EQ(spare.FlashWaiting(), 0) << "made while a zone prepares its content";
     red->ready = true;
     ASSERT_TRUE(waitUntil([&] { return red->IsRevealed(); }, 5000));
-    EXPECT_EQ(spare.FlashWaiting(), 0) << "made at once, on top of the next switch";
-    EXPECT_TRUE(waitUntil([&] { return spare.FlashWaiting() == 1; }, WebViewSpare::kFlashQuiet_ms + 2000));
+    QElapsedTimer shown;
+    shown.start();
+    EXPECT_TRUE(waitUntil([&] { return spare.FlashWaiting() == 1; }, WebViewSpare::kFlashQuiet_ms));
+    EXPECT_LT(shown.elapsed(), WebViewSpare::kFlashQuiet_ms) << "not made once the zone showed its content";
     spare.ReturnFlash(taken);
     EXPECT_EQ(spare.FlashWaiting(), 2);
     EXPECT_EQ(taken->parentWidget(), &player);
@@ -317,7 +319,8 @@ TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadBesideAZoneThatNeverDrawsAndZones
     EXPECT_FALSE(stuck->IsRevealed()) << "the zone that never draws came in";
     End(*never);
 
-    // Zones that begin to prepare every few hundred milliseconds, each shown a moment later.
+    // Zones that begin to prepare every few hundred milliseconds, each shown a moment after the next has
+    // begun: a zone that has just begun to prepare is there all the while.
     taken.push_back(spare.TakeFlash(&flashZone));
     ASSERT_EQ(spare.FlashWaiting(), 0);
     since.restart();
@@ -327,10 +330,10 @@ TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadBesideAZoneThatNeverDrawsAndZones
         [&] {
             if (items.size() < size_t(since.elapsed() / 400 + 1)) {
                 ColourZone* window = nullptr;
-                if (!items.empty())
-                    End(*items.back());
+                if (items.size() >= 2)
+                    End(*items[items.size() - 2]);
                 items.push_back(Start(Zone(2 + int(items.size() % 3), {0, 240, 320, 480}), Qt::blue, &window, &spare));
-                QTimer::singleShot(150, window, [window, &shown] {
+                QTimer::singleShot(600, window, [window, &shown] {
                     window->ready = true;
                     ++shown;
                 });
@@ -343,6 +346,50 @@ TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadBesideAZoneThatNeverDrawsAndZones
     EXPECT_GE(shown, 3) << "the zones did not switch meanwhile";
     for (auto& item : items)
         End(*item);
+    for (CShockwaveFlash* view : taken)
+        spare.ReturnFlash(view);
+}
+
+// Views for many Flash zones at once (a layout's first round) get ready in turn, a few at a time: the zones'
+// views in the order they were taken, each ready before the next begins when one at a time may, and the view
+// made ahead after them.
+TEST_F(ZoneHandoverTest, FlashViewsForManyZonesAtOnceGetReadyInTurn)
+{
+    if (!flashruntime::RuffleInstalled())
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    WebViewSpare spare(&player, &handover);
+    spare.SetFlashMaking(1);
+    spare.Start();
+    // The first view, made with the player, is taken while it gets ready; three more zones take views made
+    // for them.
+    std::vector<std::unique_ptr<QWidget>> zones;
+    std::vector<CShockwaveFlash*> taken;
+    for (int i = 0; i < 4; ++i) {
+        zones.push_back(std::make_unique<QWidget>(&player));
+        taken.push_back(spare.TakeFlash(zones.back().get()));
+        ASSERT_NE(taken.back(), nullptr);
+    }
+    std::vector<int> order;
+    std::vector<std::string> seen;
+    const auto loading = [&] {
+        return std::count_if(taken.begin(), taken.end(), [](CShockwaveFlash* v) { return v->IsLoading(); });
+    };
+    const bool allReady = waitUntil(
+        [&] {
+            if (loading() > 1)
+                seen.push_back(std::to_string(loading()) + " getting ready at once");
+            for (int i = 0; i < int(taken.size()); ++i)
+                if (taken[size_t(i)]->IsPrimed() && std::find(order.begin(), order.end(), i) == order.end())
+                    order.push_back(i);
+            return order.size() == taken.size();
+        },
+        60000);
+    ASSERT_TRUE(allReady) << order.size() << " of " << taken.size() << " ready";
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3})) << "not ready in the order taken";
+    // The view made ahead comes once the zones that wait are served (none of them shows here, so it waits
+    // at most kFlashWaitMost_ms for that).
+    EXPECT_TRUE(waitUntil([&] { return spare.FlashReady(); }, WebViewSpare::kFlashWaitMost_ms + 30000));
     for (CShockwaveFlash* view : taken)
         spare.ReturnFlash(view);
 }
