@@ -9,6 +9,7 @@
 #include "WebEngineSandbox.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTimer>
 
@@ -17,7 +18,28 @@
 #include <cstring>
 #include <memory>
 
+Q_LOGGING_CATEGORY(lcLag, "sorvik.lag", QtInfoMsg)
+
 namespace {
+
+// When asked for ("sorvik.lag.debug=true"), a debug line whenever the player's own thread was held long
+// enough to delay a record or a zone's switch: what held it is what the lines before it say.
+void WatchLag(QObject* owner)
+{
+    if (!lcLag().isDebugEnabled())
+        return;
+    constexpr int kTick_ms = 50, kHeld_ms = 250;
+    auto* tick = new QTimer(owner);
+    tick->setTimerType(Qt::PreciseTimer);
+    auto* since = new QElapsedTimer;
+    since->start();
+    QObject::connect(tick, &QTimer::timeout, owner, [since] {
+        if (const qint64 gap = since->restart(); gap > kHeld_ms)
+            qCDebug(lcLag) << "the player's thread was held" << gap - kTick_ms << "ms";
+    });
+    QObject::connect(tick, &QObject::destroyed, [since] { delete since; });
+    tick->start(kTick_ms);
+}
 
 // The allocator of a process that plays for weeks. By default glibc gives every thread that allocates
 // while another holds the lock an arena of its own, up to eight per processor: video frames, decoded
@@ -61,7 +83,13 @@ int main(int argc, char** argv)
     // The free space between the arenas' blocks in use goes back to the system every 30 s: with two
     // arenas alone the player still grew by about 140 MB an hour, with this it stays level.
     QTimer trim;
-    QObject::connect(&trim, &QTimer::timeout, [] { malloc_trim(0); });
+    QObject::connect(&trim, &QTimer::timeout, [] {
+        QElapsedTimer took;
+        took.start();
+        malloc_trim(0);
+        qCDebug(lcLag) << "free memory given back in" << took.elapsed() << "ms";
+    });
     trim.start(30000);
+    WatchLag(&player);
     return app.exec();
 }

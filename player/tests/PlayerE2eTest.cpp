@@ -130,7 +130,7 @@ protected:
     void StartFlashPlayer(QProcess& own, QByteArray& log)
     {
         QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
-        env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true");
+        env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true;sorvik.spare.debug=true");
         ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
         ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
             << "the Flash runtime never got ready:\n"
@@ -1382,14 +1382,13 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
     EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)));
 }
 
-// Eight Flash zones play plain movies side by side, round after round with a picture between two rounds, as a
-// layout with many Flash zones does, the zones beside them switching meanwhile (and not waiting for the
-// movies). The first round takes the view made ahead and has views made for the other zones (the fourth
-// zone's first movie cannot be read: it is named for that, never for memory its view, made for it, took while
-// it started); from the second round on, the zones take the views that wait ready, the ones the zones gave
-// back (as many as WebViewSpare keeps), the others have theirs made, and every zone's movie comes in within
-// its slot.
-TEST_F(PlayerE2e, EightFlashZonesSideBySideShowTheirMoviesEveryRoundAndHoldUpNoOtherZone)
+// Eleven Flash zones play plain movies side by side, round after round with a picture between two rounds, as
+// a layout of many Flash zones does, the zones beside them switching meanwhile (and not waiting for the
+// movies). The first round takes the view made ahead and has views made for the other zones, in turn (the
+// fourth zone's first movie cannot be read: it is named for that, never for memory its view, made for it,
+// took while it started); every zone's movie comes in from that first round on; from the second round on,
+// every zone takes a view that waits ready, one its zone gave back.
+TEST_F(PlayerE2e, ElevenFlashZonesSideBySideShowTheirMoviesFromTheFirstRoundAndHoldUpNoOtherZone)
 {
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
         GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
@@ -1400,16 +1399,17 @@ TEST_F(PlayerE2e, EightFlashZonesSideBySideShowTheirMoviesEveryRoundAndHoldUpNoO
     ASSERT_NO_FATAL_FAILURE(StartFlashPlayer(own, log));
     OtherZones others;
     const std::string feedUrl = feeds.Server().Url("/feed.xml");
-    // Eight Flash zones, four across and two down, beside the picture, clock and feed zones.
+    // Eleven Flash zones, four across and three down, beside the picture, clock and feed zones.
     struct FlashZone {
         int zone;
         ZoneRect rect;
         QPoint probe;
     };
+    constexpr int kFlashZones = 11;
     std::vector<FlashZone> zones;
-    for (int i = 0; i < 8; ++i) {
-        const int left = (i % 4) * 128, top = (i / 4) * 195;
-        zones.push_back({i == 0 ? 1 : 4 + i, {left, top, left + 118, top + 185}, {left + 59, top + 92}});
+    for (int i = 0; i < kFlashZones; ++i) {
+        const int left = (i % 4) * 130, top = (i / 4) * 133;
+        zones.push_back({i == 0 ? 1 : 4 + i, {left, top, left + 120, top + 123}, {left + 60, top + 61}});
     }
     const QRgb colours[] = {qRgb(0, 255, 0), qRgb(255, 0, 255), qRgb(255, 128, 0), qRgb(0, 128, 255)};
     const QRgb zoneColour = qRgb(128, 128, 128);
@@ -1431,6 +1431,8 @@ TEST_F(PlayerE2e, EightFlashZonesSideBySideShowTheirMoviesEveryRoundAndHoldUpNoO
             [&] { return Logged(own, log, ""), log.mid(logged).count("settled in") >= qsizetype(zones.size()) * round; },
             60000))
             << log.mid(logged).toStdString();
+        Logged(own, log, "");
+        const qsizetype roundLogged = log.size();
         std::vector<QElapsedTimer> sent(std::size(zones));
         std::vector<qint64> came(std::size(zones), -1);
         std::vector<QRgb> expected(std::size(zones));
@@ -1451,9 +1453,8 @@ TEST_F(PlayerE2e, EightFlashZonesSideBySideShowTheirMoviesEveryRoundAndHoldUpNoO
         others.slowest_ms = 0;
         SwitchOtherZones(others, feedUrl, "80-others-meanwhile");
         othersSlowest.push_back(others.slowest_ms);
-        // The first round has views made for seven zones; later rounds for the zones beyond those whose views
-        // wait (WebViewSpare::kFlashKeptMost), within their slot.
-        const int bound = round == 0 ? 180000 : kSlot_ms;
+        // Every round's movies come in within their slot (the first round's views are made then).
+        const int bound = kSlot_ms;
         const bool allIn = waitUntil(
             [&] {
                 const QImage shot = screen.Grab(QDir(shots).filePath(QString("80-round%1.png").arg(round + 1)));
@@ -1466,13 +1467,25 @@ TEST_F(PlayerE2e, EightFlashZonesSideBySideShowTheirMoviesEveryRoundAndHoldUpNoO
         std::ostringstream times;
         for (qint64 ms : came)
             times << " " << ms;
-        std::cout << "[ flash    ] round " << round + 1 << ": the eight zones' movies came in" << times.str()
+        std::cout << "[ flash    ] round " << round + 1 << ": the " << kFlashZones << " zones' movies came in" << times.str()
                   << " ms after their records (-1: not in; looked at once all were sent and the other zones had"
                   << " switched, so the first zones' times hold the later records' sends); the other zones switched"
                   << " meanwhile within " << othersSlowest.back() << " ms" << std::endl;
         EXPECT_TRUE(allIn) << "not every zone's movie came in within " << suitetest::WaitBound_ms(bound) << " ms:"
                            << times.str() << "; the player's log:\n"
                            << (Logged(own, log, ""), log.mid(logged).toStdString());
+        // How each zone took its view: the first round the one made ahead and views made for the others (never
+        // more than the zones); later rounds only views that wait ready.
+        Logged(own, log, "");
+        const QByteArray roundLog = log.mid(roundLogged);
+        const qsizetype made = roundLog.count("a Flash view is taken made for its movie"),
+                        ready = roundLog.count("a Flash view is taken ready");
+        std::cout << "[ flash    ] round " << round + 1 << ": " << ready << " views taken ready, " << made
+                  << " made for their movies" << std::endl;
+        if (round == 0)
+            EXPECT_LE(made, qsizetype(zones.size()) - 1) << roundLog.toStdString();
+        else
+            EXPECT_EQ(ready, qsizetype(zones.size())) << roundLog.toStdString();
         SwitchOtherZones(others, feedUrl, "80-others");
         // A picture in every zone between two rounds.
         std::vector<Probe> pictures;
