@@ -32,25 +32,47 @@ CFlashZoneDlg::~CFlashZoneDlg()
     if (!m_view)
         return;
     // The watch and the signals go before the view goes back: nothing of it reaches this window again.
+    FlashProcessWatch* process = m_process;
+    CShockwaveFlash* view = DetachView();
+    if (process) {
+        // The movie is over: a page its script still holds has its process ended now (the view then goes);
+        // else the view settles before it plays another movie (WebViewSpare::ReturnFlash).
+        process->Stop();
+        if (process->Ending() || process->Gone())
+            view->SetPlayFailed();
+    }
+    ReturnFlashView(view);
+}
+
+CShockwaveFlash* CFlashZoneDlg::DetachView()
+{
     delete m_watch;
     m_watch = nullptr;
     disconnect(m_view, nullptr, this, nullptr);
     if (m_process) {
         disconnect(m_process, nullptr, this, nullptr);
-        // The movie is over: a page its script still holds has its process ended now (the view then goes);
-        // else the view settles before it plays another movie (WebViewSpare::ReturnFlash).
-        m_process->Stop();
-        if (m_process->Ending() || m_process->Gone())
-            m_view->SetPlayFailed();
+        disconnect(this, nullptr, m_process, nullptr);
     }
-    CShockwaveFlash* view = std::exchange(m_view, nullptr);
-    ReturnFlashView(view);
+    m_process = nullptr;
+    return std::exchange(m_view, nullptr);
 }
 
 bool CFlashZoneDlg::OnInitDialog()
 {
     Place(PlacementStacking());
-    m_view = TakeFlashView();
+    // A view not ready yet is swapped for the first one ready meanwhile (its movie had not begun in it).
+    m_view = TakeFlashView([this](CShockwaveFlash* ready) {
+        CShockwaveFlash* waited = DetachView();
+        m_view = ready;
+        AttachView();
+        return waited;
+    });
+    AttachView();
+    return true;
+}
+
+void CFlashZoneDlg::AttachView()
+{
     m_view->SetLogName(QStringLiteral("zone %1").arg(m_settings.zone));
     m_view->setGeometry(rect());
     if ((m_process = FlashProcessWatch::Of(m_view))) {
@@ -93,7 +115,6 @@ bool CFlashZoneDlg::OnInitDialog()
     connect(m_view, &CShockwaveFlash::MoviePlays, this, [this] { m_played = true; });
     m_view->LoadMovie(0, m_settings.flashPath);
     m_view->show();
-    return true;
 }
 
 void CFlashZoneDlg::OnMovieFailed(const QString& why)

@@ -54,6 +54,10 @@ protected:
 
 private:
     void OnMovieFailed(const QString& why);
+    // The window plays its movie in m_view: its paint, its process and its movie's signals watched.
+    void AttachView();
+    // The window lets go of its view (nothing of it reaches the window again), and gives it.
+    CShockwaveFlash* DetachView();
 
     CShockwaveFlash* m_view = nullptr;
     WebPaintWatch* m_watch = nullptr;

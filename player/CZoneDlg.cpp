@@ -91,12 +91,12 @@ CTestHtmlView* CZoneDlg::TakeWebView()
     return m_viewSpare->Take(this);
 }
 
-CShockwaveFlash* CZoneDlg::TakeFlashView()
+CShockwaveFlash* CZoneDlg::TakeFlashView(std::function<CShockwaveFlash*(CShockwaveFlash* ready)> swap)
 {
     if (!m_viewSpare)
         return new CShockwaveFlash(this);
     m_tookSpare = true;
-    return m_viewSpare->TakeFlash(this);
+    return m_viewSpare->TakeFlash(this, std::move(swap));
 }
 
 void CZoneDlg::ReturnFlashView(CShockwaveFlash* view)

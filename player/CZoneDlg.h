@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class CShockwaveFlash;
@@ -123,8 +124,9 @@ protected:
     // The window shows `picture` in place of its content (a page whose process has ended keeps its last
     // picture until the zone's next item); a null picture: the content shows again.
     void KeepPicture(const QPixmap& picture);
-    // A Flash view made ahead of time (its player ready, or getting ready) when the player keeps them.
-    CShockwaveFlash* TakeFlashView();
+    // A Flash view made ahead of time (its player ready, or getting ready) when the player keeps them. One
+    // not ready yet may be swapped for one that gets ready first (`swap`: WebViewSpare::TakeFlash).
+    CShockwaveFlash* TakeFlashView(std::function<CShockwaveFlash*(CShockwaveFlash* ready)> swap = {});
     // The window is done with its Flash view: it waits for the next Flash window (or goes).
     void ReturnFlashView(CShockwaveFlash* view);
     void paintEvent(QPaintEvent* event) override;

@@ -150,7 +150,9 @@ void FlashProcessWatch::Look()
         LookSettling();
         return;
     }
-    if (m_phase != Phase::Idle && m_questions.Due())
+    // A view still getting ready runs its runtime's start, not the movie: it is asked once it is ready.
+    const auto* view = qobject_cast<const CShockwaveFlash*>(parent());
+    if (m_phase != Phase::Idle && m_questions.Due() && !(view && view->IsPriming()))
         Ask();
 }
 

@@ -222,7 +222,8 @@ CShockwaveFlash* WebViewSpare::NewFlashView(bool taken)
     view->hide();
     connect(view, &CShockwaveFlash::Primed, this, [this, view] {
         if (std::any_of(m_flashWaiting.begin(), m_flashWaiting.end(),
-                        [view](const QPointer<CShockwaveFlash>& v) { return v.data() == view; }))
+                        [view](const QPointer<CShockwaveFlash>& v) { return v.data() == view; }) &&
+            !OfferReady(view))
             Stage(view);
     });
     // The next view's turn comes once this one is ready, could not get ready, or went.
@@ -317,7 +318,7 @@ CTestHtmlView* WebViewSpare::Take(QWidget* parent)
     return view;
 }
 
-CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
+CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent, std::function<CShockwaveFlash*(CShockwaveFlash* ready)> swap)
 {
     PruneFlash();
     // A ready one first, the one given back last (its code the most used); else the one getting ready
@@ -356,7 +357,42 @@ CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent)
     if (FlashShort())
         m_flashQuiet->start();
     view->setParent(parent);
+    if (swap && !view->IsPrimed())
+        m_claims.push_back({view, parent, std::move(swap)});
     return view;
+}
+
+bool WebViewSpare::OfferReady(CShockwaveFlash* ready)
+{
+    // Takers whose view has got ready itself, or that have given it back or gone, wait no more.
+    std::erase_if(m_claims, [](const Claim& c) {
+        return !c.view || !c.taker || c.view->IsPrimed() || c.view->parentWidget() != c.taker;
+    });
+    if (m_closing || m_claims.empty() || !ready->IsPrimed())
+        return false;
+    const Claim claim = m_claims.front();
+    m_claims.erase(m_claims.begin());
+    std::erase_if(m_flashWaiting, [ready](const QPointer<CShockwaveFlash>& v) { return v.isNull() || v == ready; });
+    ready->setParent(claim.taker);
+    CShockwaveFlash* old = claim.swap(ready);
+    qCDebug(lcSpare).nospace() << "a Flash view ready now goes to a zone that waited for one getting ready: "
+                               << FlashWaiting() << " wait";
+    if (!old)
+        return true;
+    // Its movie never began: it gets ready for the next one, after the views zones wait for.
+    if (FlashProcessWatch* watch = FlashProcessWatch::Of(old))
+        watch->Rest();
+    old->Unload();
+    old->setParent(m_player);
+    old->hide();
+    if (const auto turn = std::find(m_flashTurns.begin(), m_flashTurns.end(), old); turn != m_flashTurns.end()) {
+        if (size_t(turn - m_flashTurns.begin()) < m_flashTurnsTaken)
+            --m_flashTurnsTaken;
+        m_flashTurns.erase(turn);
+        m_flashTurns.push_back(old);
+    }
+    Park(old);
+    return true;
 }
 
 void WebViewSpare::ReturnFlash(CShockwaveFlash* view)
@@ -432,6 +468,8 @@ void WebViewSpare::Keep(CShockwaveFlash* view)
     qCDebug(lcSpare).nospace() << "a Flash view given back " << (enough ? "goes" : "waits") << ": "
                                << waiting << " wait, " << kept << " may (the most open at once lately, "
                                << "plus one, at most " << kFlashKeptMost << ")";
+    if (OfferReady(view))
+        return;
     if (enough) {
         LetGo(view);
         return;

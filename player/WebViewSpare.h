@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <vector>
 
 class CShockwaveFlash;
@@ -95,8 +96,11 @@ public:
     // The spare, now a child of `parent`, or a new view when none is ready.
     CTestHtmlView* Take(QWidget* parent);
     // A Flash view for `parent`: one whose player is ready, else one getting ready (its movie then plays
-    // as soon as it is), else a new one made ahead now. Its movie always plays in its page.
-    CShockwaveFlash* TakeFlash(QWidget* parent);
+    // as soon as it is), else a new one made ahead now. Its movie always plays in its page. A taker given
+    // a view not ready yet that can `swap` it gets the first view ready meanwhile that nobody has (one
+    // given back that has settled, or one made ahead), the takers that have waited longest first: `swap`
+    // gives up the view it had, whose movie never began, for `ready`, and returns it (it waits then).
+    CShockwaveFlash* TakeFlash(QWidget* parent, std::function<CShockwaveFlash*(CShockwaveFlash* ready)> swap = {});
     // A Flash zone is done with its view: it waits for the next movie (or goes, when enough wait).
     void ReturnFlash(CShockwaveFlash* view);
     // Makes the web spare again when it was taken (a further Flash view is made kRemake_ms after a
@@ -138,6 +142,9 @@ private:
     // A new Flash view of the player's, made ahead of its movie: it gets ready in its turn (`taken`: a zone
     // waits for it, and it goes before the views made ahead).
     CShockwaveFlash* NewFlashView(bool taken);
+    // A view is ready and nobody has it: the taker that has waited longest for one not ready yet swaps its
+    // view for it. True when one did.
+    bool OfferReady(CShockwaveFlash* view);
     // Views waiting for their turn to get ready start getting ready while fewer than FlashMaking() are.
     void MakeInTurn();
     // A view waiting for its turn is taken by a zone: it goes before the views made ahead.
@@ -164,6 +171,13 @@ private:
     std::vector<QPointer<CShockwaveFlash>> m_flashTurns;
     size_t m_flashTurnsTaken = 0;
     std::vector<QPointer<CShockwaveFlash>> m_flashMaking;
+    // Takers of views not ready yet that can swap them, the one that took first in front.
+    struct Claim {
+        QPointer<CShockwaveFlash> view;
+        QPointer<QWidget> taker;
+        std::function<CShockwaveFlash*(CShockwaveFlash* ready)> swap;
+    };
+    std::vector<Claim> m_claims;
     int m_flashMakingMost;
     std::vector<QPointer<CShockwaveFlash>> m_flashWaiting;
     std::vector<QPointer<CShockwaveFlash>> m_flashSettling;
