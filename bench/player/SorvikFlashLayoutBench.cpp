@@ -24,11 +24,14 @@
 //     end, with the count of page processes.
 // One grab of the screen per round is saved (test-output/flash_layout_bench) for a person to look at.
 //
-//   sorvik_flash_layout_bench [--flash-zones N] [--apart MS] [--rounds N] [--come-back MINUTES]
-//                             [--fps N] [--sorvik PROGRAM] [--log FILE] [--check]
+//   sorvik_flash_layout_bench [--flash-zones N] [--apart MS]... [--rounds N] [--come-back MINUTES]
+//                             [--fps N] [--sorvik PROGRAM] [--log FILE] [--raw] [--check]
 //
-// Without --apart the two cases run one after the other, each with a fresh player: records at once (0)
-// and 500 ms apart. --check makes the exit status 1 unless every Flash zone showed its movie within its
+// Each --apart is a case of its own, with a fresh player; without one, two cases run one after the
+// other: records at once (0) and 500 ms apart. A record that the sender, held up by the player, comes to
+// only after its item's time is over is left out with the stop that would end it (the scheduler sends the
+// item whose time it is). --sorvik runs another build's player (the Flash runtime beside it); --raw
+// prints a line per record; --log keeps the player's output, with its debug lines. --check makes the exit status 1 unless every Flash zone showed its movie within its
 // item, the picture zone never waited over 2 s and no stop was taken over 0.5 s late; 2 when the run
 // could not be made. The benchmark pins no processor: run it under taskset to hold it (and the player, the
 // X server and the sampler it starts) to some.
@@ -65,6 +68,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -81,8 +85,8 @@ constexpr int kPictureCell = kCells - 1; // the last cell of the grid; its zone 
 constexpr int kItem_ms = 12000;          // a Flash item
 constexpr int kSchedulerTick_ms = 100;   // a stop, then the next item at the scheduler's next tick
 constexpr int kRound_ms = kItem_ms + kSchedulerTick_ms;
-constexpr int kPicture_ms = 2000;        // the picture zone's switch
-constexpr int kFlashPause_ms = 500;      // the player's pause after a Flash item (PlayerDispatcher)
+constexpr int kPicture_ms = 2000;   // the picture zone's switch
+constexpr int kFlashPause_ms = 500; // the player's pause after a Flash item (PlayerDispatcher)
 // The limits --check checks.
 constexpr int kPictureWaitLimit_ms = 2000;
 constexpr int kStopLateLimit_ms = 500;
@@ -95,8 +99,8 @@ constexpr int kGridColumns = (kScreenWidth - kGridStep / 2 + kGridStep - 1) / kG
 constexpr int kGridRows = (kScreenHeight - kGridStep / 2 + kGridStep - 1) / kGridStep;
 static_assert(kCellWidth % kGridStep == 0 && kCellHeight % kGridStep == 0, "the grid lies alike in every zone");
 constexpr int kTolerance = 60;
-constexpr int kUsualStops = 15;    // stops sent to the idle player for its usual handling
-constexpr int kPlayerZoneIdle = 14; // a zone of the layout-free number range that nothing plays in
+constexpr int kUsualStops = 15;     // stops sent to the idle player for its usual handling
+constexpr int kPlayerZoneIdle = 14; // a zone number no item of the run uses
 
 int64_t Now_ns()
 {
@@ -229,9 +233,14 @@ public:
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return false;
         ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
-        const std::vector<std::string> args = {program.toStdString(),       display.toStdString(), "0", "0",
-                                               std::to_string(kScreenWidth), std::to_string(kScreenHeight),
-                                               std::to_string(fps),          std::to_string(kGridStep)};
+        const std::vector<std::string> args = {program.toStdString(),
+                                               display.toStdString(),
+                                               "0",
+                                               "0",
+                                               std::to_string(kScreenWidth),
+                                               std::to_string(kScreenHeight),
+                                               std::to_string(fps),
+                                               std::to_string(kGridStep)};
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(fds[1], STDOUT_FILENO);
@@ -271,8 +280,8 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         auto first = std::lower_bound(m_frames.begin(), m_frames.end(), from_ns,
                                       [](const Frame& f, int64_t t) { return f.t_ns < t; });
-        auto last = std::lower_bound(first, m_frames.end(), to_ns,
-                                     [](const Frame& f, int64_t t) { return f.t_ns < t; });
+        auto last =
+            std::lower_bound(first, m_frames.end(), to_ns, [](const Frame& f, int64_t t) { return f.t_ns < t; });
         return {first, last};
     }
     int64_t LastTime() const
@@ -386,8 +395,8 @@ public:
         }
         for (int c = kMovieColours; c < int(kPalette.size()); ++c) {
             const Colour& k = kPalette[size_t(c)];
-            for (const auto& [w, h, suffix] : {std::tuple{kCellWidth, kCellHeight, "zone"},
-                                               std::tuple{kScreenWidth, kScreenHeight, "screen"}}) {
+            for (const auto& [w, h, suffix] :
+                 {std::tuple{kCellWidth, kCellHeight, "zone"}, std::tuple{kScreenWidth, kScreenHeight, "screen"}}) {
                 const QString path = m_dir.filePath(QString("picture-%1-%2.png").arg(k.name, suffix));
                 QImage image(w, h, QImage::Format_RGB32);
                 image.fill(qRgb(k.r, k.g, k.b));
@@ -435,9 +444,9 @@ struct Event {
     int64_t due_ns = 0;
     What what = What::Stop;
     int zone = 0;
-    int cell = -1;    // the zone's cell; -1 for the one-zone layout's whole screen
-    int colour = -1;  // what the zone's probe should show (Flash and picture records)
-    int round = -1;   // the measured round it counts in; -1 for none
+    int cell = -1;   // the zone's cell; -1 for the one-zone layout's whole screen
+    int colour = -1; // what the zone's probe should show (Flash and picture records)
+    int round = -1;  // the measured round it counts in; -1 for none
     std::optional<CommandRecord> record;
     // Filled when sent.
     int64_t start_ns = 0, end_ns = 0;
@@ -446,10 +455,10 @@ struct Event {
     // item whose time it is), or to the stop that would have ended such an item.
     bool skipped = false;
     // Filled by the analysis.
-    double late_ms = 0;                // a stop's
-    std::optional<double> shown_ms{};  // a record's colour on the screen
-    double notShowing_ms = 0;          // how long the colour was gone again before the item's end
-    std::string timeline{};            // what the probe showed from the record to the item's end
+    double late_ms = 0;               // a stop's
+    std::optional<double> shown_ms{}; // a record's colour on the screen
+    double notShowing_ms = 0;         // how long the colour was gone again before the item's end
+    std::string timeline{};           // what the probe showed from the record to the item's end
 };
 
 struct Options {
@@ -506,7 +515,8 @@ std::vector<Event> FlashLayout(const Media& media, const Options& opt, int apart
     for (int k = 0; k < rounds; ++k) {
         for (int i = 0; i < opt.flashZones; ++i) {
             const int64_t stop = int64_t(k) * kRound_ms + int64_t(i) * apart_ms;
-            events.push_back({at(stop), What::Stop, ZoneOfCell(i), i, -1, firstRound + k, BuildStopZone(ZoneOfCell(i))});
+            events.push_back(
+                {at(stop), What::Stop, ZoneOfCell(i), i, -1, firstRound + k, BuildStopZone(ZoneOfCell(i))});
             const int colour = (i + k + colourShift) % kMovieColours;
             events.push_back({at(stop + kSchedulerTick_ms), What::Flash, ZoneOfCell(i), i, colour, firstRound + k,
                               media.Flash(colour, i)});
@@ -522,30 +532,26 @@ std::vector<Event> FlashLayout(const Media& media, const Options& opt, int apart
         const int64_t stop = int64_t(j) * kPicture_ms;
         const int round = firstRound + std::min(rounds - 1, int(stop / kRound_ms));
         events.push_back({at(stop), What::Stop, pictureZone, kPictureCell, -1, round, BuildStopZone(pictureZone)});
-        const int colour = kMovieColours + (j + colourShift) % kPictureColours;
-        events.push_back({at(stop + kSchedulerTick_ms), What::Picture, pictureZone, kPictureCell, colour, round,
-                          media.Picture(colour, pictureZone, CellRect(kPictureCell), false)});
+        // The picture's colour and record are chosen when it is sent.
+        events.push_back({at(stop + kSchedulerTick_ms), What::Picture, pictureZone, kPictureCell, -1, round, {}});
     }
-    events.push_back({at(end_ms), What::Stop, pictureZone, kPictureCell, -1, firstRound + rounds - 1,
-                      BuildStopZone(pictureZone)});
+    events.push_back(
+        {at(end_ms), What::Stop, pictureZone, kPictureCell, -1, firstRound + rounds - 1, BuildStopZone(pictureZone)});
     std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.due_ns < b.due_ns; });
     return events;
 }
 
 // A one-zone layout for `minutes`: a picture over the whole screen, switched every 2 s; nothing measured.
-std::vector<Event> OneZoneLayout(const Media& media, double minutes)
+std::vector<Event> OneZoneLayout(double minutes)
 {
     std::vector<Event> events;
-    const ZoneRect screen{0, 0, kScreenWidth, kScreenHeight};
     constexpr int zone = 1;
     const int64_t end_ms = int64_t(minutes * 60000);
     int j = 0;
     for (; int64_t(j) * kPicture_ms < end_ms; ++j) {
         const int64_t stop = int64_t(j) * kPicture_ms;
         events.push_back({stop * 1000000, What::Stop, zone, -1, -1, -1, BuildStopZone(zone)});
-        const int colour = kMovieColours + j % kPictureColours;
-        events.push_back({(stop + kSchedulerTick_ms) * 1000000, What::Picture, zone, -1, colour, -1,
-                          media.Picture(colour, zone, screen, true)});
+        events.push_back({(stop + kSchedulerTick_ms) * 1000000, What::Picture, zone, -1, -1, -1, {}});
     }
     events.push_back({int64_t(j) * kPicture_ms * 1000000, What::Stop, zone, -1, -1, -1, BuildStopZone(zone)});
     return events;
@@ -604,8 +610,7 @@ public:
     Case(const Options& opt, int apart_ms, const Media& media, const Sampler& sampler,
          const screentest::VirtualScreen& screen, const QString& shots)
         : m_opt(opt), m_apart(apart_ms), m_media(media), m_sampler(sampler), m_screen(screen), m_shots(shots)
-    {
-    }
+    {}
 
     // Plays the case on a fresh player; false, with why, when it could not be made.
     bool Run(const QString& program, const QProcessEnvironment& env, const QString& logFile, std::string* error)
@@ -642,15 +647,17 @@ public:
             return false;
         }
         std::fprintf(stderr, "%s: the player's window is there; the layout's first round\n", Title().c_str());
+        // Every round is there before any is looked at: the looks fill theirs from threads of their own.
         for (int k = 0; k < m_opt.rounds; ++k)
             m_rounds.push_back(NewRound(k == 0 ? "1 (fresh)" : std::to_string(k + 1)));
+        if (m_opt.comeBack_min > 0)
+            for (int k = 0; k < m_opt.rounds; ++k)
+                m_rounds.push_back(NewRound("back " + std::to_string(k + 1)));
         bool ok = Play(FlashLayout(m_media, m_opt, m_apart, 0, m_opt.rounds, 0), error);
         if (ok && m_opt.comeBack_min > 0) {
             std::fprintf(stderr, "%s: the one-zone layout for %.1f minutes\n", Title().c_str(), m_opt.comeBack_min);
-            ok = Play(OneZoneLayout(m_media, m_opt.comeBack_min), error);
+            ok = Play(OneZoneLayout(m_opt.comeBack_min), error);
             m_away = ReadMemory(m_player);
-            for (int k = 0; k < m_opt.rounds; ++k)
-                m_rounds.push_back(NewRound("back " + std::to_string(k + 1)));
             std::fprintf(stderr, "%s: the Flash layout back\n", Title().c_str());
             ok = ok && Play(FlashLayout(m_media, m_opt, m_apart, m_opt.rounds, m_opt.rounds, m_opt.rounds), error);
         }
@@ -672,9 +679,9 @@ public:
         m_to_ns = Now_ns();
         m_samplerPercent = 100 * (ProcessorSeconds(m_sampler.Pid()) - samplerBefore) / ((m_to_ns - m_from_ns) / 1e9);
         close();
-        for (std::thread& t : m_saving)
+        for (std::thread& t : m_looking)
             t.join();
-        m_saving.clear();
+        m_looking.clear();
         if (ok)
             Analyse();
         return ok;
@@ -685,15 +692,17 @@ public:
     {
         const auto [interval_ms, missed] = m_sampler.Interval(m_from_ns);
         std::printf("\n== %s ==\n", Title().c_str());
-        std::printf("grabs: %d a second asked, median interval %.1f ms, %llu ticks missed; screen_sampler took %.1f %% of "
-                    "a processor\n",
-                    m_opt.fps, interval_ms, static_cast<unsigned long long>(missed), m_samplerPercent);
-        std::printf("the player's usual handling of a stop (idle, median of %d): %.1f ms\n", kUsualStops, m_usualStop_ms);
+        std::printf(
+            "grabs: %d a second asked, median interval %.1f ms, %llu ticks missed; screen_sampler took %.1f %% of "
+            "a processor\n",
+            m_opt.fps, interval_ms, static_cast<unsigned long long>(missed), m_samplerPercent);
+        std::printf("the player's usual handling of a stop (idle, median of %d): %.1f ms\n", kUsualStops,
+                    m_usualStop_ms);
         if (m_opt.comeBack_min > 0)
-            std::printf("after %.1f minutes of the one-zone layout: player %.0f MB, tree %.0f MB, %d processes, %d page "
-                        "processes\n",
-                        m_opt.comeBack_min, m_away.player_kB / 1024.0, m_away.tree_kB / 1024.0, m_away.processes,
-                        m_away.pages);
+            std::printf(
+                "after %.1f minutes of the one-zone layout: player %.0f MB, tree %.0f MB, %d processes, %d page "
+                "processes\n",
+                m_opt.comeBack_min, m_away.player_kB / 1024.0, m_away.tree_kB / 1024.0, m_away.processes, m_away.pages);
         std::printf("%-10s %8s %9s | %8s | %5s %8s %8s %5s | %10s | %7s %7s %5s %5s | %s\n", "round", "flash in",
                     "worst ms", "picture", "stops", "longest", "latest", ">0.5s", "flash held", "player", "tree",
                     "procs", "pages", "limits");
@@ -701,7 +710,8 @@ public:
                     "ms", "late ms", "late", "beyond ms", "MB", "MB", "", "");
         bool ok = true;
         for (const Round& r : m_rounds) {
-            const int in = int(std::count_if(r.flash_ms.begin(), r.flash_ms.end(), [](const auto& ms) { return ms.has_value(); }));
+            const int in =
+                int(std::count_if(r.flash_ms.begin(), r.flash_ms.end(), [](const auto& ms) { return ms.has_value(); }));
             double worst = 0;
             for (const auto& ms : r.flash_ms)
                 if (ms)
@@ -735,13 +745,17 @@ public:
                              (r.neverShowed[i].empty() ? "" : "(" + r.neverShowed[i] + ")");
             }
             std::printf("%s\n", zones.c_str());
+            std::printf(
+                "  picture zone: %d pictures, the longest wait %.0f ms of those shown, %d never shown before its "
+                "stop\n",
+                r.pictures, r.pictureWorst_ms, r.picturesNever);
             if (r.picturesSkipped)
                 std::printf("  %d pictures left out: the sender came to them after their time (the scheduler sends the "
                             "item whose time it is)\n",
                             r.picturesSkipped);
             if (!r.grab.empty())
-                std::printf("  grab %.0f ms before the round's first stop: %s; its probes read %s\n", double(kLookBefore_ms),
-                            r.grab.c_str(), r.grabReadings.c_str());
+                std::printf("  grab %.0f ms before the round's first stop: %s; its probes read %s\n",
+                            double(kLookBefore_ms), r.grab.c_str(), r.grabReadings.c_str());
             if (r.failedSends)
                 std::printf("  %d records not handled (the endpoint gave up waiting)\n", r.failedSends);
         }
@@ -778,12 +792,20 @@ private:
             if (e.what != What::Stop) {
                 // An item whose zone's next stop is due already is over: the scheduler, late, sends the
                 // item whose time it is instead.
-                const auto next = std::find_if(events.begin() + std::ptrdiff_t(n) + 1, events.end(),
-                                               [&](const Event& s) { return s.what == What::Stop && s.zone == e.zone; });
+                const auto next =
+                    std::find_if(events.begin() + std::ptrdiff_t(n) + 1, events.end(),
+                                 [&](const Event& s) { return s.what == What::Stop && s.zone == e.zone; });
                 if (next != events.end() && next->due_ns <= Now_ns()) {
                     e.skipped = next->skipped = true;
                     continue;
                 }
+            }
+            if (e.what == What::Picture) {
+                // Each picture of a zone differs from the last one sent there, also when some were left out.
+                e.colour = kMovieColours + m_picturesSent[e.zone]++ % kPictureColours;
+                e.record = m_media.Picture(e.colour, e.zone,
+                                           e.cell >= 0 ? CellRect(e.cell) : ZoneRect{0, 0, kScreenWidth, kScreenHeight},
+                                           e.cell < 0);
             }
             e.start_ns = Now_ns();
             const ipc::SendResult r = SendPlayerCommand(*e.record);
@@ -799,35 +821,39 @@ private:
         return true;
     }
 
-    // The end of a round: the memory, and a grab for a person to look at.
+    // The end of a round: the memory, and a grab for a person to look at. Read on a thread of its own
+    // (under load a grab and a walk through /proc take a while), so the sender keeps its times.
     void Look(int round)
     {
-        Round& r = m_rounds[size_t(round)];
-        const Memory m = ReadMemory(m_player);
-        r.playerRss_kB = m.player_kB;
-        r.treeRss_kB = m.tree_kB;
-        r.processes = m.processes;
-        r.pages = m.pages;
-        const QImage shot = m_screen.Grab();
-        if (shot.isNull() || m_shots.isEmpty())
-            return;
-        QString name = QString("apart%1-round-%2.png").arg(m_apart).arg(QString::fromStdString(r.label));
-        name.replace(' ', '-').remove('(').remove(')');
-        r.grab = QDir(m_shots).filePath(name).toStdString();
-        // What the probes read in the grab, to set beside what a person sees in it.
-        for (int cell = 0; cell < kCells; ++cell) {
-            if (cell >= m_opt.flashZones && cell != kPictureCell)
-                continue;
-            const uint8_t reading = CellReading(cell, [&](int x, int y) {
-                const QRgb p = shot.pixel(ScreenX(x), ScreenY(y));
-                const uint8_t rgb[3] = {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
-                return Read(rgb);
-            });
-            r.grabReadings += (r.grabReadings.empty() ? "" : " ") +
-                              (cell == kPictureCell ? std::string("picture") : std::to_string(cell + 1)) + ":" +
-                              Reading(reading);
-        }
-        m_saving.emplace_back([shot, path = QString::fromStdString(r.grab)] { shot.save(path); });
+        m_looking.emplace_back([this, round] {
+            std::lock_guard<std::mutex> one(m_lookMutex); // the screen's connection serves one grab at a time
+            Round& r = m_rounds[size_t(round)];
+            const QImage shot = m_screen.Grab();
+            const Memory m = ReadMemory(m_player);
+            r.playerRss_kB = m.player_kB;
+            r.treeRss_kB = m.tree_kB;
+            r.processes = m.processes;
+            r.pages = m.pages;
+            if (shot.isNull() || m_shots.isEmpty())
+                return;
+            QString name = QString("apart%1-round-%2.png").arg(m_apart).arg(QString::fromStdString(r.label));
+            name.replace(' ', '-').remove('(').remove(')');
+            r.grab = QDir(m_shots).filePath(name).toStdString();
+            // What the probes read in the grab, to set beside what a person sees in it.
+            for (int cell = 0; cell < kCells; ++cell) {
+                if (cell >= m_opt.flashZones && cell != kPictureCell)
+                    continue;
+                const uint8_t reading = CellReading(cell, [&](int x, int y) {
+                    const QRgb p = shot.pixel(ScreenX(x), ScreenY(y));
+                    const uint8_t rgb[3] = {uint8_t(qRed(p)), uint8_t(qGreen(p)), uint8_t(qBlue(p))};
+                    return Read(rgb);
+                });
+                r.grabReadings += (r.grabReadings.empty() ? "" : " ") +
+                                  (cell == kPictureCell ? std::string("picture") : std::to_string(cell + 1)) + ":" +
+                                  Reading(reading);
+            }
+            shot.save(QString::fromStdString(r.grab));
+        });
     }
 
     void Analyse()
@@ -868,7 +894,8 @@ private:
             if (e.what == What::Stop) {
                 ++r.stops;
                 r.stopLongest_ms = std::max(r.stopLongest_ms, took_ms);
-                e.late_ms = std::max(0.0, (e.end_ns - e.due_ns - deliberate(e.due_ns, e.end_ns)) / 1e6 - m_usualStop_ms);
+                e.late_ms =
+                    std::max(0.0, (e.end_ns - e.due_ns - deliberate(e.due_ns, e.end_ns)) / 1e6 - m_usualStop_ms);
                 r.stopLatest_ms = std::max(r.stopLatest_ms, e.late_ms);
                 if (e.late_ms > kStopLateLimit_ms)
                     ++r.stopsLate;
@@ -905,8 +932,8 @@ private:
                 if (!e.shown_ms)
                     r.neverShowed[size_t(e.cell)] = Reading(last);
                 else if (notShowing > 0)
-                    r.neverShowed[size_t(e.cell)] = "then " + std::to_string(int(std::lround(e.notShowing_ms))) +
-                                                    " ms not showing";
+                    r.neverShowed[size_t(e.cell)] =
+                        "then " + std::to_string(int(std::lround(e.notShowing_ms))) + " ms not showing";
                 r.flashBeyondPause_ms = std::max(r.flashBeyondPause_ms, took_ms - kFlashPause_ms);
             } else {
                 ++r.pictures;
@@ -918,7 +945,7 @@ private:
         }
     }
 
-    // One tab-separated line per record of the measured rounds: the round, what, the zone, when it was due
+    // One tab-separated line per record of the measured rounds: the round, what, the zone, its colour, when it was due
     // (from the first record of the case), how long the sender waited for it, its send, a stop's lateness,
     // a record's colour on the screen and what the probe showed meanwhile (reading:ms ...).
     void PrintRaw() const
@@ -934,12 +961,13 @@ private:
                 continue;
             const char* what = e.what == What::Stop ? "stop" : e.what == What::Flash ? "flash" : "picture";
             if (!e.sent) {
-                std::printf("raw\t%d\t%s\t%s\t%d\t%.0f\tskipped\n", m_apart, m_rounds[size_t(e.round)].label.c_str(),
+                std::printf("raw\t%d\t%s\t%s\t%d\t-\t%.0f\tskipped\n", m_apart, m_rounds[size_t(e.round)].label.c_str(),
                             what, e.zone, (e.due_ns - origin) / 1e6);
                 continue;
             }
-            std::printf("raw\t%d\t%s\t%s\t%d\t%.0f\t%.1f\t%.1f\t%s\t%s\t%s\n", m_apart,
-                        m_rounds[size_t(e.round)].label.c_str(), what, e.zone, (e.due_ns - origin) / 1e6,
+            std::printf("raw\t%d\t%s\t%s\t%d\t%s\t%.0f\t%.1f\t%.1f\t%s\t%s\t%s\n", m_apart,
+                        m_rounds[size_t(e.round)].label.c_str(), what, e.zone,
+                        e.colour >= 0 ? kPalette[size_t(e.colour)].name : "-", (e.due_ns - origin) / 1e6,
                         (e.start_ns - e.due_ns) / 1e6, (e.end_ns - e.start_ns) / 1e6,
                         e.what == What::Stop ? std::to_string(int(std::lround(e.late_ms))).c_str() : "-",
                         e.what == What::Stop ? "-"
@@ -958,7 +986,9 @@ private:
     pid_t m_player = 0;
     std::vector<Event> m_events;
     std::vector<Round> m_rounds;
-    std::vector<std::thread> m_saving;
+    std::map<int, int> m_picturesSent; // by zone
+    std::vector<std::thread> m_looking;
+    std::mutex m_lookMutex;
     Memory m_away;
     double m_usualStop_ms = 0;
     double m_samplerPercent = 0;
@@ -1016,8 +1046,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::optional<Options> parsed = Parse(app.arguments());
     if (!parsed) {
-        std::fprintf(stderr, "usage: sorvik_flash_layout_bench [--flash-zones 1..%d] [--apart MS]... [--rounds N] "
-                             "[--come-back MINUTES] [--fps N] [--sorvik PROGRAM] [--log FILE] [--check] [--raw]\n",
+        std::fprintf(stderr,
+                     "usage: sorvik_flash_layout_bench [--flash-zones 1..%d] [--apart MS]... [--rounds N] "
+                     "[--come-back MINUTES] [--fps N] [--sorvik PROGRAM] [--log FILE] [--check] [--raw]\n",
                      kMostFlashZones);
         return 2;
     }
@@ -1070,12 +1101,11 @@ int main(int argc, char** argv)
                 "%d s), a picture zone switching every %d s (zone %d)%s\n",
                 qPrintable(program), kScreenWidth, kScreenHeight, kCellWidth, kCellHeight, opt.flashZones,
                 kItem_ms / 1000, kPicture_ms / 1000, ZoneOfCell(kPictureCell),
-                opt.comeBack_min > 0
-                    ? QString("; then a one-zone layout for %1 minutes and the Flash layout again")
-                          .arg(opt.comeBack_min)
-                          .toUtf8()
-                          .constData()
-                    : "");
+                opt.comeBack_min > 0 ? QString("; then a one-zone layout for %1 minutes and the Flash layout again")
+                                           .arg(opt.comeBack_min)
+                                           .toUtf8()
+                                           .constData()
+                                     : "");
     std::printf("processors this run may use: %s; load average at the start %s\n", Processors().c_str(),
                 LoadAverage().c_str());
     std::printf("limits: every Flash zone's movie within its %d s item, the picture zone's wait at most %d ms, no "

@@ -49,7 +49,8 @@ TEST(FlashLayoutBenchSmoke, ARoundAndItsComeBackGiveALineEach)
         ASSERT_GE(f.size(), 11) << lines[i].toStdString();
         EXPECT_GT(f[1].toInt(), 0) << "no stop record was counted: " << lines[i].toStdString();
         EXPECT_GT(f[6].toDouble(), 0.0) << "no memory of the player: " << lines[i].toStdString();
-        EXPECT_GE(f[7].toDouble(), f[6].toDouble()) << "the tree holds less than the player: " << lines[i].toStdString();
+        EXPECT_GE(f[7].toDouble(), f[6].toDouble())
+            << "the tree holds less than the player: " << lines[i].toStdString();
         ASSERT_LT(i + 1, lines.size());
         EXPECT_TRUE(lines[i + 1].startsWith("  record->movie ms by zone: 1:")) << lines[i + 1].toStdString();
         EXPECT_EQ(lines[i + 1].count(QRegularExpression(R"( \d+:)")), 3) << lines[i + 1].toStdString();
