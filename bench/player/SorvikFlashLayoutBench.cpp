@@ -768,7 +768,8 @@ public:
 
     std::string Title() const
     {
-        return std::to_string(m_opt.flashZones) + " Flash zones, records " +
+        return std::to_string(m_opt.flashZones) +
+               (m_opt.flashZones == 1 ? " Flash zone, records " : " Flash zones, records ") +
                (m_apart == 0 ? std::string("at once") : std::to_string(m_apart) + " ms apart");
     }
 
@@ -1097,10 +1098,10 @@ int main(int argc, char** argv)
     }
     const QString shots = QString::fromStdString(suitepaths::OutputDir("flash_layout_bench"));
 
-    std::printf("sorvik_flash_layout_bench: %s on Xvfb %dx%d; a 4x3 grid of %dx%d zones: %d Flash zones (items of "
+    std::printf("sorvik_flash_layout_bench: %s on Xvfb %dx%d; a 4x3 grid of %dx%d zones: %d Flash zone%s (items of "
                 "%d s), a picture zone switching every %d s (zone %d)%s\n",
                 qPrintable(program), kScreenWidth, kScreenHeight, kCellWidth, kCellHeight, opt.flashZones,
-                kItem_ms / 1000, kPicture_ms / 1000, ZoneOfCell(kPictureCell),
+                opt.flashZones == 1 ? "" : "s", kItem_ms / 1000, kPicture_ms / 1000, ZoneOfCell(kPictureCell),
                 opt.comeBack_min > 0 ? QString("; then a one-zone layout for %1 minutes and the Flash layout again")
                                            .arg(opt.comeBack_min)
                                            .toUtf8()
