@@ -1,6 +1,6 @@
 #pragma once
-// The private folders the player's benchmarks run their programs in, shared by sorvik_screen_bench and
-// sorvik_memory_bench.
+// The private folders the player's benchmarks run their programs in, shared by sorvik_screen_bench,
+// sorvik_memory_bench and sorvik_flash_layout_bench.
 #include "RuntimeFolder.h"
 
 #include <QDir>
