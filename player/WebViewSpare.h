@@ -9,12 +9,14 @@
 // zone that ends gives its view back, and the view waits for the next movie: the runtime is compiled
 // once per view, not once per movie. Compiling it takes a few seconds of processor time, so the first
 // view is made when the player starts, before any Flash item can need it; further views (for Flash items
-// in more zones at once, or in place of one let go) are made once no zone has prepared content for
-// kFlashQuiet_ms (at most kFlashWaitMost_ms after they are due). Each Flash view has a web profile, and so a page process, of its own, watched
-// (FlashProcessWatch): a view given back settles first (its page answers and its process is at rest) and
-// is kept only then; one whose movie grew its process past what a movie may leave behind, or whose process
-// was ended, is let go rather than kept, and the memory goes with its process. A view still settling is
-// never handed out.
+// in more zones at once, or in place of one let go) are made once the zones that have begun to prepare
+// their content have shown it (at most kFlashWaitMost_ms after they are due). Each Flash view has a web
+// profile, and so a page process, of its own, watched (FlashProcessWatch): a view given back settles first
+// (its page answers and its process is at rest) and is kept only then; one whose movie grew its process
+// past what a movie may leave behind, or whose process was ended, is let go rather than kept, and the
+// memory goes with its process. A view still settling is never handed out; but a zone that took a view not
+// ready yet takes the first one ready meanwhile (one that settled, one made ahead): after a short Flash
+// item, the view it gave back is often ready before any other.
 //
 // As many views are kept waiting as the most Flash windows open at once lately (kFlashRecent_ms), plus the
 // one made ahead, at most kFlashKeptMost: so from a layout's second round on, every Flash zone takes a view
