@@ -2,10 +2,13 @@
 
 #include "CShockwaveFlash.h"
 #include "FlashContentServer.h"
+#include "FlashMovieFile.h"
 #include "MainThreadStat.h"
 #include "TextRules.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebEnginePage>
 
@@ -39,9 +42,24 @@ FlashProcessWatch::FlashProcessWatch(CShockwaveFlash* view)
     connect(m_look, &QTimer::timeout, this, &FlashProcessWatch::Look);
     // What the view holds when ready: once its runtime has loaded (a process still starting holds little).
     connect(view, &CShockwaveFlash::Primed, this, &FlashProcessWatch::ReadReady);
-    connect(view, &CShockwaveFlash::MovieFailed, this, [this](const QString& why) {
-        if (m_phase == Phase::Idle || why != QLatin1String(flashruntime::kScriptTimedOut))
+    // What the movie has done, for the line that may name it.
+    connect(view, &CShockwaveFlash::MovieStarted, this, [this] {
+        if (m_phase != Phase::Playing)
             return;
+        m_started = true;
+        m_plays = m_failed = false;
+    });
+    connect(view, &CShockwaveFlash::MoviePlays, this, [this] {
+        if (m_phase != Phase::Idle)
+            m_plays = true;
+    });
+    connect(view, &CShockwaveFlash::MovieFailed, this, [this](const QString& why) {
+        if (m_phase == Phase::Idle)
+            return;
+        if (why != QLatin1String(flashruntime::kScriptTimedOut)) {
+            m_failed = true;
+            return;
+        }
         // The runtime stopped the movie's script and said so: the page's processor time counts anew from
         // now (the script is over), and the movie is not named for it again.
         m_scriptNamed = true;
@@ -117,7 +135,7 @@ void FlashProcessWatch::Start(int zone, const QString& movie)
     m_zone = zone;
     m_movie = movie;
     m_heldKb = 0;
-    m_scriptNamed = false;
+    m_scriptNamed = m_started = m_plays = m_failed = false;
     ++m_movies;
     m_questions.Reset();
     // From what the view holds now, when it is ready; else from when it is.
@@ -188,11 +206,63 @@ bool FlashProcessWatch::HeldByScript() const
     return m_questions.Busy_ms(m_pid) >= kLeaveBusy_ms;
 }
 
+QString FlashProcessWatch::HeldWhy(Held what, qint64 busy_ms, qint64 waited_ms, const char* when)
+{
+    const QString busy = Seconds(busy_ms), waited = Seconds(waited_ms);
+    QString did;
+    switch (what) {
+    case Held::Script:
+        return QStringLiteral("its frame script ran %1 of processor time without answering (for %2) %3")
+            .arg(busy, waited, QLatin1String(when));
+    case Held::Loading: did = QStringLiteral(", still loading the movie (it had not come to play),"); break;
+    case Held::RuntimeStarting:
+        did = QStringLiteral(", its Flash runtime still starting (the movie had not started loading),");
+        break;
+    case Held::Frames: did = QStringLiteral(", reading or drawing its frames (it has no script),"); break;
+    case Held::Unknown: break;
+    }
+    return QStringLiteral("its page ran %1 of processor time without answering (for %2)%3 %4")
+        .arg(busy, waited, did, QLatin1String(when));
+}
+
 void FlashProcessWatch::EndHeld(const char* when)
 {
-    End(QStringLiteral("its frame script ran %1 of processor time without answering (for %2) %3")
-            .arg(Seconds(m_questions.Busy_ms(m_pid)), Seconds(m_questions.Waited_ms()), QLatin1String(when)),
-        m_scriptNamed);
+    const qint64 busy = m_questions.Busy_ms(m_pid), waited = m_questions.Waited_ms();
+    if (m_scriptNamed) {
+        End(HeldWhy(Held::Script, busy, waited, when), true);
+        return;
+    }
+    // A movie that has not come to play has run none of its scripts: its page was starting its runtime, or
+    // loading it (fetching, decompressing and reading its file).
+    if (!m_started || (!m_plays && !m_failed)) {
+        End(HeldWhy(m_started ? Held::Loading : Held::RuntimeStarting, busy, waited, when));
+        return;
+    }
+    if (!m_plays) {
+        End(HeldWhy(Held::Unknown, busy, waited, when));
+        return;
+    }
+    // It played: what held its page is told by whether it has a script at all, read from its file. A large
+    // compressed movie takes a while to walk (up to some 2 s at the walk's bounds), so it is read off the GUI
+    // thread; the process is ended at once, and the line written once the file has been read.
+    const QString named = Named(), movie = m_movie;
+    if (!Kill())
+        return;
+    QThreadPool::globalInstance()->start([named, movie, busy, waited, when] {
+        const flashruntime::Scripts scripts = flashruntime::MovieScripts(movie);
+        const QString why = HeldWhy(scripts == flashruntime::Scripts::Some   ? Held::Script
+                                    : scripts == flashruntime::Scripts::None ? Held::Frames
+                                                                             : Held::Unknown,
+                                    busy, waited, when);
+        const auto write = [named, why] {
+            qCWarning(lcFlashProcess).noquote().nospace() << named << " was ended: " << why;
+        };
+        // Written on the GUI thread, as the player's other lines are.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, write, Qt::QueuedConnection);
+        else
+            write();
+    });
 }
 
 void FlashProcessWatch::Stop()
@@ -317,15 +387,23 @@ void FlashProcessWatch::End(const QString& why, bool named)
 {
     if (m_ending || m_pid <= 0)
         return;
-    emit EndingSoon();
     // A movie named already for what it did is not named again.
     if (named)
         qCDebug(lcFlashProcess).noquote().nospace() << Named() << " was ended (again): " << why;
     else
         qCWarning(lcFlashProcess).noquote().nospace() << Named() << " was ended: " << why;
+    Kill();
+}
+
+bool FlashProcessWatch::Kill()
+{
+    if (m_ending || m_pid <= 0)
+        return false;
+    emit EndingSoon();
     m_ending = true;
     m_endedHere = true;
     ::kill(pid_t(m_pid), SIGKILL);
+    return true;
 }
 
 void FlashProcessWatch::OnTerminated(int status, int exitCode)

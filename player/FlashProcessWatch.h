@@ -19,11 +19,15 @@
 // engine's own), is named in one line and the view goes; so does, with a debug line only, a view that many
 // movies grew that much together, or that its later movies grew past kLevelGrowth_kB (one of them past
 // kMovieGrowth_kB) beyond its level after the first. A page that leaves a question unanswered while its main thread runs
-// kLeaveBusy_ms of processor time is held by the movie's frame script (the runtime stops such a script
-// only after 15 s): its process is ended, with one line naming the movie that left it busy. A page only
-// starved of the processor on a busy machine hardly runs meanwhile, and answers first. A script the
-// runtime itself stopped has named its movie already (CShockwaveFlash): the watch counts the page's
-// processor time anew from then, and does not name that movie a second time.
+// kLeaveBusy_ms of processor time is held by its movie: its process is ended when the movie's zone leaves it
+// (or while its view settles), with one line naming the movie that left it busy and what it did, as far as
+// can be told: its frame script ran (the runtime stops such a script only after 15 s), it was still loading
+// (it had not come to play), or it was reading or drawing its frames (its file has no script:
+// flashruntime::MovieScripts, read off the GUI thread when the line is written); else the line says no more
+// than that the page did not answer. A page only starved of the processor on a busy machine hardly runs
+// meanwhile, and answers first. A script the runtime itself stopped has named its movie already
+// (CShockwaveFlash): the watch counts the page's processor time anew from then, and does not name that movie
+// a second time.
 #include "MainThreadStat.h"
 
 #include <QElapsedTimer>
@@ -96,8 +100,16 @@ public:
     // What the runtime held when the view was ready, and at the page's last answer, in kB (0: not read).
     qint64 RuntimeReadyKb() const { return m_runtimeReadyKb; }
     qint64 RuntimeKb() const { return m_runtimeKb; }
-    // The page has left a question unanswered while its main thread ran kLeaveBusy_ms: a script holds it.
+    // The page has left a question unanswered while its main thread ran kLeaveBusy_ms: its movie holds it
+    // (its script, its load, or its frames).
     bool HeldByScript() const;
+    // What held a page, as far as can be told: the movie's frame script (it has one, and came to play), its
+    // load (it had not come to play), its view's runtime still starting (the movie had not started loading),
+    // its frames (it has no script), or nothing more than that the page did not answer.
+    enum class Held { Script, Loading, RuntimeStarting, Frames, Unknown };
+    // Why a page its movie held was ended, as its line says: it ran `busy_ms` of processor time without
+    // answering (for `waited_ms`), doing `what`, `when` ("when its zone left it", "after its item ended").
+    static QString HeldWhy(Held what, qint64 busy_ms, qint64 waited_ms, const char* when);
 
 signals:
     // The process is about to be ended: the movie's last frame is still in its view.
@@ -117,6 +129,8 @@ private:
     void EndSettling();
     void EndHeld(const char* when);
     void End(const QString& why, bool named = false);
+    // Ends the process at once (false: it is being ended, or not known).
+    bool Kill();
     void OnTerminated(int status, int exitCode);
     QString Named() const;
 
@@ -138,6 +152,11 @@ private:
     bool m_gone = false;
     bool m_grown = false;
     bool m_scriptNamed = false; // the runtime has named the movie for a script it stopped
+    // The movie has started loading in the view's page, come to play (its first frame there to be run), or
+    // failed (the runtime stopped, a load refused).
+    bool m_started = false;
+    bool m_plays = false;
+    bool m_failed = false;
     unsigned m_movies = 0;      // counts the movies, so answers asked during an earlier one are told apart
     unsigned m_asked = 0;       // counts the questions
     unsigned m_settleAsked = 0; // the first question asked as the view settles

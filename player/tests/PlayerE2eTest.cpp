@@ -1208,6 +1208,86 @@ QList<QByteArray> NamedLines(const QByteArray& log, qsizetype from, const QStrin
             found.push_back(l);
     return found;
 }
+
+// A movie of some `bytes` without any script. Its first frame draws a shape of `edges` edges between points
+// over its whole stage (the runtime takes seconds to draw it, holding its page meanwhile), and defines bitmaps
+// (noise, kept in its library for later frames) for the rest of its bytes.
+QByteArray DrawingMovie(int widthPx, int heightPx, int edges, int64_t bytes)
+{
+    using swffile::SwfTag;
+    const int32_t w = widthPx * 20, h = heightPx * 20; // twips
+    QByteArray body;
+    {
+        swffile::BitWriter head;
+        head.Rect(w, h);
+        head.U16(uint16_t(24 << 8)); // frames per second
+        head.U16(1);
+        body += head.Take();
+    }
+    body += SwfTag(9, QByteArray("\x00\x00\x00", 3));
+    uint32_t x = 2463534242u;
+    const auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    {
+        swffile::BitWriter shape;
+        shape.U16(1);
+        shape.Rect(w, h);
+        shape.Byte(1); // one fill style: solid red
+        shape.Byte(0x00);
+        shape.Byte(255);
+        shape.Byte(0);
+        shape.Byte(0);
+        shape.Byte(0);    // no line styles
+        shape.Byte(0x10); // 1 fill bit, 0 line bits
+        shape.Bits(0, 1); // style change: move to (0, 0), fill style 1
+        shape.Bits(0b00101, 5);
+        shape.Bits(1, 5);
+        shape.Signed(0, 1);
+        shape.Signed(0, 1);
+        shape.Bits(1, 1);
+        const int n = 16;
+        int32_t atX = 0, atY = 0;
+        for (int e = 0; e <= edges; ++e) {
+            // A straight edge to a point anywhere on the stage (the last one back to the start).
+            const uint32_t r = next();
+            const int32_t toX = e == edges ? 0 : int32_t(r % uint32_t(w)),
+                          toY = e == edges ? 0 : int32_t((r >> 12) % uint32_t(h));
+            shape.Bits(1, 1);
+            shape.Bits(1, 1);
+            shape.Bits(n - 2, 4);
+            shape.Bits(1, 1); // a general line
+            shape.Signed(toX - atX, n);
+            shape.Signed(toY - atY, n);
+            atX = toX;
+            atY = toY;
+        }
+        shape.Bits(0, 6);
+        body += SwfTag(2, shape.Take());
+        body += SwfTag(26, QByteArray("\x02\x01\x00\x01\x00", 5)); // PlaceObject2: shape 1 at depth 1
+    }
+    for (uint16_t bitmap = 2; body.size() < bytes; ++bitmap) {
+        // DefineBitsLossless2: 32-bit pixels, zlib (stored: noise does not compress).
+        const int side = 1024;
+        QByteArray pixels(side * side * 4, '\0');
+        for (qsizetype i = 0; i < pixels.size(); i += 4) {
+            const uint32_t r = next() | 0xFF;
+            std::memcpy(pixels.data() + i, &r, 4);
+        }
+        QByteArray tag(1, char(bitmap & 0xFF));
+        tag.append(char(bitmap >> 8)).append(char(5));
+        tag.append(char(side & 0xFF)).append(char(side >> 8)).append(char(side & 0xFF)).append(char(side >> 8));
+        body += SwfTag(36, tag + qCompress(pixels, 0).mid(4));
+    }
+    body += SwfTag(1, {}) + SwfTag(0, {});
+    QByteArray file("FWS\x08", 4);
+    for (int i = 0; i < 4; ++i)
+        file.append(char(uint32_t(8 + body.size()) >> (8 * i)));
+    return file + body;
+}
 } // namespace
 
 // A movie whose first frame's script keeps allocating (the runtime would stop it only after 15 s) has its item
@@ -1217,8 +1297,10 @@ QList<QByteArray> NamedLines(const QByteArray& log, qsizetype from, const QStrin
 // never the stopped movie's: a view made ahead waits for it however long the first zone prepared), the busy
 // movie is named in one line, the movie stopped while it loaded never for what it did not do (at most for what
 // it left its runtime holding, when it came to play before it was stopped) and the plain one never, and the busy movie's
-// view neither runs on nor holds memory unwatched: its process goes within seconds. The same after a plain
-// movie, for comparison (the times are printed). The zones beside them switch meanwhile.
+// view neither runs on nor holds memory unwatched: its process goes within seconds. A movie of 40 MB without any
+// script (its first frame a drawing that takes seconds to draw, and bitmaps), stopped 3 s in or later while its
+// page draws it, is named at most once, in its zone, never for a script. The same after a plain movie, for
+// comparison (the times are printed). The zones beside them switch meanwhile.
 TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
 {
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
@@ -1233,7 +1315,8 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
     // Two Flash zones side by side, beside the picture, clock and feed zones.
     const ZoneRect zoneA{0, 0, 245, 380}, zoneB{255, 0, 500, 380};
     const int a = 1, b = 5;
-    const QString plain = work.filePath("plain.swf"), busy = work.filePath("busy.swf"), big = work.filePath("big.swf");
+    const QString plain = work.filePath("plain.swf"), busy = work.filePath("busy.swf"), big = work.filePath("big.swf"),
+                  drawing = work.filePath("drawing.swf");
     ASSERT_TRUE(WriteColourMovie(plain, 160, 120, 0, 255, 0));
     ASSERT_TRUE(swffile::WriteScriptMovie(busy, 160, 120, 255, 128, 0,
                                           {swffile::avm1::NewKeep() + swffile::avm1::KeepArrays(1 << 30)}));
@@ -1247,6 +1330,7 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
             frame += push;
         ASSERT_TRUE(swffile::WriteScriptMovie(big, 160, 120, 255, 0, 0, {frame}));
     }
+    ASSERT_TRUE(swffile::WriteBytes(drawing, DrawingMovie(160, 120, 300000, 40 << 20)));
     auto flashItem = [](const QString& movie) {
         ZoneItemFields flash = Item("7");
         flash.strWebSite = movie.toStdString();
@@ -1262,7 +1346,7 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         << "no second Flash view was made:\n"
         << log.toStdString();
     enum class Next { SameZone, OtherZone, Picture };
-    enum class Before { Plain, Busy, Big };
+    enum class Before { Plain, Busy, Big, Drawing };
     const struct {
         const char* name;
         Before before;
@@ -1277,6 +1361,9 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
          Next::SameZone},
         {"a movie stopped at 0.5 s while its first frame loads, then a plain movie in another zone", Before::Big,
          Next::OtherZone},
+        {"a movie without script stopped while its page draws its 40 MB first frame (3 s in or later), then a plain "
+         "movie in the same zone",
+         Before::Drawing, Next::SameZone},
     };
     constexpr int kSlot_ms = 12000;
     for (const auto& c : cases) {
@@ -1294,6 +1381,24 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
             ran[p] = procstat::ReadMainThread(p).busy_ms;
         Stop(a);
         pid_t busyPid = 0;
+        // The processor time the page process of zone A's Flash view has run since `movie` was sent to it (its
+        // page process, `pid`, read from the player's line once the view has one; 0 until then).
+        std::map<QString, qint64> from;
+        const auto pageRan = [&](const QString& movie, pid_t& pid) -> qint64 {
+            Logged(own, log, "");
+            const QByteArray plays = "zone 1: page process ", named = " plays " + movie.toUtf8();
+            for (const QByteArray& l : log.mid(logged).split('\n'))
+                if (const qsizetype at = l.indexOf(plays); at >= 0 && l.endsWith(named))
+                    pid = pid_t(l.mid(at + plays.size()).split(' ').value(0).toLong());
+            // (Its view still getting ready when the movie came: the view made since.)
+            if (pid <= 0 && !FlashViewProcesses(log.mid(logged)).empty())
+                pid = FlashViewProcesses(log.mid(logged)).back();
+            if (pid <= 0)
+                return 0;
+            if (!from.count(movie))
+                from[movie] = ran.count(pid) ? ran[pid] : procstat::ReadMainThread(pid).busy_ms;
+            return procstat::ReadMainThread(pid).busy_ms - from[movie];
+        };
         switch (c.before) {
         case Before::Plain:
             Send(flashItem(plain), zoneA, a);
@@ -1303,24 +1408,7 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         {
             Send(flashItem(busy), zoneA, a);
             // Its script runs: its view's page (the player names it) has run a third of a second since.
-            const QByteArray plays = "zone 1: page process ", movie = " plays " + busy.toUtf8();
-            qint64 from = -1;
-            ASSERT_TRUE(waitUntil(
-                [&] {
-                    Logged(own, log, "");
-                    for (const QByteArray& l : log.mid(logged).split('\n'))
-                        if (const qsizetype at = l.indexOf(plays); at >= 0 && l.endsWith(movie))
-                            busyPid = pid_t(l.mid(at + plays.size()).split(' ').value(0).toLong());
-                    // (Its view still getting ready when the movie came: the view made since.)
-                    if (busyPid <= 0 && !FlashViewProcesses(log.mid(logged)).empty())
-                        busyPid = FlashViewProcesses(log.mid(logged)).back();
-                    if (busyPid <= 0)
-                        return false;
-                    if (from < 0)
-                        from = ran.count(busyPid) ? ran[busyPid] : procstat::ReadMainThread(busyPid).busy_ms;
-                    return procstat::ReadMainThread(busyPid).busy_ms - from >= 300;
-                },
-                60000))
+            ASSERT_TRUE(waitUntil([&] { return pageRan(busy, busyPid) >= 300; }, 60000))
                 << "the busy movie's script never ran (its page process " << busyPid << ")";
             break;
         }
@@ -1331,6 +1419,19 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
             QElapsedTimer in;
             in.start();
             waitUntil([&] { return in.elapsed() >= 500; }, 5000);
+            break;
+        }
+        case Before::Drawing:
+        {
+            Send(flashItem(drawing), zoneA, a);
+            // Stopped 3 s in at the earliest, once its page has run 3.5 s of processor time (its 40 MB loaded in
+            // well under a second of it, its drawing being drawn since); at the latest, when the bound is up.
+            QElapsedTimer in;
+            in.start();
+            pid_t pid = 0;
+            waitUntil([&] { return in.elapsed() >= 3000 && pageRan(drawing, pid) >= 3500; }, 30000);
+            std::cout << "[ flash    ] " << c.name << ": stopped " << in.elapsed()
+                      << " ms after its record, its page having run " << pageRan(drawing, pid) << " ms" << std::endl;
             break;
         }
         }
@@ -1359,10 +1460,13 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         SwitchOtherZones(others, feedUrl, "79-others");
         Logged(own, log, "");
         const QList<QByteArray> busyLines = NamedLines(log, logged, busy), plainLines = NamedLines(log, logged, plain),
-                                bigLines = NamedLines(log, logged, big);
+                                bigLines = NamedLines(log, logged, big), drawingLines = NamedLines(log, logged, drawing);
         std::cout << "[ flash    ] " << c.name << ": it came in " << came
                   << " ms after its record; the other zones switched within " << others.slowest_ms << " ms"
                   << std::endl;
+        for (const QList<QByteArray>& lines : {busyLines, bigLines, drawingLines})
+            for (const QByteArray& l : lines)
+                std::cout << "[ flash    ]   said: " << l.toStdString() << std::endl;
         others.slowest_ms = 0;
         // The busy movie is named once, for its zone; the movie stopped while it loads, which did nothing
         // wrong, and the plain movie never.
@@ -1375,6 +1479,13 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         for (const QByteArray& l : bigLines)
             EXPECT_TRUE(l.contains("zone 1: ") && l.contains("left the Flash runtime holding")) << l.toStdString();
         EXPECT_TRUE(plainLines.isEmpty()) << log.mid(logged).toStdString();
+        // The movie without script: at most once (its page held as its zone left it, or past its bound, or the
+        // runtime left holding what its frame took), in its zone, never for a script.
+        EXPECT_LE(drawingLines.size(), c.before == Before::Drawing ? 1 : 0) << log.mid(logged).toStdString();
+        for (const QByteArray& l : drawingLines) {
+            EXPECT_TRUE(l.contains("zone 1: ")) << l.toStdString();
+            EXPECT_FALSE(QByteArray(l).replace("(it has no script)", "").contains("script")) << l.toStdString();
+        }
     }
     if (HasFailure())
         std::cout << "[ flash    ] the player's log:\n" << log.toStdString() << std::endl;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <climits>
+#include <iostream>
 #include <memory>
 
 using namespace flashruntime;
@@ -129,6 +133,172 @@ TEST(FlashRuntime, AMovieWhoseFirstFrameCannotBeReadIsToldBeforeItPlays)
             EXPECT_TRUE(problem.contains(QLatin1String(c.problem))) << c.path.toStdString() << ": " << problem.toStdString();
         else
             EXPECT_TRUE(problem.isEmpty()) << c.path.toStdString() << ": " << problem.toStdString();
+    }
+}
+
+namespace {
+// A movie (its bytes, uncompressed) of the colour movie's tags, then `tags`, ShowFrame and End.
+QByteArray MovieWith(const QByteArray& tags)
+{
+    const QByteArray colour = swffile::ScriptMovie(10, 10, 1, 2, 3, {QByteArray()});
+    QByteArray movie = colour.left(colour.size() - 4) + tags + swffile::SwfTag(1, {}) + swffile::SwfTag(0, {});
+    const uint32_t length = uint32_t(movie.size());
+    for (int i = 0; i < 4; ++i)
+        movie[4 + i] = char(length >> (8 * i));
+    return movie;
+}
+
+// A movie compressed with zlib whose tags (DefineBinaryData, 32 MB each) hold `zeros` bytes of zeros,
+// compressed a part at a time, then DoAction: a few hundred kB that decompress to far more.
+QByteArray ZlibZerosThenScript(int64_t zeros)
+{
+    const QByteArray head = MovieWith({}).left(8), colour = MovieWith({}).mid(8);
+    const QByteArray after = swffile::SwfTag(12, QByteArray(1, '\0')) + swffile::SwfTag(1, {}) + swffile::SwfTag(0, {});
+    z_stream z{};
+    deflateInit(&z, 1);
+    QByteArray out, buffer(1 << 20, '\0');
+    const QByteArray chunk(1 << 20, '\0');
+    const auto deflateAll = [&](const QByteArray& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, flush);
+            out.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    deflateAll(colour.left(colour.size() - 4), Z_NO_FLUSH);
+    const int64_t tag_B = 32 << 20;
+    for (int64_t left = zeros; left > 0; left -= tag_B) {
+        const int64_t size = std::min(left, tag_B);
+        QByteArray header = swffile::SwfTag(87, QByteArray(64, '\0')).left(6);
+        for (int i = 0; i < 4; ++i)
+            header[2 + i] = char(uint32_t(size) >> (8 * i));
+        deflateAll(header, Z_NO_FLUSH);
+        for (int64_t part = size; part > 0; part -= chunk.size())
+            deflateAll(chunk.left(qsizetype(std::min<int64_t>(part, chunk.size()))), Z_NO_FLUSH);
+    }
+    deflateAll(after, Z_FINISH);
+    deflateEnd(&z);
+    return "CWS" + head.mid(3, 5) + out;
+}
+} // namespace
+
+// Whether a movie has a script is read from its file, all its tags and its sprites' walked: frame actions
+// (DoAction, DoInitAction), ActionScript 3 code (DoABC, both kinds), clip actions, button actions (any
+// DefineButton, a DefineButton2 with actions) tell it has; a movie of shapes, bitmaps and data, however
+// large, has none, uncompressed or compressed (zlib, LZMA); a script after 40 MB of a frame is found. A movie
+// that cannot be walked to its End tag within the bounds (cut short, broken, garbage, a compressed one that
+// decompresses to more than the walk reads, a tag past the file's end), one that imports another movie's
+// assets, a file that is no movie or cannot be read: unknown, never a claim either way.
+TEST(FlashRuntime, WhetherAMovieHasAScriptIsReadFromItsFile)
+{
+    using swffile::SwfTag;
+    QTemporaryDir dir;
+    auto file = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QByteArray plain = MovieWith({}), none = QByteArray(1, '\0');
+    // Tags: a frame of 40 MB (a bitmap's worth of bytes), a sprite's (id 2, one frame).
+    const QByteArray big = SwfTag(87, QByteArray(2, '\1') + QByteArray(4, '\0') + QByteArray(40 << 20, '\x5A'));
+    const auto sprite = [](const QByteArray& tags) {
+        return SwfTag(39, QByteArray("\x02\x00\x01\x00", 4) + tags + SwfTag(1, {}) + SwfTag(0, {}));
+    };
+    const QByteArray doAction = SwfTag(12, swffile::avm1::LoopForever() + none);
+    // PlaceObject2/3 with clip actions: its flags (clip actions, a character), depth 2, character 1, then the
+    // actions (reserved, all events, one event record, its end).
+    const QByteArray clipActions = QByteArray("\x82\x02\x00\x01\x00", 5) + QByteArray(2, '\0') +
+                                   QByteArray("\x01\x00\x00\x00", 4) + QByteArray("\x01\x00\x00\x00\x01\x00\x00\x00\x00", 9) +
+                                   QByteArray(4, '\0');
+    const QByteArray buttonRecord = QByteArray("\x0F\x01\x00\x01\x00", 5) + QByteArray(1, '\0'); // an empty matrix
+    const QByteArray scripted = swffile::ScriptMovie(10, 10, 1, 2, 3, {swffile::avm1::NewKeep()});
+    const QByteArray bigPlain = MovieWith(big), bigScripted = MovieWith(big + doAction);
+    const QByteArray bigZlib = swffile::ZlibMovie(bigPlain), lzmaPlain = swffile::LzmaMovie(plain);
+    // A plain movie whose only tag claims 200 MB: its file is 200 MB of nothing (sparse), then its End.
+    const QString sparse = dir.filePath("sparse.swf");
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray tag = SwfTag(87, QByteArray(64, '\0')).left(6);
+        const uint32_t length = 200u << 20;
+        for (int i = 0; i < 4; ++i)
+            tag[2 + i] = char(length >> (8 * i));
+        const QByteArray start = plain.left(plain.size() - 4) + tag;
+        f.write(start);
+        ASSERT_TRUE(f.resize(start.size() + length));
+        f.seek(start.size() + length);
+        f.write(SwfTag(1, {}) + SwfTag(0, {}));
+    }
+    const struct {
+        QString path;
+        Scripts scripts;
+    } cases[] = {
+        {file("plain.swf", plain), Scripts::None},
+        {file("empty.swf", EmptyMovie()), Scripts::None},
+        {file("scripted.swf", scripted), Scripts::Some},
+        {file("do-action.swf", MovieWith(doAction)), Scripts::Some},
+        {file("do-init-action.swf", MovieWith(SwfTag(59, QByteArray(2, '\2') + none))), Scripts::Some},
+        {file("do-abc.swf", MovieWith(SwfTag(82, QByteArray(4, '\0') + none + QByteArray(8, '\x10')))), Scripts::Some},
+        {file("do-abc-define.swf", MovieWith(SwfTag(72, QByteArray(8, '\x10')))), Scripts::Some},
+        {file("clip-actions.swf", MovieWith(SwfTag(26, clipActions))), Scripts::Some},
+        {file("clip-actions-3.swf", MovieWith(SwfTag(70, clipActions.left(1) + none + clipActions.mid(1)))), Scripts::Some},
+        {file("place-object-3.swf", MovieWith(SwfTag(70, QByteArray("\x02\x00\x03\x00\x01\x00", 6)))), Scripts::None},
+        {file("button.swf", MovieWith(SwfTag(7, QByteArray("\x02\x00", 2) + buttonRecord + none + none))), Scripts::Some},
+        {file("button-2-actions.swf",
+              MovieWith(SwfTag(34, QByteArray("\x02\x00\x00\x09\x00", 5) + buttonRecord + none +
+                                       QByteArray("\x00\x00\x08\x00", 4) + QByteArray("\x07\x00", 2)))),
+         Scripts::Some},
+        {file("button-2-plain.swf", MovieWith(SwfTag(34, QByteArray("\x02\x00\x00\x00\x00", 5) + buttonRecord + none))),
+         Scripts::None},
+        {file("sprite-plain.swf", MovieWith(sprite({}))), Scripts::None},
+        {file("sprite-script.swf", MovieWith(sprite(doAction))), Scripts::Some},
+        {file("sprite-clip-actions.swf", MovieWith(sprite(SwfTag(26, clipActions)))), Scripts::Some},
+        {file("big.swf", bigPlain), Scripts::None},
+        {file("big-script.swf", bigScripted), Scripts::Some},
+        {file("big-zlib.swf", bigZlib), Scripts::None},
+        {file("big-script-zlib.swf", swffile::ZlibMovie(bigScripted)), Scripts::Some},
+        {file("lzma.swf", lzmaPlain), Scripts::None},
+        {file("script-lzma.swf", swffile::LzmaMovie(scripted)), Scripts::Some},
+        {file("big-script-lzma.swf", swffile::LzmaMovie(MovieWith(SwfTag(87, QByteArray(20 << 20, '\x5A')) + doAction))),
+         Scripts::Some},
+        // Beyond what the walk reads: a compressed one past its content bound, a plain one past it.
+        {file("zlib-bomb.swf", ZlibZerosThenScript(kScriptLook_B + 1024)), Scripts::Unknown},
+        {file("zlib-zeros.swf", ZlibZerosThenScript(1 << 20)), Scripts::Some},
+        {sparse, Scripts::Unknown},
+        {file("imports.swf", MovieWith(SwfTag(57, QByteArray("lib.swf\0\x00\x00", 10)))), Scripts::Unknown},
+        {file("no-end.swf", plain.left(plain.size() - 2)), Scripts::Unknown},
+        {file("cut-short.swf", bigPlain.left(bigPlain.size() / 2)), Scripts::Unknown},
+        {file("zlib-cut.swf", bigZlib.left(bigZlib.size() / 2)), Scripts::Unknown},
+        {file("lzma-cut.swf", lzmaPlain.left(lzmaPlain.size() - 8)), Scripts::Unknown},
+        {file("header-only.swf", plain.left(8)), Scripts::Unknown},
+        {file("sprite-past-its-end.swf", MovieWith(SwfTag(39, QByteArray("\x02\x00\x01\x00", 4) + QByteArray("\x4A\x02", 2)))),
+         Scripts::Unknown},
+        {file("zlib-garbage.swf", QByteArray("CWS\x0A\xFF\xFF\x00\x00", 8) + QByteArray(64, '\x5A')), Scripts::Unknown},
+        {file("lzma-garbage.swf", QByteArray("ZWS\x0A\xFF\xFF\x00\x00", 8) + QByteArray(64, '\x5A')), Scripts::Unknown},
+        {[&] {
+             const QString garbage = dir.filePath("garbage.swf");
+             EXPECT_TRUE(swffile::WriteHeaderAndGarbage(garbage, 1 << 20));
+             return garbage;
+         }(),
+         Scripts::Unknown},
+        {file("notes.swf", "this is no movie at all"), Scripts::Unknown},
+        {dir.filePath("missing.swf"), Scripts::Unknown},
+        {dir.path(), Scripts::Unknown},
+    };
+    const auto named = [](Scripts s) { return s == Scripts::None ? "none" : s == Scripts::Some ? "some" : "unknown"; };
+    for (const auto& c : cases) {
+        QElapsedTimer took;
+        took.start();
+        const Scripts seen = MovieScripts(c.path);
+        EXPECT_EQ(seen, c.scripts) << QFileInfo(c.path).fileName().toStdString() << ": " << named(seen) << ", not "
+                                   << named(c.scripts);
+        if (took.elapsed() > 20)
+            std::cout << "[ scripts  ] " << QFileInfo(c.path).fileName().toStdString() << " (" << QFileInfo(c.path).size()
+                      << " bytes): " << took.elapsed() << " ms" << std::endl;
     }
 }
 
