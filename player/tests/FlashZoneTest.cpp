@@ -619,6 +619,9 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
         const ZoneItemSettings s = Settings(c.movie, 0);
         CDlgThread item(s);
         CFlashZoneDlg* dialog = OpenWithSpare(item, s);
+        // (A view taken while it got ready gives way to the first one ready meanwhile: the movie's view is
+        // the one ready.)
+        ASSERT_TRUE(waitUntil([&] { return dialog->View()->IsPrimed(); }, kRuntimeReady_ms));
         CShockwaveFlash* view = dialog->View();
         const QPointer<CShockwaveFlash> used(view);
         FlashProcessWatch* watch = FlashProcessWatch::Of(view);
