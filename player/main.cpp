@@ -15,8 +15,12 @@
 
 #include <malloc.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcLag, "sorvik.lag", QtInfoMsg)
 
@@ -50,6 +54,45 @@ void WatchLag(QObject* owner)
 // levelled it too, but every large block then cost a mapping and its first touch: half the records an hour.)
 void SettleAllocator() { mallopt(M_ARENA_MAX, 2); }
 
+// The free space between the arenas' blocks in use goes back to the system every 30 s: with two arenas
+// alone the player still grew by about 140 MB an hour, with this it stays level. On a thread of its own:
+// a trim walks every free block and gives its pages back, which took 250 to 500 ms on a busy display, and on
+// the player's own thread held a record's answer or a zone's switch that long.
+class Trimmer {
+public:
+    Trimmer()
+        : m_thread([this] {
+              std::unique_lock lock(m_mutex);
+              while (!m_wake.wait_for(lock, std::chrono::seconds(30), [this] { return m_stop; })) {
+                  lock.unlock();
+                  const auto from = std::chrono::steady_clock::now();
+                  malloc_trim(0);
+                  qCDebug(lcLag) << "free memory given back in"
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - from)
+                                        .count()
+                                 << "ms";
+                  lock.lock();
+              }
+          })
+    {}
+    ~Trimmer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -80,16 +123,7 @@ int main(int argc, char** argv)
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         keeper = std::make_unique<ScreenKeeper>();
     player.showFullScreen();
-    // The free space between the arenas' blocks in use goes back to the system every 30 s: with two
-    // arenas alone the player still grew by about 140 MB an hour, with this it stays level.
-    QTimer trim;
-    QObject::connect(&trim, &QTimer::timeout, [] {
-        QElapsedTimer took;
-        took.start();
-        malloc_trim(0);
-        qCDebug(lcLag) << "free memory given back in" << took.elapsed() << "ms";
-    });
-    trim.start(30000);
+    const Trimmer trimmer;
     WatchLag(&player);
     return app.exec();
 }
