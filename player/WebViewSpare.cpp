@@ -31,8 +31,8 @@ int WebViewSpare::FlashMaking()
 }
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
-    : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashMakingMost(FlashMaking()),
-      m_flashQuiet(new QTimer(this)), m_flashTrim(new QTimer(this))
+    : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this)),
+      m_flashTrim(new QTimer(this))
 {
     m_flashQuiet->setSingleShot(true);
     m_flashQuiet->setInterval(kFlashQuietLook_ms);

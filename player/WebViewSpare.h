@@ -180,7 +180,7 @@ private:
         std::function<CShockwaveFlash*(CShockwaveFlash* ready)> swap;
     };
     std::vector<Claim> m_claims;
-    int m_flashMakingMost;
+    int m_flashMakingMost = FlashMaking();
     std::vector<QPointer<CShockwaveFlash>> m_flashWaiting;
     std::vector<QPointer<CShockwaveFlash>> m_flashSettling;
     // The Flash windows open now, and when each number of them was last open at once (index: that number
