@@ -72,8 +72,12 @@ public:
     // and its view goes.
     static constexpr qint64 kUnplayedKept_B = 1 << 20;
     // How long the most Flash windows open at once counts for how many views are kept: a layout whose
-    // round is shorter keeps a view waiting for each of its Flash zones.
-    static constexpr int kFlashRecent_ms = 3 * 60 * 1000;
+    // round is shorter keeps a view waiting for each of its Flash zones, also while other layouts play
+    // between two of its turns (a schedule's loop). Making a view costs its page process seconds of
+    // processor time: a layout of many Flash zones whose views had gone would have most zones blank for their
+    // first item again, while keeping them adds nothing to the most the display holds (it held them while
+    // that layout played).
+    static constexpr int kFlashRecent_ms = 30 * 60 * 1000;
 
     // How many Flash views get ready at once at most: one processor fewer than the player may use, at least
     // one and at most kFlashMakingMost.
