@@ -2333,10 +2333,12 @@ TEST_F(PlayerE2e, PagesComeInOnceTheirContentIsPaintedWhateverTheirResourcesAndR
         ADD_FAILURE() << fault;
 }
 
-// Flash items of a few seconds one after the other, as a schedule plays them into a player that has just
-// started (its first item a picture): every movie shows, and the zone never shows the Flash zone's own
-// colour, the background or a blank page between two items; what it showed stays until the next movie
-// has its first frame.
+// Flash items of a few seconds and shorter one after the other, as a schedule plays them into a player that
+// has just started (its first item a picture): every movie shows (one whose item is over before its first
+// frame may not: the zone then keeps what it showed), and the zone never shows the Flash zone's own colour,
+// the background or a blank page between two items; what it showed stays until the next movie has its first
+// frame. A movie after a short Flash item takes the view given back (or the one made ahead), whichever is
+// ready first.
 TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
 {
     if (!QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
@@ -2347,11 +2349,14 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
         QRgb colour;
         int shown_ms; // how long the schedule gives the item
     };
+    // How long each movie's item lasts: whole items, and short ones stopped 0.3 s, 1 s and 3 s in.
+    const int lengths[] = {2500, 300, 2500, 1000, 3000, 300};
     std::vector<Step> steps = {{"first picture", Picture("first.png", Qt::red), qRgb(255, 0, 0), 3000}};
     const std::vector<std::pair<const char*, QRgb>> movies = {
         {"green", qRgb(0, 255, 0)},     {"blue", qRgb(0, 0, 255)},   {"yellow", qRgb(255, 255, 0)},
         {"magenta", qRgb(255, 0, 255)}, {"cyan", qRgb(0, 255, 255)}, {"orange", qRgb(255, 128, 0)}};
-    for (const auto& [name, colour] : movies) {
+    for (size_t m = 0; m < movies.size(); ++m) {
+        const auto& [name, colour] = movies[m];
         const QString movie = work.filePath(QString(name) + ".swf");
         ASSERT_TRUE(
             WriteColourMovie(movie, 160, 120, uint8_t(qRed(colour)), uint8_t(qGreen(colour)), uint8_t(qBlue(colour))));
@@ -2359,7 +2364,7 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
         flash.strWebSite = movie.toStdString();
         flash.bAspectRatio = 0;
         flash.strBgColor = {128, 128, 128}; // the zone's own colour: never to be seen here
-        steps.push_back({std::string(name) + " movie", flash, colour, 2500});
+        steps.push_back({std::string(name) + " movie", flash, colour, lengths[m]});
     }
     steps.push_back({"last picture", Picture("last.png", QColor(128, 0, 255)), qRgb(128, 0, 255), 0});
 
@@ -2399,9 +2404,13 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     sampler.Stop();
 
     const std::vector<QRgb> looks = LooksFromTheFirstItem(sampler);
-    for (const auto& [name, colour] : items)
-        EXPECT_TRUE(std::any_of(looks.begin(), looks.end(), [c = colour](QRgb l) { return IsColour(l, c, 40); }))
-            << name << " never showed";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (steps[i].shown_ms == 0 || steps[i].shown_ms >= 1000) {
+            EXPECT_TRUE(std::any_of(looks.begin(), looks.end(),
+                                    [c = items[i].second](QRgb l) { return IsColour(l, c, 40); }))
+                << items[i].first << " never showed";
+        }
+    }
     const SwitchReport report = CheckSwitches(looks, items);
     for (const std::string& fault : report.faults)
         ADD_FAILURE() << fault;
