@@ -28,7 +28,12 @@
 // address served by this program on 127.0.0.1 ("http"); a page as sites make them, served the same way
 // ("site": a picture and a web font from a server that takes the connection and never answers, an inverted
 // root) is measured against the plain served page in the same run: picture->site over picture->http,
-// empty->site over empty->http, at most 2 times (3 under --load). After the rounds, the player at rest: the
+// empty->site over empty->http, at most 2 times (3 under --load). With the Flash runtime, a movie after a
+// short Flash item (the movie shown, its item ended 0.3 s, 1 s and 3 s after its record, as a scheduler's
+// slot counts; then the stop, a tick and the next movie: "flash0.3s->flash", "flash1s->flash",
+// "flash3s->flash") is measured against a movie after one of the usual time (its first frame and 700 ms
+// more) in the same run: each over flash->flash, at most 2 times (3 under --load). In --cases an item before
+// lasts the usual time, or the time its name gives ("flash0.3s"). After the rounds, the player at rest: the
 // processor time of it and its web engine's processes over --rest seconds (20 unless asked), with no
 // item and then with one still picture, and the busiest threads.
 // The limits: no background frame, 0 stale, 0 blank, 0 other; each case's median record to screen at most
@@ -86,9 +91,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -126,6 +133,12 @@ constexpr double kLoadedLimitRatio = 25;
 // A page as sites make them against a plain page, medians of the same switches in the same run.
 constexpr double kLimitSiteRatio = 2;
 constexpr double kLoadedLimitSiteRatio = 3;
+// A movie after a short Flash item against a movie after one of the usual time, medians of the same run.
+// Under load 3: the view made ahead once the zone shows its movie (seconds of processor time) is still being
+// made when a short item ends, and busy processors stretch that work against the next movie's start, which
+// the movie after an item of the usual time meets later and less.
+constexpr double kLimitShortRatio = 2;
+constexpr double kLoadedLimitShortRatio = 3;
 constexpr int kLimitRecordToScreen_ms = 500;
 constexpr int kLoadedLimitRecordToScreen_ms = 1500;
 // A freshly started player's first item: its web engine's first page process starts with it.
@@ -756,14 +769,68 @@ struct Step {
     int gap_ms; // from the stop of the previous item to this record
     bool measured;
     int colour = 0;
+    // How long the item lasts, from its record to its stop, as a scheduler's slot counts it: its first frame
+    // is waited for, and the stop comes at this time or right after that frame if it comes later (a record
+    // that pauses the sender holds the stop too, as it holds the scheduler's). 0: the usual time, its first
+    // frame and kSettle_ms more (what a measured item gets).
+    int lasts_ms = 0;
 };
 
-std::string CaseName(Kind from, Kind to, int gap_ms)
+// The items a short Flash item before a movie is measured with (full rounds): it ends this long after its
+// record, then the stop, a scheduler tick and the next movie ("flash0.3s->flash"), against "flash->flash".
+constexpr std::array<int, 3> kShortFlashItems_ms = {300, 1000, 3000};
+
+// "0.3s", "1s", "3s": an item's time in a case's name.
+std::string DurationName(int ms)
 {
-    const std::string into = KindName(to);
-    if (gap_ms >= kEmptyZone_ms)
+    char text[32];
+    if (ms % 1000 == 0)
+        std::snprintf(text, sizeof text, "%ds", ms / 1000);
+    else
+        std::snprintf(text, sizeof text, "%gs", ms / 1000.0);
+    return text;
+}
+
+// "picture->text", "empty->web", "flash0.3s->flash" (the item before lasted 0.3 s).
+std::string CaseName(const Step& from, const Step& to)
+{
+    const std::string into = KindName(to.kind);
+    if (to.gap_ms >= kEmptyZone_ms)
         return "empty->" + into;
-    return std::string(KindName(from)) + "->" + into;
+    return std::string(KindName(from.kind)) + (from.lasts_ms > 0 ? DurationName(from.lasts_ms) : "") + "->" + into;
+}
+
+// "flash", or "flash0.3s" (a Flash item that lasts 0.3 s): the kind and the item's time (0: the usual one).
+std::optional<std::pair<Kind, int>> KindAndTime(const std::string& name)
+{
+    if (const std::optional<Kind> kind = KindFromName(name))
+        return std::make_pair(*kind, 0);
+    size_t end = name.size();
+    if (end < 2 || name[end - 1] != 's')
+        return std::nullopt;
+    size_t start = end - 1;
+    while (start > 0 && (std::isdigit(uint8_t(name[start - 1])) || name[start - 1] == '.'))
+        --start;
+    const std::optional<Kind> kind = KindFromName(name.substr(0, start));
+    const std::string number = name.substr(start, end - 1 - start);
+    char* rest = nullptr;
+    const double seconds = std::strtod(number.c_str(), &rest);
+    if (!kind || number.empty() || *rest != '\0' || !(seconds >= 0.05) || seconds > 60)
+        return std::nullopt;
+    return std::make_pair(*kind, int(std::lround(seconds * 1000)));
+}
+
+// The case a short item's case is held against: the same switch after an item of the usual time
+// ("flash0.3s->flash" against "flash->flash"); empty for any other case.
+std::string UsualCase(const std::string& name)
+{
+    const size_t arrow = name.find("->");
+    if (arrow == std::string::npos)
+        return {};
+    const std::optional<std::pair<Kind, int>> from = KindAndTime(name.substr(0, arrow));
+    if (!from || from->second == 0)
+        return {};
+    return KindName(from->first) + name.substr(arrow);
 }
 
 // Every switch of the list, then every kind into an empty zone.
@@ -780,6 +847,14 @@ std::vector<Step> FullRound(bool flash)
     std::vector<Step> steps;
     for (size_t i = 0; i < chain.size(); ++i)
         steps.push_back({chain[i], i == 0 ? kEmptyZone_ms : kSchedulerTick_ms, true});
+    // A movie after a short Flash item, each as "flash->flash" above: a picture, the short movie, the next
+    // one; the picture and the short movie are not measured (their switches are the chain's).
+    if (flash)
+        for (const int ms : kShortFlashItems_ms) {
+            steps.push_back({K::Flash, kSchedulerTick_ms, false, 0, ms});
+            steps.push_back({K::Flash, kSchedulerTick_ms, true});
+            steps.push_back({K::Picture, kSchedulerTick_ms, false});
+        }
     std::vector<K> empties = {K::Text, K::RssText, K::Clock, K::Video, K::Web, K::Http, K::Feed, K::Site};
     if (flash)
         empties.push_back(K::Flash);
@@ -788,7 +863,9 @@ std::vector<Step> FullRound(bool flash)
     return steps;
 }
 
-// The steps that give the cases asked for ("picture->text", "empty->web"), each case on its own.
+// The steps that give the cases asked for ("picture->text", "empty->web", "flash0.3s->flash"), each case
+// on its own: the item before comes into the empty zone and lasts the usual time (its first frame and
+// kSettle_ms more, as in a full round) or the time its name gives.
 std::optional<std::vector<Step>> ChosenCases(const std::string& list)
 {
     std::vector<Step> steps;
@@ -810,10 +887,10 @@ std::optional<std::vector<Step>> ChosenCases(const std::string& list)
             steps.push_back({*to, kEmptyZone_ms, true});
             continue;
         }
-        const std::optional<Kind> before = KindFromName(from);
+        const std::optional<std::pair<Kind, int>> before = KindAndTime(from);
         if (!before)
             return std::nullopt;
-        steps.push_back({*before, kEmptyZone_ms, false});
+        steps.push_back({before->first, kEmptyZone_ms, false, 0, before->second});
         steps.push_back({*to, kSchedulerTick_ms, true});
     }
     return steps;
@@ -875,6 +952,10 @@ struct CaseFigures {
     bool rssText = false;
     bool fresh = false;
     bool freshFlash = false;
+    // The item before's time from its record to its stop, and how often it never showed (the switch
+    // measured then is not the one meant).
+    std::vector<double> before_ms;
+    int beforeNever = 0;
 };
 
 template <class T>
@@ -1347,7 +1428,7 @@ int main(int argc, char** argv)
         if (!chosen) {
             std::fprintf(stderr,
                          "unknown case in \"%s\" (kinds: picture text rsstext clock video web http flash feed site; "
-                         "from a kind or \"empty\")\n",
+                         "from a kind, a kind and its item's time such as \"flash0.3s\", or \"empty\")\n",
                          opt.cases.c_str());
             return 2;
         }
@@ -1364,11 +1445,11 @@ int main(int argc, char** argv)
     if (opt.list) {
         for (const Kind k : freshKinds)
             std::printf("fresh->%s\n", KindName(k));
-        Kind before = freshKinds.back(); // the fresh player's first item
+        Step before{freshKinds.back(), 0, true}; // the fresh player's first item
         for (const Step& s : steps) {
             if (s.measured)
-                std::printf("%s\n", CaseName(before, s.kind, s.gap_ms).c_str());
-            before = s.kind;
+                std::printf("%s\n", CaseName(before, s).c_str());
+            before = s;
         }
         return 0;
     }
@@ -1470,6 +1551,7 @@ int main(int argc, char** argv)
         if (opt.timeline)
             std::fprintf(stderr, "round %d %-18s %s\n", round, name.c_str(), r.timeline.c_str());
         std::fflush(stdout);
+        return first.has_value();
     };
 
     // The fresh player's first item: a picture of a colour no step of the round starts with.
@@ -1500,6 +1582,8 @@ int main(int argc, char** argv)
         SleepMs(kPlayerStart_ms);
 
         Step previous{freshKinds.back(), 0, true, kFreshColour};
+        int64_t t_previousRecord = 0; // the fresh item's time is the player's start, not an item's
+        bool previousShown = true;
         for (const Step& step : steps) {
             const std::optional<CommandRecord> record = fixtures.Record(step.kind, step.colour);
             if (!record)
@@ -1513,14 +1597,34 @@ int main(int argc, char** argv)
             if (!send(*record))
                 return fail("the player took no record (did it end? see its log)");
             const int oldColour = previous.colour;
+            bool shown = false;
             if (step.measured) {
-                const std::string name = CaseName(previous.kind, step.kind, step.gap_ms);
-                measure(round, name, t_stop, t_record, step.colour, oldColour, step.gap_ms >= kEmptyZone_ms,
-                        step.kind == Kind::RssText, false);
+                const std::string name = CaseName(previous, step);
+                const bool intoEmpty = step.gap_ms >= kEmptyZone_ms;
+                shown = measure(round, name, t_stop, t_record, step.colour, oldColour, intoEmpty,
+                                step.kind == Kind::RssText, false);
+                // How long the item before lasted, from its record to its stop.
+                if (!intoEmpty && t_previousRecord > 0) {
+                    figures[name].before_ms.push_back((t_stop - t_previousRecord) / 1e6);
+                    figures[name].beforeNever += previousShown ? 0 : 1;
+                }
             } else {
-                WaitForColour(sampler, t_record, step.colour, oldColour, kItemTimeout_ms);
+                // Not measured: the item lasts as a measured one would (its first frame and the frames
+                // watched after it), or its own time.
+                const std::optional<int64_t> first =
+                    WaitForColour(sampler, t_record, step.colour, oldColour, kItemTimeout_ms);
+                shown = first.has_value();
+                if (step.lasts_ms > 0) {
+                    const int64_t end = t_record + int64_t(step.lasts_ms) * 1000000;
+                    while (Now_ns() < end)
+                        SleepMs(1);
+                } else if (first) {
+                    WaitForFramesUntil(sampler, *first + int64_t(kSettle_ms) * 1000000);
+                }
             }
             previous = step;
+            t_previousRecord = t_record;
+            previousShown = shown;
         }
         send(BuildStopZone(kZoneNumber));
         SleepMs(kRoundGap_ms);
@@ -1616,6 +1720,8 @@ int main(int argc, char** argv)
             why += " blank";
         if (Max(c.other) > 0)
             why += " other";
+        if (c.beforeNever > 0)
+            why += " before-never";
         over = over || !why.empty();
         std::printf("%-18s %22s %7.1f %6.1f  %-8s %-8s %-8s %-8s %-8s %s\n", name.c_str(), ms.c_str(), med / frame_ms,
                     ratio, MinMedMax(c.background).c_str(), MinMedMax(c.stale).c_str(), MinMedMax(c.blank).c_str(),
@@ -1643,6 +1749,38 @@ int main(int argc, char** argv)
                     ratio > siteLimit ? "over: slow" : "ok");
         if (opt.raw)
             std::printf("rawsite\t%s\t%.3f\n", from, ratio);
+    }
+    // A switch after a short item against the same switch after an item of the usual time, medians of the
+    // same run ("flash0.3s->flash" against "flash->flash"), with how long the items before lasted.
+    const double shortLimit = opt.load ? kLoadedLimitShortRatio : kLimitShortRatio;
+    auto span = [](const std::vector<double>& v) {
+        if (v.empty())
+            return std::string("-");
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f-%.0f ms", *std::min_element(v.begin(), v.end()),
+                      *std::max_element(v.begin(), v.end()));
+        return std::string(text);
+    };
+    for (const std::string& name : order) {
+        const std::string usual = UsualCase(name);
+        if (usual.empty() || !figures.count(usual))
+            continue;
+        const CaseFigures &s = figures[name], &u = figures[usual];
+        if (s.ms.empty() || u.ms.empty() || s.never) {
+            over = true;
+            std::printf("%s against %s: %s never showed  over: late\n", name.c_str(), usual.c_str(),
+                        s.ms.empty() || s.never ? "the movie after the short item" : "the movie after the usual item");
+            continue;
+        }
+        const double ratio = Median(s.ms) / std::max(1.0, Median(u.ms));
+        over = over || ratio > shortLimit;
+        std::printf("%s against %s: %.0f ms over %.0f ms median (worst %.0f and %.0f ms), %.2f times (at most %.0f); "
+                    "the item before lasted %s against %s  %s\n",
+                    name.c_str(), usual.c_str(), Median(s.ms), Median(u.ms), *std::max_element(s.ms.begin(), s.ms.end()),
+                    *std::max_element(u.ms.begin(), u.ms.end()), ratio, shortLimit, span(s.before_ms).c_str(),
+                    span(u.before_ms).c_str(), ratio > shortLimit ? "over: slow" : "ok");
+        if (opt.raw)
+            std::printf("rawshort\t%s\t%s\t%.3f\n", name.c_str(), usual.c_str(), ratio);
     }
     std::printf("\n");
     for (const RestFigure& r : rest) {

@@ -1,6 +1,7 @@
 // The screen benchmark runs the real player on a virtual screen and gives sane figures: one round of a
-// fresh player's first items (a picture, a web page, a Flash movie) and two switches, each measured (the new item seen on the screen), with counts
-// of frames, the references and the player's processor time at rest.
+// fresh player's first items (a picture, a web page, a Flash movie) and two switches (with the Flash runtime
+// also a movie after a movie and after a short Flash item, held against each other), each measured (the new
+// item seen on the screen), with counts of frames, the references and the player's processor time at rest.
 // Nothing here asserts a time: the figures themselves are the benchmark's business.
 #include "SuitePaths.h"
 #include "TestWatchdog.h"
@@ -14,12 +15,16 @@
 
 #include <map>
 
-TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
+TEST(ScreenBenchSmoke, OneRoundOfAFewSwitchesGivesFiguresForEach)
 {
+    const bool flash = QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js");
+    QString chosen = "picture->picture,picture->text";
+    if (flash)
+        chosen += ",flash->flash,flash0.3s->flash";
     QProcess bench;
     bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     bench.start(QString::fromStdString(suitepaths::BinDir()) + "/sorvik_screen_bench",
-                {"--rounds", "1", "--rest", "2", "--cases", "picture->picture,picture->text", "--raw"});
+                {"--rounds", "1", "--rest", "2", "--cases", chosen, "--raw"});
     ASSERT_TRUE(bench.waitForStarted(suitetest::WaitBound_ms(5000)))
         << "bench did not start: " << bench.errorString().toStdString();
     ASSERT_TRUE(bench.waitForFinished(500000)) << "the benchmark did not end";
@@ -29,6 +34,7 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
 
     std::map<QString, QStringList> cases;
     std::map<QString, double> rest;
+    std::map<QString, QStringList> against;
     QStringList reference;
     for (const QString& line : out.split('\n')) {
         const QStringList f = line.split('\t');
@@ -38,12 +44,14 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
             reference = f;
         else if (f.value(0) == "rawrest" && f.size() == 3)
             rest[f[1]] = f[2].toDouble();
+        else if (f.value(0) == "rawshort" && f.size() == 4)
+            against[f[1]] = f;
     }
     // A fresh player's first picture, web page and Flash movie (when the Flash runtime is there), then the
-    // two switches.
+    // switches.
     QStringList names = {"fresh->picture", "fresh->web", "picture->picture", "picture->text"};
-    if (QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js"))
-        names << "fresh->flash";
+    if (flash)
+        names << "fresh->flash" << "flash->flash" << "flash0.3s->flash";
     ASSERT_EQ(cases.size(), size_t(names.size())) << out.toStdString();
     for (const QString& name : names) {
         ASSERT_TRUE(cases.count(name)) << name.toStdString() << " missing:\n" << out.toStdString();
@@ -52,6 +60,15 @@ TEST(ScreenBenchSmoke, OneRoundOfTwoSwitchesGivesFiguresForBoth)
         for (int i = 4; i <= 8; ++i)
             EXPECT_GE(f[i].toInt(), 0) << name.toStdString();
         EXPECT_TRUE(out.contains(name + " ")) << "no table row for " << name.toStdString();
+    }
+    // The movie after the short item against the movie after one of the usual time.
+    if (flash) {
+        ASSERT_TRUE(against.count("flash0.3s->flash")) << "no line against flash->flash:\n" << out.toStdString();
+        EXPECT_EQ(against["flash0.3s->flash"][2], "flash->flash");
+        EXPECT_GT(against["flash0.3s->flash"][3].toDouble(), 0.0) << out.toStdString();
+        EXPECT_TRUE(out.contains("flash0.3s->flash against flash->flash: ")) << out.toStdString();
+    } else {
+        EXPECT_TRUE(against.empty()) << out.toStdString();
     }
     ASSERT_EQ(rest.size(), 2u) << out.toStdString();
     for (const auto& [what, percent] : rest)
