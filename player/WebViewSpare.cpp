@@ -208,7 +208,7 @@ void WebViewSpare::Make()
     m_spare->NavigateUrl("about:blank");
 }
 
-CShockwaveFlash* WebViewSpare::NewFlashView(bool taken)
+CShockwaveFlash* WebViewSpare::NewFlashView(bool taken, bool afterSettling)
 {
     if (!m_profiles)
         m_profiles = new SiteProfiles(this);
@@ -231,8 +231,20 @@ CShockwaveFlash* WebViewSpare::NewFlashView(bool taken)
         connect(view, done, this, &WebViewSpare::MakeInTurn, Qt::QueuedConnection);
     connect(view, &QObject::destroyed, this, &WebViewSpare::MakeInTurn, Qt::QueuedConnection);
     view->AwaitPrime();
-    m_flashTurns.insert(m_flashTurns.begin() + std::ptrdiff_t(taken ? m_flashTurnsTaken++ : m_flashTurns.size()), view);
-    MakeInTurn();
+    const auto queue = [this, taken](CShockwaveFlash* v) {
+        m_flashTurns.insert(m_flashTurns.begin() + std::ptrdiff_t(taken ? m_flashTurnsTaken++ : m_flashTurns.size()), v);
+        MakeInTurn();
+    };
+    if (!afterSettling) {
+        queue(view);
+        return view;
+    }
+    // A view given back settles meanwhile and may serve the zone first: this one waits its turn only if
+    // none has come by then (and goes, unmade, if one has).
+    QTimer::singleShot(kFlashSettleWait_ms, view, [view, queue] {
+        if (view->IsAwaitingPrime())
+            queue(view);
+    });
     return view;
 }
 
@@ -264,7 +276,7 @@ void WebViewSpare::TakeTurn(CShockwaveFlash* view)
     const auto it = std::find(m_flashTurns.begin(), m_flashTurns.end(), view);
     if (it == m_flashTurns.end() || size_t(it - m_flashTurns.begin()) < m_flashTurnsTaken)
         return;
-    m_flashTurns.erase(it);
+    ForgetTurn(view);
     m_flashTurns.insert(m_flashTurns.begin() + std::ptrdiff_t(m_flashTurnsTaken++), view);
 }
 
@@ -340,8 +352,11 @@ CShockwaveFlash* WebViewSpare::TakeFlash(QWidget* parent, std::function<CShockwa
         TakeTurn(view);
     } else {
         // None made ahead: a new one, whose movie plays once its player is ready, before the views made
-        // ahead get ready.
-        view = NewFlashView(true);
+        // ahead get ready; unless views given back settle that are not yet promised to zones waiting: the
+        // zone takes the first of them that has settled (a layout's next round: its zones' views settle a
+        // moment after their stops, while their next movies come), and the new one gets ready only in its
+        // turn after those that zones wait for.
+        view = NewFlashView(true, FlashSettling() > int(m_claims.size()));
     }
     qCDebug(lcSpare).nospace() << "a Flash view is taken "
                                << (made                ? "made for its movie"
@@ -379,19 +394,32 @@ bool WebViewSpare::OfferReady(CShockwaveFlash* ready)
                                << FlashWaiting() << " wait";
     if (!old)
         return true;
-    // Its movie never began: it gets ready for the next one, after the views zones wait for.
+    // One that had not begun to get ready costs nothing yet: it goes (as many wait as ever).
+    const bool waitedForTurn = ForgetTurn(old);
+    if (old->IsAwaitingPrime()) {
+        LetGo(old);
+        return true;
+    }
+    // Its movie never began: it gets ready for the next one.
     if (FlashProcessWatch* watch = FlashProcessWatch::Of(old))
         watch->Rest();
     old->Unload();
     old->setParent(m_player);
     old->hide();
-    if (const auto turn = std::find(m_flashTurns.begin(), m_flashTurns.end(), old); turn != m_flashTurns.end()) {
-        if (size_t(turn - m_flashTurns.begin()) < m_flashTurnsTaken)
-            --m_flashTurnsTaken;
-        m_flashTurns.erase(turn);
+    if (waitedForTurn)
         m_flashTurns.push_back(old);
-    }
     Park(old);
+    return true;
+}
+
+bool WebViewSpare::ForgetTurn(CShockwaveFlash* view)
+{
+    const auto turn = std::find(m_flashTurns.begin(), m_flashTurns.end(), view);
+    if (turn == m_flashTurns.end())
+        return false;
+    if (size_t(turn - m_flashTurns.begin()) < m_flashTurnsTaken)
+        --m_flashTurnsTaken;
+    m_flashTurns.erase(turn);
     return true;
 }
 

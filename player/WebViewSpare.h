@@ -62,6 +62,9 @@ public:
     static constexpr int kFlashWaitMost_ms = 6000;
     // How often a view that is due looks again whether the zones are done preparing.
     static constexpr int kFlashQuietLook_ms = 250;
+    // How long a zone that came while views given back settle waits for one of them before a view is made
+    // for it (a view settles in a few hundred milliseconds; making one takes seconds).
+    static constexpr int kFlashSettleWait_ms = 1500;
     // How many Flash views wait for a movie at most (views given back beyond are let go): each one is a page
     // process with its compiled runtime (player/README.md, "Process"). A layout has at most twelve zones:
     // however many of them play Flash at once, each takes a view that waits, and one more is made ahead.
@@ -146,8 +149,9 @@ private:
     // Keeps a view that has settled, or lets it go when enough wait.
     void Keep(CShockwaveFlash* view);
     // A new Flash view of the player's, made ahead of its movie: it gets ready in its turn (`taken`: a zone
-    // waits for it, and it goes before the views made ahead).
-    CShockwaveFlash* NewFlashView(bool taken);
+    // waits for it, and it goes before the views made ahead), or, `afterSettling`, only when no view given
+    // back has settled for its zone within kFlashSettleWait_ms.
+    CShockwaveFlash* NewFlashView(bool taken, bool afterSettling = false);
     // A view is ready and nobody has it: the taker that has waited longest for one not ready yet swaps its
     // view for it. True when one did.
     bool OfferReady(CShockwaveFlash* view);
@@ -155,6 +159,8 @@ private:
     void MakeInTurn();
     // A view waiting for its turn is taken by a zone: it goes before the views made ahead.
     void TakeTurn(CShockwaveFlash* view);
+    // The view no longer waits for its turn; whether it did.
+    bool ForgetTurn(CShockwaveFlash* view);
     // The Flash view waits for a movie: off the screen, shown once its runtime is ready.
     void Park(CShockwaveFlash* view);
     // Forgets Flash views that have gone, and lets go of those whose process has.

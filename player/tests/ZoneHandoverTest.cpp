@@ -4,6 +4,7 @@
 #include "CDlgThread.h"
 #include "CZoneDlg.h"
 #include "CShockwaveFlash.h"
+#include "FlashProcessWatch.h"
 #include "WebViewSpare.h"
 #include "TestHandover.h"
 #include "ZoneHandover.h"
@@ -392,4 +393,55 @@ TEST_F(ZoneHandoverTest, FlashViewsForManyZonesAtOnceGetReadyInTurn)
     EXPECT_TRUE(waitUntil([&] { return spare.FlashReady(); }, WebViewSpare::kFlashWaitMost_ms + 30000));
     for (CShockwaveFlash* view : taken)
         spare.ReturnFlash(view);
+}
+
+// A zone whose Flash item comes while the only view is still settling after the item before (a short Flash
+// item's stop, then the next movie a tick later) takes that view once it has settled, rather than a view
+// made for it (seconds of processor time, ready long after): the view it was given meanwhile had not begun
+// to get ready, and goes.
+TEST_F(ZoneHandoverTest, AFlashZoneTakesTheViewGivenBackOnceItHasSettled)
+{
+    if (!flashruntime::RuffleInstalled())
+        GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
+    WebViewSpare spare(&player, &handover);
+    spare.Start();
+    ASSERT_TRUE(waitUntil([&] { return spare.FlashReady(); }, 60000)) << "no Flash view made ahead";
+    // A zone prepares its content all the while: no further view is made ahead meanwhile.
+    ColourZone* preparing = nullptr;
+    auto other = Start(Zone(2, {320, 0, 640, 240}), Qt::blue, &preparing, &spare);
+    QWidget first(&player), next(&player);
+    CShockwaveFlash* played = spare.TakeFlash(&first);
+    ASSERT_TRUE(played->IsPrimed());
+    // Its movie (the zone's colour alone) plays a moment and is stopped, as a zone window does it.
+    FlashProcessWatch* watch = FlashProcessWatch::Of(played);
+    ASSERT_TRUE(watch);
+    watch->Start(1, QString());
+    played->LoadMovie(0, "");
+    turn(300);
+    watch->Stop();
+    spare.ReturnFlash(played);
+    ASSERT_EQ(spare.FlashSettling(), 1) << "the view given back does not settle";
+    CShockwaveFlash* swappedIn = nullptr;
+    bool stillUnmade = false;
+    const QPointer<CShockwaveFlash> given = spare.TakeFlash(&next, [&](CShockwaveFlash* ready) {
+        swappedIn = ready;
+        stillUnmade = given && given->IsAwaitingPrime();
+        return given.data();
+    });
+    ASSERT_FALSE(given.isNull());
+    EXPECT_NE(given.data(), played);
+    EXPECT_TRUE(given->IsAwaitingPrime()) << "the view given meanwhile got ready before those zones wait for";
+    ASSERT_TRUE(waitUntil([&] { return swappedIn != nullptr; }, 20000)) << "the settled view never came";
+    EXPECT_EQ(swappedIn, played);
+    EXPECT_EQ(played->parentWidget(), &next);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // (On a machine so busy that the view given back took longer to settle than a zone waits before a view is
+    // made for it, that one has begun to get ready: it waits for the next movie.)
+    if (stillUnmade) {
+        EXPECT_TRUE(given.isNull()) << "the view given meanwhile stays, never used";
+    } else {
+        EXPECT_TRUE(given && given->parentWidget() == &player) << "the view given meanwhile neither goes nor waits";
+    }
+    spare.ReturnFlash(played);
+    End(*other);
 }
