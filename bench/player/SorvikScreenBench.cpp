@@ -134,9 +134,9 @@ constexpr double kLoadedLimitRatio = 25;
 constexpr double kLimitSiteRatio = 2;
 constexpr double kLoadedLimitSiteRatio = 3;
 // A movie after a short Flash item against a movie after one of the usual time, medians of the same run.
-// Under load 3: the view made ahead once the zone shows its movie (seconds of processor time) is still being
-// made when a short item ends, and busy processors stretch that work against the next movie's start, which
-// the movie after an item of the usual time meets later and less.
+// Under load 3: busy processors spread a movie's start (medians of the same switch a third apart between
+// runs), and the first movie a view made ahead plays costs more (its page's first movie: 1.8 times a later
+// one under load, 1.4 times idle), which one side of the ratio may meet and the other not.
 constexpr double kLimitShortRatio = 2;
 constexpr double kLoadedLimitShortRatio = 3;
 constexpr int kLimitRecordToScreen_ms = 500;
