@@ -27,7 +27,7 @@ int WebViewSpare::FlashMaking()
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0)
         processors = CPU_COUNT(&set);
-    return std::clamp(processors - 1, 1, kFlashMakingMost);
+    return std::clamp(processors - 1, 2, kFlashMakingMost);
 }
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
@@ -259,15 +259,21 @@ void WebViewSpare::MakeInTurn()
         } else {
             ++i;
         }
-    std::erase_if(m_flashMaking, [](const QPointer<CShockwaveFlash>& v) { return !v || !v->IsLoading(); });
+    // (One getting ready for longer than kFlashMakingStall_ms holds its turn no more: a page that never
+    // comes keeps no other view from being made.)
+    std::erase_if(m_flashMaking, [](const QPointer<CShockwaveFlash>& v) {
+        return !v || !v->IsLoading() || v->LoadingFor_ms() > kFlashMakingStall_ms;
+    });
     while (!m_closing && !m_flashTurns.empty() && int(m_flashMaking.size()) < m_flashMakingMost) {
         CShockwaveFlash* view = m_flashTurns.front();
         m_flashTurns.erase(m_flashTurns.begin());
         if (m_flashTurnsTaken > 0)
             --m_flashTurnsTaken;
         view->Prime();
-        if (view->IsLoading())
+        if (view->IsLoading()) {
             m_flashMaking.push_back(view);
+            QTimer::singleShot(kFlashMakingStall_ms + 100, this, &WebViewSpare::MakeInTurn);
+        }
     }
 }
 

@@ -183,8 +183,20 @@ void CShockwaveFlash::AwaitPrime()
 void CShockwaveFlash::Prime()
 {
     FlashContentServer& server = FlashContentServer::Instance();
-    if ((m_primed != PrimeState::No && m_primed != PrimeState::Waiting) || !RuffleInstalled() || !server.Listening())
+    if (m_primed != PrimeState::No && m_primed != PrimeState::Waiting)
         return;
+    if (!RuffleInstalled() || !server.Listening()) {
+        // Not to be made ahead after all: a movie given to it meanwhile gets a page of its own (which says
+        // why it cannot play).
+        if (std::exchange(m_primed, PrimeState::No) == PrimeState::Waiting) {
+            if (std::exchange(m_pending, false)) {
+                m_inPlace = false;
+                ShowPage();
+            }
+            emit PrimeFailed();
+        }
+        return;
+    }
     if (m_primed == PrimeState::No)
         m_waitClock.start();
     const QString base = server.Base();

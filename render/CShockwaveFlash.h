@@ -68,6 +68,8 @@ public:
     // Getting ready now (its page loading); or still waiting for its turn to (AwaitPrime).
     bool IsLoading() const { return m_primed == PrimeState::Loading; }
     bool IsAwaitingPrime() const { return m_primed == PrimeState::Waiting; }
+    // How long its page has been getting ready (0: it is not).
+    qint64 LoadingFor_ms() const { return m_primed == PrimeState::Loading ? m_primeClock.elapsed() : 0; }
     // The last movie was given to the page made ahead and has neither played nor failed yet: it may still
     // be loading, or running its first frame.
     bool MovieUnsettled() const { return m_inPlace && !m_movie.empty() && !m_played && !m_failed; }
