@@ -36,6 +36,7 @@
 // could not be made. The benchmark pins no processor: run it under taskset to hold it (and the player, the
 // X server and the sampler it starts) to some.
 #include "BenchFolders.h"
+#include "SamplerPipe.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
 #include "ProcessTable.h"
@@ -297,48 +298,19 @@ public:
     // The median interval between frames from `from_ns` on, and the ticks missed.
     std::pair<double, uint64_t> Interval(int64_t from_ns) const
     {
-        const std::vector<Frame> frames = Between(from_ns, INT64_MAX);
-        std::vector<double> gaps;
-        uint64_t missed = 0;
-        for (size_t i = 1; i < frames.size(); ++i) {
-            gaps.push_back((frames[i].t_ns - frames[i - 1].t_ns) / 1e6);
-            missed += frames[i].missed;
-        }
-        if (gaps.empty())
-            return {0, 0};
-        std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
-        return {gaps[gaps.size() / 2], missed};
+        return samplerpipe::MedianInterval(Between(from_ns, INT64_MAX));
     }
 
 private:
-    bool ReadExactly(void* data, size_t size)
-    {
-        char* p = static_cast<char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::read(m_fd, p, size);
-            if (n <= 0)
-                return false;
-            p += n;
-            size -= size_t(n);
-        }
-        return true;
-    }
     void ReadFrames()
     {
         std::vector<uint8_t> grid;
-        for (;;) {
-            uint8_t head[16];
-            if (!ReadExactly(head, sizeof head))
-                return;
+        samplerpipe::Head head;
+        while (samplerpipe::ReadFrame(m_fd, &head, &grid)) {
             Frame f;
-            uint16_t columns = 0, rows = 0;
-            std::memcpy(&f.t_ns, head, 8);
-            std::memcpy(&f.missed, head + 8, 4);
-            std::memcpy(&columns, head + 12, 2);
-            std::memcpy(&rows, head + 14, 2);
-            grid.resize(size_t(columns) * rows * 3);
-            if (!ReadExactly(grid.data(), grid.size()))
-                return;
+            f.t_ns = head.t_ns;
+            f.missed = head.missed;
+            const uint16_t columns = head.columns, rows = head.rows;
             if (columns != kGridColumns || rows != kGridRows)
                 continue;
             for (int cell = 0; cell < kCells; ++cell)

@@ -59,6 +59,7 @@
 //
 // Exit status 0, except with --check when a limit is exceeded (1) or the run could not be made (2).
 #include "BenchFolders.h"
+#include "SamplerPipe.h"
 #include "CommandCodes.h"
 #include "MessageSender.h"
 #include "PlayerCommandSender.h"
@@ -286,47 +287,19 @@ public:
     std::pair<double, uint64_t> Interval() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::vector<double> gaps;
-        uint64_t missed = 0;
-        for (size_t i = 1; i < m_frames.size(); ++i) {
-            gaps.push_back((m_frames[i].t_ns - m_frames[i - 1].t_ns) / 1e6);
-            missed += m_frames[i].missed;
-        }
-        if (gaps.empty())
-            return {0, 0};
-        std::nth_element(gaps.begin(), gaps.begin() + long(gaps.size() / 2), gaps.end());
-        return {gaps[gaps.size() / 2], missed};
+        return samplerpipe::MedianInterval(m_frames);
     }
 
 private:
-    bool ReadExactly(void* data, size_t size)
-    {
-        char* p = static_cast<char*>(data);
-        while (size > 0) {
-            const ssize_t n = ::read(m_fd, p, size);
-            if (n <= 0)
-                return false;
-            p += n;
-            size -= size_t(n);
-        }
-        return true;
-    }
     void Read()
     {
         std::vector<uint8_t> grid;
-        for (;;) {
-            uint8_t head[16];
-            if (!ReadExactly(head, sizeof head))
-                return;
+        samplerpipe::Head head;
+        while (samplerpipe::ReadFrame(m_fd, &head, &grid)) {
             Frame f;
-            uint16_t columns = 0, rows = 0;
-            std::memcpy(&f.t_ns, head, 8);
-            std::memcpy(&f.missed, head + 8, 4);
-            std::memcpy(&columns, head + 12, 2);
-            std::memcpy(&rows, head + 14, 2);
-            grid.resize(size_t(columns) * rows * 3);
-            if (!ReadExactly(grid.data(), grid.size()))
-                return;
+            f.t_ns = head.t_ns;
+            f.missed = head.missed;
+            const uint16_t columns = head.columns, rows = head.rows;
             f.points = columns * rows;
             const int width = kZone.right - kZone.left, height = kZone.bottom - kZone.top;
             for (size_t i = 0; i < grid.size(); i += 3) {
