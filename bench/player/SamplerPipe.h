@@ -2,15 +2,46 @@
 // What screen_sampler writes to its pipe, read the same way by every benchmark that starts it: per frame a
 // 16-byte head (its monotonic time in ns, the ticks missed before it, the grid's columns and rows) and the
 // grid's pixels (RGB, row by row).
+#include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace samplerpipe {
+
+// Starts the sampler (`args`: its program and arguments) with its standard output into a pipe; the
+// sampler's process id, and in `readFd` the pipe's end to read (-1 and -1 when it could not start).
+inline pid_t Start(const std::vector<std::string>& args, int* readFd)
+{
+    *readFd = -1;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], STDOUT_FILENO);
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    *readFd = fds[0];
+    return pid;
+}
 
 inline bool ReadExactly(int fd, void* data, size_t size)
 {

@@ -230,10 +230,6 @@ public:
     ~Sampler() { Stop(); }
     bool Start(const QString& program, const QString& display, int fps)
     {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return false;
-        ::fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
         const std::vector<std::string> args = {program.toStdString(),
                                                display.toStdString(),
                                                "0",
@@ -242,22 +238,9 @@ public:
                                                std::to_string(kScreenHeight),
                                                std::to_string(fps),
                                                std::to_string(kGridStep)};
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(fds[1], STDOUT_FILENO);
-            std::vector<char*> argv;
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (m_pid < 0) {
-            ::close(fds[0]);
+        m_pid = samplerpipe::Start(args, &m_fd);
+        if (m_pid < 0)
             return false;
-        }
-        m_fd = fds[0];
         m_reader = std::thread([this] { ReadFrames(); });
         return true;
     }
