@@ -26,6 +26,14 @@ constexpr const char* kScriptHeapFlag = "--max-old-space-size=";
 // starts: every Flash view's page compiles the Flash runtime (some 14 MB of WebAssembly), of which a movie
 // calls a small part. The functions a movie calls often are optimised as before.
 constexpr const char* kLazyWasm = "--wasm-lazy-compilation";
+// A WebAssembly function is optimised once it has run some 1,000 times as long as the script engine's own
+// budget allows (a second or so of a processor's time, where that budget is some milliseconds): the
+// runtime's start, run once in every page, is no longer optimised on the page's worker threads. With the
+// engine's budget a new Flash view spent some 2 s of processor time optimising code it would never run
+// again, beside its 1.2-1.7 s of getting ready, and views made together fought for the processors: a layout
+// of eleven Flash zones at a player's start left half of them blank for their first item on three
+// processors. A movie's own work, run frame after frame, is still optimised within its first seconds.
+constexpr const char* kTieringBudget = "--wasm-tiering-budget=1800000000";
 
 const char* const kNoGamepads =
     "(function(){var none=function(){return [];};"
@@ -79,6 +87,7 @@ void PrepareWebEngine()
         flags = WithFeaturesOff(flags, kPaintHolding);
     flags = WithScriptFlag(flags, kScriptHeapFlag + QByteArray::number(kScriptHeap_MB));
     flags = WithScriptFlag(flags, kLazyWasm);
+    flags = WithScriptFlag(flags, kTieringBudget);
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

@@ -21,13 +21,15 @@ Q_LOGGING_CATEGORY(lcSpare, "sorvik.spare", QtInfoMsg)
 
 int WebViewSpare::FlashMaking()
 {
-    // The processors the player may use (taskset, a container's share), not the machine's.
+    // The processors the player may use (taskset, a container's share), not the machine's. With one fewer,
+    // the last of eleven Flash zones due at once on three processors had its movie 6.1-6.8 s after its
+    // record, or not within its item; with as many, 3.9-4.2 s.
     int processors = 0;
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) == 0)
         processors = CPU_COUNT(&set);
-    return std::clamp(processors - 1, 2, kFlashMakingMost);
+    return std::clamp(processors, 2, kFlashMakingMost);
 }
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)

@@ -23,11 +23,12 @@
 // that waits ready, the views its zones gave back the round before. Views beyond that number, once it falls
 // (several Flash items at once only now and then), go, the longest waiting first.
 //
-// Views get ready a few at a time (FlashMaking(): one processor fewer than the player may use, two at least), in turn:
-// first those that zones wait for, in the order they were taken, then those made ahead. A layout that starts
-// with many Flash zones at once (a fresh player, or a layout back after its views went) then has its zones'
-// movies come in one after another from the first, rather than all of them late: views made all at once
-// share the processors, and each is ready only when nearly all are. The other zones keep a processor.
+// Views get ready a few at a time (FlashMaking(): as many as the processors the player may use, two at least),
+// in turn: first those that zones wait for, in the order they were taken, then those made ahead. A layout that
+// starts with many Flash zones at once (a fresh player, or a layout back after its views went) then has its
+// zones' movies come in one after another from the first, rather than all of them late: views made all at
+// once share the processors, and each is ready only when nearly all are. Each view gets ready in a page
+// process of its own, so the player's own thread, and the other zones with it, keep their share.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -82,7 +83,7 @@ public:
     // that layout played).
     static constexpr int kFlashRecent_ms = 30 * 60 * 1000;
 
-    // How many Flash views get ready at once at most: one processor fewer than the player may use, at least
+    // How many Flash views get ready at once at most: as many as the processors the player may use, at least
     // two and at most kFlashMakingMost; and how long one getting ready holds its turn at most.
     static constexpr int kFlashMakingMost = 6;
     static constexpr int kFlashMakingStall_ms = 20000;

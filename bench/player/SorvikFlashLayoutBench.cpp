@@ -435,7 +435,9 @@ struct Round {
     // showed last when never.
     std::vector<std::optional<double>> flash_ms;
     std::vector<std::string> neverShowed;
-    int pictures = 0, picturesNever = 0, picturesSkipped = 0;
+    // A picture not shown whose stop came within the wait limit of its record (the sender held up by the
+    // Flash records' pauses) is cut short, not counted as never shown: it had less time than it may wait.
+    int pictures = 0, picturesNever = 0, picturesSkipped = 0, picturesCut = 0;
     double pictureWorst_ms = 0;
     int stops = 0, stopsLate = 0, failedSends = 0;
     double stopLongest_ms = 0, stopLatest_ms = 0;
@@ -704,6 +706,10 @@ public:
                 "  picture zone: %d pictures, the longest wait %.0f ms of those shown, %d never shown before its "
                 "stop\n",
                 r.pictures, r.pictureWorst_ms, r.picturesNever);
+            if (r.picturesCut)
+                std::printf("  %d pictures not shown had their stop within %d ms of their record (cut short, not "
+                            "counted as never shown)\n",
+                            r.picturesCut, kPictureWaitLimit_ms);
             if (r.picturesSkipped)
                 std::printf("  %d pictures left out: the sender came to them after their time (the scheduler sends the "
                             "item whose time it is)\n",
@@ -895,6 +901,8 @@ private:
                 ++r.pictures;
                 if (e.shown_ms)
                     r.pictureWorst_ms = std::max(r.pictureWorst_ms, *e.shown_ms);
+                else if (until - e.start_ns < int64_t(kPictureWaitLimit_ms) * 1000000)
+                    ++r.picturesCut;
                 else
                     ++r.picturesNever;
             }
