@@ -360,10 +360,11 @@ void FlashProcessWatch::Judge()
             << "zone " << m_zone << ": a Flash view goes, its movies having left its runtime holding "
             << Megabytes(runtimeAll) << " and its process " << Megabytes(processAll) << " more than when it was ready";
     } else if (m_levelKb > 0 && held > 0 &&
-               (held - m_levelKb > kLevelGrowth_kB || processMovie > kMovieGrowth_kB || runtimeMovie > kMovieGrowth_kB)) {
+               (held - m_levelKb > kLevelGrowth_kB || runtimeMovie > kMovieGrowth_kB)) {
         // Beyond its level after its first movie: what its movies leave adds up however little each leaves. (The
         // runtime's memory never shrinks, so it tells what a movie left where the process's other memory, which
-        // comes and goes by tens of megabytes, would hide it.)
+        // comes and goes by tens of megabytes, would hide it; that memory also grows once, by 15-35 MB, when
+        // the script engine optimises the code the movies keep running, which may be in any movie.)
         m_grown = true;
         qCDebug(lcFlashProcess).noquote().nospace()
             << "zone " << m_zone << ": a Flash view goes, its process holding " << Megabytes(held - m_levelKb)

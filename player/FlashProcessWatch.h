@@ -17,8 +17,8 @@
 // kSettleQuiet_ms). Its runtime and process are read then: a movie that added more than kKeptGrowth_kB to
 // the runtime, or kKeptProcessGrowth_kB to the process (the first movie of a view adds some 130 MB of the
 // engine's own), is named in one line and the view goes; so does, with a debug line only, a view that many
-// movies grew that much together, or that its later movies grew past kLevelGrowth_kB (one of them past
-// kMovieGrowth_kB) beyond its level after the first. A page that leaves a question unanswered while its main thread runs
+// movies grew that much together, or that its later movies grew past kLevelGrowth_kB beyond its level after
+// the first (or one of them its runtime past kMovieGrowth_kB). A page that leaves a question unanswered while its main thread runs
 // kLeaveBusy_ms of processor time is held by its movie: its process is ended when the movie's zone leaves it
 // (or while its view settles), with one line naming the movie that left it busy and what it did, as far as
 // can be told: its frame script ran (the runtime stops such a script only after 15 s), it was still loading
@@ -53,8 +53,10 @@ public:
     static constexpr qint64 kKeptProcessGrowth_kB = 256 * 1024;
     // What a view's process may hold beyond its level (what it held once its first movie was over: that
     // movie adds the engine's own for drawing and sound), all its later movies together, and what one of
-    // them may add (to the process, or to its runtime), in kB: a view past either goes (no movie is named: a plain movie leaves a megabyte or
-    // two), and a fresh one takes its place, so views kept for many movies stay level.
+    // them may add to its runtime, in kB: a view past either goes (no movie is named: a plain movie leaves a
+    // megabyte or two), and a fresh one takes its place, so views kept for many movies stay level. (What one
+    // movie adds to the process is no measure: optimising the code the movies keep running adds some 15-35 MB
+    // to it once, in whichever movie that comes.)
     static constexpr qint64 kLevelGrowth_kB = 48 * 1024;
     static constexpr qint64 kMovieGrowth_kB = 16 * 1024;
     // How often the page is asked a trivial question while a movie plays.

@@ -254,13 +254,10 @@ void WebViewSpare::MakeInTurn()
 {
     // Views that went, or are no longer waiting for their turn (let go, or made some other way), are forgotten.
     for (size_t i = 0; i < m_flashTurns.size();)
-        if (!m_flashTurns[i] || !m_flashTurns[i]->IsAwaitingPrime()) {
-            m_flashTurns.erase(m_flashTurns.begin() + std::ptrdiff_t(i));
-            if (i < m_flashTurnsTaken)
-                --m_flashTurnsTaken;
-        } else {
+        if (!m_flashTurns[i] || !m_flashTurns[i]->IsAwaitingPrime())
+            EraseTurn(i);
+        else
             ++i;
-        }
     // (One getting ready for longer than kFlashMakingStall_ms holds its turn no more: a page that never
     // comes keeps no other view from being made.)
     std::erase_if(m_flashMaking, [](const QPointer<CShockwaveFlash>& v) {
@@ -268,9 +265,7 @@ void WebViewSpare::MakeInTurn()
     });
     while (!m_closing && !m_flashTurns.empty() && int(m_flashMaking.size()) < m_flashMakingMost) {
         CShockwaveFlash* view = m_flashTurns.front();
-        m_flashTurns.erase(m_flashTurns.begin());
-        if (m_flashTurnsTaken > 0)
-            --m_flashTurnsTaken;
+        EraseTurn(0);
         view->Prime();
         if (view->IsLoading()) {
             m_flashMaking.push_back(view);
@@ -425,10 +420,15 @@ bool WebViewSpare::ForgetTurn(CShockwaveFlash* view)
     const auto turn = std::find(m_flashTurns.begin(), m_flashTurns.end(), view);
     if (turn == m_flashTurns.end())
         return false;
-    if (size_t(turn - m_flashTurns.begin()) < m_flashTurnsTaken)
-        --m_flashTurnsTaken;
-    m_flashTurns.erase(turn);
+    EraseTurn(size_t(turn - m_flashTurns.begin()));
     return true;
+}
+
+void WebViewSpare::EraseTurn(size_t i)
+{
+    m_flashTurns.erase(m_flashTurns.begin() + std::ptrdiff_t(i));
+    if (i < m_flashTurnsTaken)
+        --m_flashTurnsTaken;
 }
 
 void WebViewSpare::ReturnFlash(CShockwaveFlash* view)

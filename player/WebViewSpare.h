@@ -163,6 +163,8 @@ private:
     void TakeTurn(CShockwaveFlash* view);
     // The view no longer waits for its turn; whether it did.
     bool ForgetTurn(CShockwaveFlash* view);
+    // The turn at `i` goes, and with it a place among the zones' turns when it was one.
+    void EraseTurn(size_t i);
     // The Flash view waits for a movie: off the screen, shown once its runtime is ready.
     void Park(CShockwaveFlash* view);
     // Forgets Flash views that have gone, and lets go of those whose process has.
