@@ -26,13 +26,13 @@ constexpr const char* kScriptHeapFlag = "--max-old-space-size=";
 // starts: every Flash view's page compiles the Flash runtime (some 14 MB of WebAssembly), of which a movie
 // calls a small part. The functions a movie calls often are optimised as before.
 constexpr const char* kLazyWasm = "--wasm-lazy-compilation";
-// A WebAssembly function is optimised only once it has run a hundred times as much as the script engine's
+// A WebAssembly function is optimised only once it has run a thousand times as much as the script engine's
 // own budget asks. With the engine's budget, the runtime's start, run once in every page, was optimised on
 // the page's worker threads: some 2 s of processor time for every new Flash view, on top of its 1.2-1.7 s of
 // getting ready, and views made together fought over the processors (a layout of eleven Flash zones at a
 // player's start, three processors: half its zones blank for their first item). A movie's own work, run
 // frame after frame, is still optimised as it goes on.
-constexpr const char* kTieringBudget = "--wasm-tiering-budget=180000000";
+constexpr const char* kTieringBudget = "--wasm-tiering-budget=1800000000";
 
 const char* const kNoGamepads =
     "(function(){var none=function(){return [];};"
