@@ -340,9 +340,12 @@ void CHtmlPageBuilder::WriteClockPage(int preview)
               std::to_string(m_clockFontSize) + ";position:absolute; top:" + std::to_string(m_clockTop_percent) +
               "%; left:" + std::to_string(m_clockLeft_percent) + "%;height:100%'><font color=" + m_clockColor +
               " face='" + pagetext::ScriptHtmlAttribute(m_clockFont) + "'><b> " + bold + "</b></font></DIV>\"");
+    // Where the browser offers document.all, the text goes into the clock span once the page has loaded and
+    // then every second; the first text comes at the load itself, not a second later: the zone shows the
+    // page as soon as it is drawn, and a clock without its time would be an empty box for that second.
     for (const char* line : {"if (document.all)", "document.all.clock.innerHTML=cdate", "else", "document.write(cdate)",
-                             "}", "if (!document.all)", "getthedate()", "function goforit(){", "if (document.all)",
-                             "setInterval('getthedate()',1000)", "}"})
+                             "}", "if (!document.all)", "getthedate()", "function goforit(){", "if (document.all){",
+                             "getthedate()", "setInterval('getthedate()',1000)}", "}"})
         WriteLine(line);
     WriteLine("</script><span id='clock'></span></BODY></HTML>");
 }

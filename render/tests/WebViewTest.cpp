@@ -10,6 +10,7 @@
 #include "FeedServer.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 
 #include <QDir>
 #include <QFile>
@@ -181,8 +182,18 @@ TEST_F(WebViews, ClockPageTicks)
     view.show();
     view.SetUrl(page);
     view.SetScrollMode(999);
-    view.NavigateUrl(page);
+    ASSERT_TRUE(Load(&view, [&] { view.NavigateUrl(page); }));
 
+    // The time is there once the page has loaded, not a tick later (the page is shown as soon as it is drawn).
+    const QStringList atLoad =
+        Eval(view.page(), "[document.getElementById('clock').innerText,"
+                          "String(performance.now()-performance.getEntriesByType('navigation')[0].loadEventEnd)]")
+            .toStringList();
+    ASSERT_EQ(atLoad.size(), 2);
+    if (atLoad[1].toDouble() < 900)
+        EXPECT_FALSE(atLoad[0].isEmpty()) << "no time " << atLoad[1].toStdString() << " ms after the page loaded";
+    else
+        std::cout << "looked " << atLoad[1].toStdString() << " ms after the load: too late to tell" << std::endl;
     const auto clockText = [&] { return Eval(view.page(), "document.getElementById('clock').innerText").toString(); };
     ASSERT_TRUE(WaitFor([&] { return !clockText().isEmpty(); })) << "the clock never showed";
     const QString first = clockText();
