@@ -213,10 +213,22 @@ void PlayerE2e::SwitchOtherZones(OtherZones& others, const std::string& feedUrl,
     } else {
         Send(Picture(qPrintable(QString("feed-zone-%1.png").arg(round)), QColor(picture)), kFeedZone, 4);
     }
-    Expect(shot, {{"picture", 770, 190, picture},
-                  {"clock", 480, 760, clock},
-                  {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
-                   feedNow ? qRgb(255, 255, 255) : picture}});
+    const bool came = screen.ExpectColours(QDir(shots).filePath(shot + ".png"),
+                                           {{"picture", 770, 190, picture},
+                                            {"clock", 480, 760, clock},
+                                            {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
+                                             feedNow ? qRgb(255, 255, 255) : picture}},
+                                           25000);
+    // The clock comes in with its time (white, at the zone's top left), never as an empty box of its colour.
+    if (came) {
+        const QImage grab(QDir(shots).filePath(shot + ".png"));
+        int white = 0;
+        for (int y = kClockZone.top; y < kClockZone.top + 40; ++y)
+            for (int x = kClockZone.left; x < kClockZone.left + 250; ++x)
+                white += IsColour(grab.pixel(x, y), qRgb(255, 255, 255), 60);
+        EXPECT_GE(white, 30) << "the clock zone showed its colour without its time (" << white
+                             << " white pixels): " << QDir(shots).filePath(shot + ".png").toStdString();
+    }
     others.slowest_ms = std::max(others.slowest_ms, switching.elapsed());
 }
 
