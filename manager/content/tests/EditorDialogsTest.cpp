@@ -508,7 +508,12 @@ TEST_F(Editors, ClockOpensWithItsDefaultsAndShowsItsPage)
     Click(&dlg, "1051");
     const auto page = base.Path() / "temp.htm";
     ASSERT_TRUE(std::filesystem::exists(page));
-    EXPECT_TRUE(waitUntil([&] { return IsColour(Shot(dlg.PreviewView()).pixel(5, 5), 0, 0, 255); }));
+    // The page's colour, away from the time at its top left.
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage shot = Shot(dlg.PreviewView());
+        return shot.width() > 10 && shot.height() > 10 &&
+               IsColour(shot.pixel(shot.width() - 5, shot.height() - 5), 0, 0, 255);
+    }));
     // The clock ticks in white on the page.
     EXPECT_TRUE(waitUntil([&] {
         const QImage shot = Shot(dlg.PreviewView());
