@@ -156,9 +156,9 @@ protected:
         ASSERT_EQ(SendPlayerCommand(r).status, ipc::SendStatus::Delivered);
     }
     // Waits until every probe shows its colour; the last grab is kept under `name`.
-    void Expect(const QString& name, const std::vector<Probe>& probes, int timeoutMs = 25000)
+    bool Expect(const QString& name, const std::vector<Probe>& probes, int timeoutMs = 25000)
     {
-        screen.ExpectColours(QDir(shots).filePath(name + ".png"), probes, timeoutMs);
+        return screen.ExpectColours(QDir(shots).filePath(name + ".png"), probes, timeoutMs);
     }
 
     // A picture item of one colour (made in the work folder), over a background of that colour.
@@ -213,21 +213,17 @@ void PlayerE2e::SwitchOtherZones(OtherZones& others, const std::string& feedUrl,
     } else {
         Send(Picture(qPrintable(QString("feed-zone-%1.png").arg(round)), QColor(picture)), kFeedZone, 4);
     }
-    const bool came = screen.ExpectColours(QDir(shots).filePath(shot + ".png"),
-                                           {{"picture", 770, 190, picture},
-                                            {"clock", 480, 760, clock},
-                                            {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
-                                             feedNow ? qRgb(255, 255, 255) : picture}},
-                                           25000);
+    const bool came = Expect(shot, {{"picture", 770, 190, picture},
+                                    {"clock", 480, 760, clock},
+                                    {feedNow ? "feed page" : "picture instead of the feed", 1000, 760,
+                                     feedNow ? qRgb(255, 255, 255) : picture}});
     // The clock comes in with its time (white, at the zone's top left), never as an empty box of its colour.
     if (came) {
-        const QImage grab(QDir(shots).filePath(shot + ".png"));
-        int white = 0;
-        for (int y = kClockZone.top; y < kClockZone.top + 40; ++y)
-            for (int x = kClockZone.left; x < kClockZone.left + 250; ++x)
-                white += IsColour(grab.pixel(x, y), qRgb(255, 255, 255), 60);
+        const QString path = QDir(shots).filePath(shot + ".png");
+        const int white =
+            screentest::CountColour(QImage(path), QRect(kClockZone.left, kClockZone.top, 250, 40), qRgb(255, 255, 255));
         EXPECT_GE(white, 30) << "the clock zone showed its colour without its time (" << white
-                             << " white pixels): " << QDir(shots).filePath(shot + ".png").toStdString();
+                             << " white pixels): " << path.toStdString();
     }
     others.slowest_ms = std::max(others.slowest_ms, switching.elapsed());
 }
