@@ -120,7 +120,8 @@ void PageProcessWatch::Ping()
     // Answered as soon as the page's main thread is free: any answer says the page is not hung. It says
     // whether the document is still loading ("loading" until its parser has reached its end), and which
     // document answers.
-    m_page->runJavaScript(QStringLiteral("[document.readyState, location.href]"), QWebEngineScript::ApplicationWorld,
+    m_page->runJavaScript(QStringLiteral("[document.readyState, location.href, performance.timeOrigin]"),
+                          QWebEngineScript::ApplicationWorld,
                           [self, process](const QVariant& answer) {
                               if (self && self->m_process == process)
                                   self->Answered(answer.toList());
@@ -157,6 +158,9 @@ bool PageProcessWatch::EndIfBusyOrLoading()
     // A process started since the last look is the page's.
     if (m_page && m_page->renderProcessPid() != m_pid)
         NewProcess(m_page->renderProcessPid());
+    qCDebug(lcPageProcess) << "zone" << m_zone << "left: process" << m_pid << "loading" << m_documentLoading
+                           << (m_documentLoading ? m_loadingSince.elapsed() : 0) << "ms, unanswered"
+                           << m_questions.Waited_ms() << "ms";
     if (m_pid == 0)
         return LeftLoadingUnstarted();
     if (const qint64 waited = m_questions.Waited_ms(); waited >= kLeaveBusy_ms) {
@@ -205,7 +209,14 @@ bool PageProcessWatch::EndIfLoading()
 void PageProcessWatch::Answered(const QVariantList& answer)
 {
     m_questions.Answered();
-    if (!OwnDocument(QUrl(answer.value(1).toString())))
+    const QUrl url(answer.value(1).toString());
+    const double origin = answer.value(2).toDouble();
+    m_answeredOrigin = origin;
+    // The document the view was sent from, answering before the page's own has committed: its being read
+    // to its end must not end the page's load (and the page's first answer would start its clock again).
+    const bool documentLeft = (origin != 0 && origin == m_leftOrigin) ||
+                              (!m_leftUrl.isEmpty() && SameDocument(url, m_leftUrl) && !SameDocument(url, m_target));
+    if (documentLeft || !OwnDocument(url))
         return;
     const bool loading = answer.value(0).toString() == QLatin1String("loading");
     // A load whose start neither the zone nor the engine reported is counted from its first answer.
@@ -235,6 +246,8 @@ void PageProcessWatch::Loading(const QUrl& target)
 {
     if (!OwnPage(target))
         return;
+    m_leftOrigin = m_answeredOrigin;
+    m_leftUrl = m_page ? m_page->url() : QUrl();
     m_target = target;
     m_pageUrl = target;
     m_left = false;
@@ -245,6 +258,7 @@ void PageProcessWatch::Loading(const QUrl& target)
 
 void PageProcessWatch::OnLoading(const QWebEngineLoadingInfo& info)
 {
+    qCDebug(lcPageProcess) << "zone" << m_zone << "load" << info.status() << info.url();
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
         // A navigation the zone did not announce (a page's own link or script): its clock starts here.
         if (OwnPage(info.url()) && !SameDocument(info.url(), m_target))

@@ -104,7 +104,7 @@ private:
     void OnLoading(const QWebEngineLoadingInfo& info);
     // The answer or load that came is of the page's own document: the target's, or where it led.
     bool OwnDocument(const QUrl& url) const;
-    // The page's answer: [document.readyState, location.href].
+    // The page's answer: [document.readyState, location.href, performance.timeOrigin].
     void Answered(const QVariantList& answer);
     // The page is being left while its document has been loading for kLeaveLoading_ms: ends it.
     bool EndIfLoading();
@@ -133,6 +133,12 @@ private:
     // left, or "about:blank") still answers, and that one's being done says nothing of the page's.
     bool m_documentLoading = false;
     QElapsedTimer m_loadingSince;
+    // Which document answered last (its navigation's start, performance.timeOrigin), and the document
+    // the view showed when it was last sent to a page (its start and address): until the new one commits,
+    // the view's own address may still name the one before, whose answers say nothing of the page's load.
+    double m_answeredOrigin = 0;
+    double m_leftOrigin = 0;
+    QUrl m_leftUrl;
     // The page the view was last sent to, unless it has left it for "about:blank" since.
     QUrl m_target;
     bool m_left = false;

@@ -7,9 +7,11 @@
 #include "PageProcessWatch.h"
 #include "ProcessTable.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 
 #include <csignal>
+#include <vector>
 
 #include <unistd.h>
 
@@ -27,6 +29,29 @@ FeedServer::Answer SlowPage()
     slow.spread_ms = 60000;
     return slow;
 }
+
+// The web engine's zygotes (of this process), which start its page processes, held until released or
+// until this goes: no page process starts meanwhile.
+struct HeldZygotes {
+    std::vector<pid_t> pids;
+    HeldZygotes()
+    {
+        for (const proctable::Process& p : proctable::TreeOf(proctable::Processes(), ::getpid()))
+            if (proctable::CommandLine(p.pid).find("--type=zygote") != std::string::npos)
+                pids.push_back(p.pid);
+        for (pid_t p : pids)
+            ::kill(p, SIGSTOP);
+    }
+    ~HeldZygotes() { Release(); }
+    HeldZygotes(const HeldZygotes&) = delete;
+    HeldZygotes& operator=(const HeldZygotes&) = delete;
+    void Release()
+    {
+        for (pid_t p : pids)
+            ::kill(p, SIGCONT);
+        pids.clear();
+    }
+};
 } // namespace
 
 // Pages of two zones from files run in two processes, neither of which the player's own pages (a feed
@@ -250,21 +275,8 @@ TEST_F(PageProcessTest, APageLeftLoadingBeforeItsProcessStartedIsNamed)
     // The engine is up (a page of the player's own shown), so its zygotes are there.
     auto first = Start(1, Page("first.html", kPlain));
     ASSERT_TRUE(waitUntil([&] { return Shown(first); }, 60000)) << "the first page never came in";
-    std::vector<pid_t> zygotes;
-    for (const proctable::Process& p : proctable::TreeOf(proctable::Processes(), ::getpid()))
-        if (proctable::CommandLine(p.pid).find("--type=zygote") != std::string::npos)
-            zygotes.push_back(p.pid);
-    ASSERT_FALSE(zygotes.empty()) << "no zygote of the web engine found";
-    struct Held {
-        std::vector<pid_t> pids;
-        ~Held()
-        {
-            for (pid_t p : pids)
-                ::kill(p, SIGCONT);
-        }
-    } held{zygotes};
-    for (pid_t p : zygotes)
-        ::kill(p, SIGSTOP);
+    HeldZygotes zygotes;
+    ASSERT_FALSE(zygotes.pids.empty()) << "no zygote of the web engine found";
 
     CapturedLog log;
     auto said = [&] {
@@ -290,12 +302,46 @@ TEST_F(PageProcessTest, APageLeftLoadingBeforeItsProcessStartedIsNamed)
     EXPECT_EQ(window->ProcessWatch()->DocumentLoading_ms(), 0) << "the page left counts as still loading";
 
     // The engine starts page processes again: the zone's next page comes in, and nothing more is said.
-    for (pid_t p : zygotes)
-        ::kill(p, SIGCONT);
-    held.pids.clear();
+    zygotes.Release();
     ZoneItemSettings next = item->Settings();
     next.url = Page("next.html", kPlain).toStdString();
     item->Update(next);
     EXPECT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the zone's next page never came in";
     EXPECT_EQ(said(), 1);
+}
+
+// A page is loading from when its zone asks for it: until its own document has come, the page before it
+// still answers in the view (its document read to its end long ago), and that says nothing of the page's
+// load. Were it taken for the page's, the page's first answer would start its clock again, and a page
+// without end left a second later would be left to go on loading, unnamed.
+TEST_F(PageProcessTest, APageLoadsFromWhenItWasAskedForWhileThePageBeforeItStillAnswers)
+{
+    FeedServer web;
+    web.Set("/slow.html", SlowPage());
+    auto item = Start(1, Page("first.html", kPlain));
+    ASSERT_TRUE(waitUntil([&] { return Shown(item); }, 60000)) << "the first page never came in";
+    const qint64 before = Pid(item);
+    // The page from the web needs a page process of its own, which cannot start meanwhile: the page
+    // before it answers on.
+    HeldZygotes zygotes;
+    ASSERT_FALSE(zygotes.pids.empty()) << "no zygote of the web engine found";
+    ZoneItemSettings next = item->Settings();
+    next.url = web.Url("/slow.html");
+    QElapsedTimer asked;
+    asked.start();
+    item->Update(next);
+    PageProcessWatch* watch = Window(item)->ProcessWatch();
+    const auto loadingSinceAsked = [&] { return watch->DocumentLoading_ms() >= asked.elapsed() - 500; };
+    waitUntil([&] { return asked.elapsed() >= 3 * PageProcessWatch::kPing_ms; }, 60000);
+    EXPECT_EQ(Pid(item), before) << "the page's own process started while the zygotes were held";
+    EXPECT_TRUE(loadingSinceAsked()) << "loading for " << watch->DocumentLoading_ms() << " ms, asked for "
+                                     << asked.elapsed() << " ms ago, the page before it answering";
+    // Its own document answers from now on, still loading: its clock goes on.
+    zygotes.Release();
+    ASSERT_TRUE(waitUntil([&] { return Pid(item) != before && Pid(item) != 0; }, 60000))
+        << "the page's own process never started";
+    const qint64 started = asked.elapsed();
+    waitUntil([&] { return asked.elapsed() >= started + 3 * PageProcessWatch::kPing_ms; }, 60000);
+    EXPECT_TRUE(loadingSinceAsked()) << "loading for " << watch->DocumentLoading_ms() << " ms, asked for "
+                                     << asked.elapsed() << " ms ago, its own document answering";
 }
