@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QQuickWidget>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -60,9 +61,8 @@ const QString kMarkPlace = QStringLiteral(
     "var p=window.devicePixelRatio||1;return [Math.floor((b.left+b.width/2)*p),Math.floor((b.top+b.height/2)*p)];"
     "})()");
 // Gives the mark its colour (false: it has gone meanwhile).
-const QString kMarkColour = QStringLiteral(
-    "(function(){var m=document.getElementById('__zoneMark');if(!m)return false;"
-    "m.style.setProperty('background','%1','important');return true;})()");
+const QString kMarkColour = QStringLiteral("(function(){var m=document.getElementById('__zoneMark');if(!m)return false;"
+                                           "m.style.setProperty('background','%1','important');return true;})()");
 const QString kMarkOff =
     QStringLiteral("(function(){var m=document.getElementById('__zoneMark');if(m)m.remove();return true;})()");
 int Distance(const QColor& a, const QColor& b)
@@ -93,8 +93,7 @@ QWebEnginePage* WebPaintWatch::Page(unsigned generation) const
     // The view's own page as it was when the watch was made: never asked of the view (a view being taken
     // apart would make itself a new one). A view being taken apart lets go of its page first, and the
     // page then runs its pending callbacks on its way out: nothing more is asked of it.
-    if (!m_view || !m_page || !m_expecting || generation != m_generation ||
-        QWebEngineView::forPage(m_page) != m_view)
+    if (!m_view || !m_page || !m_expecting || generation != m_generation || QWebEngineView::forPage(m_page) != m_view)
         return nullptr;
     return m_page;
 }
@@ -375,7 +374,21 @@ void WebPaintWatch::NextRender(unsigned generation)
 QColor WebPaintWatch::Seen() const
 {
     QQuickWidget* scene = Scene();
-    const QImage picture = scene ? scene->grabFramebuffer() : QImage();
+    if (!scene)
+        return {};
+    // Drawn in software, the view's picture is the one it draws for the screen: asking its scene for a
+    // picture of its own would draw the scene's latest changes into that picture and take them from the
+    // view's next one, which would then go without them (a page came in with the mark still in its corner,
+    // a clock without the time it had just written). A view not shown draws no picture: its scene is asked.
+    const QSGRendererInterface* drawing = scene->quickWindow()->rendererInterface();
+    if (scene->isVisible() && drawing && drawing->graphicsApi() == QSGRendererInterface::Software) {
+        const qreal ratio = scene->devicePixelRatioF();
+        const QPoint at(std::clamp(int(m_markAt.x() / ratio), 0, std::max(scene->width() - 1, 0)),
+                        std::clamp(int(m_markAt.y() / ratio), 0, std::max(scene->height() - 1, 0)));
+        const QImage picture = scene->grab(QRect(at, QSize(1, 1))).toImage();
+        return picture.isNull() ? QColor() : picture.pixelColor(0, 0);
+    }
+    const QImage picture = scene->grabFramebuffer();
     if (picture.isNull())
         return {};
     return picture.pixelColor(std::clamp(m_markAt.x(), 0, picture.width() - 1),

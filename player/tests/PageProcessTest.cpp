@@ -21,10 +21,9 @@ namespace {
 // A page of some 20 kB its server sends over a minute, its first byte at once.
 FeedServer::Answer SlowPage()
 {
-    FeedServer::Answer slow{200,
-                            "<html><body style='margin:0;background:#ffff00'>slow<!--" + QByteArray(20000, 'x') +
-                                "--></body></html>",
-                            false, "text/html"};
+    FeedServer::Answer slow{
+        200, "<html><body style='margin:0;background:#ffff00'>slow<!--" + QByteArray(20000, 'x') + "--></body></html>",
+        false, "text/html"};
     slow.firstByte_ms = 200;
     slow.spread_ms = 60000;
     return slow;

@@ -535,3 +535,44 @@ TEST_F(PageZoneTest, AnItemStuckBeforeItsFirstFrameIsLoggedOnceWhileThePreviousO
     }
     EXPECT_EQ(lines.Count(QStringLiteral("never drawn")), 1) << lines.Lines().join('\n').toStdString();
 }
+
+// A page zone comes in showing what its page drew: a clock with its time, and never the mark the watch
+// puts in the page's corner while it waits for the page's frames. (The view's own picture is what the
+// screen shows; asking the scene for a picture of its own drew the page's latest frame there and left the
+// view's picture without it, now and then: a clock came in as an empty box, a picture with the mark.)
+TEST_F(PageZoneTest, APageZoneComesInWithItsLatestFrame)
+{
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Clock;
+    s.zone = 1;
+    s.rect = {0, 0, 400, 120};
+    s.clockTextColor = 0x00FFFFFF;
+    s.timeFlag = 1;
+    s.clockFont = "Arial";
+    s.clockFontSize = 36;
+    CDlgThread item(s);
+    auto* dialog = new CClockZoneDlg(s, &player, temp.path());
+    QImage atReveal;
+    QObject watching; // goes before `atReveal`, and with it the connection: the item outlives both
+    QObject::connect(dialog, &CZoneDlg::Revealed, &watching, [&] { atReveal = dialog->grab().toImage(); });
+    const QColor marks[] = {QColor(37, 201, 119), QColor(201, 37, 163), QColor(119, 83, 227)};
+    int withoutTime = 0, withMark = 0;
+    constexpr int kRounds = 40;
+    for (int round = 0; round < kRounds; ++round) {
+        atReveal = QImage();
+        s.clockBgColor = round % 2 ? kGreen : kBlue;
+        if (round == 0)
+            item.InitInstance(dialog);
+        else
+            item.Update(s);
+        ASSERT_TRUE(waitUntil([&] { return !atReveal.isNull(); }, 20000)) << "round " << round << " never came in";
+        withoutTime += screentest::CountColour(atReveal, atReveal.rect(), qRgb(255, 255, 255)) < 30;
+        int mark = 0;
+        for (const QColor& m : marks)
+            mark += screentest::CountColour(atReveal, QRect(atReveal.width() - 12, atReveal.height() - 12, 12, 12),
+                                            m.rgb());
+        withMark += mark > 0;
+    }
+    EXPECT_EQ(withoutTime, 0) << "of " << kRounds << " clocks, so many came in without their time";
+    EXPECT_EQ(withMark, 0) << "of " << kRounds << " clocks, so many came in with the mark in their corner";
+}

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QRect>
 #include <QRgb>
 #include <QTimer>
 
@@ -98,6 +100,17 @@ inline bool IsColour(QRgb c, int r, int g, int b, int tolerance = 60)
 inline bool IsColour(QRgb c, QRgb wanted, int tolerance = 60)
 {
     return IsColour(c, qRed(wanted), qGreen(wanted), qBlue(wanted), tolerance);
+}
+
+// How many pixels of the area show the colour (within `tolerance`): text drawn in a zone, for one.
+inline int CountColour(const QImage& picture, const QRect& area, QRgb colour, int tolerance = 60)
+{
+    int n = 0;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += IsColour(picture.pixel(x, y), colour, tolerance) ? 1 : 0;
+    return n;
 }
 
 } // namespace screentest

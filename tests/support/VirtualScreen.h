@@ -37,17 +37,6 @@ struct Probe {
     QRgb colour;
 };
 
-// How many pixels of the area show the colour (within `tolerance`): text drawn in a zone, for one.
-inline int CountColour(const QImage& picture, const QRect& area, QRgb colour, int tolerance = 60)
-{
-    int n = 0;
-    const QRect inside = area & picture.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x)
-            n += IsColour(picture.pixel(x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
-
 class VirtualScreen {
 public:
     VirtualScreen(int width, int height) : m_width(width), m_height(height) {}
