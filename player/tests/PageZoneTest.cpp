@@ -59,6 +59,21 @@ protected:
 constexpr uint32_t kBlue = 0x00FF0000;
 constexpr uint32_t kGreen = 0x0000FF00;
 
+// A clock zone's item: the time in white, in 36 pt Arial, on `background`, in a zone of 400 by 120.
+ZoneItemSettings WhiteClock(uint32_t background)
+{
+    ZoneItemSettings s;
+    s.kind = ZoneKind::Clock;
+    s.zone = 1;
+    s.rect = {0, 0, 400, 120};
+    s.clockBgColor = background;
+    s.clockTextColor = 0x00FFFFFF;
+    s.timeFlag = 1;
+    s.clockFont = "Arial";
+    s.clockFontSize = 36;
+    return s;
+}
+
 } // namespace
 
 TEST_F(PageZoneTest, ImageZoneShowsThePictureOverItsBackgroundAndReusesItsPageFiles)
@@ -136,16 +151,8 @@ TEST_F(PageZoneTest, APictureThatCannotBeReadLeavesTheBackgroundColour)
 
 TEST_F(PageZoneTest, ClockZoneShowsItsBackgroundColourAndText)
 {
-    ZoneItemSettings s;
-    s.kind = ZoneKind::Clock;
-    s.zone = 1;
-    s.rect = {0, 0, 400, 120};
-    s.clockBgColor = kGreen;
-    s.clockTextColor = 0x00FFFFFF;
-    s.timeFlag = 1;
+    ZoneItemSettings s = WhiteClock(kGreen);
     s.dateFlag = 1;
-    s.clockFont = "Arial";
-    s.clockFontSize = 36;
     CDlgThread item(s);
     item.InitInstance(new CClockZoneDlg(s, &player, temp.path()));
     ASSERT_TRUE(waitUntil([&] { return IsColour(Grab().pixel(390, 110), 0, 255, 0); }, 20000)) << "no clock page";
@@ -542,14 +549,7 @@ TEST_F(PageZoneTest, AnItemStuckBeforeItsFirstFrameIsLoggedOnceWhileThePreviousO
 // view's picture without it, now and then: a clock came in as an empty box, a picture with the mark.)
 TEST_F(PageZoneTest, APageZoneComesInWithItsLatestFrame)
 {
-    ZoneItemSettings s;
-    s.kind = ZoneKind::Clock;
-    s.zone = 1;
-    s.rect = {0, 0, 400, 120};
-    s.clockTextColor = 0x00FFFFFF;
-    s.timeFlag = 1;
-    s.clockFont = "Arial";
-    s.clockFontSize = 36;
+    ZoneItemSettings s = WhiteClock(kBlue);
     CDlgThread item(s);
     auto* dialog = new CClockZoneDlg(s, &player, temp.path());
     QImage atReveal;
