@@ -273,9 +273,9 @@ QString PageProcessWatch::Unanswering(qint64 waited_ms, qint64 busy_ms, const QS
 {
     // A document still loading keeps its page busy parsing and laying out what comes (a document without
     // end, with no script at all), or an inline script of it runs: the line says what is known.
-    const QString ran =
-        QStringLiteral(" ran %1 without answering (%2 of processor time)").arg(Seconds(waited_ms), Seconds(busy_ms)) +
-        when;
+    const QString ran = QStringLiteral(" ran %1 without answering (%2 of processor time)")
+                            .arg(Seconds(waited_ms), Seconds(busy_ms)) +
+                        when;
     return m_documentLoading ? QStringLiteral("it") + ran + WhileLoading() : QStringLiteral("its script") + ran;
 }
 

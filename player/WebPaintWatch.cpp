@@ -27,9 +27,6 @@ const QString kCountFrames = QStringLiteral("window.__zoneFrames=0;requestAnimat
 const QString kFramesDone = QStringLiteral("window.__zoneFrames===2");
 // How long a rendered frame of the view is waited for once the page has drawn its frames.
 constexpr int kRenderWait_ms = 50;
-// The mark: of a few colours no page is likely to have there, the one farthest from what the view shows
-// where the mark goes.
-const QColor kMarks[] = {QColor(37, 201, 119), QColor(201, 37, 163), QColor(119, 83, 227)};
 // Puts the mark (its colour: transparent, until the place is known) in the bottom-right corner of what
 // the view shows of the page (inside its scroll bars), and answers where its middle is in the view's
 // pixels ([x, y]), or null when no place in sight takes it. In an HTML page the mark is a modal dialog:
@@ -61,8 +58,9 @@ const QString kMarkPlace = QStringLiteral(
     "var p=window.devicePixelRatio||1;return [Math.floor((b.left+b.width/2)*p),Math.floor((b.top+b.height/2)*p)];"
     "})()");
 // Gives the mark its colour (false: it has gone meanwhile).
-const QString kMarkColour = QStringLiteral("(function(){var m=document.getElementById('__zoneMark');if(!m)return false;"
-                                           "m.style.setProperty('background','%1','important');return true;})()");
+const QString kMarkColour = QStringLiteral(
+    "(function(){var m=document.getElementById('__zoneMark');if(!m)return false;"
+    "m.style.setProperty('background','%1','important');return true;})()");
 const QString kMarkOff =
     QStringLiteral("(function(){var m=document.getElementById('__zoneMark');if(m)m.remove();return true;})()");
 int Distance(const QColor& a, const QColor& b)
@@ -93,7 +91,8 @@ QWebEnginePage* WebPaintWatch::Page(unsigned generation) const
     // The view's own page as it was when the watch was made: never asked of the view (a view being taken
     // apart would make itself a new one). A view being taken apart lets go of its page first, and the
     // page then runs its pending callbacks on its way out: nothing more is asked of it.
-    if (!m_view || !m_page || !m_expecting || generation != m_generation || QWebEngineView::forPage(m_page) != m_view)
+    if (!m_view || !m_page || !m_expecting || generation != m_generation ||
+        QWebEngineView::forPage(m_page) != m_view)
         return nullptr;
     return m_page;
 }
@@ -330,9 +329,9 @@ void WebPaintWatch::ColourMark(unsigned generation)
     if (!page)
         return;
     const QColor now = Seen();
-    m_markColour = *std::max_element(std::begin(kMarks), std::end(kMarks), [&](const QColor& a, const QColor& b) {
-        return Distance(a, now) < Distance(b, now);
-    });
+    m_markColour = QColor(*std::max_element(std::begin(kMarkColours), std::end(kMarkColours), [&](QRgb a, QRgb b) {
+        return Distance(QColor(a), now) < Distance(QColor(b), now);
+    }));
     QPointer<WebPaintWatch> self(this);
     page->runJavaScript(kMarkColour.arg(m_markColour.name()), QWebEngineScript::ApplicationWorld,
                         [self, generation](const QVariant& on) {

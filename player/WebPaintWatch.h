@@ -35,6 +35,9 @@ public:
     static constexpr int kLostAnswer_ms = 500;
     // How long a ready script is asked, unless the caller says otherwise.
     static constexpr int kReadyWait_ms = 4 * kFrameWait_ms;
+    // The mark: of a few colours no page is likely to have there, the one farthest from what the view shows
+    // where the mark goes.
+    static constexpr QRgb kMarkColours[] = {qRgb(37, 201, 119), qRgb(201, 37, 163), qRgb(119, 83, 227)};
 
     explicit WebPaintWatch(QWebEngineView* view);
 

@@ -11,6 +11,7 @@
 #include "ShortRecords.h"
 #include "TestHandover.h"
 #include "ZoneHandover.h"
+#include "WebPaintWatch.h"
 #include "ZoneTestSupport.h"
 
 #include <QDir>
@@ -555,7 +556,6 @@ TEST_F(PageZoneTest, APageZoneComesInWithItsLatestFrame)
     QImage atReveal;
     QObject watching; // goes before `atReveal`, and with it the connection: the item outlives both
     QObject::connect(dialog, &CZoneDlg::Revealed, &watching, [&] { atReveal = dialog->grab().toImage(); });
-    const QColor marks[] = {QColor(37, 201, 119), QColor(201, 37, 163), QColor(119, 83, 227)};
     int withoutTime = 0, withMark = 0;
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
@@ -568,9 +568,8 @@ TEST_F(PageZoneTest, APageZoneComesInWithItsLatestFrame)
         ASSERT_TRUE(waitUntil([&] { return !atReveal.isNull(); }, 20000)) << "round " << round << " never came in";
         withoutTime += screentest::CountColour(atReveal, atReveal.rect(), qRgb(255, 255, 255)) < 30;
         int mark = 0;
-        for (const QColor& m : marks)
-            mark += screentest::CountColour(atReveal, QRect(atReveal.width() - 12, atReveal.height() - 12, 12, 12),
-                                            m.rgb());
+        for (QRgb m : WebPaintWatch::kMarkColours)
+            mark += screentest::CountColour(atReveal, QRect(atReveal.width() - 12, atReveal.height() - 12, 12, 12), m);
         withMark += mark > 0;
     }
     EXPECT_EQ(withoutTime, 0) << "of " << kRounds << " clocks, so many came in without their time";

@@ -12,6 +12,7 @@
 #include "PageProcessWatch.h"
 #include "PlayerHost.h"
 #include "ProcessTable.h"
+#include "WebPaintWatch.h"
 #include "ProgramProcesses.h"
 #include "SorvikOnScreen.h"
 #include "SuitePaths.h"
@@ -130,8 +131,7 @@ protected:
     void StartFlashPlayer(QProcess& own, QByteArray& log)
     {
         QProcessEnvironment env = screentest::SorvikEnvironment(screen.Display(), ipcDir, work.path());
-        env.insert("QT_LOGGING_RULES",
-                   "render.flash.debug=true;sorvik.flashprocess.debug=true;sorvik.spare.debug=true");
+        env.insert("QT_LOGGING_RULES", "render.flash.debug=true;sorvik.flashprocess.debug=true;sorvik.spare.debug=true");
         ASSERT_NO_FATAL_FAILURE(StartOwnPlayer(own, env, {"MyChildProcess"}));
         ASSERT_TRUE(waitUntil([&] { return Logged(own, log, "Flash player ready"); }, 90000))
             << "the Flash runtime never got ready:\n"
@@ -227,13 +227,12 @@ void PlayerE2e::SwitchOtherZones(OtherZones& others, const std::string& feedUrl,
             screentest::CountColour(grabbed, QRect(kClockZone.left, kClockZone.top, 250, 40), qRgb(255, 255, 255));
         EXPECT_GE(white, 30) << "the clock zone showed its colour without its time (" << white
                              << " white pixels): " << path.toStdString();
-        static const QRgb marks[] = {qRgb(37, 201, 119), qRgb(201, 37, 163), qRgb(119, 83, 227)};
         for (const ZoneRect& z : {kPictureZone, kClockZone, kFeedZone}) {
             int marked = 0;
-            for (QRgb mark : marks)
+            for (QRgb mark : WebPaintWatch::kMarkColours)
                 marked += screentest::CountColour(grabbed, QRect(z.right - 12, z.bottom - 12, 12, 12), mark, 20);
-            EXPECT_EQ(marked, 0) << "the zone at (" << z.left << ", " << z.top
-                                 << ") showed the mark in its corner: " << path.toStdString();
+            EXPECT_EQ(marked, 0) << "the zone at (" << z.left << ", " << z.top << ") showed the mark in its corner: "
+                                 << path.toStdString();
         }
     }
     others.slowest_ms = std::max(others.slowest_ms, switching.elapsed());
@@ -612,10 +611,9 @@ TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
     video.bMute = 1;
     video.bAutoCycle = 1;
     cases.push_back({"a video file of garbage", video, garbage.toStdString(), "cannot play"});
-    for (const auto& [path, name, why] :
-         {std::tuple{"/atom.xml", "an Atom feed", "read without items"},
-          std::tuple{"/empty.xml", "an empty channel", "read without items"},
-          std::tuple{"/failing.xml", "a feed whose server fails", "could not be read"}}) {
+    for (const auto& [path, name, why] : {std::tuple{"/atom.xml", "an Atom feed", "read without items"},
+                                          std::tuple{"/empty.xml", "an empty channel", "read without items"},
+                                          std::tuple{"/failing.xml", "a feed whose server fails", "could not be read"}}) {
         ZoneItemFields feed = Item("8");
         feed.strWebSite = feeds.Server().Url(path);
         cases.push_back({name, feed, feed.strWebSite, why});
@@ -739,8 +737,7 @@ TEST_F(PlayerE2e, LoopingPagesAndFeedsKeepTheRenderersBounded)
     Expect("40-after-the-loop",
            {{"last page", 250, 380, qRgb(255, 0, 255)}, {"stopped zone", 770, 380, qRgb(0, 0, 0)}});
     int renderers = 0;
-    EXPECT_TRUE(
-        waitUntil([&] { return (renderers = proctable::RenderersBelow(pid_t(player.processId()))) <= 4; }, 20000))
+    EXPECT_TRUE(waitUntil([&] { return (renderers = proctable::RenderersBelow(pid_t(player.processId()))) <= 4; }, 20000))
         << renderers << " renderer processes for two web zones";
     EXPECT_GE(renderers, 1) << "the page on screen has a renderer: the count sees them";
 }
@@ -923,7 +920,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
     ASSERT_NO_FATAL_FAILURE(StartFlashPlayer(own, log));
     const pid_t pid = pid_t(own.processId());
 
-    const ZoneRect flashZone{0, 0, 500, 380};    // beside the other zones
+    const ZoneRect flashZone{0, 0, 500, 380}; // beside the other zones
     const QRgb zoneColour = qRgb(128, 128, 128); // the Flash zone's own colour
     using namespace swffile::avm1;
     using flashruntime::kScriptTimedOut;
@@ -991,44 +988,24 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         const char* name;
         QString movie;
         int plays;
-        QRgb colour;                       // the movie's, when it plays
-        Expected what;                     // what the zone and the log show
+        QRgb colour;   // the movie's, when it plays
+        Expected what; // what the zone and the log show
         std::vector<const char*> why = {}; // what a line that names the movie says (one of them)
     } cases[] = {
         {"a plain movie", plain, 10, qRgb(0, 255, 0), Expected::Plays},
-        {"a frame script keeping arrays until the runtime stops it",
-         greedy,
-         10,
-         qRgb(255, 255, 0),
-         Expected::Level,
+        {"a frame script keeping arrays until the runtime stops it", greedy, 10, qRgb(255, 255, 0), Expected::Level,
          {"more than", kScriptTimedOut, "without answering"}},
         {"a movie that fills memory as it plays", flooding, 1, qRgb(255, 0, 255), Expected::Ended, {"was ended"}},
         {"a frame script that never ends", looping, 1, qRgb(0, 0, 255), Expected::Named, {kScriptTimedOut}},
         {"garbage after a movie's header", garbage, 1, zoneColour, Expected::Colour, {"cannot be read"}},
-        {"a movie that loads itself into level after level",
-         itself,
-         1,
-         qRgb(255, 128, 0),
-         Expected::Bounded,
+        {"a movie that loads itself into level after level", itself, 1, qRgb(255, 128, 0), Expected::Bounded,
          {"loaded its movie more than"}},
-        {"a movie that loads the runtime's file again and again",
-         runtimeAsking,
-         1,
-         qRgb(128, 0, 255),
-         Expected::Bounded,
-         {"(the last for /ruffle/"}},
-        {"a movie that asks for addresses the player does not serve",
-         unservedAsking,
-         1,
-         qRgb(255, 0, 128),
-         Expected::Bounded,
-         {"(the last for /nothing/"}},
+        {"a movie that loads the runtime's file again and again", runtimeAsking, 1, qRgb(128, 0, 255),
+         Expected::Bounded, {"(the last for /ruffle/"}},
+        {"a movie that asks for addresses the player does not serve", unservedAsking, 1, qRgb(255, 0, 128),
+         Expected::Bounded, {"(the last for /nothing/"}},
         {"a movie that asks another server", asking, 1, qRgb(0, 128, 255), Expected::Refused},
-        {"a compressed movie cut in its first frame",
-         compressedCut,
-         1,
-         zoneColour,
-         Expected::Colour,
+        {"a compressed movie cut in its first frame", compressedCut, 1, zoneColour, Expected::Colour,
          {"cannot be read"}},
     };
     // The player's own process (the web engine's browser side, its network service, the Flash server): the
@@ -1157,8 +1134,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                                log.indexOf(elsewhereUrl + "loadvars", logged) >= 0;
                     },
                     30000))
-                    << "the player did not say it refused the movie's requests:\n"
-                    << log.mid(logged).toStdString();
+                    << "the player did not say it refused the movie's requests:\n" << log.mid(logged).toStdString();
                 switchOthers();
                 for (const char* path : elsewherePaths)
                     EXPECT_EQ(elsewhere.Server().Requests(path), 0) << path << " reached the other server";
@@ -1177,12 +1153,12 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 const int64_t ownAfter = ownKb();
                 std::cout << "[ flash    ] " << c.name << ": the player's own process " << ownBefore / 1024
                           << " MB before, " << ownAfter / 1024 << " MB " << sinceItem.elapsed() / 1000
-                          << " s after the item; its processes " << treeBefore / 1024 << " MB before, at most "
-                          << treeMost / 1024 << " MB meanwhile" << std::endl;
+                          << " s after the item; its processes " << treeBefore / 1024
+                          << " MB before, at most " << treeMost / 1024 << " MB meanwhile" << std::endl;
                 EXPECT_LE(ownAfter - ownBefore, 96 * 1024) << "the player's own process grew from " << ownBefore / 1024
                                                            << " MB to " << ownAfter / 1024 << " MB";
                 EXPECT_LT(treeMost - treeBefore, 600 * 1024) << "the player's processes grew from " << treeBefore / 1024
-                                                             << " MB to " << treeMost / 1024 << " MB";
+                                                              << " MB to " << treeMost / 1024 << " MB";
             }
         }
         turn(1000);
@@ -1191,8 +1167,7 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         for (int64_t mb : after)
             figures << " " << mb;
         std::cout << "[ flash    ] " << c.name << ": " << lines() << " line(s); the player's processes after each play"
-                  << figures.str() << " MB; the other zones switched within " << others.slowest_ms << " ms"
-                  << std::endl;
+                  << figures.str() << " MB; the other zones switched within " << others.slowest_ms << " ms" << std::endl;
         others.slowest_ms = 0;
         if (c.why.empty()) {
             EXPECT_EQ(lines(), 0) << said.toStdString();
@@ -1366,9 +1341,9 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
     {
         // A first frame of some 40 MB (strings pushed and dropped again), still loading half a second in.
         QByteArray frame;
-        const QByteArray push =
-            swffile::avm1::Action(0x96, QByteArray(1, '\0') + QByteArray(60000, 'x') + QByteArray(1, '\0')) +
-            swffile::avm1::Action(0x17);
+        const QByteArray push = swffile::avm1::Action(0x96, QByteArray(1, '\0') + QByteArray(60000, 'x') +
+                                                                QByteArray(1, '\0')) +
+                                swffile::avm1::Action(0x17);
         while (frame.size() < (40 << 20))
             frame += push;
         ASSERT_TRUE(swffile::WriteScriptMovie(big, 160, 120, 255, 0, 0, {frame}));
@@ -1447,14 +1422,16 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
             Send(flashItem(plain), zoneA, a);
             Expect("79-plain", {{"the plain movie", 122, 190, green}});
             break;
-        case Before::Busy: {
+        case Before::Busy:
+        {
             Send(flashItem(busy), zoneA, a);
             // Its script runs: its view's page (the player names it) has run a third of a second since.
             ASSERT_TRUE(waitUntil([&] { return pageRan(busy, busyPid) >= 300; }, 60000))
                 << "the busy movie's script never ran (its page process " << busyPid << ")";
             break;
         }
-        case Before::Big: {
+        case Before::Big:
+        {
             Send(flashItem(big), zoneA, a);
             // Stopped half a second in, its first frame still loading.
             QElapsedTimer in;
@@ -1462,7 +1439,8 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
             waitUntil([&] { return in.elapsed() >= 500; }, 5000);
             break;
         }
-        case Before::Drawing: {
+        case Before::Drawing:
+        {
             Send(flashItem(drawing), zoneA, a);
             // Stopped 3 s in at the earliest, once its page has run 3.5 s of processor time (its 40 MB loaded in
             // well under a second of it, its drawing being drawn since); at the latest, when the bound is up.
@@ -1487,9 +1465,7 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
             Send(flashItem(plain), zoneB, b);
             next = {"the plain movie in the other zone", 377, 190, green};
             break;
-        case Next::Picture:
-            Send(Picture("after-a.png", QColor(yellow)), zoneA, a);
-            next = {"the picture", 122, 190, yellow};
+        case Next::Picture: Send(Picture("after-a.png", QColor(yellow)), zoneA, a); next = {"the picture", 122, 190, yellow};
         }
         Expect("79-next", {next}, kSlot_ms);
         const qint64 came = sent.elapsed();
@@ -1502,8 +1478,7 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
         SwitchOtherZones(others, feedUrl, "79-others");
         Logged(own, log, "");
         const QList<QByteArray> busyLines = NamedLines(log, logged, busy), plainLines = NamedLines(log, logged, plain),
-                                bigLines = NamedLines(log, logged, big),
-                                drawingLines = NamedLines(log, logged, drawing);
+                                bigLines = NamedLines(log, logged, big), drawingLines = NamedLines(log, logged, drawing);
         std::cout << "[ flash    ] " << c.name << ": it came in " << came
                   << " ms after its record; the other zones switched within " << others.slowest_ms << " ms"
                   << std::endl;
@@ -1582,9 +1557,7 @@ TEST_F(PlayerE2e, ElevenFlashZonesSideBySideShowTheirMoviesFromTheFirstRoundAndH
         SCOPED_TRACE(testing::Message() << "round " << round + 1);
         // The views the zones gave back the round before have settled.
         ASSERT_TRUE(waitUntil(
-            [&] {
-                return Logged(own, log, ""), log.mid(logged).count("settled in") >= qsizetype(zones.size()) * round;
-            },
+            [&] { return Logged(own, log, ""), log.mid(logged).count("settled in") >= qsizetype(zones.size()) * round; },
             60000))
             << log.mid(logged).toStdString();
         Logged(own, log, "");
@@ -1623,13 +1596,12 @@ TEST_F(PlayerE2e, ElevenFlashZonesSideBySideShowTheirMoviesFromTheFirstRoundAndH
         std::ostringstream times;
         for (qint64 ms : came)
             times << " " << ms;
-        std::cout << "[ flash    ] round " << round + 1 << ": the " << kFlashZones << " zones' movies came in"
-                  << times.str()
+        std::cout << "[ flash    ] round " << round + 1 << ": the " << kFlashZones << " zones' movies came in" << times.str()
                   << " ms after their records (-1: not in; looked at once all were sent and the other zones had"
                   << " switched, so the first zones' times hold the later records' sends); the other zones switched"
                   << " meanwhile within " << othersSlowest.back() << " ms" << std::endl;
-        EXPECT_TRUE(allIn) << "not every zone's movie came in within " << suitetest::WaitBound_ms(bound)
-                           << " ms:" << times.str() << "; the player's log:\n"
+        EXPECT_TRUE(allIn) << "not every zone's movie came in within " << suitetest::WaitBound_ms(bound) << " ms:"
+                           << times.str() << "; the player's log:\n"
                            << (Logged(own, log, ""), log.mid(logged).toStdString());
         // How each zone took its view: the first round the one made ahead and views made for the others (never
         // more than the zones); later rounds only views that wait ready.
@@ -1728,8 +1700,7 @@ public:
         // Its socket in the test's own temporary folder, gone with it.
         if (!m_daemon.Start({"--session", "--address=unix:tmpdir=" + QDir::tempPath()}, error))
             return false;
-        m_bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(m_daemon.Address(), "session-screen-saver"));
+        m_bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(m_daemon.Address(), "session-screen-saver"));
         if (!m_bus->isConnected() || !m_bus->registerService("org.freedesktop.ScreenSaver") ||
             !m_bus->registerVirtualObject("/org/freedesktop/ScreenSaver", this)) {
             *error = "the session screen saver could not take its name";
@@ -2453,8 +2424,8 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
     const std::vector<QRgb> looks = LooksFromTheFirstItem(sampler);
     for (size_t i = 0; i < items.size(); ++i) {
         if (steps[i].shown_ms == 0 || steps[i].shown_ms >= 1000) {
-            EXPECT_TRUE(
-                std::any_of(looks.begin(), looks.end(), [c = items[i].second](QRgb l) { return IsColour(l, c, 40); }))
+            EXPECT_TRUE(std::any_of(looks.begin(), looks.end(),
+                                    [c = items[i].second](QRgb l) { return IsColour(l, c, 40); }))
                 << items[i].first << " never showed";
         }
     }
@@ -2691,11 +2662,9 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
 
     enum class Kind { Picture, Text, Clock, Web, Http, Feed, Flash, Presentation, Video };
     const std::vector<std::pair<Kind, const char*>> kinds = {
-        {Kind::Picture, "picture"},   {Kind::Text, "text"},
-        {Kind::Clock, "clock"},       {Kind::Web, "page"},
-        {Kind::Http, "served page"},  {Kind::Feed, "feed page"},
-        {Kind::Flash, "Flash movie"}, {Kind::Presentation, "presentation"},
-        {Kind::Video, "video"}};
+        {Kind::Picture, "picture"},  {Kind::Text, "text"},           {Kind::Clock, "clock"},
+        {Kind::Web, "page"},         {Kind::Http, "served page"},    {Kind::Feed, "feed page"},
+        {Kind::Flash, "Flash movie"}, {Kind::Presentation, "presentation"}, {Kind::Video, "video"}};
     const bool flash = QFileInfo::exists(QString::fromStdString(suitepaths::BinDir()) + "/ruffle/ruffle.js");
     // Colours of the items: far from each other, from white and from black.
     std::vector<QRgb> palette;
@@ -2740,8 +2709,7 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
             break;
         case Kind::Web:
         case Kind::Http: {
-            const QByteArray page =
-                QString("<html><body style='margin:0;background:%1'></body></html>").arg(css).toUtf8();
+            const QByteArray page = QString("<html><body style='margin:0;background:%1'></body></html>").arg(css).toUtf8();
             f = Item("5");
             f.iScrollType = 999;
             if (kind == Kind::Http) {
@@ -2792,8 +2760,8 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
         }
         case Kind::Video:
             f = Item("2");
-            f.strVideoFile = MakeColourClip(work, stem + ".mkv",
-                                            QString("0x%1").arg(colour & 0xFFFFFF, 6, 16, QChar('0')), 160, 120, 20.0)
+            f.strVideoFile = MakeColourClip(work, stem + ".mkv", QString("0x%1").arg(colour & 0xFFFFFF, 6, 16, QChar('0')),
+                                            160, 120, 20.0)
                                  .toStdString();
             EXPECT_FALSE(f.strVideoFile.empty());
             f.bMute = 1;
@@ -2804,8 +2772,8 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
         return f;
     };
 
-    const std::vector<ZoneRect> zones = {
-        {20, 20, 500, 370}, {524, 20, 1004, 370}, {20, 398, 500, 748}, {524, 398, 1004, 748}};
+    const std::vector<ZoneRect> zones = {{20, 20, 500, 370}, {524, 20, 1004, 370}, {20, 398, 500, 748},
+                                         {524, 398, 1004, 748}};
     // The points looked at: per zone its centre first, then four half-way to its corners.
     constexpr size_t kPointsPerZone = 5;
     std::vector<QPoint> points;
@@ -2816,7 +2784,8 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
             for (int fx : {1, 3})
                 points.emplace_back(z.left + w * fx / 4, z.top + h * fy / 4);
     }
-    const char* const pointNames[kPointsPerZone] = {"centre", "upper left", "upper right", "lower left", "lower right"};
+    const char* const pointNames[kPointsPerZone] = {"centre", "upper left", "upper right", "lower left",
+                                                    "lower right"};
     const int minutes = std::max(1, qEnvironmentVariableIntValue("PLAYER_E2E_BUSY_MINUTES"));
     constexpr int kSlot_ms = 3000;
     // 36 s by default (every kind in every zone); PLAYER_E2E_BUSY_MINUTES plays it longer.
@@ -2930,9 +2899,8 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
                         for (size_t m = n + 1; m < rows.size() && m <= n + 6; ++m) {
                             const QRgb next = rows[m][column];
                             const int nextItem = itemAt(next, times[m]);
-                            then += nextItem >= 0
-                                        ? " " + its[size_t(nextItem)].name
-                                        : QString(" #%1").arg(next & 0xFFFFFF, 6, 16, QChar('0')).toStdString();
+                            then += nextItem >= 0 ? " " + its[size_t(nextItem)].name
+                                                  : QString(" #%1").arg(next & 0xFFFFFF, 6, 16, QChar('0')).toStdString();
                         }
                         ADD_FAILURE() << "zone " << z << " (" << pointNames[p] << ") at " << times[n]
                                       << " ms (monotonic " << sampler.Started_ms() + times[n] << " ms), while "
