@@ -34,8 +34,10 @@ int WebViewSpare::FlashMaking()
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
     : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this)),
-      m_flashTrim(new QTimer(this))
+      m_flashTrim(new QTimer(this)), m_flashAheadLook(new QTimer(this))
 {
+    m_flashAheadLook->setSingleShot(true);
+    connect(m_flashAheadLook, &QTimer::timeout, this, &WebViewSpare::MakeInTurn);
     m_flashQuiet->setSingleShot(true);
     m_flashQuiet->setInterval(kFlashQuietLook_ms);
     connect(m_flashQuiet, &QTimer::timeout, this, &WebViewSpare::MakeFlashWhenQuiet);
@@ -264,6 +266,14 @@ void WebViewSpare::MakeInTurn()
         return !v || !v->IsLoading() || v->LoadingFor_ms() > kFlashMakingStall_ms;
     });
     while (!m_closing && !m_flashTurns.empty() && int(m_flashMaking.size()) < m_flashMakingMost) {
+        // A view made ahead would take its share of the processors from the views that zones wait for, and
+        // no zone needs it yet: it waits until they are ready.
+        if (m_flashTurnsTaken == 0) {
+            if (const int wait_ms = ZonesMaking_ms(); wait_ms > 0) {
+                m_flashAheadLook->start(wait_ms);
+                break;
+            }
+        }
         CShockwaveFlash* view = m_flashTurns.front();
         EraseTurn(0);
         view->Prime();
@@ -272,6 +282,16 @@ void WebViewSpare::MakeInTurn()
             QTimer::singleShot(kFlashMakingStall_ms + 100, this, &WebViewSpare::MakeInTurn);
         }
     }
+}
+
+int WebViewSpare::ZonesMaking_ms() const
+{
+    // A zone's view has the zone's window for its parent; a view of the player's has the player window.
+    int longest = 0;
+    for (const QPointer<CShockwaveFlash>& v : m_flashMaking)
+        if (v && v->parentWidget() != m_player)
+            longest = std::max(longest, kFlashWaitMost_ms - int(std::min<qint64>(v->LoadingFor_ms(), kFlashWaitMost_ms)));
+    return longest;
 }
 
 void WebViewSpare::TakeTurn(CShockwaveFlash* view)

@@ -24,7 +24,8 @@
 // (several Flash items at once only now and then), go, the longest waiting first.
 //
 // Views get ready a few at a time (FlashMaking(): as many as the processors the player may use, two at least),
-// in turn: first those that zones wait for, in the order they were taken, then those made ahead. A layout that
+// in turn: first those that zones wait for, in the order they were taken, then those made ahead, once the
+// zones' views are ready (the processors go to the views the zones wait for). A layout that
 // starts with many Flash zones at once (a fresh player, or a layout back after its views went) then has its
 // zones' movies come in one after another from the first, rather than all of them late: views made all at
 // once share the processors, and each is ready only when nearly all are. Each view gets ready in a page
@@ -157,8 +158,11 @@ private:
     // A view is ready and nobody has it: the taker that has waited longest for one not ready yet swaps its
     // view for it. True when one did.
     bool OfferReady(CShockwaveFlash* view);
-    // Views waiting for their turn to get ready start getting ready while fewer than FlashMaking() are.
+    // Views waiting for their turn to get ready start getting ready while fewer than FlashMaking() are;
+    // those made ahead only once no view a zone waits for is getting ready (for less than kFlashWaitMost_ms).
     void MakeInTurn();
+    // How long views made ahead still wait for the zones' views getting ready now (0: not at all).
+    int ZonesMaking_ms() const;
     // A view waiting for its turn is taken by a zone: it goes before the views made ahead.
     void TakeTurn(CShockwaveFlash* view);
     // The view no longer waits for its turn; whether it did.
@@ -204,5 +208,8 @@ private:
     QElapsedTimer m_flashClock;
     int m_flashRecent_ms = kFlashRecent_ms;
     class QTimer* m_flashTrim;
+    // Looks again when views made ahead may take their turn (a zone's view getting ready too long holds
+    // them no more).
+    class QTimer* m_flashAheadLook;
     QPointer<CTestHtmlView> m_warming;
 };

@@ -353,46 +353,65 @@ TEST_F(ZoneHandoverTest, FlashViewsAreMadeAheadBesideAZoneThatNeverDrawsAndZones
 
 // Views for many Flash zones at once (a layout's first round) get ready in turn, a few at a time: the zones'
 // views in the order they were taken, each ready before the next begins when one at a time may, and the view
-// made ahead after them.
+// made ahead after them, never beside a zone's view getting ready (it would take the processors that view
+// needs, and no zone needs it yet).
 TEST_F(ZoneHandoverTest, FlashViewsForManyZonesAtOnceGetReadyInTurn)
 {
     if (!flashruntime::RuffleInstalled())
         GTEST_SKIP() << "Ruffle is not installed (scripts/install-deps)";
-    WebViewSpare spare(&player, &handover);
-    spare.SetFlashMaking(1);
-    spare.Start();
-    // The first view, made with the player, is taken while it gets ready; three more zones take views made
-    // for them.
-    std::vector<std::unique_ptr<QWidget>> zones;
-    std::vector<CShockwaveFlash*> taken;
-    for (int i = 0; i < 4; ++i) {
-        zones.push_back(std::make_unique<QWidget>(&player));
-        taken.push_back(spare.TakeFlash(zones.back().get()));
-        ASSERT_NE(taken.back(), nullptr);
+    for (const int making : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << making << " at a time");
+        WebViewSpare spare(&player, &handover);
+        spare.SetFlashMaking(making);
+        spare.Start();
+        // The first view, made with the player, is taken while it gets ready; three more zones take views
+        // made for them.
+        std::vector<std::unique_ptr<QWidget>> zones;
+        std::vector<CShockwaveFlash*> taken;
+        for (int i = 0; i < 4; ++i) {
+            zones.push_back(std::make_unique<QWidget>(&player));
+            taken.push_back(spare.TakeFlash(zones.back().get()));
+            ASSERT_NE(taken.back(), nullptr);
+        }
+        const auto loading = [&] {
+            return std::count_if(taken.begin(), taken.end(), [](CShockwaveFlash* v) { return v->IsLoading(); });
+        };
+        // The views of the player's own (made ahead) are those no zone took.
+        const auto aheadLoading = [&] {
+            for (CShockwaveFlash* v : player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly))
+                if (std::find(taken.begin(), taken.end(), v) == taken.end() && v->IsLoading())
+                    return true;
+            return false;
+        };
+        std::vector<int> order;
+        std::vector<std::string> seen;
+        const bool allReady = waitUntil(
+            [&] {
+                if (loading() > making)
+                    seen.push_back(std::to_string(loading()) + " getting ready at once");
+                if (loading() > 0 && aheadLoading())
+                    seen.push_back("the view made ahead got ready beside " + std::to_string(loading()) +
+                                   " of the zones' views");
+                for (int i = 0; i < int(taken.size()); ++i)
+                    if (taken[size_t(i)]->IsPrimed() && std::find(order.begin(), order.end(), i) == order.end())
+                        order.push_back(i);
+                return order.size() == taken.size();
+            },
+            60000);
+        ASSERT_TRUE(allReady) << order.size() << " of " << taken.size() << " ready";
+        EXPECT_TRUE(seen.empty()) << seen.front();
+        if (making == 1)
+            EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3})) << "not ready in the order taken";
+        // The view made ahead comes once the zones that wait are served (none of them shows here, so it
+        // waits at most kFlashWaitMost_ms for that).
+        EXPECT_TRUE(waitUntil([&] { return spare.FlashReady(); }, WebViewSpare::kFlashWaitMost_ms + 30000));
+        // The views go before the next case, which counts the player's views again.
+        spare.Close();
+        for (CShockwaveFlash* view : taken)
+            spare.ReturnFlash(view);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qDeleteAll(player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly));
     }
-    std::vector<int> order;
-    std::vector<std::string> seen;
-    const auto loading = [&] {
-        return std::count_if(taken.begin(), taken.end(), [](CShockwaveFlash* v) { return v->IsLoading(); });
-    };
-    const bool allReady = waitUntil(
-        [&] {
-            if (loading() > 1)
-                seen.push_back(std::to_string(loading()) + " getting ready at once");
-            for (int i = 0; i < int(taken.size()); ++i)
-                if (taken[size_t(i)]->IsPrimed() && std::find(order.begin(), order.end(), i) == order.end())
-                    order.push_back(i);
-            return order.size() == taken.size();
-        },
-        60000);
-    ASSERT_TRUE(allReady) << order.size() << " of " << taken.size() << " ready";
-    EXPECT_TRUE(seen.empty()) << seen.front();
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3})) << "not ready in the order taken";
-    // The view made ahead comes once the zones that wait are served (none of them shows here, so it waits
-    // at most kFlashWaitMost_ms for that).
-    EXPECT_TRUE(waitUntil([&] { return spare.FlashReady(); }, WebViewSpare::kFlashWaitMost_ms + 30000));
-    for (CShockwaveFlash* view : taken)
-        spare.ReturnFlash(view);
 }
 
 // A zone whose Flash item comes while the only view is still settling after the item before (a short Flash
