@@ -290,7 +290,8 @@ int WebViewSpare::ZonesMaking_ms() const
     int longest = 0;
     for (const QPointer<CShockwaveFlash>& v : m_flashMaking)
         if (v && v->parentWidget() != m_player)
-            longest = std::max(longest, kFlashWaitMost_ms - int(std::min<qint64>(v->LoadingFor_ms(), kFlashWaitMost_ms)));
+            longest =
+                std::max(longest, kFlashWaitMost_ms - int(std::min<qint64>(v->LoadingFor_ms(), kFlashWaitMost_ms)));
     return longest;
 }
 
