@@ -376,6 +376,13 @@ TEST_F(ZoneHandoverTest, FlashViewsForManyZonesAtOnceGetReadyInTurn)
         const auto loading = [&] {
             return std::count_if(taken.begin(), taken.end(), [](CShockwaveFlash* v) { return v->IsLoading(); });
         };
+        // (A zone's view getting ready kFlashWaitMost_ms or more holds the view made ahead no longer: a slow
+        // machine may take that long.)
+        const auto heldBy = [&] {
+            return std::count_if(taken.begin(), taken.end(), [](CShockwaveFlash* v) {
+                return v->IsLoading() && v->LoadingFor_ms() < WebViewSpare::kFlashWaitMost_ms;
+            });
+        };
         // The views of the player's own (made ahead) are those no zone took.
         const auto aheadLoading = [&] {
             for (CShockwaveFlash* v : player.findChildren<CShockwaveFlash*>(Qt::FindDirectChildrenOnly))
@@ -389,8 +396,8 @@ TEST_F(ZoneHandoverTest, FlashViewsForManyZonesAtOnceGetReadyInTurn)
             [&] {
                 if (loading() > making)
                     seen.push_back(std::to_string(loading()) + " getting ready at once");
-                if (loading() > 0 && aheadLoading())
-                    seen.push_back("the view made ahead got ready beside " + std::to_string(loading()) +
+                if (heldBy() > 0 && aheadLoading())
+                    seen.push_back("the view made ahead got ready beside " + std::to_string(heldBy()) +
                                    " of the zones' views");
                 for (int i = 0; i < int(taken.size()); ++i)
                     if (taken[size_t(i)]->IsPrimed() && std::find(order.begin(), order.end(), i) == order.end())
