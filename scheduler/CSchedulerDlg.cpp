@@ -268,12 +268,18 @@ void CSchedulerDlg::WatchPlayer()
 {
     m_restarts.Started();
     const int64_t pid = m_session->PlayerProcess();
-    if (pid > 0 && !m_playerEnd.Watch(pid))
+    if (pid <= 0)
+        return;
+    if (!m_playerEnd.Watch(pid)) {
         qCWarning(lcSchedulerDlg) << "the player (process" << pid << ") cannot be watched: it is not started again";
+        return;
+    }
+    m_watch.Watch(pid);
 }
 
 void CSchedulerDlg::OnPlayerEnded(qint64 pid)
 {
+    m_watch.Stop();
     if (m_closed)
         return;
     const int64_t delay_ms = m_restarts.DelayAfterEnd();
@@ -320,6 +326,7 @@ void CSchedulerDlg::OnUnRegistration()
     m_hide.stop();
     m_restart.stop();
     m_playerEnd.Stop();
+    m_watch.Stop();
     StopListening();
     if (m_tray)
         m_tray->hide();
@@ -335,6 +342,7 @@ void CSchedulerDlg::OnClose()
     m_hide.stop();
     m_restart.stop();
     m_playerEnd.Stop();
+    m_watch.Stop();
     m_session->Close();
     StopListening();
     if (m_tray)

@@ -4,6 +4,7 @@
 // the next tick of its one-second timer. Everything it decides is done by its SchedulerSession.
 #include "CommandReceiver.h"
 #include "PlayerRestarts.h"
+#include "PlayerWatch.h"
 #include "ProcessEnd.h"
 #include "SchedulerSession.h"
 #include "UnitListener.h"
@@ -83,7 +84,7 @@ private:
     void CreateTrayIcon();
     // A schedule plays now: the start-up message, when it is still up, goes.
     void OnSchedulePlays();
-    // The player just started is watched, and its start counted.
+    // The player just started is watched (its end, and whether it hangs), and its start counted.
     void WatchPlayer();
     void OnPlayerEnded(qint64 pid);
     void OnRestartPlayer();
@@ -102,6 +103,8 @@ private:
     QTimer m_restart;
     ProcessEnd m_playerEnd;
     PlayerRestarts m_restarts;
+    // A player that hangs is ended, and so started again as one that ended.
+    PlayerWatch m_watch;
     bool m_waitingForSchedule = false;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

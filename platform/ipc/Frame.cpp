@@ -123,8 +123,8 @@ void FrameReader::CheckHead()
         return fail("message number " + std::to_string(m_message.message) + " not accepted");
     if (m_payloadSize > kMaxPayload)
         return fail("payload of " + std::to_string(m_payloadSize) + " bytes exceeds the limit");
-    if (m_message.message == kWmClose && m_payloadSize != 0)
-        return fail("close message with a payload");
+    if ((m_message.message == kWmClose || m_message.message == kWmNull) && m_payloadSize != 0)
+        return fail(m_message.message == kWmClose ? "close message with a payload" : "null message with a payload");
     m_message.data.reserve(m_payloadSize);
     if (m_payloadSize == 0)
         m_state = State::Complete;

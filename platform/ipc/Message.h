@@ -8,6 +8,9 @@
 
 namespace ipc {
 
+// A message that asks nothing: the endpoint answers it itself, in its turn after the messages before it,
+// so an answer says that the receiving thread handles its messages (a sender asks whether a window hangs).
+inline constexpr uint32_t kWmNull = 0x0000;
 inline constexpr uint32_t kWmClose = 0x0010;
 inline constexpr uint32_t kWmCopyData = 0x004A;
 inline constexpr uint32_t kWmUser = 0x0400;
@@ -26,10 +29,10 @@ struct Message {
 
 constexpr uint32_t UserMessage(uint32_t n) { return kWmUser + n; }
 
-// True for the numbers a peer may send: WM_CLOSE, WM_COPYDATA and WM_USER .. kWmLastAccepted.
+// True for the numbers a peer may send: WM_NULL, WM_CLOSE, WM_COPYDATA and WM_USER .. kWmLastAccepted.
 constexpr bool IsAcceptedMessage(uint32_t message)
 {
-    return message == kWmClose || message == kWmCopyData || (message >= kWmUser && message <= kWmLastAccepted);
+    return message == kWmNull || message == kWmClose || message == kWmCopyData || (message >= kWmUser && message <= kWmLastAccepted);
 }
 
 } // namespace ipc

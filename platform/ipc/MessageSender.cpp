@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ipc {
@@ -63,10 +64,16 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
     }
 }
 
-// Connects to the endpoint of a class: the socket, or -1 with the status to report.
-int ConnectTo(const std::string& path, SendStatus* status, std::string* error)
+// Connects to the endpoint of a class, until `deadline` at the latest: the socket (not blocking), or -1 with
+// the status to report. An endpoint whose thread takes no connections (it hangs, or is stopped) has its
+// queue of waiting connections full: a blocking connect would wait for it for ever, so the connect is
+// tried again until the deadline. `queueFull` says whether that was why it failed.
+int ConnectTo(const std::string& path, SendStatus* status, std::string* error, Clock::time_point deadline,
+              bool* queueFull = nullptr)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (queueFull)
+        *queueFull = false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         *status = SendStatus::Failed;
         *error = std::string("socket: ") + std::strerror(errno);
@@ -75,14 +82,27 @@ int ConnectTo(const std::string& path, SendStatus* status, std::string* error)
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
         const int e = errno;
+        if (e == EINTR)
+            continue;
+        if (e == EAGAIN && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(20), deadline - Clock::now()));
+            continue;
+        }
         ::close(fd);
         *status = (e == ENOENT || e == ECONNREFUSED || e == ENOTDIR) ? SendStatus::NoWindow : SendStatus::Failed;
-        *error = path + ": " + std::strerror(e);
+        if (e == EAGAIN) {
+            if (queueFull)
+                *queueFull = true;
+            *error = path + ": the window takes no connections (its queue is full)";
+        } else {
+            *error = path + ": " + std::strerror(e);
+        }
         return -1;
     }
-    return fd;
 }
 
 } // namespace
@@ -96,9 +116,11 @@ bool FindWindow(const std::string& className)
         return true;
     SendStatus status;
     std::string error;
-    const int fd = ConnectTo(path, &status, &error);
+    bool queueFull = false;
+    // A window whose queue is full is there, whether it answers or not.
+    const int fd = ConnectTo(path, &status, &error, Clock::now(), &queueFull);
     if (fd < 0)
-        return false;
+        return queueFull;
     ::close(fd);
     return true;
 }
@@ -120,11 +142,14 @@ bool FindWindowOfAnyOwner(const std::string& className)
             continue;
         SendStatus status;
         std::string error;
-        const int fd = ConnectTo(entry.path().string(), &status, &error);
+        bool queueFull = false;
+        const int fd = ConnectTo(entry.path().string(), &status, &error, Clock::now(), &queueFull);
         if (fd >= 0) {
             ::close(fd);
             return true;
         }
+        if (queueFull)
+            return true;
     }
     return false;
 }
@@ -150,11 +175,11 @@ SendResult SendMessage(const std::string& className, const Message& message, con
     }
 
     SendStatus status = SendStatus::Failed;
-    const int raw = ConnectTo(path, &status, &error);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
+    const int raw = ConnectTo(path, &status, &error, deadline);
     if (raw < 0)
         return Fail(status, error);
     Socket socket(raw);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
 
     const bool posted = options.delivery == Delivery::Post;
     const std::vector<uint8_t> frame = EncodeFrame(message, posted);
@@ -206,6 +231,13 @@ SendResult SendCopyData(const std::string& className, uint32_t dataWord, const v
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (size > 0)
         m.data.assign(bytes, bytes + size);
+    return SendMessage(className, m, options);
+}
+
+SendResult SendNull(const std::string& className, const SendOptions& options)
+{
+    Message m;
+    m.message = kWmNull;
     return SendMessage(className, m, options);
 }
 

@@ -34,7 +34,8 @@ struct SendOptions {
     int timeout_ms = 30000;
 };
 
-// Finding a window is connecting to its endpoint.
+// Finding a window is connecting to its endpoint (a window whose queue of connections is full is there too).
+// A send connects until its time-out at the latest, whatever the receiver does.
 bool FindWindow(const std::string& className);
 
 // A window of the class that answers, whichever folder's programs it belongs to (a scheduler of any
@@ -47,6 +48,10 @@ SendResult SendMessage(const std::string& className, const Message& message, con
 // WM_COPYDATA with the data word and the record bytes.
 SendResult SendCopyData(const std::string& className, uint32_t dataWord, const void* data, size_t size,
                         uint64_t wParam = 0, const SendOptions& options = {});
+
+// WM_NULL: answered once the receiving thread has come to it (after the messages before it); a window
+// that leaves it unanswered hangs, or is held.
+SendResult SendNull(const std::string& className, const SendOptions& options = {});
 
 // WM_CLOSE.
 SendResult SendClose(const std::string& className, const SendOptions& options = {});

@@ -342,7 +342,8 @@ void WindowEndpoint::HandleFrame(int fd)
     const Message message = c.reader.TakeMessage();
     QPointer<WindowEndpoint> self(this);
     m_delivering = true;
-    const int64_t result = Deliver(message);
+    // WM_NULL asks only that the thread come to it: answered here, in its turn, without the handler.
+    const int64_t result = message.message == kWmNull ? 0 : Deliver(message);
     if (!self)
         return;
     m_delivering = false;

@@ -33,6 +33,10 @@
 #include "VirtualScreen.h"
 #include "WindowClasses.h"
 #include "ProgramProcesses.h"
+#include "ProcessTree.h"
+#include "OneBusyProcessor.h"
+#include "SwfWriter.h"
+#include "MediaClips.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -54,6 +58,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -260,9 +267,19 @@ protected:
         // beside the programs.
         const QProcessEnvironment env = ProgramEnvironment(screen.Display(), work.filePath("ipc"), work.path());
         quillot.setProgram(QString::fromStdString((sched.Path() / "Quillot").string()));
+        if (heldTo) {
+            // The scheduler, and the player it starts, held to the busy processor.
+            quillot.setArguments(heldTo->Held(quillot.program(), {}));
+            quillot.setProgram("taskset");
+        }
         quillot.setWorkingDirectory(QString::fromStdString(sched.Str()));
         quillot.setProcessEnvironment(env);
         quillot.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (!quillotLog.isEmpty()) {
+            // What the scheduler logs, for the test to read (and to show when it fails).
+            quillot.setProcessChannelMode(QProcess::MergedChannels);
+            quillot.setStandardOutputFile(quillotLog);
+        }
         quillot.start();
         ASSERT_TRUE(quillot.waitForStarted(kEvent_ms)) << quillot.errorString().toStdString();
         const int64_t started_ms = NowMs();
@@ -313,8 +330,26 @@ protected:
     QString shots;
     TempBaseFolder base;
     TempBaseFolder sched{false};
+    // What the scheduler's log lines (those of `category`) hold so far.
+    std::vector<std::string> QuillotLines(const std::string& category) const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(quillotLog.toStdString());
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" " + category + ": ") != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+    std::string QuillotLogText() const
+    {
+        std::ifstream in(quillotLog.toStdString());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     VirtualScreen screen{kWidth, kHeight};
     QProcess quillot;
+    QString quillotLog; // empty: the scheduler's output goes with the test's
+    const OneBusyProcessor* heldTo = nullptr; // the processor the scheduler and its player are held to
     pid_t sorvik = 0;
 };
 
@@ -718,6 +753,195 @@ TEST_F(SchedulerPlayerE2e, AKilledPlayerIsStartedAgainAndTheScheduleIsBackOnTheS
         << "the scheduler did not start the player again";
     EXPECT_TRUE(Expect("3-back", {{"picture", 512, 384, kRed}}, NowMs() + kEvent_ms));
     EXPECT_EQ(quillot.state(), QProcess::Running);
+}
+
+// A player whose thread hangs (here held still by a signal) answers nothing and keeps its last picture: the
+// scheduler ends it with every process below it, saying why, and the player started again shows what the
+// schedule says now.
+TEST_F(SchedulerPlayerE2e, APlayerHeldStillIsEndedAndTheNextOnePlaysTheSchedule)
+{
+    quillotLog = work.filePath("quillot.log");
+    PlayRedScreen("Held Show", 400);
+    if (HasFatalFailure())
+        return;
+
+    const pid_t held = sorvik;
+    const std::vector<int64_t> below = processtree::Descendants(held);
+    ASSERT_EQ(::kill(held, SIGSTOP), 0);
+    ASSERT_TRUE(WaitForChild(held, kEvent_ms)) << "the held player was not ended; the scheduler's log:\n"
+                                               << QuillotLogText();
+    sorvik = 0;
+    const std::vector<std::string> heals = QuillotLines("quillot.watch");
+    ASSERT_EQ(heals.size(), 1u) << QuillotLogText();
+    EXPECT_NE(heals[0].find("the player (process " + std::to_string(held) + ") has answered nothing for"),
+              std::string::npos)
+        << heals[0];
+    EXPECT_NE(heals[0].find("(its main thread: stopped"), std::string::npos) << heals[0];
+    const auto runs = [](int64_t pid) {
+        for (const proctable::Process& p : proctable::Processes())
+            if (p.pid == pid)
+                return p.state != 'Z' && p.state != 'X';
+        return false;
+    };
+    for (const int64_t pid : below)
+        EXPECT_TRUE(waitUntil([&] { return !runs(pid); }, 10000)) << "process " << pid << " below the held player runs on";
+
+    const std::string ipcEntry = std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sorvik = FindProcess(sched.Path() / "Sorvik", ipcEntry);
+            return sorvik > 0 && sorvik != held && ipc::FindWindow(kPlayerWindowClass);
+        },
+        kEvent_ms))
+        << "the scheduler did not start the player again; its log:\n" << QuillotLogText();
+    EXPECT_TRUE(Expect("2-back", {{"picture", 512, 384, kRed}}, NowMs() + kEvent_ms));
+    EXPECT_EQ(quillot.state(), QProcess::Running);
+}
+
+// A player that never shows its window (here the scheduler folder's player waits for ever the first time it
+// is started) leaves the display dark: the scheduler ends it once it has shown nothing for a while and
+// hardly runs, and the next start plays the slot under way.
+TEST_F(SchedulerPlayerE2e, APlayerThatNeverShowsItsWindowIsEndedAndTheNextOnePlays)
+{
+    quillotLog = work.filePath("quillot.log");
+    const int64_t t0_ms = (NowMs() / 1000 + 1) * 1000;
+    HandOverRedScreen("Stuck Start", t0_ms, 400);
+    if (HasFatalFailure())
+        return;
+    const fs::path player = sched.Path() / "Sorvik";
+    const fs::path once = work.filePath("started once").toStdString();
+    fs::remove(player);
+    std::ofstream(player) << "#!/bin/sh\nif [ ! -e '" << once.string() << "' ]; then : > '" << once.string()
+                          << "'; exec sleep 100000; fi\nexec '"
+                          << (fs::path(suitepaths::BinDir()) / "Sorvik").string() << "' \"$@\"\n";
+    fs::permissions(player, fs::perms::owner_all);
+    StartScheduler(NowMs() + 2 * kEvent_ms, fs::path(suitepaths::BinDir()) / "Sorvik");
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(fs::exists(once)) << "the first start did not wait";
+    EXPECT_TRUE(Expect("shown", {{"picture", 512, 384, kRed}}, NowMs() + kEvent_ms));
+    const std::vector<std::string> heals = QuillotLines("quillot.watch");
+    ASSERT_EQ(heals.size(), 1u) << QuillotLogText();
+    EXPECT_NE(heals[0].find("has shown no window for"), std::string::npos) << heals[0];
+    EXPECT_TRUE(AdoptedProcesses("sleep").empty()) << "the player that waited still runs";
+}
+
+// A working player is never taken for a hung one: the scheduler and its player held to one processor that two
+// busy loops take too, five zones switched every 12 s among items of every kind that plays here (picture,
+// text, clock, page, Flash movie, presentation, video). The player the scheduler started plays to the end
+// and the scheduler's watch ends nothing; the longest it waited for the player's answer is printed.
+// SCHEDULER_E2E_BUSY_MINUTES plays it longer (a display's half hour: 30).
+TEST_F(SchedulerPlayerE2e, OnABusyProcessorAWorkingPlayerIsNeverEnded)
+{
+    quillotLog = work.filePath("quillot.log");
+    int minutes = 2;
+    if (const char* asked = std::getenv("SCHEDULER_E2E_BUSY_MINUTES"); asked && std::atoi(asked) > 0)
+        minutes = std::atoi(asked);
+    OneBusyProcessor busy;
+    ASSERT_TRUE(busy.Spin() && busy.Spin()) << "no busy loop (taskset)";
+    heldTo = &busy;
+
+    const QDir media(QString::fromStdString((base.Path() / "media").string()));
+    const QRgb colours[] = {kRed, kBlue, kGreen, kYellow, kMagenta, kCyan};
+    enum Kind { kPicture, kText, kClock, kPage, kFlash, kDeck, kVideo, kKinds };
+    std::map<std::string, std::string> made;
+    auto item = [&](int kind, int n) -> SlotItem {
+        const QRgb c = colours[n % 6];
+        const std::string tag = std::to_string(kind) + "-" + std::to_string(n % 6);
+        switch (kind) {
+        case kPicture: return {0, "0", "Picture", PictureItem(Picture(("picture " + tag + ".png").c_str(), c))};
+        case kText:
+            return {0, "1", "Text", [c](ScheduleEntry& e) {
+                        e.strText = "Busy display";
+                        e.strBgColor = {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))};
+                        e.strFgColor = {0, 0, 0};
+                        e.strFontName = "Arial";
+                        e.strFontSize = "28";
+                        e.iTextScrollPixel = 3;
+                    }};
+        case kClock:
+            return {0, "4", "Clock", [c](ScheduleEntry& e) {
+                        e.strBgColor = {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))};
+                        e.strFgColor = {255, 255, 255};
+                        e.strFontName = "Arial";
+                        e.strFontSize = "20";
+                        e.bDigClockTime = 1;
+                    }};
+        case kPage: {
+            std::string& page = made["page" + tag];
+            if (page.empty()) {
+                page = media.filePath(QString::fromStdString("page " + tag + ".html")).toStdString();
+                std::ofstream(page) << "<html><body style=\"margin:0;background:"
+                                    << QColor(c).name().toStdString() << "\"><h1>Page</h1></body></html>";
+            }
+            return {0, "5", "Page", [page](ScheduleEntry& e) { e.strWebSite = page; }};
+        }
+        case kFlash: {
+            std::string& movie = made["movie" + tag];
+            if (movie.empty()) {
+                movie = media.filePath(QString::fromStdString("movie " + tag + ".swf")).toStdString();
+                EXPECT_TRUE(swffile::WriteColourMovie(QString::fromStdString(movie), 320, 240, uint8_t(qRed(c)),
+                                                      uint8_t(qGreen(c)), uint8_t(qBlue(c))));
+            }
+            return {0, "7", "Movie", [movie](ScheduleEntry& e) {
+                        e.strWebSite = movie;
+                        e.strBgColor = {255, 128, 0};
+                    }};
+        }
+        case kDeck: {
+            std::string& deck = made["deck" + tag];
+            if (deck.empty())
+                deck = Presentation(("deck " + tag + ".pptx").c_str(), c, qRgb(255, 255, 255));
+            return {0, "99", "Deck", [deck](ScheduleEntry& e) { e.strWebSite = deck; }};
+        }
+        default: {
+            std::string& clip = made["clip"];
+            if (clip.empty())
+                clip = mediaclips::Make(media, "clip.mp4", 320, 240, 30).toStdString();
+            EXPECT_FALSE(clip.empty()) << "no clip (ffmpeg)";
+            return {0, "2", "Video", [clip](ScheduleEntry& e) { e.strVideoFile = clip; }};
+        }
+        }
+    };
+    const std::vector<ZoneRect> zones = {
+        {0, 0, 512, 384}, {512, 0, 1024, 384}, {0, 384, 341, 768}, {341, 384, 682, 768}, {682, 384, 1024, 768}};
+    constexpr int kSlot_s = 12;
+    // A first slot long enough for the busy processor to start both programs.
+    constexpr int kFirst_s = 60;
+    std::vector<Slot> timeSlots;
+    const int count = minutes * 60 / kSlot_s;
+    for (int i = 0; i < count; ++i) {
+        const int from = i == 0 ? 0 : kFirst_s + (i - 1) * kSlot_s;
+        Slot slot{from, i == 0 ? kFirst_s : from + kSlot_s, "Five zones " + std::to_string(i % 2), zones, {}};
+        for (int z = 0; z < 5; ++z) {
+            SlotItem it = item((i + z) % kKinds, i + z);
+            it.zone = z + 1;
+            slot.items.push_back(it);
+        }
+        timeSlots.push_back(slot);
+    }
+    const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
+    HandOver("Busy Show", t0_ms, timeSlots);
+    if (HasFatalFailure())
+        return;
+    StartScheduler(t0_ms + 1000LL * (kFirst_s - 2));
+    if (HasFatalFailure())
+        return;
+    const pid_t first = sorvik;
+    const int64_t end_ms = t0_ms + 1000LL * timeSlots.back().to_s;
+    waitUntil([&] { return NowMs() >= end_ms || quillot.state() == QProcess::NotRunning || ::kill(first, 0) != 0; },
+              int(end_ms - NowMs()) + 1000);
+    EXPECT_EQ(quillot.state(), QProcess::Running);
+    for (const std::string& line : QuillotLines("quillot.watch"))
+        EXPECT_EQ(line.find("it is ended"), std::string::npos) << line;
+    const std::string ipcEntry = std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString();
+    EXPECT_EQ(FindProcess(sched.Path() / "Sorvik", ipcEntry), first) << "the player is not the one first started";
+    int64_t longest = 0;
+    for (const std::string& line : QuillotLines("quillot.watch"))
+        if (const size_t at = line.find("longest wait for an answer so far: "); at != std::string::npos)
+            longest = std::max<int64_t>(longest, std::atoll(line.c_str() + at + 35));
+    std::cout << "on the busy processor for " << minutes << " min: the longest time between two answers of the "
+              << "player " << longest << " ms (0: under 6 s; the watch ends a player after 60 s)\n";
 }
 
 // A unit started before its first schedule shows its message above the player; once the manager has

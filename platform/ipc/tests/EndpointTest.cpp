@@ -359,6 +359,67 @@ TEST_F(EndpointTest, ReceiverThatNeverAnswersMakesTheSendFailAfterItsLimit)
     EXPECT_EQ(r.status, ipc::SendStatus::Failed);
 }
 
+// A window whose thread takes no connections (it hangs, or its process is stopped) fills its queue of
+// waiting connections; past that a blocking connect would wait for ever. Every send still ends at its limit,
+// and the window is still found.
+TEST_F(EndpointTest, AWindowThatTakesNoConnectionsHoldsNoSenderPastItsLimit)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    ASSERT_TRUE(receiver.Open());
+    ipc::SendOptions quick;
+    quick.timeout_ms = 50;
+    // Nobody serves the endpoint's event loop: each send leaves its connection in the queue.
+    auto f = std::async(std::launch::async, [&] {
+        std::vector<ipc::SendResult> results;
+        for (int i = 0; i < 40; ++i)
+            results.push_back(ipc::SendNull("VantrelClass", quick));
+        results.push_back(ipc::FindWindow("VantrelClass") ? ipc::SendResult{ipc::SendStatus::Delivered}
+                                                          : ipc::SendResult{});
+        return results;
+    });
+    ASSERT_EQ(f.wait_for(std::chrono::milliseconds(suitetest::WaitBound_ms(60000))), std::future_status::ready)
+        << "a send to a window that takes no connections did not end";
+    const std::vector<ipc::SendResult> results = f.get();
+    for (size_t i = 0; i + 1 < results.size(); ++i)
+        EXPECT_EQ(results[i].status, ipc::SendStatus::Failed) << "send " << i << ": " << results[i].error;
+    EXPECT_NE(results[results.size() - 2].error.find("queue is full"), std::string::npos)
+        << "the last send's error: " << results[results.size() - 2].error;
+    EXPECT_TRUE(results.back().Delivered()) << "the window was not found";
+}
+
+// WM_NULL asks only whether the window's thread comes to its messages: it is answered in its turn, after a
+// handler that waits, and never reaches the handler.
+TEST_F(EndpointTest, ANullMessageIsAnsweredInItsTurnWithoutTheHandler)
+{
+    ipc::WindowEndpoint receiver("VantrelClass");
+    std::vector<uint32_t> handled;
+    std::atomic<bool> inFirst{false}, nullAnswered{false}, nullAnsweredDuringFirst{false};
+    receiver.SetHandler([&](const ipc::Message& m) -> int64_t {
+        handled.push_back(m.message);
+        inFirst = true;
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        nullAnsweredDuringFirst = nullAnswered.load();
+        return 7;
+    });
+    ASSERT_TRUE(receiver.Open());
+    const auto results = OffThread([&] {
+        auto first = std::async(std::launch::async, [] { return ipc::SendUserMessage("VantrelClass", 1, nullptr, 0); });
+        while (!inFirst)
+            QThread::msleep(5);
+        const ipc::SendResult null = ipc::SendNull("VantrelClass");
+        nullAnswered = true;
+        return std::make_pair(first.get(), null);
+    });
+    EXPECT_TRUE(results.second.Delivered()) << results.second.error;
+    EXPECT_EQ(results.second.result, 0);
+    EXPECT_EQ(results.first.result, 7);
+    EXPECT_FALSE(nullAnsweredDuringFirst) << "the null message was answered before the handler before it";
+    EXPECT_EQ(handled, (std::vector<uint32_t>{ipc::UserMessage(1)}));
+    EXPECT_EQ(receiver.DroppedFrames(), 0u);
+}
+
 TEST_F(EndpointTest, RecordsOverTheLimitAreNotSent)
 {
     const std::vector<uint8_t> huge(ipc::kMaxPayload + 1, 0);

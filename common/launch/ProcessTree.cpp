@@ -1,0 +1,141 @@
+#include "ProcessTree.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <signal.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace processtree {
+namespace {
+
+struct Stat {
+    int64_t parent = 0;
+    char state = 0;
+    int64_t ticks = 0; // user and system
+};
+
+// /proc/<pid>/stat, read past the command (which may hold any character, ')' too).
+bool ReadStat(int64_t pid, Stat* out)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 4 > line.size())
+        return false;
+    out->state = line[close + 2];
+    // Fields after the state: ppid (4), ..., utime (14), stime (15), counted from the pid as field 1.
+    const char* p = line.c_str() + close + 3;
+    char* end = nullptr;
+    std::vector<int64_t> fields;
+    for (int i = 4; i <= 15; ++i) {
+        fields.push_back(std::strtoll(p, &end, 10));
+        if (end == p)
+            return false;
+        p = end;
+    }
+    out->parent = fields[0];
+    out->ticks = fields[10] + fields[11];
+    return true;
+}
+
+std::map<int64_t, Stat> AllProcesses()
+{
+    std::map<int64_t, Stat> all;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        Stat s;
+        const int64_t pid = std::stoll(name);
+        if (ReadStat(pid, &s))
+            all[pid] = s;
+    }
+    return all;
+}
+
+std::vector<int64_t> Below(int64_t pid, const std::map<int64_t, Stat>& all)
+{
+    std::vector<int64_t> found{pid};
+    for (size_t i = 0; i < found.size(); ++i)
+        for (const auto& [child, s] : all)
+            if (s.parent == found[i] && std::find(found.begin(), found.end(), child) == found.end())
+                found.push_back(child);
+    found.erase(found.begin());
+    return found;
+}
+
+std::string StateName(char state)
+{
+    switch (state) {
+    case 'R': return "running";
+    case 'S': return "sleeping";
+    case 'D': return "in an uninterruptible wait";
+    case 'T': return "stopped";
+    case 't': return "stopped by a debugger";
+    case 'Z': return "ended";
+    default: return std::string("in state ") + state;
+    }
+}
+
+} // namespace
+
+std::vector<int64_t> Descendants(int64_t pid) { return Below(pid, AllProcesses()); }
+
+int64_t TreeBusy_ms(int64_t pid)
+{
+    const std::map<int64_t, Stat> all = AllProcesses();
+    const auto root = all.find(pid);
+    if (root == all.end())
+        return -1;
+    int64_t ticks = root->second.ticks;
+    for (const int64_t p : Below(pid, all))
+        ticks += all.at(p).ticks;
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    return perSecond > 0 ? ticks * 1000 / perSecond : ticks * 10;
+}
+
+std::string MainThreadWait(int64_t pid)
+{
+    Stat s;
+    if (!ReadStat(pid, &s))
+        return {};
+    std::string text = StateName(s.state);
+    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+    std::string where;
+    if (s.state != 'R' && std::getline(in, where) && !where.empty() && where != "0")
+        text += ", in " + where;
+    return text;
+}
+
+int EndTree(int64_t pid)
+{
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGSTOP) != 0)
+        return -1;
+    // Stopped as found: a process being stopped cannot fork another, and one forked just before its parent
+    // stopped is found in the next look.
+    std::set<int64_t> stopped;
+    for (;;) {
+        bool more = false;
+        for (const int64_t p : Descendants(pid))
+            if (stopped.insert(p).second) {
+                ::kill(static_cast<pid_t>(p), SIGSTOP);
+                more = true;
+            }
+        if (!more)
+            break;
+    }
+    for (const int64_t p : stopped)
+        ::kill(static_cast<pid_t>(p), SIGKILL);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return static_cast<int>(stopped.size());
+}
+
+} // namespace processtree
