@@ -767,6 +767,7 @@ TEST_F(SchedulerPlayerE2e, APlayerHeldStillIsEndedAndTheNextOnePlaysTheSchedule)
 
     const pid_t held = sorvik;
     const std::vector<int64_t> below = processtree::Descendants(held);
+    const int64_t heldAt_ms = NowMs();
     ASSERT_EQ(::kill(held, SIGSTOP), 0);
     ASSERT_TRUE(WaitForChild(held, kEvent_ms)) << "the held player was not ended; the scheduler's log:\n"
                                                << QuillotLogText();
@@ -796,6 +797,8 @@ TEST_F(SchedulerPlayerE2e, APlayerHeldStillIsEndedAndTheNextOnePlaysTheSchedule)
         << "the scheduler did not start the player again; its log:\n" << QuillotLogText();
     EXPECT_TRUE(Expect("2-back", {{"picture", 512, 384, kRed}}, NowMs() + kEvent_ms));
     EXPECT_EQ(quillot.state(), QProcess::Running);
+    std::cout << "the scheduler's line: " << heals[0] << "\nthe next player showed the schedule "
+              << (NowMs() - heldAt_ms) / 1000.0 << " s after the first was held\n";
 }
 
 // A player that never shows its window (here the scheduler folder's player waits for ever the first time it
@@ -815,6 +818,7 @@ TEST_F(SchedulerPlayerE2e, APlayerThatNeverShowsItsWindowIsEndedAndTheNextOnePla
                           << "'; exec sleep 100000; fi\nexec '"
                           << (fs::path(suitepaths::BinDir()) / "Sorvik").string() << "' \"$@\"\n";
     fs::permissions(player, fs::perms::owner_all);
+    const int64_t start_ms = NowMs();
     StartScheduler(NowMs() + 2 * kEvent_ms, fs::path(suitepaths::BinDir()) / "Sorvik");
     if (HasFatalFailure())
         return;
@@ -823,6 +827,8 @@ TEST_F(SchedulerPlayerE2e, APlayerThatNeverShowsItsWindowIsEndedAndTheNextOnePla
     const std::vector<std::string> heals = QuillotLines("quillot.watch");
     ASSERT_EQ(heals.size(), 1u) << QuillotLogText();
     EXPECT_NE(heals[0].find("has shown no window for"), std::string::npos) << heals[0];
+    std::cout << "the scheduler's line: " << heals[0] << "\nthe schedule showed " << (NowMs() - start_ms) / 1000.0
+              << " s after the scheduler's start\n";
     EXPECT_TRUE(AdoptedProcesses("sleep").empty()) << "the player that waited still runs";
 }
 
