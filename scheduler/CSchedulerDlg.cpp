@@ -73,7 +73,10 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
         if (m_closed)
             return;
         OnClose();
-        const ipc::SendResult r = ipc::SendClose(kPlayerWindowClass);
+        // A player that hangs does not hold the scheduler's end for long.
+        ipc::SendOptions options;
+        options.timeout_ms = kPlayerCloseWait_ms;
+        const ipc::SendResult r = ipc::SendClose(kPlayerWindowClass, options);
         if (!r.Delivered())
             qCInfo(lcSchedulerDlg) << "no player to close:" << PrintableText(r.error).c_str();
     });

@@ -39,6 +39,8 @@ public:
     };
     // How long a refused scheduler shows why before it ends.
     static constexpr int kRefusedNotice_ms = 60000;
+    // How long the scheduler, asked to end by a signal, waits for its player to take the close.
+    static constexpr int kPlayerCloseWait_ms = 10000;
     enum class Tray { IfAvailable, None };
 
     // Runs the set-up dialog; nothing when it was cancelled. The default shows CSetupDlg.
