@@ -330,6 +330,20 @@ protected:
     QString shots;
     TempBaseFolder base;
     TempBaseFolder sched{false};
+    // Waits for the scheduler folder's player started after `before` ended, with its window: true once it is
+    // there (then `sorvik`).
+    bool NextPlayer(pid_t before)
+    {
+        const std::string ipcEntry =
+            std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString();
+        return waitUntil(
+            [&] {
+                sorvik = FindProcess(sched.Path() / "Sorvik", ipcEntry);
+                return sorvik > 0 && sorvik != before && ipc::FindWindow(kPlayerWindowClass);
+            },
+            kEvent_ms);
+    }
+
     // What the scheduler's log lines (those of `category`) hold so far.
     std::vector<std::string> QuillotLines(const std::string& category) const
     {
@@ -743,14 +757,7 @@ TEST_F(SchedulerPlayerE2e, AKilledPlayerIsStartedAgainAndTheScheduleIsBackOnTheS
         dark, [](const QImage& shot) { return CountColour(shot, QRect(500, 370, 24, 24), kRed, 10) == 0; }, kEvent_ms))
         << "the killed player's picture stayed on the screen: " << dark.toStdString();
 
-    const std::string ipcEntry = std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            sorvik = FindProcess(sched.Path() / "Sorvik", ipcEntry);
-            return sorvik > 0 && sorvik != killed && ipc::FindWindow(kPlayerWindowClass);
-        },
-        kEvent_ms))
-        << "the scheduler did not start the player again";
+    ASSERT_TRUE(NextPlayer(killed)) << "the scheduler did not start the player again";
     EXPECT_TRUE(Expect("3-back", {{"picture", 512, 384, kRed}}, NowMs() + kEvent_ms));
     EXPECT_EQ(quillot.state(), QProcess::Running);
 }
@@ -787,14 +794,7 @@ TEST_F(SchedulerPlayerE2e, APlayerHeldStillIsEndedAndTheNextOnePlaysTheSchedule)
     for (const int64_t pid : below)
         EXPECT_TRUE(waitUntil([&] { return !runs(pid); }, 10000)) << "process " << pid << " below the held player runs on";
 
-    const std::string ipcEntry = std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString();
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            sorvik = FindProcess(sched.Path() / "Sorvik", ipcEntry);
-            return sorvik > 0 && sorvik != held && ipc::FindWindow(kPlayerWindowClass);
-        },
-        kEvent_ms))
-        << "the scheduler did not start the player again; its log:\n" << QuillotLogText();
+    ASSERT_TRUE(NextPlayer(held)) << "the scheduler did not start the player again; its log:\n" << QuillotLogText();
     EXPECT_TRUE(Expect("2-back", {{"picture", 512, 384, kRed}}, NowMs() + kEvent_ms));
     EXPECT_EQ(quillot.state(), QProcess::Running);
     std::cout << "the scheduler's line: " << heals[0] << "\nthe next player showed the schedule "
