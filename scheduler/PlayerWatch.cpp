@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include <chrono>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcPlayerWatch, "quillot.watch", QtInfoMsg)
 
@@ -182,20 +183,24 @@ bool PlayerWatch::Step()
     const PlayerHealth::Verdict verdict = m_health.Judge(now);
     if (verdict == PlayerHealth::Verdict::Well)
         return false;
+    // What the line says of it: why, and what is known of how it waits.
     std::string why;
+    std::vector<std::string> details;
     if (verdict == PlayerHealth::Verdict::NoAnswer) {
         why = "has answered nothing for " + Seconds(m_health.UnansweredFor(now));
     } else {
+        why = "has shown no window for " + Seconds(m_health.WindowlessFor(now));
         const int64_t busy = m_health.RecentBusy_ms(now);
-        why = "has shown no window for " + Seconds(m_health.WindowlessFor(now)) +
-              (busy >= 0 && busy < PlayerHealth::kIdleBusy_ms
-                   ? " and hardly runs (" + std::to_string(busy) + " ms of processor time in the last " +
-                         Seconds(PlayerHealth::kIdleSpan_ms) + ")"
-                   : "");
+        if (busy >= 0 && busy < PlayerHealth::kIdleBusy_ms) {
+            why += " and hardly runs";
+            details.push_back(std::to_string(busy) + " ms of processor time in the last " +
+                              Seconds(PlayerHealth::kIdleSpan_ms));
+        }
     }
-    const std::string wait = m_probe->Wait(pid);
-    if (!wait.empty())
-        why += " (its main thread: " + wait + ")";
+    if (const std::string wait = m_probe->Wait(pid); !wait.empty())
+        details.push_back("its main thread " + wait);
+    for (size_t i = 0; i < details.size(); ++i)
+        why += (i == 0 ? " (" : "; ") + details[i] + (i + 1 == details.size() ? ")" : "");
     const int below = m_probe->End(pid);
     qCWarning(lcPlayerWatch).noquote() << QString::fromStdString(
         "the player (process " + std::to_string(pid) + ") " + why + ": it is ended" +

@@ -74,7 +74,7 @@ TEST(PlayerWatch, AHungPlayerIsEndedAndASlowOneIsNot)
         ASSERT_EQ(lines.size(), 1u) << c.what;
         EXPECT_NE(lines[0].find(std::string("the player (process 4242) ") + c.why), std::string::npos)
             << c.what << ": " << lines[0];
-        EXPECT_NE(lines[0].find("(its main thread: stopped): it is ended with the 3 process(es) below it, and started "
+        EXPECT_NE(lines[0].find("its main thread stopped): it is ended with the 3 process(es) below it, and started "
                                 "again"),
                   std::string::npos)
             << c.what << ": " << lines[0];

@@ -784,7 +784,7 @@ TEST_F(SchedulerPlayerE2e, APlayerHeldStillIsEndedAndTheNextOnePlaysTheSchedule)
     EXPECT_NE(heals[0].find("the player (process " + std::to_string(held) + ") has answered nothing for"),
               std::string::npos)
         << heals[0];
-    EXPECT_NE(heals[0].find("(its main thread: stopped"), std::string::npos) << heals[0];
+    EXPECT_NE(heals[0].find("its main thread stopped"), std::string::npos) << heals[0];
     const auto runs = [](int64_t pid) {
         for (const proctable::Process& p : proctable::Processes())
             if (p.pid == pid)
