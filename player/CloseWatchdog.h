@@ -12,8 +12,8 @@
 namespace closewatch {
 
 // How long a close may take from its start to the process's end. A normal close on one processor beside two
-// busy loops, the machine's load 60, took 1.4 s in the middle and 8 s at the 99th percentile, 20 s at its
-// slowest with compilers on the same processor (player/README.md, "Process").
+// busy loops, the machine's load 50 to 75, took 1.4 s in the middle and 8 s at the 99th percentile; one with
+// compilers on the same processor too still ran after 15 s (player/README.md, "Process").
 inline constexpr int kBound_ms = 30000;
 
 // What the close removes and the watchdog removes in its place: the endpoint's socket (only while it is
