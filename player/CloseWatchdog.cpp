@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 struct State {
     std::mutex mutex;
     std::condition_variable wake;
+    bool enabled = false;
     bool started = false;
     Clock::time_point deadline = Clock::time_point::max();
     int bound_ms = 0;
@@ -159,10 +160,19 @@ void RemoveBusOnHang(const std::string& busFolder)
     s.busFolder = busFolder;
 }
 
+void Enable()
+{
+    State& s = TheState();
+    std::lock_guard lock(s.mutex);
+    s.enabled = true;
+}
+
 void Start(int bound_ms)
 {
     State& s = TheState();
     std::lock_guard lock(s.mutex);
+    if (!s.enabled)
+        return;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
     if (deadline < s.deadline) {
         s.deadline = deadline;

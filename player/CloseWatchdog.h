@@ -22,8 +22,12 @@ inline constexpr int kBound_ms = 30000;
 void RemoveOnHang(const std::string& socketPath, const std::string& tempFolder);
 void RemoveBusOnHang(const std::string& busFolder);
 
-// Starts the count: the process ends `bound_ms` from now unless it ended before. A later call only brings
-// the end nearer (a close that has already begun keeps its bound).
+// Lets Start() count: called by the player's main(), so a window closed in a test's own process (the
+// player's window tests) ends nothing.
+void Enable();
+
+// Starts the count once enabled: the process ends `bound_ms` from now unless it ended before. A later call
+// only brings the end nearer (a close that has already begun keeps its bound).
 void Start(int bound_ms = kBound_ms);
 
 // The line the watchdog writes, for a main thread in `mainThread` (the /proc view of it, e.g. "S
