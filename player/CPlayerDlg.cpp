@@ -4,6 +4,7 @@
 #include "CPageZoneDlg.h"
 #include "CPlayerRssPages.h"
 #include "CTextZoneDlg.h"
+#include "CloseWatchdog.h"
 #include "CTvZoneDlg.h"
 #include "CVideoZoneDlg.h"
 #include "CWebZoneDlg.h"
@@ -13,6 +14,7 @@
 #include "MediaInput.h"
 #include "MessageSender.h"
 #include "RssFeed.h"
+#include "RuntimeFolder.h"
 #include "SiteProfiles.h"
 #include "TerminationSignal.h"
 #include "TextRules.h"
@@ -172,6 +174,8 @@ bool CPlayerDlg::OpenEndpoint(std::string* error)
 {
     if (!m_receiver->Open(error))
         return false;
+    // A close that hangs still takes the endpoint and the temporary folder with it.
+    closewatch::RemoveOnHang(ipc::EndpointPath(kPlayerWindowClass), TempFolder().toStdString());
     // The endpoint first: a sender that comes meanwhile waits for its answer rather than finding no player.
     m_viewSpare->Start();
     return true;
@@ -308,6 +312,9 @@ void CPlayerDlg::OnHotKey()
     if (m_hotKeyRunning)
         return;
     m_hotKeyRunning = true;
+    // The close has begun: it ends within its bound, the scheduler's answer (within its send's time-out)
+    // on top.
+    closewatch::Start(closewatch::kBound_ms + ipc::SendOptions{}.timeout_ms);
     m_handover->Close();
     m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();
@@ -370,6 +377,9 @@ void CPlayerDlg::paintEvent(QPaintEvent*)
 
 void CPlayerDlg::closeEvent(QCloseEvent* event)
 {
+    // From here on the player ends within closewatch::kBound_ms, whatever the web engine's processes do:
+    // the zones' ends below, the window's, the engine's and the process's own.
+    closewatch::Start();
     m_handover->Close();
     m_viewSpare->Close();
     m_dispatcher->OnQuitAllZones();

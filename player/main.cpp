@@ -2,6 +2,7 @@
 // or by the manager's preview; the scheduler adds "--data-folder=<its Data folder>", and the player then
 // opens local files only there (PlayerOptions.h).
 #include "CPlayerDlg.h"
+#include "CloseWatchdog.h"
 #include "PlayerOptions.h"
 #include "RuntimeWarmUp.h"
 #include "ScreenKeeper.h"
@@ -101,6 +102,10 @@ int main(int argc, char** argv)
     SettleAllocator();
     // Without a session bus, one of the player's own that ends with it.
     const auto bus = sessionbus::StartIfNone();
+    // A close that hangs (in the web engine's processes) still ends the player, within its bound.
+    closewatch::Enable();
+    if (bus)
+        closewatch::RemoveBusOnHang(bus->Folder());
     // Picture, text and web zones are web views: as root the web engine runs without its sandbox.
     webengine::PrepareSandbox();
     warmup::PrepareWebEngine();

@@ -93,8 +93,10 @@ protected:
     {
         if (player.state() != QProcess::NotRunning) {
             ipc::SendClose(kPlayerWindowClass);
-            if (!player.waitForFinished(10000))
+            if (!player.waitForFinished(suitetest::WaitBound_ms(15000))) {
+                ADD_FAILURE() << "the player did not end after its close" << screentest::HangReport(player);
                 player.kill();
+            }
             player.waitForFinished(2000);
         }
         screen.Stop();
@@ -116,7 +118,7 @@ protected:
             ipc::SendClose(kPlayerWindowClass);
             ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
                 << "the fixture's player did not end when asked to close, so that the test's own could start: "
-                << player.errorString().toStdString();
+                << player.errorString().toStdString() << screentest::HangReport(player);
         }
         own.setProcessEnvironment(env);
         own.setProcessChannelMode(QProcess::MergedChannels);
@@ -362,7 +364,7 @@ TEST_F(PlayerE2e, EveryZoneShowsItsContentAndStopsClearIt)
     // Closing the window ends the player.
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(10000)))
-        << "player did not end: " << player.errorString().toStdString();
+        << "player did not end: " << player.errorString().toStdString() << screentest::HangReport(player);
 }
 
 namespace {
@@ -695,7 +697,8 @@ TEST_F(PlayerE2e, AnItemThatCannotBeShownLeavesThePictureBeforeIt)
     }
     EXPECT_EQ(output.count(nothingBefore.toUtf8()), 1) << output.toStdString();
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(own.waitForFinished(15000));
+    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "the player did not end after its close" << screentest::HangReport(own);
 }
 
 // A loop of web pages and feeds in two zones keeps the web engine's renderers as few as the zones.
@@ -899,7 +902,8 @@ TEST_F(PlayerE2e, ARunawayPageHoldsUpNoOtherZoneAndIsEnded)
     }
     std::cout << "[ runaway  ] the player's log:\n" << log.toStdString() << std::endl;
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(own.waitForFinished(15000));
+    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "the player did not end after its close" << screentest::HangReport(own);
 }
 
 // Flash movies played again and again in a zone beside a picture, a clock and a feed zone that switch every
@@ -1197,8 +1201,13 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
     }
     if (HasFailure())
         std::cout << "[ flash    ] the player's log:\n" << log.toStdString() << std::endl;
+    // How long the close of eleven Flash views takes here (the player's own bound on it: CloseWatchdog.h).
+    QElapsedTimer closing;
+    closing.start();
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)));
+    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "the player did not end after its close" << screentest::HangReport(own);
+    std::cout << "[ flash    ] the player ended " << closing.elapsed() << " ms after its close" << std::endl;
 }
 
 namespace {
@@ -1507,8 +1516,13 @@ TEST_F(PlayerE2e, AFlashMovieEndedWhileItsScriptRunsEndsWithItsItem)
     }
     if (HasFailure())
         std::cout << "[ flash    ] the player's log:\n" << log.toStdString() << std::endl;
+    // How long the close of eleven Flash views takes here (the player's own bound on it: CloseWatchdog.h).
+    QElapsedTimer closing;
+    closing.start();
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)));
+    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "the player did not end after its close" << screentest::HangReport(own);
+    std::cout << "[ flash    ] the player ended " << closing.elapsed() << " ms after its close" << std::endl;
 }
 
 // Eleven Flash zones play plain movies side by side, round after round with a picture between two rounds, as
@@ -1637,8 +1651,13 @@ TEST_F(PlayerE2e, ElevenFlashZonesSideBySideShowTheirMoviesFromTheFirstRoundAndH
         EXPECT_TRUE(NamedLines(log, logged, movie).isEmpty()) << log.mid(logged).toStdString();
     if (HasFailure())
         std::cout << "[ flash    ] the player's log:\n" << log.toStdString() << std::endl;
+    // How long the close of eleven Flash views takes here (the player's own bound on it: CloseWatchdog.h).
+    QElapsedTimer closing;
+    closing.start();
     ipc::SendClose(kPlayerWindowClass);
-    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)));
+    EXPECT_TRUE(own.waitForFinished(suitetest::WaitBound_ms(15000)))
+        << "the player did not end after its close" << screentest::HangReport(own);
+    std::cout << "[ flash    ] the player ended " << closing.elapsed() << " ms after its close" << std::endl;
 }
 
 // SIGTERM closes the player as its own close does: no temporary folder and no endpoint stay behind.
@@ -1652,7 +1671,7 @@ TEST_F(PlayerE2e, SigtermLeavesNoFolderOrSocket)
     ASSERT_FALSE(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs).isEmpty());
     ::kill(static_cast<pid_t>(player.processId()), SIGTERM);
     ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
-        << "player did not end: " << player.errorString().toStdString();
+        << "player did not end: " << player.errorString().toStdString() << screentest::HangReport(player);
     EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player.exitCode(), 0);
     EXPECT_EQ(QDir(work.path()).entryList({"sorvik-*"}, QDir::Dirs), QStringList{});
@@ -1758,7 +1777,7 @@ TEST_F(PlayerE2e, TheScreenStaysLitWhileThePlayerRunsAndEscapeGivesTheSaverBack)
     // The display has been idle a while: its saver is on when each player starts.
     ipc::SendClose(kPlayerWindowClass);
     ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
-        << "player did not end: " << player.errorString().toStdString();
+        << "player did not end: " << player.errorString().toStdString() << screentest::HangReport(player);
     saver.SetTimeout(2);
     for (const bool underOpenbox : {false, true}) {
         SCOPED_TRACE(underOpenbox ? "under openbox" : "without a window manager");
@@ -1808,7 +1827,7 @@ TEST_F(PlayerE2e, RecordsLeaveNoDebugLinesUnlessAskedFor)
             Stop(1 + i % 12);
         ipc::SendClose(kPlayerWindowClass);
         ASSERT_TRUE(quiet.waitForFinished(suitetest::WaitBound_ms(15000)))
-            << "quiet did not end: " << quiet.errorString().toStdString();
+            << "quiet did not end: " << quiet.errorString().toStdString() << screentest::HangReport(quiet);
         const QString output = QString::fromUtf8(quiet.readAll());
         EXPECT_EQ(output.count("CMD_STOP_ZONE"), asked ? 20 : 0) << output.toStdString();
     }
@@ -1872,7 +1891,7 @@ TEST_F(PlayerE2e, APlayerForASchedulerFolderShowsNoFileOutsideItsData)
     EXPECT_EQ(screentest::CountColour(shot, shot.rect(), qRgb(255, 0, 0)), 0) << "the picture outside Data";
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(unit.waitForFinished(suitetest::WaitBound_ms(15000)))
-        << "unit did not end: " << unit.errorString().toStdString();
+        << "unit did not end: " << unit.errorString().toStdString() << screentest::HangReport(unit);
 }
 
 // A video item whose file is an HLS playlist or a DASH manifest in Data shows nothing of the segments
@@ -1937,7 +1956,7 @@ TEST_F(PlayerE2e, APlaylistInDataShowsNoSegmentOutsideIt)
             << "segments outside Data in the zone at " << z.left;
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(unit.waitForFinished(suitetest::WaitBound_ms(15000)))
-        << "unit did not end: " << unit.errorString().toStdString();
+        << "unit did not end: " << unit.errorString().toStdString() << screentest::HangReport(unit);
 }
 
 namespace {
@@ -2434,7 +2453,7 @@ TEST_F(PlayerE2e, ShortFlashItemsEachShowTheirMovieWithoutAGap)
         ADD_FAILURE() << fault;
     ipc::SendClose(kPlayerWindowClass);
     EXPECT_TRUE(fresh.waitForFinished(suitetest::WaitBound_ms(15000)))
-        << "fresh did not end: " << fresh.errorString().toStdString();
+        << "fresh did not end: " << fresh.errorString().toStdString() << screentest::HangReport(fresh);
     output += fresh.readAll();
     if (HasFailure())
         std::cout << "the player's log:\n" << output.toStdString();
@@ -2652,7 +2671,7 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
     // The fixture's player makes way for one held to the busy processor.
     ipc::SendClose(kPlayerWindowClass);
     ASSERT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(15000)))
-        << "player did not end: " << player.errorString().toStdString();
+        << "player did not end: " << player.errorString().toStdString() << screentest::HangReport(player);
     waitUntil([] { return !ipc::FindWindow(kPlayerWindowClass); }, 10000);
     player.start("taskset", busy.Held(screentest::SorvikProgram(), {"MyChildProcess"}));
     ASSERT_TRUE(player.waitForStarted(suitetest::WaitBound_ms(5000)))

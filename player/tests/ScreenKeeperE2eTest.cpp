@@ -150,8 +150,11 @@ protected:
     {
         if (player.process.state() != QProcess::NotRunning) {
             ipc::SendClose(kPlayerWindowClass);
-            if (!player.process.waitForFinished(15000))
+            if (!player.process.waitForFinished(suitetest::WaitBound_ms(15000))) {
+                ADD_FAILURE() << "the player did not end after its close: " << player.Tail()
+                              << screentest::HangReport(player.process);
                 player.process.kill();
+            }
             player.process.waitForFinished(2000);
         }
         for (Output* o : {&watch, &locker}) {
@@ -176,7 +179,7 @@ protected:
     {
         ASSERT_TRUE(ipc::SendClose(kPlayerWindowClass).Delivered());
         ASSERT_TRUE(waitUntil([&] { return player.process.state() == QProcess::NotRunning; }, 30000))
-            << "the player did not end: " << player.Tail();
+            << "the player did not end: " << player.Tail() << screentest::HangReport(player.process);
         EXPECT_EQ(player.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(player.process.exitCode(), 0) << player.Tail();
     }

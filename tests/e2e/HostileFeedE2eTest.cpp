@@ -232,7 +232,7 @@ TEST(HostileFeedE2e, HeavyFeedsLeaveThePlayerAnsweringSmallAndShowingText)
     ASSERT_TRUE(player.state() == QProcess::Running);
     player.terminate();
     EXPECT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(10000)))
-        << "player did not end: " << player.errorString().toStdString();
+        << "player did not end: " << player.errorString().toStdString() << screentest::HangReport(player);
     if (player.state() != QProcess::NotRunning)
         player.kill();
     screen.Stop();
@@ -302,7 +302,9 @@ TEST(HostileFeedE2e, AFeedOnThisMachineCannotRunScriptInThePlayer)
     EXPECT_EQ(pages, 1);
 
     ipc::SendClose(kPlayerWindowClass);
-    if (!player.waitForFinished(10000))
+    if (!player.waitForFinished(suitetest::WaitBound_ms(15000))) {
+        ADD_FAILURE() << "the player did not end after its close" << screentest::HangReport(player);
         player.kill();
+    }
     screen.Stop();
 }

@@ -173,7 +173,7 @@ TEST(HostilePresentationE2e, ThePlayerAnswersAndStaysSmallWhileItReadsAHostilePa
     send(*record);
     ::kill(pid, SIGTERM);
     EXPECT_TRUE(player.waitForFinished(suitetest::WaitBound_ms(2000)))
-        << "the player did not end after SIGTERM while it read a package";
+        << "the player did not end after SIGTERM while it read a package" << screentest::HangReport(player);
     if (player.state() != QProcess::NotRunning) {
         player.kill();
         player.waitForFinished(10000);

@@ -11,6 +11,7 @@
 #include "CWizardStopAdHoc.h"
 #include "FileText.h"
 #include "FtpTestServer.h"
+#include "HangReport.h"
 #include "IcmpPing.h"
 #include "LoopbackListener.h"
 #include "ModalDialogs.h"
@@ -287,7 +288,8 @@ protected:
             << "the player's window was not there " << (NowMs() - started_ms) / 1000
             << " s after the scheduler started (its slot's time ran out); the scheduler "
             << (quillot.state() == QProcess::NotRunning ? "had ended with status " + std::to_string(quillot.exitCode())
-                                                        : std::string("runs"));
+                                                        : std::string("runs"))
+            << hangreport::OfStartedPrograms();
         sorvik = FindProcess(playerProgram.empty() ? sched.Path() / "Sorvik" : playerProgram,
                              std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString());
         ASSERT_GT(sorvik, 0) << "the player is not the one of the scheduler folder";
@@ -432,7 +434,8 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     // WM_CLOSE ends the scheduler through its close sequence: settings written, temporary folder gone.
     const ipc::SendResult closed = ipc::SendClose(kSchedulerWindowClass);
     EXPECT_TRUE(closed.Delivered()) << closed.error;
-    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms)) << "Quillot did not end";
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms))
+        << "Quillot did not end" << hangreport::Of(pid_t(quillot.processId()), "the scheduler");
     EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillot.exitCode(), 0);
     EXPECT_GT(fs::last_write_time(sched.Path() / "Tomlire.avf"), settingsWritten);
@@ -452,7 +455,7 @@ TEST_F(SchedulerPlayerE2e, HandedOverScheduleDrivesThePlayerOnScreen)
     // Its own WM_CLOSE ends the player: it exits normally and takes its temporary folder with it.
     EXPECT_TRUE(ipc::SendClose(kPlayerWindowClass).Delivered());
     const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
-    ASSERT_TRUE(status) << "Sorvik did not end";
+    ASSERT_TRUE(status) << "Sorvik did not end" << hangreport::Of(sorvik, "the player");
     sorvik = 0;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_FALSE(ipc::FindWindow(kPlayerWindowClass));
@@ -505,7 +508,7 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
         << "the player's window does not have the keyboard";
     ASSERT_TRUE(x.PressKey(window, kEscapeKey));
     const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
-    ASSERT_TRUE(status) << "Sorvik did not end on Escape";
+    ASSERT_TRUE(status) << "Sorvik did not end on Escape" << hangreport::Of(sorvik, "the player");
     sorvik = 0;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
     EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms))
@@ -697,7 +700,7 @@ TEST_P(SchedulerMessage, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayerU
     ASSERT_TRUE(waitUntil([&] { return x.Focus() == player; }, kEvent_ms)) << "the player did not get the keyboard back";
     ASSERT_TRUE(x.PressKey(player, kEscapeKey));
     const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
-    ASSERT_TRUE(status) << "Sorvik did not end on Escape";
+    ASSERT_TRUE(status) << "Sorvik did not end on Escape" << hangreport::Of(sorvik, "the player");
     sorvik = 0;
     EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms))
         << "the scheduler did not end with the player";
@@ -722,7 +725,8 @@ TEST_F(SchedulerPlayerE2e, SigtermEndsBothProgramsAndLeavesNothingBehind)
     ASSERT_FALSE(TempFolders("sorvik-").isEmpty());
 
     ::kill(static_cast<pid_t>(quillot.processId()), SIGTERM);
-    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms)) << "Quillot did not end";
+    EXPECT_TRUE(waitUntil([&] { return quillot.state() == QProcess::NotRunning; }, kEvent_ms))
+        << "Quillot did not end" << hangreport::Of(pid_t(quillot.processId()), "the scheduler");
     EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillot.exitCode(), 0);
     const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);

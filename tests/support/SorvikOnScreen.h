@@ -1,7 +1,9 @@
 #pragma once
 // The real Sorvik on a virtual screen, as the end-to-end tests of the player start it: the private folder
 // where it and the test meet, its environment, and its start up to its window. The test links `suite_ipc`
-// (the window is looked for through the programs' meeting place).
+// (the window is looked for through the programs' meeting place). A player that does not come up is
+// reported with the stacks of its threads (HangReport.h, linked with every test main).
+#include "HangReport.h"
 #include "MessageSender.h"
 #include "ScreenChecks.h"
 #include "SuitePaths.h"
@@ -45,12 +47,25 @@ inline QProcessEnvironment SorvikEnvironment(const QString& display, const QStri
     return env;
 }
 
+// For the message of a test that gave up on `player` (its window never came, it did not end when asked):
+// what it said that the test has not read yet, and what each thread of it and of its page processes is
+// doing. Taken before the test kills it.
+inline std::string HangReport(QProcess& player, const std::string& what = "the player")
+{
+    std::string said;
+    if (player.processChannelMode() != QProcess::ForwardedChannels)
+        said = player.readAll().toStdString();
+    return (said.empty() ? std::string() : "\n" + what + " said:\n" + said) +
+           hangreport::Of(pid_t(player.processId()), what);
+}
+
 // The build's player program.
 inline QString SorvikProgram() { return QString::fromStdString(suitepaths::BinDir()) + "/Sorvik"; }
 
 // Starts `player` (its environment and channels set by the caller) as the scheduler starts it, or with
 // `arguments`, and waits until its window is there. False, with what went wrong in `error`, when it did
-// not start, ended before its window came, or showed no window within `window_ms`.
+// not start, ended before its window came, or showed no window within `window_ms` (then with what each
+// thread of it and of its page processes is doing: the caller kills it after that).
 inline bool StartSorvik(QProcess& player, std::string* error, const QStringList& arguments = {"MyChildProcess"},
                         int window_ms = 60000, const std::source_location& where = std::source_location::current())
 {
@@ -63,7 +78,7 @@ inline bool StartSorvik(QProcess& player, std::string* error, const QStringList&
         return ipc::FindWindow(kPlayerWindowClass) || player.state() == QProcess::NotRunning;
     };
     if (!waitUntil(windowOrEnd, window_ms, where)) {
-        *error = "the player's window never appeared";
+        *error = "the player's window never appeared" + hangreport::Of(pid_t(player.processId()), "the player");
         return false;
     }
     if (!ipc::FindWindow(kPlayerWindowClass)) {

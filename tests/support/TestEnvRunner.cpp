@@ -422,8 +422,11 @@ int main(int argc, char** argv)
     // machine where ending a program can take seconds.
     const long margin_s = timeout_s >= 60 ? std::max(10L, timeout_s / 15) : timeout_s / 6;
     const long deadline_s = timeout_s > 0 ? timeout_s - margin_s : 0;
-    if (deadline_s > 0)
+    // The watchdog has the margin for what it says (the stacks of the programs the test started).
+    if (deadline_s > 0) {
         ::setenv("SUITE_TEST_WATCHDOG_S", std::to_string(std::max(1L, deadline_s - margin_s)).c_str(), 1);
+        ::setenv("SUITE_TEST_WATCHDOG_MARGIN_S", std::to_string(margin_s).c_str(), 1);
+    }
 
     sigset_t handled;
     sigemptyset(&handled);

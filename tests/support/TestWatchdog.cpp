@@ -1,7 +1,10 @@
 #include "TestWatchdog.h"
 
+#include "HangReport.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -65,6 +68,14 @@ void Watch(long long deadline, long long seconds)
     ::pthread_kill(watch::mainThread, SIGPROF);
     for (int i = 0; i < 300 && !g_stackWritten; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // What the programs the test started are doing: a program that never came up or never ended is what
+    // most tests wait for when they run out of time. Within the time left before the runner ends them all.
+    const char* margin = std::getenv("SUITE_TEST_WATCHDOG_MARGIN_S");
+    const long long margin_s = margin ? std::atoll(margin) : 0;
+    const int report_ms = int(std::clamp<long long>(margin_s * 1000 - 4000, 3000, 60000));
+    const std::string programs = hangreport::OfStartedPrograms(report_ms);
+    if (!programs.empty())
+        std::fprintf(stderr, "The programs the test started:%s", programs.c_str());
     std::fprintf(stderr, "[  FAILED  ] %s (ended by the watchdog)\n", test.c_str());
     std::fflush(stderr);
     std::_Exit(1);

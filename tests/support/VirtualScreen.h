@@ -18,6 +18,7 @@
 #include <xcb/xcb.h>
 
 #include <sys/prctl.h>
+#include <sys/types.h>
 
 #include <csignal>
 #include <cstdio>
@@ -98,6 +99,8 @@ public:
     }
 
     QString Display() const { return QString(":%1").arg(m_display); }
+    // The X server's process (a test stops it to hold up the programs on its screen).
+    pid_t ServerPid() const { return pid_t(m_xvfb.processId()); }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,10 +57,10 @@ Ran RunInEnv(const QString& homes, const QString& name, int timeout_s, const QSt
 
 // This test program itself, running one of its fixtures (disabled tests that only run when asked) with
 // the watchdog at `watchdog_s`.
-Ran RunFixture(const char* fixture, int watchdog_s)
+Ran RunFixture(const char* fixture, int watchdog_s,
+               QProcessEnvironment environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess self;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("SUITE_TEST_WATCHDOG_S", QString::number(watchdog_s));
     self.setProcessEnvironment(environment);
     self.setProcessChannelMode(QProcess::MergedChannels);
@@ -258,6 +259,38 @@ TEST(Watchdog, AStuckTestFailsNamingWhereItWaits)
     EXPECT_NE(ran.output.find("The main thread's stack:"), std::string::npos) << ran.output;
 }
 
+// A stuck test that started one of the suite's programs: the watchdog adds what each thread of that
+// program is doing, as /proc and gdb see it, so a program that never came up or never ended is named
+// where it waits. The program here is a stand-in for the player that sleeps (a copy of sleep named Sorvik).
+TEST(Watchdog, AStuckTestShowsWhatEachThreadOfTheProgramsItStartedIsDoing)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString standIn = folder.filePath("Sorvik");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", standIn));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SUITE_HARNESS_STAND_IN", standIn);
+    // Time enough for gdb on a busy machine: the runner's margin, which the watchdog's report takes.
+    environment.insert("SUITE_TEST_WATCHDOG_MARGIN_S", "60");
+    const Ran ran = RunFixture("StuckBesideAProgram", 3, environment);
+    EXPECT_EQ(ran.status, 1) << ran.output;
+    const std::string pid = Value(ran.output, "STAND_IN");
+    ASSERT_FALSE(pid.empty()) << ran.output;
+    EXPECT_NE(ran.output.find("The main thread's stack:"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("The programs the test started:"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("==== What Sorvik (pid " + pid + ")"), std::string::npos) << ran.output;
+    // The /proc view of its one thread, with its kernel wait, and gdb's stack of it.
+    EXPECT_NE(ran.output.find("thread " + pid + " \"Sorvik\": S (sleeping)"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("nanosleep"), std::string::npos) << ran.output;
+    EXPECT_NE(ran.output.find("Thread 1 (Thread "), std::string::npos) << "no stack from gdb:\n" << ran.output;
+    EXPECT_NE(ran.output.find("#0 "), std::string::npos) << "no frame from gdb:\n" << ran.output;
+    EXPECT_NE(ran.output.find("==== end of the report on Sorvik (pid " + pid + ")"), std::string::npos)
+        << ran.output;
+    EXPECT_NE(ran.output.find("[  FAILED  ] HarnessFixtures.DISABLED_StuckBesideAProgram (ended by the watchdog)"),
+              std::string::npos)
+        << ran.output;
+}
+
 // A dialog that never comes on the screen fails the test that waits to answer it, saying what it saw,
 // and is closed: the test ends by itself, before its watchdog.
 TEST(ModalHelper, ADialogNeverOnTheScreenFailsTheTestAndIsClosed)
@@ -322,6 +355,18 @@ else:
 // The fixtures the tests above run in a program of their own.
 TEST(HarnessFixtures, DISABLED_StuckInAWait)
 {
+    WaitForever();
+}
+
+TEST(HarnessFixtures, DISABLED_StuckBesideAProgram)
+{
+    // The stand-in ends with this program however it ends.
+    QProcess program;
+    program.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    program.start(qEnvironmentVariable("SUITE_HARNESS_STAND_IN"), {"600"});
+    ASSERT_TRUE(program.waitForStarted(suitetest::WaitBound_ms(5000))) << program.errorString().toStdString();
+    std::printf("\nSTAND_IN=%lld\n", program.processId());
+    std::fflush(stdout);
     WaitForever();
 }
 
