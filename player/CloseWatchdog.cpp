@@ -1,5 +1,7 @@
 #include "CloseWatchdog.h"
 
+#include "ProcessTree.h"
+
 #include <QMessageLogger>
 
 #include <sys/stat.h>
@@ -44,72 +46,13 @@ State& TheState()
     return *state;
 }
 
-std::string ReadLine(const std::string& path)
-{
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// The process's main thread as /proc shows it: "S (sleeping), in unix_stream_read_generic, system call 0".
-std::string MainThreadNow()
-{
-    const std::string task = "/proc/self/task/" + std::to_string(::getpid());
-    std::string state;
-    std::ifstream status(task + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("State:", 0) == 0)
-            state = line.substr(line.find_first_not_of(" \t", 6));
-    std::string text = state.empty() ? "state unknown" : state;
-    if (const std::string wchan = ReadLine(task + "/wchan"); !wchan.empty() && wchan != "0")
-        text += ", in " + wchan;
-    const std::string call = ReadLine(task + "/syscall");
-    if (!call.empty() && call != "running" && call[0] != '-') {
-        const std::string number = call.substr(0, call.find(' '));
-#if defined(__x86_64__)
-        static const std::pair<const char*, const char*> kNames[] = {
-            {"0", "read"},    {"7", "poll"},         {"47", "recvmsg"}, {"61", "wait4"},
-            {"202", "futex"}, {"232", "epoll_wait"}, {"271", "ppoll"},  {"281", "epoll_pwait"}};
-        for (const auto& [n, name] : kNames)
-            if (number == n)
-                return text + ", system call " + name;
-#endif
-        text += ", system call " + number;
-    }
-    return text;
-}
-
-// Every process below this one, read before any is killed: a page process whose zygote is killed first
-// goes to another parent.
-std::vector<pid_t> Descendants()
-{
-    std::vector<std::pair<pid_t, pid_t>> parents; // (pid, parent)
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string stat = ReadLine(e.path().string() + "/stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos || close + 4 > stat.size())
-            continue;
-        parents.emplace_back(pid_t(std::atol(name.c_str())), pid_t(std::atol(stat.c_str() + close + 4)));
-    }
-    std::vector<pid_t> found{::getpid()};
-    for (size_t i = 0; i < found.size(); ++i)
-        for (const auto& [pid, parent] : parents)
-            if (parent == found[i])
-                found.push_back(pid);
-    found.erase(found.begin());
-    return found;
-}
-
 [[noreturn]] void EndNow(State& s)
 {
-    const std::string line = HangLine(s.bound_ms, MainThreadNow());
-    for (const pid_t pid : Descendants())
-        ::kill(pid, SIGKILL);
+    const std::string line = HangLine(s.bound_ms, processtree::MainThreadWait(::getpid()));
+    // Every process below this one is read before any is killed: a page process whose zygote is killed first
+    // goes to another parent.
+    for (const int64_t pid : processtree::Descendants(::getpid()))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
     // What the close would have removed. The player's own thread is stuck, so nothing else touches them.
     struct stat st {};
     if (!s.socketPath.empty() && ::lstat(s.socketPath.c_str(), &st) == 0 && st.st_dev == s.socketDevice &&

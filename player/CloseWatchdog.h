@@ -30,8 +30,8 @@ void Enable();
 // only brings the end nearer (a close that has already begun keeps its bound).
 void Start(int bound_ms = kBound_ms);
 
-// The line the watchdog writes, for a main thread in `mainThread` (the /proc view of it, e.g. "S
-// (sleeping), in unix_stream_read_generic, system call read"), after `bound_ms`.
+// The line the watchdog writes, for a main thread in `mainThread` (the /proc view of it, e.g. "sleeping,
+// in unix_stream_read_generic, system call read"), after `bound_ms`.
 std::string HangLine(int bound_ms, const std::string& mainThread);
 
 } // namespace closewatch

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <utility>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -108,10 +109,27 @@ std::string MainThreadWait(int64_t pid)
     if (!ReadStat(pid, &s))
         return {};
     std::string text = StateName(s.state);
-    std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    std::ifstream wchan(task + "/wchan");
     std::string where;
-    if (s.state != 'R' && std::getline(in, where) && !where.empty() && where != "0")
+    if (s.state != 'R' && std::getline(wchan, where) && !where.empty() && where != "0")
         text += ", in " + where;
+    // The system call it waits in (readable by its own user where the system lets a debugger in).
+    std::ifstream syscall(task + "/syscall");
+    std::string call;
+    if (std::getline(syscall, call) && !call.empty() && call != "running" && call[0] != '-') {
+        const std::string number = call.substr(0, call.find(' '));
+        std::string name = number;
+#if defined(__x86_64__)
+        static const std::pair<const char*, const char*> kNames[] = {
+            {"0", "read"},    {"7", "poll"},         {"47", "recvmsg"}, {"61", "wait4"},
+            {"202", "futex"}, {"232", "epoll_wait"}, {"271", "ppoll"},  {"281", "epoll_pwait"}};
+        for (const auto& [n, known] : kNames)
+            if (number == n)
+                name = known;
+#endif
+        text += ", system call " + name;
+    }
     return text;
 }
 

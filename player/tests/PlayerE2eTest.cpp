@@ -16,6 +16,7 @@
 #include "ProgramProcesses.h"
 #include "SorvikOnScreen.h"
 #include "SuitePaths.h"
+#include "OneBusyProcessor.h"
 #include "SwfWriter.h"
 #include "TestBus.h"
 #include "VirtualScreen.h"
@@ -2579,83 +2580,6 @@ TEST_F(PlayerE2e, FlashItemsDueWhenThePlayerRestartsShowWithinTheirSlots)
     EXPECT_TRUE(report.faults.empty()) << ::testing::PrintToString(report.faults);
 }
 
-namespace {
-
-// Processes held to one processor of the test's (the last it may use), and busy loops there that the
-// test starts and ends: a display computer whose processor is taken by other work.
-class OneBusyProcessor {
-public:
-    // The allowed processor that was idlest over a moment (so that two runs side by side, two users'
-    // say, do not both take the same one), the last one when /proc/stat tells nothing.
-    OneBusyProcessor()
-    {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-            return;
-        for (int c = CPU_SETSIZE - 1; c >= 0; --c)
-            if (CPU_ISSET(c, &allowed)) {
-                m_cpu = c;
-                break;
-            }
-        const std::map<int, long long> before = IdleTimes();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const std::map<int, long long> after = IdleTimes();
-        long long idlest = -1;
-        for (const auto& [cpu, idle] : after)
-            if (CPU_ISSET(cpu, &allowed) && before.count(cpu) && idle - before.at(cpu) > idlest) {
-                idlest = idle - before.at(cpu);
-                m_cpu = cpu;
-            }
-    }
-    ~OneBusyProcessor()
-    {
-        for (auto& loop : m_loops) {
-            loop->kill();
-            loop->waitForFinished(5000);
-        }
-    }
-    int Cpu() const { return m_cpu; }
-    // The program and arguments that start `program` held to the processor.
-    QStringList Held(const QString& program, const QStringList& arguments) const
-    {
-        return QStringList{"-c", QString::number(m_cpu), program} + arguments;
-    }
-    // A busy loop on the processor, at the usual priority.
-    bool Spin()
-    {
-        auto loop = std::make_unique<QProcess>();
-        loop->start("taskset", Held("sh", {"-c", "while :; do :; done"}));
-        if (!loop->waitForStarted(5000))
-            return false;
-        m_loops.push_back(std::move(loop));
-        return true;
-    }
-
-private:
-    // Each processor's idle time so far (/proc/stat, in clock ticks).
-    static std::map<int, long long> IdleTimes()
-    {
-        std::map<int, long long> idle;
-        std::ifstream in("/proc/stat");
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind("cpu", 0) != 0 || line.size() < 4 || !std::isdigit((unsigned char)line[3]))
-                continue;
-            std::istringstream fields(line.substr(3));
-            int cpu = 0;
-            long long user = 0, nice = 0, system = 0, idleTicks = 0;
-            if (fields >> cpu >> user >> nice >> system >> idleTicks)
-                idle[cpu] = idleTicks;
-        }
-        return idle;
-    }
-
-    int m_cpu = 0;
-    std::vector<std::unique_ptr<QProcess>> m_loops;
-};
-
-} // namespace
-
 // The player and every process it starts held to one processor that a busy loop takes too; four zones
 // switched every 3 s, as the scheduler switches them, among items of every kind
 // (picture, text, clock, page from a file and from the web, feed page, Flash movie, presentation, video),
@@ -2666,7 +2590,7 @@ private:
 // PLAYER_E2E_BUSY_MINUTES plays it longer (a display's afternoon: 60).
 TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
 {
-    OneBusyProcessor busy;
+    screentest::OneBusyProcessor busy;
     ASSERT_TRUE(busy.Spin()) << "no busy loop (taskset)";
     // The fixture's player makes way for one held to the busy processor.
     ipc::SendClose(kPlayerWindowClass);
