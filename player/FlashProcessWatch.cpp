@@ -154,8 +154,7 @@ void FlashProcessWatch::Start(int zone, const QString& movie)
     m_runtimeStartKb = m_runtimeKb;
     qCDebug(lcFlashProcess).noquote().nospace() << "zone " << zone << ": page process "
                                                 << (m_page ? m_page->renderProcessPid() : 0) << " plays "
-                                                << PrintableText(movie.toStdString()).c_str()
-                                                << (m_replay ? " again" : " for the first time");
+                                                << PrintableText(movie.toStdString()).c_str();
     if (!m_gone)
         m_look->start(kLook_ms);
 }

@@ -722,10 +722,11 @@ TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
         ASSERT_TRUE(Shows(qRgb(0, 255, 0))) << "the movie never showed";
         const qint64 pid = view->page()->renderProcessPid();
         item.Quit();
+        // Given back and settled (kept, or let go).
         ASSERT_TRUE(waitUntil(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return spare->FlashSettling() == 0;
+                return view.isNull() || (view->parentWidget() == &player && spare->FlashSettling() == 0);
             },
             30000))
             << "the view never settled";
@@ -789,8 +790,11 @@ TEST_F(FlashZone, AMovieNewToItsViewKeepsItForItsReplaysAndOneThatGrowsItAgainSe
     const QString green = dir.filePath("green.swf"), keeping = dir.filePath("keeping.swf"),
                   growing = dir.filePath("growing.swf");
     ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
-    ASSERT_TRUE(swffile::WriteScriptMovie(keeping, 200, 100, 0, 255, 255, {NewKeep() + KeepArrays(250)}));
-    ASSERT_TRUE(swffile::WriteScriptMovie(growing, 200, 100, 255, 0, 255, {KeepMoreAtEveryPlay(250)}));
+    // What a step keeps: some 20 MB of the runtime, more than one movie may add to it, well within what the
+    // view's movies together may add to its process.
+    constexpr int kArrays = 170;
+    ASSERT_TRUE(swffile::WriteScriptMovie(keeping, 200, 100, 0, 255, 255, {NewKeep() + KeepArrays(kArrays)}));
+    ASSERT_TRUE(swffile::WriteScriptMovie(growing, 200, 100, 255, 0, 255, {KeepMoreAtEveryPlay(kArrays)}));
     MakeSpare();
     ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
     ZoneWindowLines lines;
@@ -818,12 +822,13 @@ TEST_F(FlashZone, AMovieNewToItsViewKeepsItForItsReplaysAndOneThatGrowsItAgainSe
         p.pid = view->page()->renderProcessPid();
         item.Quit();
         qint64 last_kB = watch->RuntimeKb();
+        // Given back and settled (kept, or let go).
         EXPECT_TRUE(waitUntil(
             [&] {
                 if (watch)
                     last_kB = watch->RuntimeKb();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return spare->FlashSettling() == 0;
+                return view.isNull() || (view->parentWidget() == &player && spare->FlashSettling() == 0);
             },
             30000))
             << "the view never settled";
