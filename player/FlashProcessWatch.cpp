@@ -7,6 +7,8 @@
 #include "TextRules.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThreadPool>
 #include <QTimer>
@@ -129,11 +131,20 @@ QString FlashProcessWatch::Named() const
         .arg(QString::fromStdString(PrintableText(m_movie.toStdString())));
 }
 
+QString FlashProcessWatch::MovieKey(const QString& movie)
+{
+    const QFileInfo file(movie);
+    return movie + QLatin1Char('\n') + QString::number(file.size()) + QLatin1Char('\n') +
+           QString::number(file.lastModified().toMSecsSinceEpoch());
+}
+
 void FlashProcessWatch::Start(int zone, const QString& movie)
 {
     m_phase = Phase::Playing;
     m_zone = zone;
     m_movie = movie;
+    m_movieKey = MovieKey(movie);
+    m_replay = m_played.count(m_movieKey) > 0;
     m_heldKb = 0;
     m_scriptNamed = m_started = m_plays = m_failed = false;
     ++m_movies;
@@ -337,10 +348,13 @@ void FlashProcessWatch::Judge()
     const auto growth = [](qint64 now, qint64 from) { return now > 0 && from > 0 ? now - from : 0; };
     const qint64 runtimeMovie = growth(m_runtimeKb, m_runtimeStartKb), runtimeAll = growth(m_runtimeKb, m_runtimeReadyKb);
     const qint64 processMovie = growth(held, m_startKb), processAll = growth(held, m_readyKb);
-    qCDebug(lcFlashProcess) << "zone" << m_zone << "Flash view's page process holds" << held << "kB after its movie,"
-                            << processMovie << "kB more than at its start," << processAll << "kB more than when ready;"
-                            << "its runtime" << m_runtimeKb << "kB," << runtimeMovie << "kB and" << runtimeAll
-                            << "kB more; settled in" << m_settling.elapsed() << "ms";
+    qCDebug(lcFlashProcess).nospace() << "zone " << m_zone << ": Flash view's page process " << m_pid << " holds "
+                                      << held << " kB after its movie (" << (m_replay ? "played before" : "its first play")
+                                      << "), " << processMovie << " kB more than at its start, " << processAll
+                                      << " kB more than when ready, " << (m_levelKb > 0 ? held - m_levelKb : 0)
+                                      << " kB beyond its level; its runtime " << m_runtimeKb << " kB, " << runtimeMovie
+                                      << " kB more than at its start, " << runtimeAll << " kB more than when ready; settled in "
+                                      << m_settling.elapsed() << " ms";
     if (runtimeMovie > kKeptGrowth_kB) {
         m_grown = true;
         qCWarning(lcFlashProcess).noquote().nospace()
@@ -360,19 +374,30 @@ void FlashProcessWatch::Judge()
             << "zone " << m_zone << ": a Flash view goes, its movies having left its runtime holding "
             << Megabytes(runtimeAll) << " and its process " << Megabytes(processAll) << " more than when it was ready";
     } else if (m_levelKb > 0 && held > 0 &&
-               (held - m_levelKb > kLevelGrowth_kB || runtimeMovie > kMovieGrowth_kB)) {
+               (held - m_levelKb > kLevelGrowth_kB || (m_replay && runtimeMovie > kMovieGrowth_kB))) {
         // Beyond its level after its first movie: what its movies leave adds up however little each leaves. (The
         // runtime's memory never shrinks, so it tells what a movie left where the process's other memory, which
         // comes and goes by tens of megabytes, would hide it; that memory also grows once, by 15-35 MB, when
-        // the script engine optimises the code the movies keep running, which may be in any movie.)
+        // the script engine optimises the code the movies keep running, which may be in any movie.) A movie new
+        // to the view grows the runtime by what it needs, which it reuses when it plays again: only a movie
+        // that grows it again is held to what one movie may add.
         m_grown = true;
-        qCDebug(lcFlashProcess).noquote().nospace()
-            << "zone " << m_zone << ": a Flash view goes, its process holding " << Megabytes(held - m_levelKb)
-            << " more than after its first movie (" << Megabytes(processMovie) << " of it, and "
-            << Megabytes(runtimeMovie) << " of its runtime, left by its last)";
+        if (held - m_levelKb > kLevelGrowth_kB)
+            qCDebug(lcFlashProcess).noquote().nospace()
+                << "zone " << m_zone << ": a Flash view goes, its process holding " << Megabytes(held - m_levelKb)
+                << " more than after its first movie (" << Megabytes(processMovie) << " of it, and "
+                << Megabytes(runtimeMovie) << " of its runtime, left by its last)";
+        else
+            qCDebug(lcFlashProcess).noquote().nospace()
+                << "zone " << m_zone << ": a Flash view goes, a movie it had played before having grown its runtime "
+                << "again by " << Megabytes(runtimeMovie) << " (its process " << Megabytes(held - m_levelKb)
+                << " beyond its level)";
     }
     if (m_levelKb == 0 && !m_grown && held > 0)
         m_levelKb = held;
+    // A movie that came to play has had what it needs: its later plays here are held to what one may add.
+    if (!m_grown && m_plays)
+        m_played.insert(m_movieKey);
     EndSettling();
 }
 

@@ -18,7 +18,10 @@
 // the runtime, or kKeptProcessGrowth_kB to the process (the first movie of a view adds some 130 MB of the
 // engine's own), is named in one line and the view goes; so does, with a debug line only, a view that many
 // movies grew that much together, or that its later movies grew past kLevelGrowth_kB beyond its level after
-// the first (or one of them its runtime past kMovieGrowth_kB). A page that leaves a question unanswered while its main thread runs
+// the first, or one that a movie it had played before grew again (its runtime past kMovieGrowth_kB). A movie's
+// first play in a view grows its runtime by what the movie needs, memory the runtime never gives back and
+// reuses when the movie plays again (next to nothing then), so a movie new to the view is held to the view's
+// level alone. A page that leaves a question unanswered while its main thread runs
 // kLeaveBusy_ms of processor time is held by its movie: its process is ended when the movie's zone leaves it
 // (or while its view settles), with one line naming the movie that left it busy and what it did, as far as
 // can be told: its frame script ran (the runtime stops such a script only after 15 s), it was still loading
@@ -34,6 +37,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <set>
 
 class CShockwaveFlash;
 class QTimer;
@@ -52,11 +57,14 @@ public:
     static constexpr qint64 kKeptGrowth_kB = 64 * 1024;
     static constexpr qint64 kKeptProcessGrowth_kB = 256 * 1024;
     // What a view's process may hold beyond its level (what it held once its first movie was over: that
-    // movie adds the engine's own for drawing and sound), all its later movies together, and what one of
-    // them may add to its runtime, in kB: a view past either goes (no movie is named: a plain movie leaves a
-    // megabyte or two), and a fresh one takes its place, so views kept for many movies stay level. (What one
-    // movie adds to the process is no measure: optimising the code the movies keep running adds some 15-35 MB
-    // to it once, in whichever movie that comes.)
+    // movie adds the engine's own for drawing and sound), all its later movies together, and what a movie the
+    // view has played before may add to its runtime when it plays again, in kB: a view past either goes (no
+    // movie is named: a plain movie leaves a megabyte or two), and a fresh one takes its place, so views kept
+    // for many movies stay level. A movie's first play in the view is held to the level alone: what it adds
+    // to the runtime then is what it needs (some 30 MB for a movie whose first frame keeps a quarter of a
+    // million array elements), reused when it plays again. (What
+    // one movie adds to the process is no measure: optimising the code the movies keep running adds some
+    // 15-35 MB to it once, in whichever movie that comes.)
     static constexpr qint64 kLevelGrowth_kB = 48 * 1024;
     static constexpr qint64 kMovieGrowth_kB = 16 * 1024;
     // How often the page is asked a trivial question while a movie plays.
@@ -90,6 +98,8 @@ public:
     // The view never got ready for the movie stopped (its runtime still loading): nothing ran in it, and it
     // waits for a movie at once.
     void Rest();
+    // Whether the movie playing, or the last one, had come to play in the view before (its file as it was).
+    bool Replay() const { return m_replay; }
     // The view may play another movie: settled, its process neither ended nor grown too much.
     bool FitForNext() const { return m_phase == Phase::Idle && !m_gone && !m_ending && !m_grown; }
     bool Settling() const { return m_phase == Phase::Settling; }
@@ -135,12 +145,17 @@ private:
     bool Kill();
     void OnTerminated(int status, int exitCode);
     QString Named() const;
+    // A movie as the view knows it: its path, and its file's size and time (a file replaced is a new movie).
+    static QString MovieKey(const QString& movie);
 
     QPointer<QWebEnginePage> m_page;
     QTimer* m_look;
     Phase m_phase = Phase::Idle;
     int m_zone = -1;
     QString m_movie; // the movie playing, or the last one (named while its view settles)
+    QString m_movieKey;
+    bool m_replay = false;      // the movie had played in the view before
+    std::set<QString> m_played; // the movies that came to play in the view, the view kept after them
     qint64 m_pid = 0;
     qint64 m_readyKb = 0;
     qint64 m_levelKb = 0; // once its first movie was over (0: not yet)

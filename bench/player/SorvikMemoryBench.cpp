@@ -42,6 +42,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/types.h>
@@ -382,6 +383,94 @@ void Print(const Sample& s, const char* label)
     std::fflush(stdout);
 }
 
+// ---- Flash views ----
+
+// The Flash views of a run as the player's log tells them (its debug lines): how many were made (their
+// runtime ready), why each let go went, and what a movie's play added to its view's runtime, its first play
+// in the view and a play of a movie the view had played before apart.
+void PrintFlashViews(const QString& logFile)
+{
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+        return;
+    // Why views went, in the words of the lines that say so.
+    const struct Why {
+        const char* line;
+        const char* said;
+    } whys[] = {
+        {"a Flash view goes, its process holding", "their later movies took them past their level"},
+        {"a Flash view goes, a movie it had played before having grown",
+         "a movie played before grew the runtime again"},
+        {"a Flash view goes, its movies having left", "their movies grew them too much together"},
+        {"a movie may leave behind", "one movie left too much (named)"},
+        {"had not come to play", "their movie had not come to play"},
+        {"did not settle within", "they did not settle"},
+        {"a Flash view given back goes", "more waited than needed, when given back"},
+    };
+    std::map<std::string, int> went;
+    int made = 0, ended = 0, trimmed = 0;
+    struct Plays {
+        int count = 0;
+        std::vector<int64_t> runtime_kB;
+    } first, again;
+    static const QRegularExpression judged(QStringLiteral(
+        "after its movie \\((its first play|played before)\\).* its runtime -?\\d+ kB, (-?\\d+) kB more"));
+    static const QRegularExpression trim(QStringLiteral("Flash views waiting go: (\\d+) of"));
+    while (!log.atEnd()) {
+        const QString line = QString::fromUtf8(log.readLine());
+        if (line.contains(QLatin1String("Flash player ready "))) {
+            ++made;
+            continue;
+        }
+        if (const QRegularExpressionMatch m = judged.match(line); m.hasMatch()) {
+            Plays& p = m.captured(1) == QLatin1String("its first play") ? first : again;
+            ++p.count;
+            p.runtime_kB.push_back(m.captured(2).toLongLong());
+            continue;
+        }
+        if (const QRegularExpressionMatch m = trim.match(line); m.hasMatch()) {
+            trimmed += m.captured(1).toInt();
+            continue;
+        }
+        if (line.contains(QLatin1String("sorvik.flashprocess")) &&
+            (line.contains(QLatin1String(" was ended: ")) ||
+             line.contains(QLatin1String(" ended: its page process")))) {
+            ++ended;
+            continue;
+        }
+        for (const Why& w : whys)
+            if (w.said && line.contains(QLatin1String(w.line))) {
+                ++went[w.said];
+                break;
+            }
+    }
+    int letGo = ended + trimmed;
+    for (const auto& [why, count] : went)
+        letGo += count;
+    std::printf("Flash views (the player's log): %d made, %d let go:", made, letGo);
+    for (const Why& w : whys)
+        if (w.said && went[w.said] > 0)
+            std::printf(" %d %s;", went[w.said], w.said);
+    if (trimmed > 0)
+        std::printf(" %d more waited than needed (trimmed);", trimmed);
+    if (ended > 0)
+        std::printf(" %d had their process ended by a movie;", ended);
+    std::printf("\n");
+    const auto plays = [](const char* what, Plays& p) {
+        if (p.count == 0)
+            return;
+        std::sort(p.runtime_kB.begin(), p.runtime_kB.end());
+        const auto at = [&p](double share) {
+            return p.runtime_kB[size_t(share * double(p.runtime_kB.size() - 1))] / 1024.0;
+        };
+        std::printf(
+            "  %s: %d, each adding to its view's runtime %.1f MB (median), %.1f MB (nine in ten), %.1f MB at most\n",
+            what, p.count, at(0.5), at(0.9), at(1.0));
+    };
+    plays("plays of a movie new to its view", first);
+    plays("plays of a movie its view had played before", again);
+}
+
 // The process named Sorvik at or below `root` (the started one, or one a --wrap program started).
 std::optional<pid_t> PlayerBelow(pid_t root)
 {
@@ -579,6 +668,7 @@ int main(int argc, char** argv)
     for (const auto& [kind, count] : played)
         std::printf(" %s %d,", KindName(kind), count);
     std::printf(" %d in all; load average at the end %s\n", switches, LoadAverage().c_str());
+    PrintFlashViews(logFile);
     // The second half's trend: the least-squares line through its looks, its rise over the half as a share
     // of the half's mean. A single look may catch a big picture or a video being made; the line through all
     // of them follows the level.

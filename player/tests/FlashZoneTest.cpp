@@ -700,60 +700,39 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
 }
 
 // A view kept for movie after movie stays level: a plain movie played again and again in it leaves its process
-// within what its movies may leave beyond its level (what it held after its first movie), and a movie that
-// leaves some tens of megabytes behind once (less than it may leave the runtime holding: nothing to name)
-// has its view go when it ends, the next movie playing in another. No movie is named.
+// within what its movies may leave beyond its level (what it held after its first movie). No movie is named.
 TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
 {
-    using namespace swffile::avm1;
-    const QString green = dir.filePath("green.swf"), keeping = dir.filePath("keeping.swf");
+    const QString green = dir.filePath("green.swf");
     ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
-    ASSERT_TRUE(swffile::WriteScriptMovie(keeping, 200, 100, 0, 255, 255, {NewKeep() + KeepArrays(250)}));
     MakeSpare();
     ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
     ZoneWindowLines lines;
-    constexpr int kPlays = 12, kKeeping = 3;
+    constexpr int kPlays = 12;
     std::ostringstream seen;
     qint64 levelPid = 0, level_kB = 0;
-    // The movie that keeps megabytes plays in the view the play before gave back (a view kept after a movie of
-    // its own: the view given back last, which the next movie takes), from the fourth play on.
-    bool lastKept = false, keepingPlayed = false;
     for (int play = 0; play < kPlays; ++play) {
         SCOPED_TRACE(testing::Message() << "play " << play + 1);
-        const bool keeps = play >= kKeeping && lastKept && !keepingPlayed;
-        const ZoneItemSettings s = Settings(keeps ? keeping : green, 0);
+        const ZoneItemSettings s = Settings(green, 0);
         CDlgThread item(s);
         CFlashZoneDlg* dialog = OpenWithSpare(item, s);
         const QPointer<CShockwaveFlash> view(dialog->View());
         FlashProcessWatch* watch = FlashProcessWatch::Of(view);
         ASSERT_TRUE(watch);
-        ASSERT_TRUE(Shows(keeps ? qRgb(0, 255, 255) : qRgb(0, 255, 0))) << "the movie never showed";
-        if (keeps) {
-            // What its first frame keeps: more than a movie may leave a view's process holding, less than it
-            // may leave its runtime holding.
-            ASSERT_TRUE(waitUntil([&] { return watch->RuntimeKb() - watch->RuntimeReadyKb() > 20 * 1024; }, 60000))
-                << "the movie's runtime held " << watch->RuntimeKb() << " kB, " << watch->RuntimeReadyKb()
-                << " kB when ready";
-            EXPECT_LT(watch->RuntimeKb() - watch->RuntimeReadyKb(), FlashProcessWatch::kKeptGrowth_kB);
-        }
+        ASSERT_TRUE(Shows(qRgb(0, 255, 0))) << "the movie never showed";
         const qint64 pid = view->page()->renderProcessPid();
         item.Quit();
+        // Given back and settled (kept, or let go).
         ASSERT_TRUE(waitUntil(
             [&] {
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                return spare->FlashSettling() == 0;
+                return view.isNull() || (view->parentWidget() == &player && spare->FlashSettling() == 0);
             },
             30000))
             << "the view never settled";
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const qint64 held_kB = view ? watch->HeldKb() : -1;
         seen << " " << pid << ":" << (held_kB < 0 ? QString("gone") : QString::number(held_kB / 1024)).toStdString();
-        if (keeps) {
-            keepingPlayed = true;
-            EXPECT_EQ(pid, levelPid) << "the movie did not play in the view given back last";
-            EXPECT_TRUE(view.isNull()) << "the view its movie left holding " << held_kB / 1024 << " MB was kept";
-        }
-        lastKept = !view.isNull();
         if (!view)
             continue;
         if (pid != levelPid) {
@@ -764,9 +743,137 @@ TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
         EXPECT_LE(held_kB - level_kB, FlashProcessWatch::kLevelGrowth_kB + FlashProcessWatch::kMovieGrowth_kB)
             << "the kept view's process grew from " << level_kB / 1024 << " MB to " << held_kB / 1024 << " MB";
     }
-    std::cout << "[ flash    ] each play's page process and what it held (MB) once settled:" << seen.str()
-              << std::endl;
-    EXPECT_TRUE(keepingPlayed) << "no view was kept for the movie that keeps megabytes to play in";
+    std::cout << "[ flash    ] each play's page process and what it held (MB) once settled:" << seen.str() << std::endl;
+    EXPECT_TRUE(lines.Lines().filter("Flash movie").isEmpty()) << lines.Lines().join('\n').toStdString();
+}
+
+namespace {
+// so = SharedObject.getLocal("grows", "/"); so.data.n = int(so.data.n) + 1; so.flush(); keep = []; and
+// so.data.n * `arrays` times keep.push(an array of 1,000 elements): a movie whose every play in a view keeps
+// more than the play before (what it stores for itself, in its view's page, grows by a step a play).
+QByteArray KeepMoreAtEveryPlay(int arrays)
+{
+    using namespace swffile::avm1;
+    const QByteArray so = PushString("so") + GetVariable();
+    const QByteArray data = so + PushString("data") + Action(0x4E); // GetMember
+    QByteArray script = PushString("so") + PushString("/") + PushString("grows") + PushInt(2) +
+                        PushString("SharedObject") + GetVariable() + PushString("getLocal") + Action(0x52) +
+                        SetVariable();
+    // so.data.n = int(so.data.n) + 1 (undefined the first time: 0)
+    script += data + PushString("n") + data + PushString("n") + Action(0x4E) + Action(0x18) + Action(0x50) +
+              Action(0x4F);                                                        // ToInteger, Increment, SetMember
+    script += PushInt(0) + so + PushString("flush") + Action(0x52) + Action(0x17); // so.flush(), popped
+    // m = so.data.n * arrays
+    script += PushString("m") + data + PushString("n") + Action(0x4E) + PushInt(arrays) + Action(0x0C) +
+              SetVariable(); // Multiply
+    // keep.push(...) while i < m (as KeepArrays, against m)
+    const QByteArray array = Action(0x96, QByteArray(1000, '\2') + QByteArray(1, '\7') + Int32(1000)) + Action(0x42);
+    const QByteArray body = array + PushInt(1) + PushString("keep") + GetVariable() + PushString("push") +
+                            Action(0x52) + Action(0x17) + PushString("i") + PushString("i") + GetVariable() +
+                            Action(0x50) + SetVariable();
+    const QByteArray test =
+        PushString("i") + GetVariable() + PushString("m") + GetVariable() + Action(0x48) + Action(0x12); // i < m, not
+    QByteArray loop = test + If(int16_t(body.size() + 5)) + body;
+    loop += Jump(int16_t(-(loop.size() + 5)));
+    return script + NewKeep() + PushString("i") + PushInt(0) + SetVariable() + loop;
+}
+} // namespace
+
+// A movie's first play in a view grows the view's runtime by what the movie needs, memory the runtime never
+// gives back and reuses when the movie plays again: a movie that keeps more than one movie may add to the
+// runtime, new to the view, keeps the view for its replays (each adding next to nothing), and no view is made
+// again and again for it. A movie that grows the runtime again when it plays again (what it keeps grows at
+// every play) has the view go after that play, and the next movie plays in another view. No movie is named.
+TEST_F(FlashZone, AMovieNewToItsViewKeepsItForItsReplaysAndOneThatGrowsItAgainSendsItAway)
+{
+    using namespace swffile::avm1;
+    const QString green = dir.filePath("green.swf"), keeping = dir.filePath("keeping.swf"),
+                  growing = dir.filePath("growing.swf");
+    ASSERT_TRUE(WriteColourMovie(green, 200, 100, 0, 255, 0));
+    // What a step keeps: some 20 MB of the runtime, more than one movie may add to it, well within what the
+    // view's movies together may add to its process.
+    constexpr int kArrays = 170;
+    ASSERT_TRUE(swffile::WriteScriptMovie(keeping, 200, 100, 0, 255, 255, {NewKeep() + KeepArrays(kArrays)}));
+    ASSERT_TRUE(swffile::WriteScriptMovie(growing, 200, 100, 255, 0, 255, {KeepMoreAtEveryPlay(kArrays)}));
+    MakeSpare();
+    ASSERT_TRUE(waitUntil([&] { return spare->FlashReady(); }, kRuntimeReady_ms)) << "no Flash view made ahead";
+    ZoneWindowLines lines;
+    std::ostringstream seen;
+    struct Play {
+        qint64 pid = 0;
+        bool replay = false;
+        qint64 runtime_kB = 0; // what the play added to its view's runtime
+        bool kept = false;     // the view waits for the next movie
+    };
+    const auto play = [&](const QString& movie, QRgb colour) {
+        Play p;
+        const ZoneItemSettings s = Settings(movie, 0);
+        CDlgThread item(s);
+        CFlashZoneDlg* dialog = OpenWithSpare(item, s);
+        const QPointer<CShockwaveFlash> view(dialog->View());
+        const QPointer<FlashProcessWatch> watch(FlashProcessWatch::Of(view));
+        EXPECT_TRUE(watch);
+        if (!watch)
+            return p;
+        const qint64 from_kB = watch->RuntimeKb();
+        p.replay = watch->Replay();
+        EXPECT_TRUE(Shows(colour)) << "the movie never showed";
+        // (Its first frame's script has run: what it keeps is read as its view settles.)
+        p.pid = view->page()->renderProcessPid();
+        item.Quit();
+        qint64 last_kB = watch->RuntimeKb();
+        // Given back and settled (kept, or let go).
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (watch)
+                    last_kB = watch->RuntimeKb();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return view.isNull() || (view->parentWidget() == &player && spare->FlashSettling() == 0);
+            },
+            30000))
+            << "the view never settled";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        p.runtime_kB = last_kB - from_kB;
+        p.kept = !view.isNull();
+        seen << " " << QFileInfo(movie).baseName().toStdString() << (p.replay ? " again" : " first") << " in " << p.pid
+             << ": +" << p.runtime_kB / 1024 << " MB" << (p.kept ? "" : ", view gone") << ";";
+        return p;
+    };
+    const auto said = [&] { return "plays:" + seen.str(); };
+    // The view's first movie, then one that needs more of the runtime than a movie may add, in the same view.
+    const Play first = play(green, qRgb(0, 255, 0));
+    ASSERT_TRUE(first.kept) << said();
+    const Play keeps = play(keeping, qRgb(0, 255, 255));
+    ASSERT_EQ(keeps.pid, first.pid) << "the movie did not play in the view given back last; " << said();
+    EXPECT_FALSE(keeps.replay) << said();
+    ASSERT_GT(keeps.runtime_kB, FlashProcessWatch::kMovieGrowth_kB) << "the movie kept too little to tell; " << said();
+    EXPECT_TRUE(keeps.kept) << "the view went after the movie's first play in it; " << said();
+    // Played again, it reuses what it took: the view stays, whatever played in between.
+    for (const QString& movie : {keeping, green, keeping}) {
+        if (!keeps.kept)
+            break;
+        const Play again = play(movie, movie == green ? qRgb(0, 255, 0) : qRgb(0, 255, 255));
+        EXPECT_EQ(again.pid, first.pid) << said();
+        EXPECT_TRUE(again.replay) << said();
+        EXPECT_LT(again.runtime_kB, FlashProcessWatch::kMovieGrowth_kB) << said();
+        EXPECT_TRUE(again.kept) << "the view went after a replay; " << said();
+    }
+    // A movie that keeps more at every play: its first play in the view is held to the view's level, its
+    // second, which grows the runtime again, has the view go.
+    const Play grows = play(growing, qRgb(255, 0, 255));
+    EXPECT_FALSE(grows.replay) << said();
+    const Play growsAgain = play(growing, qRgb(255, 0, 255));
+    if (grows.kept) {
+        EXPECT_EQ(growsAgain.pid, grows.pid) << said();
+        EXPECT_TRUE(growsAgain.replay) << said();
+        ASSERT_GT(growsAgain.runtime_kB, FlashProcessWatch::kMovieGrowth_kB)
+            << "the movie's second play kept no more than its first; " << said();
+    }
+    EXPECT_FALSE(growsAgain.kept) << "the view its movie grew again was kept; " << said();
+    // The next movie plays, in another view.
+    const Play next = play(green, qRgb(0, 255, 0));
+    EXPECT_NE(next.pid, growsAgain.pid) << said();
+    std::cout << "[ flash    ] plays:" << seen.str() << std::endl;
     EXPECT_TRUE(lines.Lines().filter("Flash movie").isEmpty()) << lines.Lines().join('\n').toStdString();
 }
 
