@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <execinfo.h>
@@ -73,9 +77,32 @@ void Watch(long long deadline, long long seconds)
     const char* margin = std::getenv("SUITE_TEST_WATCHDOG_MARGIN_S");
     const long long margin_s = margin ? std::atoll(margin) : 0;
     const int report_ms = int(std::clamp<long long>(margin_s * 1000 - 4000, 3000, 60000));
-    const std::string programs = hangreport::OfStartedPrograms(report_ms);
-    if (!programs.empty())
-        std::fprintf(stderr, "The programs the test started:%s", programs.c_str());
+    // On a thread of its own: a read of /proc, or a debugger, can wait on a process stuck in the kernel beyond
+    // any bound of the report's own, and the test must still end here, saying so, before the runner ends it
+    // without a word.
+    struct Report {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::string text;
+    };
+    auto report = std::make_shared<Report>();
+    std::thread([report, report_ms] {
+        std::string text = hangreport::OfStartedPrograms(report_ms);
+        std::lock_guard lock(report->mutex);
+        report->text = std::move(text);
+        report->finished = true;
+        report->done.notify_all();
+    }).detach();
+    {
+        std::unique_lock lock(report->mutex);
+        if (!report->done.wait_for(lock, std::chrono::milliseconds(report_ms + 3000), [&] { return report->finished; }))
+            std::fprintf(stderr, "The report of the programs the test started did not finish within %d s (a read of "
+                                 "/proc or a debugger waits on a process stuck in the kernel).\n",
+                         (report_ms + 3000) / 1000);
+        else if (!report->text.empty())
+            std::fprintf(stderr, "The programs the test started:%s", report->text.c_str());
+    }
     std::fprintf(stderr, "[  FAILED  ] %s (ended by the watchdog)\n", test.c_str());
     std::fflush(stderr);
     std::_Exit(1);
