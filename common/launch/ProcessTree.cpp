@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <utility>
 #include <signal.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -88,6 +87,24 @@ std::string StateName(char state)
 
 } // namespace
 
+const char* SyscallName(long number)
+{
+#if defined(__x86_64__)
+    static const std::map<long, const char*> names = {
+        {0, "read"},           {1, "write"},       {3, "close"},        {7, "poll"},        {23, "select"},
+        {35, "nanosleep"},     {42, "connect"},    {43, "accept"},      {44, "sendto"},     {45, "recvfrom"},
+        {46, "sendmsg"},       {47, "recvmsg"},    {61, "wait4"},       {202, "futex"},     {219, "restart_syscall"},
+        {230, "clock_nanosleep"}, {232, "epoll_wait"}, {247, "waitid"}, {257, "openat"},    {270, "pselect6"},
+        {271, "ppoll"},        {281, "epoll_pwait"}, {288, "accept4"},  {434, "pidfd_open"}, {441, "epoll_pwait2"},
+    };
+    if (const auto it = names.find(number); it != names.end())
+        return it->second;
+#else
+    (void)number;
+#endif
+    return nullptr;
+}
+
 std::vector<int64_t> Descendants(int64_t pid) { return Below(pid, AllProcesses()); }
 
 int64_t TreeBusy_ms(int64_t pid)
@@ -118,17 +135,9 @@ std::string MainThreadWait(int64_t pid)
     std::ifstream syscall(task + "/syscall");
     std::string call;
     if (std::getline(syscall, call) && !call.empty() && call != "running" && call[0] != '-') {
-        const std::string number = call.substr(0, call.find(' '));
-        std::string name = number;
-#if defined(__x86_64__)
-        static const std::pair<const char*, const char*> kNames[] = {
-            {"0", "read"},    {"7", "poll"},         {"47", "recvmsg"}, {"61", "wait4"},
-            {"202", "futex"}, {"232", "epoll_wait"}, {"271", "ppoll"},  {"281", "epoll_pwait"}};
-        for (const auto& [n, known] : kNames)
-            if (number == n)
-                name = known;
-#endif
-        text += ", system call " + name;
+        const long number = std::strtol(call.c_str(), nullptr, 10);
+        const char* name = SyscallName(number);
+        text += ", system call " + (name ? std::string(name) : std::to_string(number));
     }
     return text;
 }

@@ -15,6 +15,9 @@ std::vector<int64_t> Descendants(int64_t pid);
 // milliseconds (-1: no such process).
 int64_t TreeBusy_ms(int64_t pid);
 
+// The name of a system call a waiting thread is usually in, by its number (x86-64); null for another.
+const char* SyscallName(long number);
+
 // How the main thread of `pid` waits, for a log line: its state and where it sleeps in the kernel, e.g.
 // "sleeping, in do_sys_poll" or "stopped"; empty when the process cannot be read.
 std::string MainThreadWait(int64_t pid);

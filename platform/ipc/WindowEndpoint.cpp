@@ -223,6 +223,9 @@ void WindowEndpoint::Close()
 
 int64_t WindowEndpoint::Deliver(const Message& message)
 {
+    // WM_NULL asks only that the thread come to it: answered here, in its turn, without the handler.
+    if (message.message == kWmNull)
+        return 0;
     ++m_handled;
     if (!m_handler)
         return 0;
@@ -342,8 +345,7 @@ void WindowEndpoint::HandleFrame(int fd)
     const Message message = c.reader.TakeMessage();
     QPointer<WindowEndpoint> self(this);
     m_delivering = true;
-    // WM_NULL asks only that the thread come to it: answered here, in its turn, without the handler.
-    const int64_t result = message.message == kWmNull ? 0 : Deliver(message);
+    const int64_t result = Deliver(message);
     if (!self)
         return;
     m_delivering = false;

@@ -1,5 +1,7 @@
 #include "HangReport.h"
 
+#include "ProcessTree.h"
+
 #include "ProcessTable.h"
 
 #include <fcntl.h>
@@ -82,44 +84,7 @@ std::string StatusField(const std::string& statusPath, const char* field)
     return {};
 }
 
-// The names of the system calls a waiting thread is usually in (x86-64 numbers).
-const char* SyscallName(long number)
-{
-#if defined(__x86_64__)
-    static const std::map<long, const char*> names = {
-        {0, "read"},
-        {1, "write"},
-        {3, "close"},
-        {7, "poll"},
-        {23, "select"},
-        {35, "nanosleep"},
-        {42, "connect"},
-        {43, "accept"},
-        {44, "sendto"},
-        {45, "recvfrom"},
-        {46, "sendmsg"},
-        {47, "recvmsg"},
-        {61, "wait4"},
-        {202, "futex"},
-        {219, "restart_syscall"},
-        {230, "clock_nanosleep"},
-        {232, "epoll_wait"},
-        {247, "waitid"},
-        {257, "openat"},
-        {270, "pselect6"},
-        {271, "ppoll"},
-        {281, "epoll_pwait"},
-        {288, "accept4"},
-        {434, "pidfd_open"},
-        {441, "epoll_pwait2"},
-    };
-    if (const auto it = names.find(number); it != names.end())
-        return it->second;
-#else
-    (void)number;
-#endif
-    return nullptr;
-}
+using processtree::SyscallName;
 
 // "/proc/<pid>/task/<tid>/syscall" in words: the call and its arguments, poll's in full.
 std::string SyscallText(const std::string& raw)

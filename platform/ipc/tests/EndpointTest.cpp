@@ -373,7 +373,7 @@ TEST_F(EndpointTest, AWindowThatTakesNoConnectionsHoldsNoSenderPastItsLimit)
         std::vector<ipc::SendResult> results;
         for (int i = 0; i < 40; ++i)
             results.push_back(ipc::SendNull("VantrelClass", quick));
-        results.push_back(ipc::FindWindow("VantrelClass") ? ipc::SendResult{ipc::SendStatus::Delivered}
+        results.push_back(ipc::FindWindow("VantrelClass") ? ipc::SendResult{ipc::SendStatus::Delivered, 0, {}}
                                                           : ipc::SendResult{});
         return results;
     });
