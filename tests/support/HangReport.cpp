@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +21,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace hangreport {
 
@@ -30,6 +34,8 @@ namespace {
 constexpr size_t kGdbOutputMost = 256 * 1024;
 // gdb reading the web engine's libraries takes a few hundred megabytes each: a few at a time.
 constexpr size_t kGdbAtOnce = 4;
+// The most one process's reading of /proc is waited for.
+constexpr long long kProcReadMost_ms = 5000;
 
 long long NowMs()
 {
@@ -37,8 +43,26 @@ long long NowMs()
         .count();
 }
 
+// What a reading of /proc on this thread is at, for a reading that does not come back: a read of some
+// files of a process (its command line, its memory) waits for that process's memory lock, which a process
+// stuck in the kernel may hold for as long as it is stuck.
+struct Progress {
+    std::mutex mutex;
+    std::string reading;
+};
+thread_local Progress* t_progress = nullptr;
+
+void Note(const std::string& path)
+{
+    if (t_progress) {
+        std::lock_guard lock(t_progress->mutex);
+        t_progress->reading = path;
+    }
+}
+
 std::string ReadFile(const std::string& path)
 {
+    Note(path);
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -75,6 +99,7 @@ std::string Times(const std::string& statPath)
 
 std::string StatusField(const std::string& statusPath, const char* field)
 {
+    Note(statusPath);
     std::ifstream in(statusPath);
     for (std::string line; std::getline(in, line);)
         if (line.rfind(field, 0) == 0) {
@@ -122,6 +147,7 @@ std::string SyscallText(const std::string& raw)
 
 std::string KernelStack(const std::string& taskPath)
 {
+    Note(taskPath + "/stack");
     std::ifstream in(taskPath + "/stack");
     if (!in)
         return {};
@@ -150,6 +176,7 @@ std::vector<pid_t> Threads(pid_t pid)
 std::string ProcessHeading(const proctable::Process& p)
 {
     const std::string base = "/proc/" + std::to_string(p.pid);
+    Note(base + "/cmdline");
     std::string command = proctable::CommandLine(p.pid);
     std::replace(command.begin(), command.end(), '\0', ' ');
     if (command.size() > 400)
@@ -261,9 +288,19 @@ void EndGdb(GdbRun& run, bool kill)
             run.killed = true;
         }
         int status = 0;
-        while (::waitpid(run.gdb, &status, 0) < 0 && errno == EINTR) {
+        pid_t ended = 0;
+        // A gdb killed while it waits in the kernel on its target (its memory lock) ends only once that
+        // wait does: it is waited for a second at most, and left to be reaped by whoever outlives it.
+        for (int i = 0; i < (kill ? 100 : 1); ++i) {
+            while ((ended = ::waitpid(run.gdb, &status, kill ? WNOHANG : 0)) < 0 && errno == EINTR) {
+            }
+            if (ended != 0)
+                break;
+            ::usleep(10000);
         }
-        if (!kill && WIFEXITED(status) && WEXITSTATUS(status) == 127 && run.output.empty())
+        if (ended == 0)
+            run.output += "\n(gdb did not end a second after it was killed: it waits in the kernel)\n";
+        if (!kill && ended > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 127 && run.output.empty())
             run.output = "(gdb could not be run)\n";
         run.gdb = -1;
     }
@@ -397,33 +434,75 @@ std::string ThreadFromProc(pid_t pid, pid_t tid, const std::string& indent)
     return line;
 }
 
-std::string Of(pid_t pid, const std::string& what, int limit_ms)
+namespace {
+
+// What /proc says of process `p` and its threads, read on a thread of its own within `limit_ms`: a read
+// that does not come back is named, and the report goes on without it.
+std::string ProcPart(const proctable::Process& p, int limit_ms)
 {
+    struct Reading {
+        Progress progress;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::string text;
+    };
+    auto reading = std::make_shared<Reading>();
+    std::thread([reading, p] {
+        t_progress = &reading->progress;
+        std::string text = ProcessHeading(p) + "  threads (state, kernel wait, system call, processor time, kernel stack):\n" +
+                           ProcThreads(p.pid);
+        t_progress = nullptr;
+        std::lock_guard lock(reading->mutex);
+        reading->text = std::move(text);
+        reading->finished = true;
+        reading->done.notify_all();
+    }).detach();
+    std::unique_lock lock(reading->mutex);
+    if (reading->done.wait_for(lock, std::chrono::milliseconds(limit_ms), [&] { return reading->finished; }))
+        return reading->text;
+    std::lock_guard at(reading->progress.mutex);
+    return "--- process " + std::to_string(p.pid) + " \"" + p.command + "\" (parent " + std::to_string(p.parent) +
+           ", state " + std::string(1, p.state) + "): the reading of " + reading->progress.reading +
+           " did not come back within " + std::to_string(limit_ms / 1000) +
+           " s (it waits on the process in the kernel, on its memory lock for a command line)\n";
+}
+
+} // namespace
+
+std::string Of(pid_t pid, const std::string& what, int limit_ms, const Sink& part)
+{
+    std::string report;
+    const auto give = [&](const std::string& text) {
+        report += text;
+        if (part)
+            part(text);
+    };
     const std::vector<proctable::Process> all = proctable::Processes();
-    if (std::none_of(all.begin(), all.end(), [pid](const proctable::Process& p) { return p.pid == pid; }))
-        return "\n==== " + what + " (pid " + std::to_string(pid) + ") is gone: nothing to report ====\n";
+    if (std::none_of(all.begin(), all.end(), [pid](const proctable::Process& p) { return p.pid == pid; })) {
+        give("\n==== " + what + " (pid " + std::to_string(pid) + ") is gone: nothing to report ====\n");
+        return report;
+    }
     std::vector<proctable::Process> tree = proctable::TreeOf(all, pid);
     // Reaped-to-be processes have no threads to look at.
     tree.erase(std::remove_if(tree.begin() + 1, tree.end(),
                               [](const proctable::Process& p) { return p.state == 'Z' || p.state == 'X'; }),
                tree.end());
-    std::string report = "\n==== What " + what + " (pid " + std::to_string(pid) + ") and the " +
-                         std::to_string(tree.size() - 1) +
-                         " process(es) below it are doing: each thread as /proc shows it, then gdb's stacks ====\n";
-    // The kernel's view first: it is read at once, before gdb stops the threads to read them.
-    std::map<pid_t, std::string> proc;
+    give("\n==== What " + what + " (pid " + std::to_string(pid) + ") and the " + std::to_string(tree.size() - 1) +
+         " process(es) below it are doing: each thread as /proc shows it, then gdb's stacks ====\n");
+    // The kernel's view first: it is read at once, before gdb stops the threads to read them. A process's
+    // reading gets a few seconds; all of them a third of the report's time.
+    const long long start = NowMs(), procDeadline = start + std::max(3000, limit_ms / 3);
     for (const auto& p : tree)
-        proc[p.pid] = ProcessHeading(p) +
-                      "  threads (state, kernel wait, system call, processor time, kernel stack):\n" +
-                      ProcThreads(p.pid);
-    const std::map<pid_t, std::string> gdb = GdbStacks(tree, limit_ms);
+        give(ProcPart(p, int(std::clamp<long long>(procDeadline - NowMs(), 1000, kProcReadMost_ms))));
+    const int gdbLimit = int(std::max<long long>(1000, limit_ms - (NowMs() - start)));
+    const std::map<pid_t, std::string> gdb = GdbStacks(tree, gdbLimit);
     for (const auto& p : tree) {
-        report += proc[p.pid];
-        report += "  stacks as gdb reads them:\n";
         const auto it = gdb.find(p.pid);
-        report += GdbFrames(it == gdb.end() ? std::string() : it->second);
+        give("--- process " + std::to_string(p.pid) + " \"" + p.command + "\": its stacks as gdb reads them:\n" +
+             GdbFrames(it == gdb.end() ? std::string() : it->second));
     }
-    report += "==== end of the report on " + what + " (pid " + std::to_string(pid) + ") ====\n";
+    give("==== end of the report on " + what + " (pid " + std::to_string(pid) + ") ====\n");
     return report;
 }
 
@@ -455,7 +534,7 @@ std::vector<pid_t> StartedPrograms()
     return programs;
 }
 
-std::string OfStartedPrograms(int limit_ms)
+std::string OfStartedPrograms(int limit_ms, const Sink& part)
 {
     const std::vector<pid_t> programs = StartedPrograms();
     if (programs.empty())
@@ -465,8 +544,8 @@ std::string OfStartedPrograms(int limit_ms)
     for (size_t i = 0; i < programs.size(); ++i) {
         const std::string name = Trimmed(ReadFile("/proc/" + std::to_string(programs[i]) + "/comm"));
         const long long share = (deadline - NowMs()) / (long long)(programs.size() - i);
-        report +=
-            Of(programs[i], name.empty() ? "a program the test started" : name, int(std::max<long long>(1000, share)));
+        report += Of(programs[i], name.empty() ? "a program the test started" : name,
+                     int(std::max<long long>(1000, share)), part);
     }
     return report;
 }

@@ -11,22 +11,28 @@
 // Plain C++ and POSIX (linked with every test main, the watchdog uses it).
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace hangreport {
 
-// The report on `pid` and the processes below it, "what" naming it in the heading. gdb gets at most
-// `limit_ms` for all of them together (they are read side by side); the /proc part is read in any case.
-// A process that is gone says so.
-std::string Of(pid_t pid, const std::string& what = "the program", int limit_ms = 60000);
+// Takes each part of a report as it is read (a process's /proc reading, its stacks), for a caller that
+// writes them at once: a later part that never comes back loses none before it.
+using Sink = std::function<void(const std::string&)>;
+
+// The report on `pid` and the processes below it, "what" naming it in the heading: each process as /proc
+// shows it (a reading that does not come back within a few seconds is named, and the report goes on),
+// then each one's stacks from gdb, all within about `limit_ms` (gdb reads a few processes side by side).
+// A process that is gone says so. Each part goes to `part` too as it is read.
+std::string Of(pid_t pid, const std::string& what = "the program", int limit_ms = 60000, const Sink& part = {});
 
 // The suite's programs (Sorvik, Quillot, Brivane) running below this process, outermost first (a
 // player a scheduler started is in its scheduler's report).
 std::vector<pid_t> StartedPrograms();
 
 // The report on every one of StartedPrograms(), or "" when there is none; gdb gets `limit_ms` in all.
-std::string OfStartedPrograms(int limit_ms = 60000);
+std::string OfStartedPrograms(int limit_ms = 60000, const Sink& part = {});
 
 // One thread as /proc shows it: "thread 12 \"Sorvik\": S (sleeping), in do_sys_poll, system call
 // poll(...)" and its kernel stack, each line of it after `indent`.

@@ -84,24 +84,31 @@ void Watch(long long deadline, long long seconds)
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
-        std::string text;
     };
     auto report = std::make_shared<Report>();
+    // Each part is written as it is read, so a part that never comes loses none before it.
     std::thread([report, report_ms] {
-        std::string text = hangreport::OfStartedPrograms(report_ms);
+        bool first = true;
+        hangreport::OfStartedPrograms(report_ms, [&](const std::string& part) {
+            std::lock_guard lock(report->mutex);
+            if (report->finished) // given up on: the test is ending
+                return;
+            std::fprintf(stderr, "%s%s", first ? "The programs the test started:" : "", part.c_str());
+            std::fflush(stderr);
+            first = false;
+        });
         std::lock_guard lock(report->mutex);
-        report->text = std::move(text);
         report->finished = true;
         report->done.notify_all();
     }).detach();
     {
         std::unique_lock lock(report->mutex);
-        if (!report->done.wait_for(lock, std::chrono::milliseconds(report_ms + 3000), [&] { return report->finished; }))
-            std::fprintf(stderr, "The report of the programs the test started did not finish within %d s (a read of "
+        if (!report->done.wait_for(lock, std::chrono::milliseconds(report_ms + 3000), [&] { return report->finished; })) {
+            report->finished = true;
+            std::fprintf(stderr, "\nThe report of the programs the test started did not finish within %d s (a read of "
                                  "/proc or a debugger waits on a process stuck in the kernel).\n",
                          (report_ms + 3000) / 1000);
-        else if (!report->text.empty())
-            std::fprintf(stderr, "The programs the test started:%s", report->text.c_str());
+        }
     }
     std::fprintf(stderr, "[  FAILED  ] %s (ended by the watchdog)\n", test.c_str());
     std::fflush(stderr);
