@@ -185,14 +185,15 @@ void FlashProcessWatch::Look()
         Ask();
 }
 
-void FlashProcessWatch::Ask()
+void FlashProcessWatch::Ask(bool collect)
 {
     m_questions.Asked(m_pid);
     QPointer<FlashProcessWatch> self(this);
     const unsigned movie = m_movies, asked = ++m_asked;
     // Answered as soon as the page's main thread is free (any answer says no script holds it), with what
     // the runtime holds.
-    m_page->runJavaScript(QString::fromLatin1(flashruntime::kRuntimeMemoryCall), [self, movie, asked](const QVariant& bytes) {
+    const char* call = collect ? flashruntime::kCollectAndRuntimeMemoryCall : flashruntime::kRuntimeMemoryCall;
+    m_page->runJavaScript(QString::fromLatin1(call), [self, movie, asked](const QVariant& bytes) {
         if (!self || self->m_movies != movie)
             return;
         self->m_questions.Answered();
@@ -305,9 +306,11 @@ bool FlashProcessWatch::Settle()
     m_settleAsked = m_asked + 1;
     m_pid = m_page->renderProcessPid();
     // A question asked now is answered once the page has run what came before it: the movie's script, and
-    // the dropping of the movie's player.
+    // the dropping of the movie's player. It collects the garbage they left first: a page's engine collects
+    // in its own time, and a view's process read before that grows by a megabyte or so a movie (its level
+    // would let the view go after a few dozen).
     if (m_pid > 0)
-        Ask();
+        Ask(true);
     m_quiet.start();
     m_quietBusy_ms = procstat::ReadMainThread(m_pid).busy_ms;
     m_look->start(kSettleLook_ms);

@@ -135,7 +135,8 @@ private:
     enum class Phase { Idle, Playing, Stopped, Settling };
     void Look();
     void LookSettling();
-    void Ask();
+    // Asks the page what its runtime holds; `collect`: after a full garbage collection.
+    void Ask(bool collect = false);
     void ReadReady();
     void Judge();
     void EndSettling();

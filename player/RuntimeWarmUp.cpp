@@ -1,5 +1,7 @@
 #include "RuntimeWarmUp.h"
 
+#include "FlashContentServer.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QLoggingCategory>
@@ -87,6 +89,8 @@ void PrepareWebEngine()
     flags = WithScriptFlag(flags, kScriptHeapFlag + QByteArray::number(kScriptHeap_MB));
     flags = WithScriptFlag(flags, kLazyWasm);
     flags = WithScriptFlag(flags, kTieringBudget);
+    // A full garbage collection for a settling Flash view's page, under a name of the player's own.
+    flags = WithScriptFlag(flags, "--expose-gc-as=" + QByteArray(flashruntime::kCollectGarbageName));
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 

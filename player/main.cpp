@@ -53,7 +53,14 @@ void WatchLag(QObject* owner)
 // megabytes an hour, most of it free blocks (bench/player/README.md). Two arenas (and the trim below) keep
 // it level, and the records are handled as quickly. (A fixed size from which blocks are mapped on their own
 // levelled it too, but every large block then cost a mapping and its first touch: half the records an hour.)
-void SettleAllocator() { mallopt(M_ARENA_MAX, 2); }
+// The web engine's processes take the same from the environment (an operator's own setting stands): a
+// Flash view's page process, kept for many movies, grew by 0.6 MB a movie with its dozen arenas and 0.4 MB
+// with two, and a view is let go once it has grown so by tens of megabytes.
+void SettleAllocator()
+{
+    mallopt(M_ARENA_MAX, 2);
+    ::setenv("MALLOC_ARENA_MAX", "2", 0);
+}
 
 // The free space between the arenas' blocks in use goes back to the system every 30 s: with two arenas
 // alone the player still grew by about 140 MB an hour, with this it stays level. On a thread of its own:

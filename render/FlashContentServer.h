@@ -82,6 +82,14 @@ inline constexpr const char* kRuntimeStopped = "the runtime stopped";
 // The script that gives the runtime's memory in a page of PageHtml (its WebAssembly memories, which grow and
 // never shrink while the page lives), in bytes.
 inline constexpr const char* kRuntimeMemoryCall = "window.runtimeMemory?window.runtimeMemory():0";
+// The name under which the player's script engine gives its pages a full garbage collection (a switch the
+// player sets; not the engine's usual "gc", which pages may look for), and the script that runs one, if
+// there, and then gives the runtime's memory as kRuntimeMemoryCall does: what a movie's scripts left behind
+// is collected as its view waits for the next one, and the process read after it holds what the view keeps.
+inline constexpr const char* kCollectGarbageName = "sorvikCollectGarbage";
+inline constexpr const char* kCollectAndRuntimeMemoryCall =
+    "(()=>{if(typeof window.sorvikCollectGarbage==='function')window.sorvikCollectGarbage();"
+    "return window.runtimeMemory?window.runtimeMemory():0;})()";
 // The script that lets a page of PageHtml wait for its next movie: its player goes (nothing draws or
 // runs), the runtime's compiled code stays.
 inline constexpr const char* kParkCall = "parkPlayer()";
