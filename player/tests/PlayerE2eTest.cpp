@@ -1097,11 +1097,30 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
                 break;
             case Expected::Ended:
             case Expected::Named:
+            {
                 // The line comes within seconds (the runtime's script limit, 15 s, at the most): a movie that
-                // is never named fails within minutes, saying so, rather than at the test's watchdog.
-                while (lines() == 0 && waited.elapsed() < suitetest::WaitBound_ms(15000))
+                // is never named fails within minutes, saying so, rather than at the test's watchdog. A movie
+                // that fills memory is ended once its page passes its bound, which takes processor time: on
+                // one busy processor its page gets a small share of it, so the wait goes on while the
+                // player's processes still grow (up to twice the bound).
+                const int bound = suitetest::WaitBound_ms(15000);
+                int64_t highest = proctable::TreeKilobytes(pid);
+                QElapsedTimer sinceGrowth;
+                sinceGrowth.start();
+                while (lines() == 0) {
+                    if (const int64_t now = proctable::TreeKilobytes(pid); now > highest + 16 * 1024)
+                        highest = now, sinceGrowth.restart();
+                    if (waited.elapsed() >= bound &&
+                        (c.what != Expected::Ended || sinceGrowth.elapsed() >= bound / 4 || waited.elapsed() >= 2 * bound))
+                        break;
                     switchOthers();
-                ASSERT_GT(lines(), 0) << "no line named the movie; the log said:\n" << log.mid(logged).toStdString();
+                }
+                ASSERT_GT(lines(), 0) << "no line named the movie within " << waited.elapsed() / 1000
+                                      << " s (the player's processes held at most " << highest / 1024
+                                      << " MB, the last 16 MB more " << sinceGrowth.elapsed() / 1000
+                                      << " s before the end); the log said:\n"
+                                      << log.mid(logged).toStdString();
+            }
                 {
                     // The zone keeps what it showed: the picture before, the movie's last picture, or its colour.
                     QRgb seen = 0;
