@@ -192,8 +192,9 @@ void FlashProcessWatch::Ask(bool collect)
     const unsigned movie = m_movies, asked = ++m_asked;
     // Answered as soon as the page's main thread is free (any answer says no script holds it), with what
     // the runtime holds.
-    const char* call = collect ? flashruntime::kCollectAndRuntimeMemoryCall : flashruntime::kRuntimeMemoryCall;
-    m_page->runJavaScript(QString::fromLatin1(call), [self, movie, asked](const QVariant& bytes) {
+    const QString call = collect ? flashruntime::CollectAndRuntimeMemoryCall()
+                                 : QString::fromLatin1(flashruntime::kRuntimeMemoryCall);
+    m_page->runJavaScript(call, [self, movie, asked](const QVariant& bytes) {
         if (!self || self->m_movies != movie)
             return;
         self->m_questions.Answered();

@@ -15,6 +15,12 @@ Q_LOGGING_CATEGORY(lcFlashPage, "render.flash.page", QtInfoMsg)
 
 namespace flashruntime {
 
+QString CollectAndRuntimeMemoryCall()
+{
+    return QStringLiteral("(()=>{const collect=window[\"%1\"];if(typeof collect===\"function\")collect();return %2;})()")
+        .arg(QLatin1String(kCollectGarbageName), QLatin1String(kRuntimeMemoryCall));
+}
+
 QString RuffleFolder()
 {
     const QString beside = QCoreApplication::applicationDirPath() + "/ruffle";

@@ -87,9 +87,7 @@ inline constexpr const char* kRuntimeMemoryCall = "window.runtimeMemory?window.r
 // there, and then gives the runtime's memory as kRuntimeMemoryCall does: what a movie's scripts left behind
 // is collected as its view waits for the next one, and the process read after it holds what the view keeps.
 inline constexpr const char* kCollectGarbageName = "sorvikCollectGarbage";
-inline constexpr const char* kCollectAndRuntimeMemoryCall =
-    "(()=>{if(typeof window.sorvikCollectGarbage==='function')window.sorvikCollectGarbage();"
-    "return window.runtimeMemory?window.runtimeMemory():0;})()";
+QString CollectAndRuntimeMemoryCall();
 // The script that lets a page of PageHtml wait for its next movie: its player goes (nothing draws or
 // runs), the runtime's compiled code stays.
 inline constexpr const char* kParkCall = "parkPlayer()";
