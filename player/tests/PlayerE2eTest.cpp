@@ -1038,6 +1038,8 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         SCOPED_TRACE(c.name);
         // What the zone shows before the movie.
         const QRgb before = qRgb(0, 255, 255);
+        QElapsedTimer took;
+        took.start();
         Stop(1);
         Send(Picture("before.png", QColor(before)), flashZone, 1);
         Expect("76-before", {{"picture before the movie", 250, 190, before}});
@@ -1191,7 +1193,8 @@ TEST_F(PlayerE2e, FlashMoviesLeaveNoMemoryBehindAndEachOneThatFailsIsNamed)
         for (int64_t mb : after)
             figures << " " << mb;
         std::cout << "[ flash    ] " << c.name << ": " << lines() << " line(s); the player's processes after each play"
-                  << figures.str() << " MB; the other zones switched within " << others.slowest_ms << " ms" << std::endl;
+                  << figures.str() << " MB; the other zones switched within " << others.slowest_ms << " ms; "
+                  << took.elapsed() / 1000 << " s in all" << std::endl;
         others.slowest_ms = 0;
         if (c.why.empty()) {
             EXPECT_EQ(lines(), 0) << said.toStdString();
