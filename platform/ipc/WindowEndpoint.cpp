@@ -59,14 +59,16 @@ sockaddr_un AddressOf(const std::string& path)
     return addr;
 }
 
-// True when a live endpoint answers at `path`.
+// True when a live endpoint listens at `path`. The connect does not wait: one whose thread takes no
+// connections (it hangs, or is stopped) has its queue full, and a blocking connect would wait for ever,
+// holding up the start of the program that asks; a full queue is as good an answer as a connection.
 bool SomeoneListens(const std::string& path)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return false;
     const sockaddr_un addr = AddressOf(path);
-    const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    const bool live = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 || errno == EAGAIN;
     ::close(fd);
     return live;
 }

@@ -361,7 +361,7 @@ TEST_F(EndpointTest, ReceiverThatNeverAnswersMakesTheSendFailAfterItsLimit)
 
 // A window whose thread takes no connections (it hangs, or its process is stopped) fills its queue of
 // waiting connections; past that a blocking connect would wait for ever. Every send still ends at its limit,
-// and the window is still found.
+// the window is still found, and a second program that opens the class meanwhile is told it is taken.
 TEST_F(EndpointTest, AWindowThatTakesNoConnectionsHoldsNoSenderPastItsLimit)
 {
     ipc::WindowEndpoint receiver("VantrelClass");
@@ -375,16 +375,22 @@ TEST_F(EndpointTest, AWindowThatTakesNoConnectionsHoldsNoSenderPastItsLimit)
             results.push_back(ipc::SendNull("VantrelClass", quick));
         results.push_back(ipc::FindWindow("VantrelClass") ? ipc::SendResult{ipc::SendStatus::Delivered, 0, {}}
                                                           : ipc::SendResult{});
+        ipc::WindowEndpoint second("VantrelClass");
+        std::string error;
+        results.push_back(second.Open(&error) ? ipc::SendResult{ipc::SendStatus::Delivered, 0, "opened"}
+                                              : ipc::SendResult{ipc::SendStatus::Failed, 0, error});
         return results;
     });
     ASSERT_EQ(f.wait_for(std::chrono::milliseconds(suitetest::WaitBound_ms(60000))), std::future_status::ready)
         << "a send to a window that takes no connections did not end";
     const std::vector<ipc::SendResult> results = f.get();
-    for (size_t i = 0; i + 1 < results.size(); ++i)
+    ASSERT_EQ(results.size(), 42u);
+    for (size_t i = 0; i < 40; ++i)
         EXPECT_EQ(results[i].status, ipc::SendStatus::Failed) << "send " << i << ": " << results[i].error;
-    EXPECT_NE(results[results.size() - 2].error.find("queue is full"), std::string::npos)
-        << "the last send's error: " << results[results.size() - 2].error;
-    EXPECT_TRUE(results.back().Delivered()) << "the window was not found";
+    EXPECT_NE(results[39].error.find("queue is full"), std::string::npos) << "the last send's error: " << results[39].error;
+    EXPECT_TRUE(results[40].Delivered()) << "the window was not found";
+    EXPECT_NE(results[41].error.find("already exists"), std::string::npos)
+        << "a second endpoint of the class: " << results[41].error;
 }
 
 // WM_NULL asks only whether the window's thread comes to its messages: it is answered in its turn, after a
