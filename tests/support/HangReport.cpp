@@ -43,9 +43,10 @@ long long NowMs()
         .count();
 }
 
-// What a reading of /proc on this thread is at, for a reading that does not come back: a read of some
-// files of a process (its command line, its memory) waits for that process's memory lock, which a process
-// stuck in the kernel may hold for as long as it is stuck.
+// What a reading of /proc on this thread is at, for a reading that does not come back: a process's system
+// call and kernel stack are read only once it is off the processor, which one that runs in the kernel
+// without end never is (the web engine's zygote reaping a page process was seen so for minutes); its
+// command line waits for its memory lock.
 struct Progress {
     std::mutex mutex;
     std::string reading;
@@ -465,7 +466,7 @@ std::string ProcPart(const proctable::Process& p, int limit_ms)
     return "--- process " + std::to_string(p.pid) + " \"" + p.command + "\" (parent " + std::to_string(p.parent) +
            ", state " + std::string(1, p.state) + "): the reading of " + reading->progress.reading +
            " did not come back within " + std::to_string(limit_ms / 1000) +
-           " s (it waits on the process in the kernel, on its memory lock for a command line)\n";
+           " s (the process runs in the kernel without end, or holds a lock the reading waits for)\n";
 }
 
 } // namespace
