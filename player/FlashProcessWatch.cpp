@@ -352,13 +352,17 @@ void FlashProcessWatch::Judge()
     const auto growth = [](qint64 now, qint64 from) { return now > 0 && from > 0 ? now - from : 0; };
     const qint64 runtimeMovie = growth(m_runtimeKb, m_runtimeStartKb), runtimeAll = growth(m_runtimeKb, m_runtimeReadyKb);
     const qint64 processMovie = growth(held, m_startKb), processAll = growth(held, m_readyKb);
+    // Beyond its level: what the process holds more than after the view's first movie, but for what later
+    // movies new to the view took of its runtime (what they need, reused when they play again, and held to
+    // what the runtime may grow all together).
+    const qint64 beyond = m_levelKb > 0 && held > 0 ? held - m_levelKb - m_neededKb : 0;
     qCDebug(lcFlashProcess).nospace() << "zone " << m_zone << ": Flash view's page process " << m_pid << " holds "
                                       << held << " kB after its movie (" << (m_replay ? "played before" : "its first play")
                                       << "), " << processMovie << " kB more than at its start, " << processAll
-                                      << " kB more than when ready, " << (m_levelKb > 0 ? held - m_levelKb : 0)
-                                      << " kB beyond its level; its runtime " << m_runtimeKb << " kB, " << runtimeMovie
-                                      << " kB more than at its start, " << runtimeAll << " kB more than when ready; settled in "
-                                      << m_settling.elapsed() << " ms";
+                                      << " kB more than when ready, " << beyond << " kB beyond its level (" << m_neededKb
+                                      << " kB needed by its movies' first plays before); its runtime " << m_runtimeKb
+                                      << " kB, " << runtimeMovie << " kB more than at its start, " << runtimeAll
+                                      << " kB more than when ready; settled in " << m_settling.elapsed() << " ms";
     if (runtimeMovie > kKeptGrowth_kB) {
         m_grown = true;
         qCWarning(lcFlashProcess).noquote().nospace()
@@ -378,7 +382,7 @@ void FlashProcessWatch::Judge()
             << "zone " << m_zone << ": a Flash view goes, its movies having left its runtime holding "
             << Megabytes(runtimeAll) << " and its process " << Megabytes(processAll) << " more than when it was ready";
     } else if (m_levelKb > 0 && held > 0 &&
-               (held - m_levelKb > kLevelGrowth_kB || (m_replay && runtimeMovie > kMovieGrowth_kB))) {
+               (beyond > kLevelGrowth_kB || (m_replay && runtimeMovie > kMovieGrowth_kB))) {
         // Beyond its level after its first movie: what its movies leave adds up however little each leaves. (The
         // runtime's memory never shrinks, so it tells what a movie left where the process's other memory, which
         // comes and goes by tens of megabytes, would hide it; that memory also grows once, by 15-35 MB, when
@@ -386,17 +390,19 @@ void FlashProcessWatch::Judge()
         // to the view grows the runtime by what it needs, which it reuses when it plays again: only a movie
         // that grows it again is held to what one movie may add.
         m_grown = true;
-        if (held - m_levelKb > kLevelGrowth_kB)
+        if (beyond > kLevelGrowth_kB)
             qCDebug(lcFlashProcess).noquote().nospace()
-                << "zone " << m_zone << ": a Flash view goes, its process holding " << Megabytes(held - m_levelKb)
+                << "zone " << m_zone << ": a Flash view goes, its process holding " << Megabytes(beyond)
                 << " more than after its first movie (" << Megabytes(processMovie) << " of it, and "
                 << Megabytes(runtimeMovie) << " of its runtime, left by its last)";
         else
             qCDebug(lcFlashProcess).noquote().nospace()
                 << "zone " << m_zone << ": a Flash view goes, a movie it had played before having grown its runtime "
-                << "again by " << Megabytes(runtimeMovie) << " (its process " << Megabytes(held - m_levelKb)
+                << "again by " << Megabytes(runtimeMovie) << " (its process " << Megabytes(beyond)
                 << " beyond its level)";
     }
+    if (!m_grown && m_levelKb > 0 && !m_replay)
+        m_neededKb += runtimeMovie;
     if (m_levelKb == 0 && !m_grown && held > 0)
         m_levelKb = held;
     // A movie that came to play has had what it needs: its later plays here are held to what one may add.

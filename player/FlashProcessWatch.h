@@ -21,7 +21,8 @@
 // the first, or one that a movie it had played before grew again (its runtime past kMovieGrowth_kB). A movie's
 // first play in a view grows its runtime by what the movie needs, memory the runtime never gives back and
 // reuses when the movie plays again (next to nothing then), so a movie new to the view is held to the view's
-// level alone. A page that leaves a question unanswered while its main thread runs
+// level alone, and what it took of the runtime counts as the view's level from then on (the runtime all
+// together stays held to kKeptGrowth_kB). A page that leaves a question unanswered while its main thread runs
 // kLeaveBusy_ms of processor time is held by its movie: its process is ended when the movie's zone leaves it
 // (or while its view settles), with one line naming the movie that left it busy and what it did, as far as
 // can be told: its frame script ran (the runtime stops such a script only after 15 s), it was still loading
@@ -62,9 +63,9 @@ public:
     // movie is named: a plain movie leaves a megabyte or two), and a fresh one takes its place, so views kept
     // for many movies stay level. A movie's first play in the view is held to the level alone: what it adds
     // to the runtime then is what it needs (some 30 MB for a movie whose first frame keeps a quarter of a
-    // million array elements), reused when it plays again. (What
-    // one movie adds to the process is no measure: optimising the code the movies keep running adds some
-    // 15-35 MB to it once, in whichever movie that comes.)
+    // million array elements), reused when it plays again, and so part of the level from then on. (What one
+    // movie adds to the process is no measure: optimising the code the movies keep running adds some 15-35 MB
+    // to it once, in whichever movie that comes, so a movie's needs and that together may pass kLevelGrowth_kB.)
     static constexpr qint64 kLevelGrowth_kB = 48 * 1024;
     static constexpr qint64 kMovieGrowth_kB = 16 * 1024;
     // How often the page is asked a trivial question while a movie plays.
@@ -160,6 +161,7 @@ private:
     qint64 m_pid = 0;
     qint64 m_readyKb = 0;
     qint64 m_levelKb = 0; // once its first movie was over (0: not yet)
+    qint64 m_neededKb = 0; // what later movies new to the view took of its runtime
     qint64 m_heldKb = 0;
     qint64 m_startKb = 0; // the process, and the runtime, when the movie started (0: not read)
     qint64 m_runtimeStartKb = 0;

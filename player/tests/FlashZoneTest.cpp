@@ -500,20 +500,35 @@ TEST_F(FlashZone, AnUnplayableMovieIsReportedOnce)
 #include "ZoneHandover.h"
 
 namespace {
-// The zone windows' lines, and the Flash player's warnings, while a test runs.
+// The zone windows' lines, and the Flash player's warnings, while a test runs; and the process watch's
+// debug lines (what it read of a view's process and runtime as it settled, and why a view went), for a
+// failure to say.
 struct ZoneWindowLines {
     ZoneWindowLines()
     {
         Lines().clear();
+        Judged().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("sorvik.flashprocess.debug=true"));
         m_previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& m) {
             const QByteArray category(context.category ? context.category : "");
             if (category == "sorvik.zonewindow" ||
                 ((category.startsWith("render.flash") || category == "sorvik.flashprocess") && type >= QtWarningMsg))
                 Lines().push_back(m);
+            else if (category == "sorvik.flashprocess")
+                Judged().push_back(m);
         });
     }
-    ~ZoneWindowLines() { qInstallMessageHandler(m_previous); }
+    ~ZoneWindowLines()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules({});
+    }
     static QStringList& Lines()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static QStringList& Judged()
     {
         static QStringList lines;
         return lines;
@@ -839,7 +854,10 @@ TEST_F(FlashZone, AMovieNewToItsViewKeepsItForItsReplaysAndOneThatGrowsItAgainSe
              << ": +" << p.runtime_kB / 1024 << " MB" << (p.kept ? "" : ", view gone") << ";";
         return p;
     };
-    const auto said = [&] { return "plays:" + seen.str(); };
+    const auto said = [&] {
+        return "plays:" + seen.str() + "\nthe watch:\n" +
+               ZoneWindowLines::Judged().filter("Flash view").join('\n').toStdString();
+    };
     // The view's first movie, then one that needs more of the runtime than a movie may add, in the same view.
     const Play first = play(green, qRgb(0, 255, 0));
     ASSERT_TRUE(first.kept) << said();
@@ -873,7 +891,7 @@ TEST_F(FlashZone, AMovieNewToItsViewKeepsItForItsReplaysAndOneThatGrowsItAgainSe
     // The next movie plays, in another view.
     const Play next = play(green, qRgb(0, 255, 0));
     EXPECT_NE(next.pid, growsAgain.pid) << said();
-    std::cout << "[ flash    ] plays:" << seen.str() << std::endl;
+    std::cout << "[ flash    ] " << said() << std::endl;
     EXPECT_TRUE(lines.Lines().filter("Flash movie").isEmpty()) << lines.Lines().join('\n').toStdString();
 }
 
