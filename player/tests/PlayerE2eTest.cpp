@@ -108,7 +108,16 @@ protected:
         auto record = BuildZoneItemRecord(item, {rect, topMost, zone}, RecordSender::Scheduler);
         ASSERT_TRUE(record);
         const ipc::SendResult r = SendPlayerCommand(*record);
-        ASSERT_EQ(r.status, ipc::SendStatus::Delivered) << r.error;
+        ASSERT_EQ(r.status, ipc::SendStatus::Delivered) << r.error << FirstHangReport();
+    }
+    // The player's threads and processes (HangReport) the first time a record of the test finds no answer:
+    // what the player waited for then is what the failure needs; later records add nothing.
+    std::string FirstHangReport()
+    {
+        if (hangReported || player.state() == QProcess::NotRunning)
+            return {};
+        hangReported = true;
+        return screentest::HangReport(player);
     }
     // A player of the test's own, whose output the test reads, in place of the fixture's. A player that does
     // not come up fails the test saying what was waited for: callers stop then (ASSERT_NO_FATAL_FAILURE), as
@@ -157,7 +166,8 @@ protected:
     {
         CommandRecord r(CMD_STOP_ZONE);
         r.SetZone({}, 0, zone);
-        ASSERT_EQ(SendPlayerCommand(r).status, ipc::SendStatus::Delivered);
+        const ipc::SendResult sent = SendPlayerCommand(r);
+        ASSERT_EQ(sent.status, ipc::SendStatus::Delivered) << sent.error << FirstHangReport();
     }
     // Waits until every probe shows its colour; the last grab is kept under `name`.
     bool Expect(const QString& name, const std::vector<Probe>& probes, int timeoutMs = 25000)
@@ -183,6 +193,7 @@ protected:
     QString shots, ipcDir;
     VirtualScreen screen{kWidth, kHeight};
     QProcess player;
+    bool hangReported = false; // FirstHangReport has printed its report
 };
 
 ZoneItemFields Item(const char* typeCode)

@@ -44,3 +44,30 @@ inline uint16_t FreeTcpPort(const std::vector<const char*>& addresses)
     }
     return 0;
 }
+
+// A port taken on an address and never listened on, for as long as it lives: a connection to it is refused,
+// as by a unit whose server is down, and no other test's server can take it meanwhile.
+class RefusingTcpPort {
+public:
+    RefusingTcpPort(const char* address, uint16_t port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        ::inet_pton(AF_INET, address, &at.sin_addr);
+        m_taken = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    }
+    ~RefusingTcpPort()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RefusingTcpPort(const RefusingTcpPort&) = delete;
+    RefusingTcpPort& operator=(const RefusingTcpPort&) = delete;
+    bool Taken() const { return m_taken; }
+
+private:
+    int m_fd = -1;
+    bool m_taken = false;
+};

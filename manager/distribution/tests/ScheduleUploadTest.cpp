@@ -640,12 +640,17 @@ TEST_F(Upload, AtASetTimeTheTimerTabCarriesTheScheduleToTheUnitsUnattended)
     AddUnit("Hall", "127.0.0.2");
     AddUnit("Dark", "127.0.0.3");
     TempBaseFolder unit(false);
-    FtpTestServer server(unit.Str(), LogOn().user, LogOn().password, "127.0.0.2");
+    // The units share their ports, each on its own address: ports free on both. The dark unit's FTP port is
+    // held refusing, so that no other test's server answers there.
+    FtpTestServer server(unit.Str(), LogOn().user, LogOn().password, "127.0.0.2",
+                         FreeTcpPort({"127.0.0.2", "127.0.0.3"}));
     ASSERT_NE(server.Port(), 0);
-    LoopbackListener notices(LoopbackListener::Mode::Read, 4096, "127.0.0.2");
+    const RefusingTcpPort darkServer("127.0.0.3", server.Port());
+    ASSERT_TRUE(darkServer.Taken()) << "port " << server.Port() << " of 127.0.0.3 was taken meanwhile";
+    LoopbackListener notices(LoopbackListener::Mode::Read, 4096, "127.0.0.2", FreeTcpPort({"127.0.0.2", "127.0.0.3"}));
     ASSERT_TRUE(notices.Bound());
     LoopbackListener darkNotices(LoopbackListener::Mode::Read, 4096, "127.0.0.3", notices.Port());
-    ASSERT_TRUE(darkNotices.Bound());
+    ASSERT_TRUE(darkNotices.Bound()) << "port " << notices.Port() << " of 127.0.0.3 was taken meanwhile";
     UnitNetWorker worker;
     NoticeLog log;
     const UnitRoad road = log.Road(notices.Port(), server.Port());
