@@ -783,7 +783,15 @@ TEST_F(SchedulerPlayerE2e, APlayerHeldStillIsEndedAndTheNextOnePlaysTheSchedule)
     ASSERT_TRUE(WaitForChild(held, kEvent_ms)) << "the held player was not ended; the scheduler's log:\n"
                                                << QuillotLogText();
     sorvik = 0;
-    const std::vector<std::string> heals = QuillotLines("quillot.watch");
+    // The watch writes its line once it has ended the tree (the line counts the processes ended): on a busy
+    // machine the player may be seen gone before the line is written.
+    std::vector<std::string> heals;
+    waitUntil(
+        [&] {
+            heals = QuillotLines("quillot.watch");
+            return !heals.empty();
+        },
+        kEvent_ms);
     ASSERT_EQ(heals.size(), 1u) << QuillotLogText();
     EXPECT_NE(heals[0].find("the player (process " + std::to_string(held) + ") has answered nothing for"),
               std::string::npos)
