@@ -8,19 +8,29 @@
 #include <unistd.h>
 #include <vector>
 
+// A TCP socket bound to `address` and `port` (0: one the system hands out), or -1 when it cannot be.
+inline int BoundTcpSocket(const char* address, uint16_t port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    ::inet_pton(AF_INET, address, &at.sin_addr);
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0)
+        return s;
+    if (s >= 0)
+        ::close(s);
+    return -1;
+}
+
 // Whether a TCP port is free on every one of the addresses.
 inline bool TcpPortFree(uint16_t port, const std::vector<const char*>& addresses)
 {
     for (const char* a : addresses) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        ::inet_pton(AF_INET, a, &at.sin_addr);
-        const bool bound = ::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-        ::close(s);
-        if (!bound)
+        const int s = BoundTcpSocket(a, port);
+        if (s < 0)
             return false;
+        ::close(s);
     }
     return true;
 }
@@ -29,16 +39,14 @@ inline bool TcpPortFree(uint16_t port, const std::vector<const char*>& addresses
 inline uint16_t FreeTcpPort(const std::vector<const char*>& addresses)
 {
     for (int attempt = 0; attempt < 50; ++attempt) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int s = BoundTcpSocket(addresses[0], 0);
         sockaddr_in at{};
-        at.sin_family = AF_INET;
-        ::inet_pton(AF_INET, addresses[0], &at.sin_addr);
         socklen_t size = sizeof at;
         uint16_t port = 0;
-        if (::bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
-            ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0)
+        if (s >= 0 && ::getsockname(s, reinterpret_cast<sockaddr*>(&at), &size) == 0)
             port = ntohs(at.sin_port);
-        ::close(s);
+        if (s >= 0)
+            ::close(s);
         if (port && TcpPortFree(port, addresses))
             return port;
     }
@@ -49,15 +57,7 @@ inline uint16_t FreeTcpPort(const std::vector<const char*>& addresses)
 // as by a unit whose server is down, and no other test's server can take it meanwhile.
 class RefusingTcpPort {
 public:
-    RefusingTcpPort(const char* address, uint16_t port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in at{};
-        at.sin_family = AF_INET;
-        at.sin_port = htons(port);
-        ::inet_pton(AF_INET, address, &at.sin_addr);
-        m_taken = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
-    }
+    RefusingTcpPort(const char* address, uint16_t port) : m_fd(BoundTcpSocket(address, port)) {}
     ~RefusingTcpPort()
     {
         if (m_fd >= 0)
@@ -65,9 +65,8 @@ public:
     }
     RefusingTcpPort(const RefusingTcpPort&) = delete;
     RefusingTcpPort& operator=(const RefusingTcpPort&) = delete;
-    bool Taken() const { return m_taken; }
+    bool Taken() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;
-    bool m_taken = false;
 };
