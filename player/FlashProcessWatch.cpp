@@ -33,6 +33,20 @@ qint64 ResidentKb(qint64 pid)
     return 0;
 }
 
+// What a process's resident memory is made of, for the debug lines: its own (anonymous), mapped files (the
+// engine's code among them) and shared memory, in kB.
+std::string ResidentParts(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string parts;
+    for (std::string line; std::getline(status, line);)
+        for (const char* key : {"RssAnon:", "RssFile:", "RssShmem:"})
+            if (line.rfind(key, 0) == 0)
+                parts += (parts.empty() ? "" : ", ") + std::string(key + 3, std::strlen(key) - 4) + " " +
+                         std::to_string(std::strtoll(line.c_str() + std::strlen(key), nullptr, 10)) + " kB";
+    return parts;
+}
+
 QString Megabytes(qint64 kb) { return QString::number(kb / 1024) + " MB"; }
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 1) + " s"; }
 } // namespace
@@ -111,7 +125,8 @@ void FlashProcessWatch::ReadReady()
                 self->m_runtimeStartKb = kb;
         }
         qCDebug(lcFlashProcess) << "Flash view's page process" << self->m_pid << "holds" << self->m_readyKb
-                                << "kB when ready, its runtime" << self->m_runtimeReadyKb << "kB";
+                                << "kB when ready (" << ResidentParts(self->m_pid).c_str() << "), its runtime"
+                                << self->m_runtimeReadyKb << "kB";
     });
 }
 
@@ -152,9 +167,9 @@ void FlashProcessWatch::Start(int zone, const QString& movie)
     // From what the view holds now, when it is ready; else from when it is.
     m_startKb = m_readyKb > 0 ? HeldKb() : 0;
     m_runtimeStartKb = m_runtimeKb;
-    qCDebug(lcFlashProcess).noquote().nospace() << "zone " << zone << ": page process "
-                                                << (m_page ? m_page->renderProcessPid() : 0) << " plays "
-                                                << PrintableText(movie.toStdString()).c_str();
+    qCDebug(lcFlashProcess).noquote().nospace()
+        << "zone " << zone << ": page process " << (m_page ? m_page->renderProcessPid() : 0) << " plays "
+        << PrintableText(movie.toStdString()).c_str();
     if (!m_gone)
         m_look->start(kLook_ms);
 }
@@ -192,8 +207,8 @@ void FlashProcessWatch::Ask(bool collect)
     const unsigned movie = m_movies, asked = ++m_asked;
     // Answered as soon as the page's main thread is free (any answer says no script holds it), with what
     // the runtime holds.
-    const QString call = collect ? flashruntime::CollectAndRuntimeMemoryCall()
-                                 : QString::fromLatin1(flashruntime::kRuntimeMemoryCall);
+    const QString call =
+        collect ? flashruntime::CollectAndRuntimeMemoryCall() : QString::fromLatin1(flashruntime::kRuntimeMemoryCall);
     m_page->runJavaScript(call, [self, movie, asked](const QVariant& bytes) {
         if (!self || self->m_movies != movie)
             return;
@@ -350,16 +365,16 @@ void FlashProcessWatch::Judge()
 {
     const qint64 held = HeldKb();
     const auto growth = [](qint64 now, qint64 from) { return now > 0 && from > 0 ? now - from : 0; };
-    const qint64 runtimeMovie = growth(m_runtimeKb, m_runtimeStartKb), runtimeAll = growth(m_runtimeKb, m_runtimeReadyKb);
+    const qint64 runtimeMovie = growth(m_runtimeKb, m_runtimeStartKb),
+                 runtimeAll = growth(m_runtimeKb, m_runtimeReadyKb);
     const qint64 processMovie = growth(held, m_startKb), processAll = growth(held, m_readyKb);
-    // Beyond its level: what the process holds more than after the view's first movie, but for what later
-    // movies new to the view took of its runtime (what they need, reused when they play again, and held to
-    // what the runtime may grow all together).
-    const qint64 beyond = m_levelKb > 0 && held > 0 ? held - m_levelKb - m_neededKb : 0;
+    // Beyond its level (FlashViewLevel).
+    const qint64 beyond = m_level.Beyond(held);
     qCDebug(lcFlashProcess).nospace() << "zone " << m_zone << ": Flash view's page process " << m_pid << " holds "
-                                      << held << " kB after its movie (" << (m_replay ? "played before" : "its first play")
-                                      << "), " << processMovie << " kB more than at its start, " << processAll
-                                      << " kB more than when ready, " << beyond << " kB beyond its level (" << m_neededKb
+                                      << held << " kB (" << ResidentParts(m_pid).c_str() << ") after its movie ("
+                                      << (m_replay ? "played before" : "its first play") << "), " << processMovie
+                                      << " kB more than at its start, " << processAll << " kB more than when ready, "
+                                      << beyond << " kB beyond its level (" << m_level.NeededKb()
                                       << " kB needed by its movies' first plays before); its runtime " << m_runtimeKb
                                       << " kB, " << runtimeMovie << " kB more than at its start, " << runtimeAll
                                       << " kB more than when ready; settled in " << m_settling.elapsed() << " ms";
@@ -381,30 +396,22 @@ void FlashProcessWatch::Judge()
         qCDebug(lcFlashProcess).noquote().nospace()
             << "zone " << m_zone << ": a Flash view goes, its movies having left its runtime holding "
             << Megabytes(runtimeAll) << " and its process " << Megabytes(processAll) << " more than when it was ready";
-    } else if (m_levelKb > 0 && held > 0 &&
-               (beyond > kLevelGrowth_kB || (m_replay && runtimeMovie > kMovieGrowth_kB))) {
-        // Beyond its level after its first movie: what its movies leave adds up however little each leaves. (The
-        // runtime's memory never shrinks, so it tells what a movie left where the process's other memory, which
-        // comes and goes by tens of megabytes, would hide it; that memory also grows once, by 15-35 MB, when
-        // the script engine optimises the code the movies keep running, which may be in any movie.) A movie new
-        // to the view grows the runtime by what it needs, which it reuses when it plays again: only a movie
-        // that grows it again is held to what one movie may add.
+    } else if (m_level.LevelKb() > 0 && held > 0 && m_replay && runtimeMovie > kMovieGrowth_kB) {
+        // A movie new to the view grows the runtime by what it needs, which it reuses when it plays again: a
+        // movie that grows it again is held to what one movie may add. (The runtime's memory never shrinks,
+        // so it tells what a movie left where the process's other memory would hide it.)
         m_grown = true;
-        if (beyond > kLevelGrowth_kB)
-            qCDebug(lcFlashProcess).noquote().nospace()
-                << "zone " << m_zone << ": a Flash view goes, its process holding " << Megabytes(beyond)
-                << " more than after its first movie (" << Megabytes(processMovie) << " of it, and "
-                << Megabytes(runtimeMovie) << " of its runtime, left by its last)";
-        else
-            qCDebug(lcFlashProcess).noquote().nospace()
-                << "zone " << m_zone << ": a Flash view goes, a movie it had played before having grown its runtime "
-                << "again by " << Megabytes(runtimeMovie) << " (its process " << Megabytes(beyond)
-                << " beyond its level)";
+        qCDebug(lcFlashProcess).noquote().nospace()
+            << "zone " << m_zone << ": a Flash view goes, a movie it had played before having grown its runtime "
+            << "again by " << Megabytes(runtimeMovie) << " (its process " << Megabytes(beyond) << " beyond its level)";
+    } else if (const FlashViewLevel::Verdict verdict = m_level.Judge(held, runtimeMovie, m_replay);
+               verdict != FlashViewLevel::Verdict::Kept) {
+        m_grown = verdict == FlashViewLevel::Verdict::Goes;
+        qCDebug(lcFlashProcess).noquote().nospace()
+            << "zone " << m_zone << ": a Flash view " << (m_grown ? "goes" : "takes its level anew")
+            << ", its process holding " << Megabytes(beyond) << " beyond its level (" << Megabytes(processMovie)
+            << " of it, and " << Megabytes(runtimeMovie) << " of its runtime, left by its last movie)";
     }
-    if (!m_grown && m_levelKb > 0 && !m_replay)
-        m_neededKb += runtimeMovie;
-    if (m_levelKb == 0 && !m_grown && held > 0)
-        m_levelKb = held;
     // A movie that came to play has had what it needs: its later plays here are held to what one may add.
     if (!m_grown && m_plays)
         m_played.insert(m_movieKey);
@@ -450,9 +457,8 @@ void FlashProcessWatch::OnTerminated(int status, int exitCode)
         const char* how = kind == QWebEnginePage::CrashedTerminationStatus  ? "crashed"
                           : kind == QWebEnginePage::KilledTerminationStatus ? "was killed"
                                                                             : "ended abnormally";
-        qCWarning(lcFlashProcess).noquote().nospace() << Named() << " ended: its page process " << how
-                                                      << " (exit code " << exitCode << ") holding "
-                                                      << Megabytes(m_heldKb);
+        qCWarning(lcFlashProcess).noquote().nospace() << Named() << " ended: its page process " << how << " (exit code "
+                                                      << exitCode << ") holding " << Megabytes(m_heldKb);
     }
     m_ending = false;
     m_gone = true;

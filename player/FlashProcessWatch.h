@@ -17,12 +17,10 @@
 // kSettleQuiet_ms). Its runtime and process are read then: a movie that added more than kKeptGrowth_kB to
 // the runtime, or kKeptProcessGrowth_kB to the process (the first movie of a view adds some 130 MB of the
 // engine's own), is named in one line and the view goes; so does, with a debug line only, a view that many
-// movies grew that much together, or that its later movies grew past kLevelGrowth_kB beyond its level after
-// the first, or one that a movie it had played before grew again (its runtime past kMovieGrowth_kB). A movie's
-// first play in a view grows its runtime by what the movie needs, memory the runtime never gives back and
-// reuses when the movie plays again (next to nothing then), so a movie new to the view is held to the view's
-// level alone, and what it took of the runtime counts as the view's level from then on (the runtime all
-// together stays held to kKeptGrowth_kB). A page that leaves a question unanswered while its main thread runs
+// movies grew that much together, or that its later movies took past its level (FlashViewLevel), or one that a
+// movie it had played before grew again (its runtime past kMovieGrowth_kB: a movie's first play in a view
+// grows its runtime by what the movie needs, memory the runtime never gives back and reuses when the movie
+// plays again, next to nothing then). A page that leaves a question unanswered while its main thread runs
 // kLeaveBusy_ms of processor time is held by its movie: its process is ended when the movie's zone leaves it
 // (or while its view settles), with one line naming the movie that left it busy and what it did, as far as
 // can be told: its frame script ran (the runtime stops such a script only after 15 s), it was still loading
@@ -32,6 +30,7 @@
 // meanwhile, and answers first. A script the runtime itself stopped has named its movie already
 // (CShockwaveFlash): the watch counts the page's processor time anew from then, and does not name that movie
 // a second time.
+#include "FlashViewLevel.h"
 #include "MainThreadStat.h"
 
 #include <QElapsedTimer>
@@ -57,16 +56,9 @@ public:
     // view to play the next one, in kB; and all its movies together (than when the view was ready).
     static constexpr qint64 kKeptGrowth_kB = 64 * 1024;
     static constexpr qint64 kKeptProcessGrowth_kB = 256 * 1024;
-    // What a view's process may hold beyond its level (what it held once its first movie was over: that
-    // movie adds the engine's own for drawing and sound), all its later movies together, and what a movie the
-    // view has played before may add to its runtime when it plays again, in kB: a view past either goes (no
-    // movie is named: a plain movie leaves a megabyte or two), and a fresh one takes its place, so views kept
-    // for many movies stay level. A movie's first play in the view is held to the level alone: what it adds
-    // to the runtime then is what it needs (some 30 MB for a movie whose first frame keeps a quarter of a
-    // million array elements), reused when it plays again, and so part of the level from then on. (What one
-    // movie adds to the process is no measure: optimising the code the movies keep running adds some 15-35 MB
-    // to it once, in whichever movie that comes, so a movie's needs and that together may pass kLevelGrowth_kB.)
-    static constexpr qint64 kLevelGrowth_kB = 48 * 1024;
+    // What a movie the view has played before may add to its runtime when it plays again, in kB: the view
+    // goes past it (no movie is named), and a fresh one takes its place. (What a view's movies together may
+    // hold beyond its level: FlashViewLevel.)
     static constexpr qint64 kMovieGrowth_kB = 16 * 1024;
     // How often the page is asked a trivial question while a movie plays.
     static constexpr int kPing_ms = 1000;
@@ -160,8 +152,7 @@ private:
     std::set<QString> m_played; // the movies that came to play in the view, the view kept after them
     qint64 m_pid = 0;
     qint64 m_readyKb = 0;
-    qint64 m_levelKb = 0; // once its first movie was over (0: not yet)
-    qint64 m_neededKb = 0; // what later movies new to the view took of its runtime
+    FlashViewLevel m_level;
     qint64 m_heldKb = 0;
     qint64 m_startKb = 0; // the process, and the runtime, when the movie started (0: not read)
     qint64 m_runtimeStartKb = 0;

@@ -408,7 +408,7 @@ void PrintFlashViews(const QString& logFile)
         {"a Flash view given back goes", "more waited than needed, when given back"},
     };
     std::map<std::string, int> went;
-    int made = 0, ended = 0, trimmed = 0;
+    int made = 0, ended = 0, trimmed = 0, levelsAnew = 0;
     struct Plays {
         int count = 0;
         std::vector<int64_t> runtime_kB;
@@ -426,6 +426,10 @@ void PrintFlashViews(const QString& logFile)
             Plays& p = m.captured(1) == QLatin1String("its first play") ? first : again;
             ++p.count;
             p.runtime_kB.push_back(m.captured(2).toLongLong());
+            continue;
+        }
+        if (line.contains(QLatin1String("a Flash view takes its level anew"))) {
+            ++levelsAnew;
             continue;
         }
         if (const QRegularExpressionMatch m = trim.match(line); m.hasMatch()) {
@@ -456,6 +460,8 @@ void PrintFlashViews(const QString& logFile)
     if (ended > 0)
         std::printf(" %d had their process ended by a movie;", ended);
     std::printf("\n");
+    if (levelsAnew > 0)
+        std::printf("  %d view(s) passed their level once and took it anew\n", levelsAnew);
     const auto plays = [](const char* what, Plays& p) {
         if (p.count == 0)
             return;
@@ -525,8 +531,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const std::optional<Options> parsed = Parse(app.arguments());
     if (!parsed) {
-        std::fprintf(stderr,
-                     "usage: sorvik_memory_bench [--minutes M] [--check] [--flash-every N] [--log FILE] [--wrap 'PROGRAM ARGS']\n");
+        std::fprintf(stderr, "usage: sorvik_memory_bench [--minutes M] [--check] [--flash-every N] [--log FILE] "
+                             "[--wrap 'PROGRAM ARGS']\n");
         return 2;
     }
     const Options& opt = *parsed;

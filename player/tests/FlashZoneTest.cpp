@@ -583,14 +583,13 @@ TEST_F(FlashZone, ARuntimeThatStopsBeforeTheMoviePlayedKeepsThePreviousItem)
         item.Quit();
         played.Quit();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QString named = "zone 0: the Flash movie " + broken + " cannot be played: " +
-                              QLatin1String(flashruntime::kRuntimeStopped);
+        const QString named =
+            "zone 0: the Flash movie " + broken + " cannot be played: " + QLatin1String(flashruntime::kRuntimeStopped);
         EXPECT_EQ(lines.Lines().filter(named).size(), 1) << lines.Lines().join('\n').toStdString();
         EXPECT_EQ(lines.Lines().size(), 1) << lines.Lines().join('\n').toStdString();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-
 
 #include "FlashProcessWatch.h"
 
@@ -623,10 +622,12 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
         const char* why;
     } cases[] = {
         {"a movie that grows its runtime", greedy, qRgb(255, 255, 0), Case::Grows, "a movie may leave behind"},
-        {"a movie that fills its process", flooding, qRgb(255, 0, 255), Case::Fills, "was ended: its page process held"},
+        {"a movie that fills its process", flooding, qRgb(255, 0, 255), Case::Fills,
+         "was ended: its page process held"},
         {"a frame script that holds its page", looping, qRgb(0, 0, 255), Case::Holds, "when its zone left it"},
         // (On a slower machine its allocations may reach the memory bound first: named for that.)
-        {"a frame script that keeps allocating, ended early", busy, qRgb(255, 128, 0), Case::Busy, "without answering|a movie may hold"},
+        {"a frame script that keeps allocating, ended early", busy, qRgb(255, 128, 0), Case::Busy,
+         "without answering|a movie may hold"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -667,7 +668,9 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
             const qint64 from = procstat::ReadMainThread(pid).busy_ms;
             qint64 ran = 0;
             ASSERT_TRUE(waitUntil(
-                [&] { return (ran = procstat::ReadMainThread(pid).busy_ms - from) >= FlashProcessWatch::kLeaveBusy_ms / 3; },
+                [&] {
+                    return (ran = procstat::ReadMainThread(pid).busy_ms - from) >= FlashProcessWatch::kLeaveBusy_ms / 3;
+                },
                 60000))
                 << "the movie's page ran " << ran << " ms";
             EXPECT_FALSE(watch->HeldByScript());
@@ -692,6 +695,8 @@ TEST_F(FlashZone, AMovieThatSwellsOrHoldsItsViewLeavesNothingBehind)
             30000))
             << "the view was kept for the next movie";
         EXPECT_TRUE(waitUntil([&] { return ::kill(pid_t(pid), 0) != 0; }, 10000)) << "its process is still there";
+        // (A movie that held its page is named once its file has been read, after its process was ended.)
+        EXPECT_TRUE(waitUntil([&] { return said() > 0; }, 10000)) << lines.Lines().join('\n').toStdString();
         EXPECT_EQ(said(), 1) << lines.Lines().join('\n').toStdString();
         const QStringList whys = QString(c.why).split('|');
         for (const QString& l : lines.Lines().filter(QString::fromStdString(named)))
@@ -755,7 +760,9 @@ TEST_F(FlashZone, AViewKeptForManyMoviesStaysLevel)
             level_kB = held_kB;
             continue;
         }
-        EXPECT_LE(held_kB - level_kB, FlashProcessWatch::kLevelGrowth_kB + FlashProcessWatch::kMovieGrowth_kB)
+        // (Its level may have been taken anew once, a pass of at most kLevelPassTaken_kB.)
+        EXPECT_LE(held_kB - level_kB, FlashViewLevel::kLevelPassTaken_kB + FlashViewLevel::kLevelGrowth_kB +
+                                          FlashProcessWatch::kMovieGrowth_kB)
             << "the kept view's process grew from " << level_kB / 1024 << " MB to " << held_kB / 1024 << " MB";
     }
     std::cout << "[ flash    ] each play's page process and what it held (MB) once settled:" << seen.str() << std::endl;
