@@ -11,8 +11,9 @@ FlashViewLevel::Verdict FlashViewLevel::Judge(qint64 held_kB, qint64 runtime_kB,
         m_levelKb = held_kB;
         return Verdict::Kept;
     }
+    ++m_moviesSince;
     if (const qint64 beyond = Beyond(held_kB); beyond > kLevelGrowth_kB) {
-        if (m_takenAnew || beyond > kLevelPassTaken_kB)
+        if (m_takenAnew || m_moviesSince > kYoungMovies || beyond > kLevelPassTaken_kB)
             return Verdict::Goes;
         // The new level holds what the view's movies needed so far, this one's too.
         m_takenAnew = true;

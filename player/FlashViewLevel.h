@@ -9,16 +9,18 @@
 // plays again, and so part of the level from then on.
 //
 // A young view's process swings by tens of megabytes from one movie to the next (its engine's heap and
-// allocator give memory back, or not), and grows once for good, by some 15-55 MB, as the script engine
-// optimises the code the movies keep running, in whichever movie that comes. So its level may have been read
-// low, or passed once without a movie leaving anything: the first time the view passes its level, by at most
-// kLevelPassTaken_kB, its level is taken anew; only a second pass lets it go.
+// allocator give memory back, or not; the script engine's one growth as it optimises the code the movies keep
+// running, 15-55 MB, comes early where a movie runs much code): its level may have been read low, or passed for
+// good without a movie leaving anything. So a view that passes its level within kYoungMovies movies after the
+// one its level was read from, by at most kLevelPassTaken_kB, has its level taken anew, once; a later pass lets
+// it go, as does a second one (views kept for dozens of movies go where they went before).
 #include <QtGlobal>
 
 class FlashViewLevel {
 public:
     static constexpr qint64 kLevelGrowth_kB = 48 * 1024;
     static constexpr qint64 kLevelPassTaken_kB = 2 * kLevelGrowth_kB;
+    static constexpr int kYoungMovies = 3;
 
     enum class Verdict { Kept, LevelTakenAnew, Goes };
     // The view's process holds `held_kB` (0: not read) once a movie is over, the movie having added
@@ -35,5 +37,6 @@ public:
 private:
     qint64 m_levelKb = 0;  // 0: not yet (no movie over in the view)
     qint64 m_neededKb = 0; // what the movies new to the view took of its runtime since
+    int m_moviesSince = 0; // the movies over since the level was first read
     bool m_takenAnew = false;
 };

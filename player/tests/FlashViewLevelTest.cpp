@@ -29,7 +29,7 @@ struct Step {
 } // namespace
 
 // A view is held to its level, the movies new to it counted for what they need of the runtime; a young view's
-// one swing past its level takes the level anew, a second pass (or one too large) lets it go.
+// one swing past its level takes the level anew, a second pass, a later one or one too large lets it go.
 TEST(FlashViewLevel, AViewGoesOnlyWhenItsMoviesTakeItPastItsLevelASecondTime)
 {
     const struct {
@@ -50,14 +50,19 @@ TEST(FlashViewLevel, AViewGoesOnlyWhenItsMoviesTakeItPastItsLevelASecondTime)
           {320 * MB, 30 * MB, false, Verdict::Kept},
           {321 * MB, 0, true, Verdict::Kept},
           {340 * MB, 0, true, Verdict::Kept}}},
-        {"a movie played again and again that leaves 20 MB each time",
+        {"a young view that swings past its level, then leaves 20 MB a movie",
          {{250 * MB, 0, false, Verdict::Kept},
-          {270 * MB, 0, false, Verdict::Kept},
-          {290 * MB, 0, true, Verdict::Kept},
-          {310 * MB, 0, true, Verdict::LevelTakenAnew},
+          {310 * MB, 0, false, Verdict::LevelTakenAnew},
           {330 * MB, 0, true, Verdict::Kept},
           {350 * MB, 0, true, Verdict::Kept},
           {370 * MB, 0, true, Verdict::Goes}}},
+        {"a movie played again and again that leaves 10 MB each time",
+         {{250 * MB, 0, false, Verdict::Kept},
+          {260 * MB, 0, false, Verdict::Kept},
+          {270 * MB, 0, true, Verdict::Kept},
+          {280 * MB, 0, true, Verdict::Kept},
+          {290 * MB, 0, true, Verdict::Kept},
+          {300 * MB, 0, true, Verdict::Goes}}},
         {"a pass larger than a swing",
          {{250 * MB, 0, false, Verdict::Kept},
           {250 * MB + FlashViewLevel::kLevelPassTaken_kB + 1, 0, false, Verdict::Goes}}},
