@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -90,19 +91,59 @@ std::string StateName(char state)
 const char* SyscallName(long number)
 {
 #if defined(__x86_64__)
+    // The calls a thread waits in (for input, a child, a lock, a time, the disk), and those it is often
+    // found in besides; the numbers are the kernel's own, from its headers.
+#define SUITE_CALL(name) {__NR_##name, #name}
     static const std::map<long, const char*> names = {
-        {0, "read"},           {1, "write"},       {3, "close"},        {7, "poll"},        {23, "select"},
-        {35, "nanosleep"},     {42, "connect"},    {43, "accept"},      {44, "sendto"},     {45, "recvfrom"},
-        {46, "sendmsg"},       {47, "recvmsg"},    {61, "wait4"},       {202, "futex"},     {219, "restart_syscall"},
-        {230, "clock_nanosleep"}, {232, "epoll_wait"}, {247, "waitid"}, {257, "openat"},    {270, "pselect6"},
-        {271, "ppoll"},        {281, "epoll_pwait"}, {288, "accept4"},  {434, "pidfd_open"}, {441, "epoll_pwait2"},
+        SUITE_CALL(read), SUITE_CALL(write), SUITE_CALL(open), SUITE_CALL(close), SUITE_CALL(stat),
+        SUITE_CALL(fstat), SUITE_CALL(lstat), SUITE_CALL(poll), SUITE_CALL(lseek), SUITE_CALL(mmap),
+        SUITE_CALL(mprotect), SUITE_CALL(munmap), SUITE_CALL(brk), SUITE_CALL(rt_sigaction),
+        SUITE_CALL(rt_sigprocmask), SUITE_CALL(ioctl), SUITE_CALL(pread64), SUITE_CALL(pwrite64), SUITE_CALL(readv),
+        SUITE_CALL(writev), SUITE_CALL(access), SUITE_CALL(pipe), SUITE_CALL(select), SUITE_CALL(sched_yield),
+        SUITE_CALL(mremap), SUITE_CALL(msync), SUITE_CALL(madvise), SUITE_CALL(shmat), SUITE_CALL(dup),
+        SUITE_CALL(dup2), SUITE_CALL(pause), SUITE_CALL(nanosleep), SUITE_CALL(getitimer), SUITE_CALL(alarm),
+        SUITE_CALL(sendfile), SUITE_CALL(socket), SUITE_CALL(connect), SUITE_CALL(accept), SUITE_CALL(sendto),
+        SUITE_CALL(recvfrom), SUITE_CALL(sendmsg), SUITE_CALL(recvmsg), SUITE_CALL(shutdown), SUITE_CALL(bind),
+        SUITE_CALL(listen), SUITE_CALL(socketpair), SUITE_CALL(clone), SUITE_CALL(fork), SUITE_CALL(vfork),
+        SUITE_CALL(execve), SUITE_CALL(exit), SUITE_CALL(wait4), SUITE_CALL(kill), SUITE_CALL(semop),
+        SUITE_CALL(msgsnd), SUITE_CALL(msgrcv), SUITE_CALL(fcntl), SUITE_CALL(flock), SUITE_CALL(fsync),
+        SUITE_CALL(fdatasync), SUITE_CALL(truncate), SUITE_CALL(ftruncate), SUITE_CALL(getdents),
+        SUITE_CALL(rename), SUITE_CALL(mkdir), SUITE_CALL(rmdir), SUITE_CALL(unlink), SUITE_CALL(readlink),
+        SUITE_CALL(ptrace), SUITE_CALL(rt_sigpending), SUITE_CALL(rt_sigtimedwait), SUITE_CALL(rt_sigsuspend),
+        SUITE_CALL(sigaltstack), SUITE_CALL(sync), SUITE_CALL(mount), SUITE_CALL(umount2), SUITE_CALL(gettid),
+        SUITE_CALL(tkill), SUITE_CALL(futex), SUITE_CALL(io_setup), SUITE_CALL(io_destroy),
+        SUITE_CALL(io_getevents), SUITE_CALL(io_submit), SUITE_CALL(getdents64), SUITE_CALL(restart_syscall),
+        SUITE_CALL(semtimedop), SUITE_CALL(timer_settime), SUITE_CALL(clock_gettime), SUITE_CALL(clock_nanosleep),
+        SUITE_CALL(exit_group), SUITE_CALL(epoll_wait), SUITE_CALL(epoll_ctl), SUITE_CALL(tgkill),
+        SUITE_CALL(mq_timedsend), SUITE_CALL(mq_timedreceive), SUITE_CALL(waitid), SUITE_CALL(inotify_add_watch),
+        SUITE_CALL(openat), SUITE_CALL(mkdirat), SUITE_CALL(newfstatat), SUITE_CALL(unlinkat), SUITE_CALL(renameat),
+        SUITE_CALL(readlinkat), SUITE_CALL(faccessat), SUITE_CALL(pselect6), SUITE_CALL(ppoll),
+        SUITE_CALL(splice), SUITE_CALL(tee), SUITE_CALL(sync_file_range), SUITE_CALL(vmsplice),
+        SUITE_CALL(epoll_pwait), SUITE_CALL(timerfd_create), SUITE_CALL(eventfd), SUITE_CALL(fallocate),
+        SUITE_CALL(timerfd_settime), SUITE_CALL(accept4), SUITE_CALL(signalfd4), SUITE_CALL(eventfd2),
+        SUITE_CALL(epoll_create1), SUITE_CALL(dup3), SUITE_CALL(pipe2), SUITE_CALL(inotify_init1),
+        SUITE_CALL(preadv), SUITE_CALL(pwritev), SUITE_CALL(perf_event_open), SUITE_CALL(recvmmsg),
+        SUITE_CALL(prlimit64), SUITE_CALL(syncfs), SUITE_CALL(sendmmsg), SUITE_CALL(getrandom),
+        SUITE_CALL(memfd_create), SUITE_CALL(membarrier), SUITE_CALL(copy_file_range), SUITE_CALL(preadv2),
+        SUITE_CALL(pwritev2), SUITE_CALL(statx), SUITE_CALL(io_pgetevents), SUITE_CALL(rseq),
+        SUITE_CALL(io_uring_setup), SUITE_CALL(io_uring_enter), SUITE_CALL(pidfd_open), SUITE_CALL(clone3),
+        SUITE_CALL(close_range), SUITE_CALL(openat2), SUITE_CALL(pidfd_getfd), SUITE_CALL(faccessat2),
+        SUITE_CALL(epoll_pwait2), SUITE_CALL(futex_waitv),
     };
+#undef SUITE_CALL
     if (const auto it = names.find(number); it != names.end())
         return it->second;
 #else
     (void)number;
 #endif
     return nullptr;
+}
+
+std::string SyscallText(long number)
+{
+    if (const char* name = SyscallName(number))
+        return std::string("system call ") + name;
+    return "system call " + std::to_string(number) + " (not named here)";
 }
 
 std::vector<int64_t> Descendants(int64_t pid) { return Below(pid, AllProcesses()); }
@@ -136,8 +177,7 @@ std::string MainThreadWait(int64_t pid)
     std::string call;
     if (std::getline(syscall, call) && !call.empty() && call != "running" && call[0] != '-') {
         const long number = std::strtol(call.c_str(), nullptr, 10);
-        const char* name = SyscallName(number);
-        text += ", system call " + (name ? std::string(name) : std::to_string(number));
+        text += ", " + SyscallText(number);
     }
     return text;
 }

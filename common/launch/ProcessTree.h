@@ -15,8 +15,13 @@ std::vector<int64_t> Descendants(int64_t pid);
 // milliseconds (-1: no such process).
 int64_t TreeBusy_ms(int64_t pid);
 
-// The name of a system call a waiting thread is usually in, by its number (x86-64); null for another.
+// The name of a system call by its number (x86-64): every call a waiting thread is likely to be in, and
+// the others it is often found in; null for another.
 const char* SyscallName(long number);
+
+// A system call for a line that tells how a thread waits: "system call writev", or for a call without a
+// name here "system call 999 (not named here)".
+std::string SyscallText(long number);
 
 // How the main thread of `pid` waits, for a log line: its state and where it sleeps in the kernel, e.g.
 // "sleeping, in do_sys_poll" or "stopped"; empty when the process cannot be read.

@@ -110,8 +110,6 @@ std::string StatusField(const std::string& statusPath, const char* field)
     return {};
 }
 
-using processtree::SyscallName;
-
 // "/proc/<pid>/task/<tid>/syscall" in words: the call and its arguments, poll's in full.
 std::string SyscallText(const std::string& raw)
 {
@@ -131,8 +129,7 @@ std::string SyscallText(const std::string& raw)
     // The last two words are the stack and instruction pointers.
     if (args.size() >= 2)
         args.resize(args.size() - 2);
-    const char* name = SyscallName(number);
-    std::string out = name ? std::string("system call ") + name : "system call " + std::to_string(number);
+    std::string out = processtree::SyscallText(number);
     if (number == 7 && args.size() >= 3) { // poll(fds, nfds, timeout)
         const long long nfds = std::strtoll(args[1].c_str(), nullptr, 16);
         const long long timeout = (long long)(int)std::strtoll(args[2].c_str(), nullptr, 16);
@@ -140,7 +137,8 @@ std::string SyscallText(const std::string& raw)
                (timeout < 0 ? std::string("no timeout") : "timeout " + std::to_string(timeout) + " ms");
         return out;
     }
-    out += "(";
+    // A named call reads as a call, "writev(0x3, ...)"; the plain number already ends in words.
+    out += processtree::SyscallName(number) ? "(" : ", arguments (";
     for (size_t i = 0; i < args.size() && i < 4; ++i)
         out += (i ? ", " : "") + args[i];
     return out + ")";

@@ -55,4 +55,71 @@ TEST(ProcessTree, AHeldProcessEndsWithEveryProcessBelowIt)
     EXPECT_EQ(processtree::MainThreadWait(root), "");
 }
 
+// A log line names the call a thread waits in, whichever blocking call it is; a number without a name
+// here says so plainly rather than passing for one.
+TEST(ProcessTree, TheCallsAThreadWaitsInAreNamed)
+{
+#if defined(__x86_64__)
+    struct Case {
+        long number;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "system call read"},
+        {1, "system call write"},
+        {2, "system call open"},
+        {3, "system call close"},
+        {7, "system call poll"},
+        {9, "system call mmap"},
+        {11, "system call munmap"},
+        {16, "system call ioctl"},
+        {17, "system call pread64"},
+        {18, "system call pwrite64"},
+        {19, "system call readv"},
+        {20, "system call writev"},
+        {23, "system call select"},
+        {34, "system call pause"},
+        {35, "system call nanosleep"},
+        {42, "system call connect"},
+        {43, "system call accept"},
+        {44, "system call sendto"},
+        {45, "system call recvfrom"},
+        {46, "system call sendmsg"},
+        {47, "system call recvmsg"},
+        {61, "system call wait4"},
+        {65, "system call semop"},
+        {70, "system call msgrcv"},
+        {72, "system call fcntl"},
+        {73, "system call flock"},
+        {74, "system call fsync"},
+        {75, "system call fdatasync"},
+        {128, "system call rt_sigtimedwait"},
+        {130, "system call rt_sigsuspend"},
+        {162, "system call sync"},
+        {202, "system call futex"},
+        {208, "system call io_getevents"},
+        {219, "system call restart_syscall"},
+        {220, "system call semtimedop"},
+        {230, "system call clock_nanosleep"},
+        {232, "system call epoll_wait"},
+        {247, "system call waitid"},
+        {257, "system call openat"},
+        {270, "system call pselect6"},
+        {271, "system call ppoll"},
+        {281, "system call epoll_pwait"},
+        {288, "system call accept4"},
+        {299, "system call recvmmsg"},
+        {307, "system call sendmmsg"},
+        {426, "system call io_uring_enter"},
+        {441, "system call epoll_pwait2"},
+        {999, "system call 999 (not named here)"},
+        {-7, "system call -7 (not named here)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(processtree::SyscallText(c.number), c.text) << "system call number " << c.number;
+#else
+    GTEST_SKIP() << "the table names the calls of x86-64";
+#endif
+}
+
 } // namespace
