@@ -44,6 +44,7 @@ void PlayerHealth::Started(int64_t now)
 {
     m_windowless = true;
     m_windowlessSince = now;
+    m_answeredSinceWindow = false;
     m_answeredAt = now;
     m_busy.clear();
 }
@@ -52,13 +53,16 @@ void PlayerHealth::Looked(int64_t now, const PlayerLook& look)
 {
     if (look.window && m_windowless) {
         m_windowless = false;
+        m_answeredSinceWindow = false;
         m_answeredAt = now; // a window just come has had no question to answer yet
     } else if (!look.window && !m_windowless) {
         m_windowless = true;
         m_windowlessSince = now;
     }
-    if (look.answered)
+    if (look.answered) {
         m_answeredAt = now;
+        m_answeredSinceWindow = !m_windowless;
+    }
     if (look.busy_ms >= 0)
         m_busy.emplace_back(now, look.busy_ms);
     // One look older than the span is kept: the span's processor time is counted from it.
@@ -186,7 +190,12 @@ bool PlayerWatch::Step()
     // What the line says of it: why, and what is known of how it waits.
     std::string why;
     std::vector<std::string> details;
-    if (verdict == PlayerHealth::Verdict::NoAnswer) {
+    if (verdict == PlayerHealth::Verdict::NoAnswer && !m_health.AnsweredSinceWindow()) {
+        // Held (or hung) between opening its endpoint and showing its window: no window showed.
+        why = "has shown no window for " + Seconds(m_health.ShownNoWindowFor(now));
+        details.push_back("its endpoint is there but has answered nothing for " +
+                          Seconds(m_health.UnansweredFor(now)));
+    } else if (verdict == PlayerHealth::Verdict::NoAnswer) {
         why = "has answered nothing for " + Seconds(m_health.UnansweredFor(now));
     } else {
         why = "has shown no window for " + Seconds(m_health.WindowlessFor(now));

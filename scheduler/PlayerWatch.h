@@ -50,12 +50,20 @@ public:
     int64_t WindowlessFor(int64_t now) const { return m_windowless ? now - m_windowlessSince : 0; }
     int64_t UnansweredFor(int64_t now) const { return m_windowless ? 0 : now - m_answeredAt; }
     bool Windowless() const { return m_windowless; }
+    // Whether the window has answered since it came. A player opens its window's endpoint just before its
+    // window shows and answers from its first turn of events on: one whose endpoint never answered (held
+    // still, or hung, in between) has shown no window, though the endpoint is there.
+    bool AnsweredSinceWindow() const { return m_answeredSinceWindow; }
+    // How long the player has been without a window that answered, at `now`: since its start (or since its
+    // window went).
+    int64_t ShownNoWindowFor(int64_t now) const { return now - m_windowlessSince; }
     // The processor time the player's processes ran over the last kIdleSpan_ms (-1: not looked at that long).
     int64_t RecentBusy_ms(int64_t now) const;
 
 private:
     bool m_windowless = true;
     int64_t m_windowlessSince = 0;
+    bool m_answeredSinceWindow = false;
     int64_t m_answeredAt = 0; // the last answer, or when the window came
     std::deque<std::pair<int64_t, int64_t>> m_busy; // (time, processor time so far)
 };

@@ -50,6 +50,16 @@ TEST(PlayerWatch, AHungPlayerIsEndedAndASlowOneIsNot)
          "has shown no window for 180 s"},
         {"loses its window after a minute and rests", [](int64_t t) { return t < 60000 ? Window(true) : NoWindow(1000); },
          120000, "has shown no window for 60 s and hardly runs"},
+        {"held between opening its endpoint (at 10 s) and showing its window",
+         [](int64_t t) { return t < 10000 ? NoWindow(0) : Window(false, 0); }, 70000,
+         "has shown no window for 70 s (its endpoint is there but has answered nothing for 60 s; its main "
+         "thread stopped)"},
+        {"held before its endpoint was opened", [](int64_t) { return NoWindow(0); }, 60000,
+         "has shown no window for 60 s and hardly runs (0 ms of processor time in the last 20 s; its main "
+         "thread stopped)"},
+        {"held after its window went and came back without answering",
+         [](int64_t t) { return t < 30000 ? Window(true) : t < 40000 ? NoWindow(0) : Window(false, 0); }, 100000,
+         "has shown no window for 70 s (its endpoint is there but has answered nothing for 60 s"},
         {"has ended (the scheduler starts it again)", [](int64_t) { return PlayerLook{false, false, -1}; }, -1, ""},
     };
     for (const Case& c : cases) {
