@@ -2,6 +2,7 @@
 
 #include "CSetupDlg.h"
 #include "MessageSender.h"
+#include "StartRefusal.h"
 #include "TextRules.h"
 #include "TerminationSignal.h"
 #include "WindowClasses.h"
@@ -140,13 +141,12 @@ void CSchedulerDlg::EndRefused()
 CSchedulerDlg::StartResult CSchedulerDlg::Startup()
 {
     std::string error;
-    if (!m_receiver.Open(&error)) {
-        // Two schedulers of one folder would take each other's commands: the second one stays out, and
-        // says so where somebody looks, without waiting for a key.
-        const std::string text = "This scheduler does not start: its window for the folder " +
-                                 PrintableText(m_env.startFolder) + " cannot be opened (" + PrintableText(error) +
-                                 "). Another scheduler of this folder runs already; each display unit needs a "
-                                 "scheduler folder of its own.";
+    ipc::EndpointProblem problem = ipc::EndpointProblem::None;
+    if (!m_receiver.Open(&error, &problem)) {
+        // Two schedulers of one folder would take each other's commands: the second one stays out; one
+        // that cannot open its window for another reason says which. Either says so where somebody looks,
+        // without waiting for a key.
+        const std::string text = StartRefusalText(m_env.startFolder, problem, error);
         qCWarning(lcSchedulerDlg) << text.c_str();
         m_env.prompt->OpenNotice(text, PromptIcon::Error);
         m_closed = true;

@@ -26,7 +26,10 @@ public:
 
     explicit CommandReceiver(std::string className, QObject* parent = nullptr);
 
-    bool Open(std::string* error = nullptr) { return m_endpoint.Open(error); }
+    bool Open(std::string* error = nullptr, ipc::EndpointProblem* problem = nullptr)
+    {
+        return m_endpoint.Open(error, problem);
+    }
     void Close() { m_endpoint.Close(); }
     bool IsOpen() const { return m_endpoint.IsOpen(); }
     const std::string& ClassName() const { return m_endpoint.ClassName(); }

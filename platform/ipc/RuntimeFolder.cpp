@@ -114,17 +114,21 @@ std::string FallbackFolder(std::string* error)
     return folder;
 }
 
-} // namespace
+// Where the folder came from, for the advice of an error.
+enum class FolderSource { Named, Session, Fallback };
 
-std::string RuntimeFolder(std::string* error)
+std::string FolderOf(std::string* error, FolderSource* source)
 {
     std::string folder;
     bool create = false;
+    *source = FolderSource::Fallback;
     if (const char* v = std::getenv(kRuntimeFolderVariable); v && *v) {
         folder = v;
         create = true;
+        *source = FolderSource::Named;
     } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x && x[0] == '/' && CheckPrivate(x, nullptr)) {
         folder = x;
+        *source = FolderSource::Session;
     } else {
         // No usable session folder (none set, missing, or open to others): every program of the user
         // comes to the same private folder, one that no other user could have made first.
@@ -143,6 +147,29 @@ std::string RuntimeFolder(std::string* error)
     if (!CheckPrivate(folder, error))
         return {};
     return folder;
+}
+
+// What shortens the endpoint's path, by where its folder came from.
+std::string ShorterFolderAdvice(FolderSource source)
+{
+    const std::string variable = kRuntimeFolderVariable;
+    switch (source) {
+    case FolderSource::Named: return "set " + variable + " to a shorter folder";
+    case FolderSource::Session:
+        return "set " + variable + " (it comes before XDG_RUNTIME_DIR) or XDG_RUNTIME_DIR to a shorter folder";
+    case FolderSource::Fallback: break;
+    }
+    return "set " + variable + " or XDG_RUNTIME_DIR (a private folder of the user) to a shorter folder, or start " +
+           "with a shorter TMPDIR after removing the note " + CacheFolder() + "/" + kRuntimeFolderNote +
+           " that names this folder";
+}
+
+} // namespace
+
+std::string RuntimeFolder(std::string* error)
+{
+    FolderSource source;
+    return FolderOf(error, &source);
 }
 
 bool IsValidClassName(const std::string& className)
@@ -186,8 +213,12 @@ void UseEndpointsOf(const std::string& folder)
     ::setenv(kEndpointOwnerVariable, EndpointOwnerTag(folder).c_str(), 1);
 }
 
-std::string EndpointPath(const std::string& className, std::string* error)
+static_assert(kEndpointPathMost + 1 == sizeof(sockaddr_un::sun_path), "a socket path's room");
+
+std::string EndpointPath(const std::string& className, std::string* error, EndpointProblem* problem)
 {
+    if (problem)
+        *problem = EndpointProblem::Other;
     if (!IsValidClassName(className)) {
         SetError(error, "invalid window class name '" + className + "'");
         return {};
@@ -200,14 +231,21 @@ std::string EndpointPath(const std::string& className, std::string* error)
         }
         name += std::string("@") + owner;
     }
-    const std::string folder = RuntimeFolder(error);
+    FolderSource source;
+    const std::string folder = FolderOf(error, &source);
     if (folder.empty())
         return {};
     std::string path = folder + "/" + name;
-    if (path.size() >= sizeof(sockaddr_un::sun_path)) {
-        SetError(error, "endpoint path too long: " + path);
+    if (path.size() > kEndpointPathMost) {
+        SetError(error, "endpoint path too long: " + path + " has " + std::to_string(path.size()) +
+                            " characters, and a socket's path at most " + std::to_string(kEndpointPathMost) + "; " +
+                            ShorterFolderAdvice(source));
+        if (problem)
+            *problem = EndpointProblem::PathTooLong;
         return {};
     }
+    if (problem)
+        *problem = EndpointProblem::None;
     return path;
 }
 

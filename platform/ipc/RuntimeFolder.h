@@ -6,6 +6,7 @@
 // (${XDG_CACHE_HOME:-~/.cache}/signage-suite/runtime-folder; that folder is the user's and nobody else may
 // change it), written under a lock; a noted folder that is gone or no longer private is replaced by a new one. The folder must be a directory owned by the
 // user with no access for group or others; a missing SUITE_IPC_DIR is created with mode 0700.
+#include <cstddef>
 #include <string>
 
 namespace ipc {
@@ -35,7 +36,20 @@ std::string EndpointOwnerTag(const std::string& folder);
 // Makes this process's endpoints (and those of the programs it starts from now on) the folder's.
 void UseEndpointsOf(const std::string& folder);
 
-// The socket path of a window class, or an empty text with the reason in `error`.
-std::string EndpointPath(const std::string& className, std::string* error = nullptr);
+// Why a window's endpoint could not be had, for a caller whose words depend on it.
+enum class EndpointProblem {
+    None,
+    Taken,       // another live window of the class has it
+    PathTooLong, // its path is longer than a socket's path may be (kEndpointPathMost)
+    Other,       // the folder, the name, the system: the error text says
+};
+
+// The longest path a socket may have: the address's 108 bytes less the closing NUL.
+inline constexpr size_t kEndpointPathMost = 107;
+
+// The socket path of a window class, or an empty text with the reason in `error` (and its kind in
+// `problem`). A path too long says so, with its length, the limit and which variable to shorten.
+std::string EndpointPath(const std::string& className, std::string* error = nullptr,
+                         EndpointProblem* problem = nullptr);
 
 } // namespace ipc

@@ -153,13 +153,17 @@ WindowEndpoint::WindowEndpoint(std::string className, QObject* parent)
 
 WindowEndpoint::~WindowEndpoint() { Close(); }
 
-bool WindowEndpoint::Open(std::string* error)
+bool WindowEndpoint::Open(std::string* error, EndpointProblem* problem)
 {
+    if (problem)
+        *problem = EndpointProblem::None;
     if (IsOpen())
         return true;
-    std::string path = EndpointPath(m_className, error);
+    std::string path = EndpointPath(m_className, error, problem);
     if (path.empty())
         return false;
+    if (problem)
+        *problem = EndpointProblem::Other; // until it is open, or found taken
 
     TakingLock taking; // until this function returns
     if (!taking.Take(path, error))
@@ -168,8 +172,11 @@ bool WindowEndpoint::Open(std::string* error)
     if (::lstat(path.c_str(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
             return SetError(error, path + " exists and is not an endpoint");
-        if (SomeoneListens(path))
+        if (SomeoneListens(path)) {
+            if (problem)
+                *problem = EndpointProblem::Taken;
             return SetError(error, "a window of class " + m_className + " already exists");
+        }
         ::unlink(path.c_str()); // left behind by a program that ended without closing it
     }
 
@@ -198,6 +205,8 @@ bool WindowEndpoint::Open(std::string* error)
         std::lock_guard lock(RegistryMutex());
         Registry()[m_path] = this;
     }
+    if (problem)
+        *problem = EndpointProblem::None;
     return true;
 }
 

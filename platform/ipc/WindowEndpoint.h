@@ -5,6 +5,7 @@
 // handler's result. Malformed, oversized or truncated frames are dropped and logged. Peers that connect
 // and send nothing cannot keep real senders out: when the connections run out, the idlest one goes.
 #include "Message.h"
+#include "RuntimeFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -30,8 +31,9 @@ public:
     void SetHandler(Handler handler) { m_handler = std::move(handler); }
 
     // Creates the endpoint. Fails when another live window of the class exists, when the folder is
-    // not private or the name is invalid; a stale socket left by a dead program is replaced.
-    bool Open(std::string* error = nullptr);
+    // not private, the name is invalid or the path too long; a stale socket left by a dead program is
+    // replaced. `problem` says which kind of failure it was (EndpointProblem::Taken: another window).
+    bool Open(std::string* error = nullptr, EndpointProblem* problem = nullptr);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 

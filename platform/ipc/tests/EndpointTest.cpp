@@ -16,6 +16,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -208,6 +209,50 @@ TEST_F(EndpointTest, OneLiveWindowPerClassAndStaleEndpointsAreReplaced)
     ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ::close(stale);
     EXPECT_TRUE(second.Open(&error)) << error;
+}
+
+// A window that cannot be opened says why in a kind its caller can act on: taken by another window of the
+// class, a path too long for a socket (exactly the limit still fits), or something else.
+TEST_F(EndpointTest, AnEndpointThatCannotBeOpenedSaysWhichKindOfFailureItIs)
+{
+    ::unsetenv(ipc::kEndpointOwnerVariable);
+    const std::string own = m_dir.path().toStdString();
+    const std::string name = "VantrelClass";
+    ASSERT_LT(own.size() + 2 + name.size(), ipc::kEndpointPathMost) << "the test's folder is too long itself: " << own;
+    // A folder below the test's own whose endpoint path is `length` characters long.
+    const auto folderFor = [&](size_t length) {
+        const size_t fill = length - own.size() - 2 - name.size();
+        return own + "/" + std::string(fill, 'f');
+    };
+    ipc::WindowEndpoint holder(name);
+    ASSERT_TRUE(holder.Open());
+    const std::string notAFolder = own + "/a-file";
+    std::ofstream(notAFolder) << "not a folder";
+    struct Case {
+        const char* what;
+        std::string folder;
+        ipc::EndpointProblem problem;
+        std::vector<std::string> words; // in the error
+    };
+    const Case cases[] = {
+        {"held by another window", own, ipc::EndpointProblem::Taken, {"already exists"}},
+        {"a path one over the limit", folderFor(ipc::kEndpointPathMost + 1), ipc::EndpointProblem::PathTooLong,
+         {"endpoint path too long: " + folderFor(ipc::kEndpointPathMost + 1) + "/" + name, "has 108 characters",
+          "at most 107", "set SUITE_IPC_DIR to a shorter folder"}},
+        {"a folder that is a file", notAFolder, ipc::EndpointProblem::Other, {notAFolder}},
+        {"a path exactly at the limit", folderFor(ipc::kEndpointPathMost), ipc::EndpointProblem::None, {}},
+    };
+    for (const Case& c : cases) {
+        ::setenv(ipc::kRuntimeFolderVariable, c.folder.c_str(), 1);
+        ipc::WindowEndpoint endpoint(name);
+        std::string error;
+        auto problem = ipc::EndpointProblem::Other;
+        const bool opened = endpoint.Open(&error, &problem);
+        EXPECT_EQ(opened, c.problem == ipc::EndpointProblem::None) << c.what << ": " << error;
+        EXPECT_EQ(int(problem), int(c.problem)) << c.what << ": " << error;
+        for (const std::string& w : c.words)
+            EXPECT_NE(error.find(w), std::string::npos) << c.what << ": \"" << w << "\" is not in: " << error;
+    }
 }
 
 // Two scheduler folders of one user in one runtime folder: each folder's programs have a window of the
