@@ -123,19 +123,28 @@ std::string AddressValue(const std::string& text)
     return value;
 }
 
-// A new private folder for the bus's socket in the first place where the socket's path fits; empty
-// when none could be made.
+} // namespace
+
+std::string SocketPathIn(const std::string& place)
+{
+    return leftovers::OwnTemplate(place, kFolderPrefix) + kSocketName;
+}
+
 std::string MakeFolder(const std::vector<std::string>& places)
 {
     for (const std::string& place : places) {
-        std::string pattern = leftovers::OwnTemplate(place, kFolderPrefix);
-        if (pattern.size() + std::strlen(kSocketName) >= sizeof(sockaddr_un::sun_path))
+        // dbus-daemon refuses a longer path than its own limit (below the socket address's room): the
+        // next place is tried, as when the folder cannot be made.
+        if (SocketPathIn(place).size() > kSocketPathMost)
             continue;
+        std::string pattern = leftovers::OwnTemplate(place, kFolderPrefix);
         if (::mkdtemp(pattern.data()))
             return pattern;
     }
     return {};
 }
+
+namespace {
 
 void RemoveFolder(const std::string& folder)
 {

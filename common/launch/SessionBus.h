@@ -12,8 +12,10 @@
 // swept by the next start of any of the suite's programs once its program and its bus are gone. (A socket
 // in the abstract namespace would leave no file, but anyone who shares the network namespace can reach it,
 // a container's processes too; a private folder keeps the bus to its user.)
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QProcessEnvironment;
 
@@ -49,5 +51,17 @@ std::unique_ptr<OwnBus> StartIfNone();
 
 // The environment of a program this one starts: without this process's own bus, which ends with it.
 void LeaveOwnBus(QProcessEnvironment& environment);
+
+// The longest socket path dbus-daemon listens on: it refuses a longer one ("Socket name too long"), though
+// a socket's address has room for 107 characters.
+inline constexpr size_t kSocketPathMost = 99;
+
+// The path the bus's socket has when this process makes its folder in `place`:
+// "<place>/session-bus-<pid>-XXXXXX/bus" (the X's become as many other characters).
+std::string SocketPathIn(const std::string& place);
+
+// Makes a new private folder (mode 0700) for the bus in the first of `places` where the socket's path is
+// at most kSocketPathMost long and the folder can be made; empty when there is none.
+std::string MakeFolder(const std::vector<std::string>& places);
 
 } // namespace sessionbus

@@ -353,3 +353,65 @@ TEST_F(SessionBusTest, TheSweepTakesOnlyFoldersOfEndedProgramsWhoseBusIsGone)
     }
     EXPECT_EQ(Entries(elsewhere), std::vector<std::string>{"kept"}) << "a linked folder's files were touched";
 }
+
+// The bus's folder goes to the first place where dbus-daemon takes the socket's path: a path exactly at
+// its limit is taken, one a character longer sends the folder to the next place, and with no place short
+// enough none is made. The daemon itself listens at the limit, and a runtime folder over it leaves the bus
+// to the temporary folder.
+TEST_F(SessionBusTest, TheBusFolderGoesToThePlaceWhereTheDaemonTakesItsSocketPath)
+{
+    // A private place in the runtime folder whose socket path is `length` characters long.
+    const auto place = [&](size_t length, char fill) {
+        const size_t base = sessionbus::SocketPathIn(runtimePath + "/").size();
+        EXPECT_LT(base, length) << "the test's runtime folder is too long itself: " << runtimePath;
+        const std::string path = runtimePath + "/" + std::string(length - base, fill);
+        std::error_code ec;
+        fs::create_directory(path, ec);
+        ::chmod(path.c_str(), 0700);
+        return path;
+    };
+    const std::string shortPlace = place(sessionbus::SocketPathIn(runtimePath + "/").size() + 1, 's');
+    const std::string atLimit = place(sessionbus::kSocketPathMost, 'a');
+    const std::string overLimit = place(sessionbus::kSocketPathMost + 1, 'o');
+    const std::string farOver = place(sessionbus::kSocketPathMost + 20, 'f');
+    ASSERT_EQ(sessionbus::SocketPathIn(atLimit).size(), sessionbus::kSocketPathMost);
+    ASSERT_EQ(sessionbus::SocketPathIn(overLimit).size(), sessionbus::kSocketPathMost + 1);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> places;
+        int chosen; // the index of the place the folder is made in; -1: none
+    };
+    const Case cases[] = {
+        {"a short place", {shortPlace}, 0},
+        {"a place exactly at the limit", {atLimit, shortPlace}, 0},
+        {"a place one over the limit, then a short one", {overLimit, shortPlace}, 1},
+        {"every place too long", {overLimit, farOver}, -1},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = sessionbus::MakeFolder(c.places);
+        if (c.chosen < 0) {
+            EXPECT_EQ(folder, "") << c.name;
+        } else {
+            EXPECT_EQ(fs::path(folder).parent_path(), fs::path(c.places[size_t(c.chosen)])) << c.name << ": " << folder;
+            EXPECT_LE(folder.size() + 4, sessionbus::kSocketPathMost) << c.name << ": " << folder;
+        }
+        for (const std::string& p : c.places) {
+            if (folder.empty() || fs::path(folder).parent_path() != fs::path(p)) {
+                EXPECT_TRUE(Entries(p).empty()) << c.name << ": a folder was made in " << p << ":" << Listing(p);
+            }
+        }
+        if (!folder.empty())
+            fs::remove_all(folder);
+    }
+
+    // The daemon's own word on the limit: it listens at it, and a runtime folder over it is passed by.
+    for (const auto& [runtime, inRuntime] : {std::pair{atLimit, true}, std::pair{overLimit, false}}) {
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
+        auto bus = sessionbus::StartIfNone();
+        ASSERT_NE(bus, nullptr) << "no bus started with XDG_RUNTIME_DIR " << runtime;
+        EXPECT_EQ(fs::path(bus->Folder()).parent_path(), fs::path(inRuntime ? runtime : tempPath)) << bus->Folder();
+        const std::string said = AskForId(bus->Address());
+        EXPECT_TRUE(Answered(said)) << bus->Address() << ": the bus's client was told: " << said;
+    }
+}
