@@ -35,6 +35,7 @@
 #include "WindowClasses.h"
 #include "ProgramProcesses.h"
 #include "ProcessTree.h"
+#include "ProgramWindow.h"
 #include "OneBusyProcessor.h"
 #include "SwfWriter.h"
 #include "MediaClips.h"
@@ -284,12 +285,13 @@ protected:
         quillot.start();
         ASSERT_TRUE(quillot.waitForStarted(kEvent_ms)) << quillot.errorString().toStdString();
         const int64_t started_ms = NowMs();
-        ASSERT_TRUE(waitUntil([] { return ipc::FindWindow(kPlayerWindowClass); }, int(deadline_ms - NowMs())))
-            << "the player's window was not there " << (NowMs() - started_ms) / 1000
-            << " s after the scheduler started (its slot's time ran out); the scheduler "
-            << (quillot.state() == QProcess::NotRunning ? "had ended with status " + std::to_string(quillot.exitCode())
-                                                        : std::string("runs"))
-            << hangreport::OfStartedPrograms();
+        // A scheduler that ended starts no player: the wait ends with it, and says what it logged.
+        std::string failure;
+        ASSERT_TRUE(WaitForWindowOrEnd(quillot, kPlayerWindowClass, "the scheduler", int(deadline_ms - NowMs()),
+                                       &failure, quillotLog.isEmpty() ? std::function<std::string()>{}
+                                                                      : [this] { return QuillotLogText(); }))
+            << failure << "\n(" << (NowMs() - started_ms) / 1000 << " s after the scheduler started)"
+            << (quillot.state() == QProcess::NotRunning ? std::string() : hangreport::OfStartedPrograms());
         sorvik = FindProcess(playerProgram.empty() ? sched.Path() / "Sorvik" : playerProgram,
                              std::string(ipc::kRuntimeFolderVariable) + "=" + work.filePath("ipc").toStdString());
         ASSERT_GT(sorvik, 0) << "the player is not the one of the scheduler folder";

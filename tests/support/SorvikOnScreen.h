@@ -5,6 +5,7 @@
 // reported with the stacks of its threads (HangReport.h, linked with every test main).
 #include "HangReport.h"
 #include "MessageSender.h"
+#include "ProgramWindow.h"
 #include "ScreenChecks.h"
 #include "SuitePaths.h"
 #include "WindowClasses.h"
@@ -64,8 +65,9 @@ inline QString SorvikProgram() { return QString::fromStdString(suitepaths::BinDi
 
 // Starts `player` (its environment and channels set by the caller) as the scheduler starts it, or with
 // `arguments`, and waits until its window is there. False, with what went wrong in `error`, when it did
-// not start, ended before its window came, or showed no window within `window_ms` (then with what each
-// thread of it and of its page processes is doing: the caller kills it after that).
+// not start, ended before its window came (then with its exit status and what it said), or showed no
+// window within `window_ms` (then with what each thread of it and of its page processes is doing: the
+// caller kills it after that).
 inline bool StartSorvik(QProcess& player, std::string* error, const QStringList& arguments = {"MyChildProcess"},
                         int window_ms = 60000, const std::source_location& where = std::source_location::current())
 {
@@ -74,18 +76,7 @@ inline bool StartSorvik(QProcess& player, std::string* error, const QStringList&
         *error = "the player did not start: " + player.errorString().toStdString();
         return false;
     }
-    const auto windowOrEnd = [&] {
-        return ipc::FindWindow(kPlayerWindowClass) || player.state() == QProcess::NotRunning;
-    };
-    if (!waitUntil(windowOrEnd, window_ms, where)) {
-        *error = "the player's window never appeared" + hangreport::Of(pid_t(player.processId()), "the player");
-        return false;
-    }
-    if (!ipc::FindWindow(kPlayerWindowClass)) {
-        *error = "the player ended (exit code " + std::to_string(player.exitCode()) + ") before its window appeared";
-        return false;
-    }
-    return true;
+    return WaitForWindowOrEnd(player, kPlayerWindowClass, "the player", window_ms, error, {}, where);
 }
 
 } // namespace screentest
