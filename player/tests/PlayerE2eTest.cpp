@@ -33,6 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
@@ -111,13 +112,15 @@ protected:
         ASSERT_EQ(r.status, ipc::SendStatus::Delivered) << r.error << FirstHangReport();
     }
     // The player's threads and processes (HangReport) the first time a record of the test finds no answer:
-    // what the player waited for then is what the failure needs; later records add nothing.
+    // what the player waited for then is what the failure needs; later records add nothing. The player is
+    // the one the records go to: the fixture's, or the test's own once it has started one.
     std::string FirstHangReport()
     {
-        if (hangReported || player.state() == QProcess::NotRunning)
+        QProcess& driven = ownPlayer ? *ownPlayer : player;
+        if (hangReported || driven.state() == QProcess::NotRunning)
             return {};
         hangReported = true;
-        return screentest::HangReport(player);
+        return screentest::HangReport(driven);
     }
     // A player of the test's own, whose output the test reads, in place of the fixture's. A player that does
     // not come up fails the test saying what was waited for: callers stop then (ASSERT_NO_FATAL_FAILURE), as
@@ -132,6 +135,7 @@ protected:
         }
         own.setProcessEnvironment(env);
         own.setProcessChannelMode(QProcess::MergedChannels);
+        ownPlayer = &own;
         std::string error;
         ASSERT_TRUE(screentest::StartSorvik(own, &error, arguments))
             << "the test's own player (" << arguments.join(' ').toStdString() << ") did not come up: " << error
@@ -194,6 +198,7 @@ protected:
     VirtualScreen screen{kWidth, kHeight};
     QProcess player;
     bool hangReported = false; // FirstHangReport has printed its report
+    QPointer<QProcess> ownPlayer; // the test's own player (StartOwnPlayer), null once it is gone
 };
 
 ZoneItemFields Item(const char* typeCode)
@@ -2633,8 +2638,9 @@ TEST_F(PlayerE2e, OnABusyProcessorEveryZoneShowsOnlyItsCurrentOrPreviousItem)
     player.start("taskset", busy.Held(screentest::SorvikProgram(), {"MyChildProcess"}));
     ASSERT_TRUE(player.waitForStarted(suitetest::WaitBound_ms(5000)))
         << "player did not start: " << player.errorString().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return ipc::FindWindow(kPlayerWindowClass); }, 90000))
-        << "the player's window never appeared on the busy processor";
+    std::string failure;
+    ASSERT_TRUE(screentest::WaitForWindowOrEnd(player, kPlayerWindowClass, "the player", 90000, &failure))
+        << "on the busy processor: " << failure;
 
     enum class Kind { Picture, Text, Clock, Web, Http, Feed, Flash, Presentation, Video };
     const std::vector<std::pair<Kind, const char*>> kinds = {
