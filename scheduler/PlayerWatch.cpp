@@ -193,8 +193,7 @@ bool PlayerWatch::Step()
     if (verdict == PlayerHealth::Verdict::NoAnswer && !m_health.AnsweredSinceWindow()) {
         // Held (or hung) between opening its endpoint and showing its window: no window showed.
         why = "has shown no window for " + Seconds(m_health.ShownNoWindowFor(now));
-        details.push_back("its endpoint is there but has answered nothing for " +
-                          Seconds(m_health.UnansweredFor(now)));
+        details.push_back("its endpoint is there but has answered nothing for " + Seconds(m_health.UnansweredFor(now)));
     } else if (verdict == PlayerHealth::Verdict::NoAnswer) {
         why = "has answered nothing for " + Seconds(m_health.UnansweredFor(now));
     } else {

@@ -4,8 +4,8 @@
 
 std::string StartRefusalText(const std::string& folder, ipc::EndpointProblem problem, const std::string& error)
 {
-    const std::string head = "This scheduler does not start: its window for the folder " + PrintableText(folder) +
-                             " cannot be opened";
+    const std::string head =
+        "This scheduler does not start: its window for the folder " + PrintableText(folder) + " cannot be opened";
     switch (problem) {
     case ipc::EndpointProblem::Taken:
         return head + " (" + PrintableText(error) +

@@ -58,7 +58,7 @@ TEST(PlayerWatch, AHungPlayerIsEndedAndASlowOneIsNot)
          "has shown no window for 60 s and hardly runs (0 ms of processor time in the last 20 s; its main "
          "thread stopped)"},
         {"held after its window went and came back without answering",
-         [](int64_t t) { return t < 30000 ? Window(true) : t < 40000 ? NoWindow(0) : Window(false, 0); }, 100000,
+         [](int64_t t) { return t < 40000 ? (t < 30000 ? Window(true) : NoWindow(0)) : Window(false, 0); }, 100000,
          "has shown no window for 70 s (its endpoint is there but has answered nothing for 60 s"},
         {"has ended (the scheduler starts it again)", [](int64_t) { return PlayerLook{false, false, -1}; }, -1, ""},
     };

@@ -22,15 +22,21 @@ TEST(StartRefusal, TheNoticeNamesTheCauseItHas)
         std::vector<std::string> unsaid;
     };
     const Case cases[] = {
-        {"taken by another scheduler", ipc::EndpointProblem::Taken, "a window of class TomlireClass already exists",
+        {"taken by another scheduler",
+         ipc::EndpointProblem::Taken,
+         "a window of class TomlireClass already exists",
          {"This scheduler does not start: its window for the folder /srv/unit-1 cannot be opened (a window of class "
           "TomlireClass already exists). Another scheduler of this folder runs already; each display unit needs a "
           "scheduler folder of its own."},
          {}},
-        {"a path too long", ipc::EndpointProblem::PathTooLong, tooLong,
+        {"a path too long",
+         ipc::EndpointProblem::PathTooLong,
+         tooLong,
          {"This scheduler does not start: its window for the folder /srv/unit-1 cannot be opened: " + tooLong + "."},
          {"Another scheduler", "runs already"}},
-        {"a folder open to others", ipc::EndpointProblem::Other, "/run/user/1000 is open to other users",
+        {"a folder open to others",
+         ipc::EndpointProblem::Other,
+         "/run/user/1000 is open to other users",
          {"This scheduler does not start: its window for the folder /srv/unit-1 cannot be opened (/run/user/1000 is "
           "open to other users)."},
          {"Another scheduler", "runs already"}},

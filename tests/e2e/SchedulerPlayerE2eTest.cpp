@@ -287,9 +287,9 @@ protected:
         const int64_t started_ms = NowMs();
         // A scheduler that ended starts no player: the wait ends with it, and says what it logged.
         std::string failure;
-        ASSERT_TRUE(WaitForWindowOrEnd(quillot, kPlayerWindowClass, "the scheduler", int(deadline_ms - NowMs()),
-                                       &failure, quillotLog.isEmpty() ? std::function<std::string()>{}
-                                                                      : [this] { return QuillotLogText(); }))
+        ASSERT_TRUE(WaitForWindowOrEnd(
+            quillot, kPlayerWindowClass, "the scheduler", int(deadline_ms - NowMs()), &failure,
+            quillotLog.isEmpty() ? std::function<std::string()>{} : [this] { return QuillotLogText(); }))
             << failure << "\n(" << (NowMs() - started_ms) / 1000 << " s after the scheduler started)"
             << (quillot.state() == QProcess::NotRunning ? std::string() : hangreport::OfStartedPrograms());
         sorvik = FindProcess(playerProgram.empty() ? sched.Path() / "Sorvik" : playerProgram,

@@ -40,19 +40,17 @@ inline std::string UnreadOutput(QProcess& program)
 // window is there; else `failure` says why: the program ended, with its exit status and its output
 // (`output`, when the caller keeps it elsewhere, else what is unread on its channels), or the wait ran out,
 // with what each thread of the program and of those below it is doing.
-inline bool WaitForWindowOrEnd(QProcess& program, const std::string& className, const std::string& what,
-                               int quiet_ms, std::string* failure, const std::function<std::string()>& output = {},
+inline bool WaitForWindowOrEnd(QProcess& program, const std::string& className, const std::string& what, int quiet_ms,
+                               std::string* failure, const std::function<std::string()>& output = {},
                                const std::source_location& where = std::source_location::current())
 {
-    const auto windowOrEnd = [&] {
-        return ipc::FindWindow(className) || program.state() == QProcess::NotRunning;
-    };
+    const auto windowOrEnd = [&] { return ipc::FindWindow(className) || program.state() == QProcess::NotRunning; };
     const bool came = waitUntil(windowOrEnd, quiet_ms, where);
     if (ipc::FindWindow(className))
         return true;
     if (!came) {
-        *failure = "no window of " + what + " (" + className + ") came" +
-                   hangreport::Of(pid_t(program.processId()), what);
+        *failure =
+            "no window of " + what + " (" + className + ") came" + hangreport::Of(pid_t(program.processId()), what);
         return false;
     }
     *failure = what + " " + EndOf(program) + " before its window (" + className + ") came; what it said:\n" +

@@ -50,6 +50,10 @@ TEST(ProcessTree, AHeldProcessEndsWithEveryProcessBelowIt)
         EXPECT_TRUE(screentest::waitUntil([&] { return !Alive(pid); }, 10000))
             << "process " << pid << " still runs";
 
+    // The shell was started detached: whoever adopted it (the test runner, a subreaper) reaps it in its own
+    // time, and until then it is still there, ended.
+    EXPECT_TRUE(screentest::waitUntil([&] { return processtree::MainThreadWait(root).empty(); }, 10000))
+        << "the ended shell was never reaped: " << processtree::MainThreadWait(root);
     EXPECT_EQ(processtree::EndTree(root), -1);
     EXPECT_EQ(processtree::TreeBusy_ms(root), -1);
     EXPECT_EQ(processtree::MainThreadWait(root), "");

@@ -236,7 +236,9 @@ TEST_F(EndpointTest, AnEndpointThatCannotBeOpenedSaysWhichKindOfFailureItIs)
     };
     const Case cases[] = {
         {"held by another window", own, ipc::EndpointProblem::Taken, {"already exists"}},
-        {"a path one over the limit", folderFor(ipc::kEndpointPathMost + 1), ipc::EndpointProblem::PathTooLong,
+        {"a path one over the limit",
+         folderFor(ipc::kEndpointPathMost + 1),
+         ipc::EndpointProblem::PathTooLong,
          {"endpoint path too long: " + folderFor(ipc::kEndpointPathMost + 1) + "/" + name, "has 108 characters",
           "at most 107", "set SUITE_IPC_DIR to a shorter folder"}},
         {"a folder that is a file", notAFolder, ipc::EndpointProblem::Other, {notAFolder}},
