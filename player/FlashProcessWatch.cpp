@@ -51,8 +51,8 @@ QString Megabytes(qint64 kb) { return QString::number(kb / 1024) + " MB"; }
 QString Seconds(qint64 ms) { return QString::number(double(ms) / 1000.0, 'f', 1) + " s"; }
 } // namespace
 
-FlashProcessWatch::FlashProcessWatch(CShockwaveFlash* view)
-    : QObject(view), m_page(view->page()), m_look(new QTimer(this))
+FlashProcessWatch::FlashProcessWatch(CShockwaveFlash* view, FlashCollections* collections)
+    : QObject(view), m_page(view->page()), m_collections(collections), m_look(new QTimer(this))
 {
     m_look->setInterval(kLook_ms);
     connect(m_look, &QTimer::timeout, this, &FlashProcessWatch::Look);
@@ -198,6 +198,20 @@ void FlashProcessWatch::Look()
     const auto* view = qobject_cast<const CShockwaveFlash*>(parent());
     if (m_phase != Phase::Idle && m_questions.Due() && !(view && view->IsPriming()))
         Ask();
+    // A view waiting for its next movie collects what it owes once its turn comes.
+    if (m_phase == Phase::Idle && m_collectionOwed && m_questions.Waited_ms() == 0 && view && view->IsPrimed())
+        Collect();
+}
+
+bool FlashProcessWatch::Collect()
+{
+    if (m_collections && !m_collections->Take(this)) {
+        m_collectionOwed = true;
+        return false;
+    }
+    m_collectionOwed = false;
+    Ask(true);
+    return true;
 }
 
 void FlashProcessWatch::Ask(bool collect)
@@ -209,7 +223,12 @@ void FlashProcessWatch::Ask(bool collect)
     // the runtime holds.
     const QString call =
         collect ? flashruntime::CollectAndRuntimeMemoryCall() : QString::fromLatin1(flashruntime::kRuntimeMemoryCall);
-    m_page->runJavaScript(call, [self, movie, asked](const QVariant& bytes) {
+    if (collect)
+        qCDebug(lcFlashProcess).nospace() << "zone " << m_zone << ": Flash view's page process " << m_pid
+                                          << " collects its garbage";
+    m_page->runJavaScript(call, [self, movie, asked, collect](const QVariant& bytes) {
+        if (self && collect && self->m_collections)
+            self->m_collections->Done(self);
         if (!self || self->m_movies != movie)
             return;
         self->m_questions.Answered();
@@ -322,11 +341,12 @@ bool FlashProcessWatch::Settle()
     m_settleAsked = m_asked + 1;
     m_pid = m_page->renderProcessPid();
     // A question asked now is answered once the page has run what came before it: the movie's script, and
-    // the dropping of the movie's player. It collects the garbage they left first: a page's engine collects
-    // in its own time, and a view's process read before that grows by a megabyte or so a movie (its level
-    // would let the view go after a few dozen).
-    if (m_pid > 0)
-        Ask(true);
+    // the dropping of the movie's player. It collects the garbage they left first, when its turn allows: a
+    // page's engine collects in its own time, and a view's process read before that grows by a megabyte or
+    // so a movie (its level would let the view go after a few dozen). A view that cannot collect now is read
+    // with its last movie's garbage, and collects once it waits and its turn comes.
+    if (m_pid > 0 && !Collect())
+        Ask();
     m_quiet.start();
     m_quietBusy_ms = procstat::ReadMainThread(m_pid).busy_ms;
     m_look->start(kSettleLook_ms);
@@ -444,6 +464,8 @@ bool FlashProcessWatch::Kill()
         return false;
     emit EndingSoon();
     m_ending = true;
+    if (m_collections)
+        m_collections->Done(this);
     m_endedHere = true;
     ::kill(pid_t(m_pid), SIGKILL);
     return true;
@@ -452,6 +474,8 @@ bool FlashProcessWatch::Kill()
 void FlashProcessWatch::OnTerminated(int status, int exitCode)
 {
     m_look->stop();
+    if (m_collections)
+        m_collections->Done(this);
     const auto kind = QWebEnginePage::RenderProcessTerminationStatus(status);
     if (!m_endedHere && m_phase != Phase::Idle && kind != QWebEnginePage::NormalTerminationStatus) {
         const char* how = kind == QWebEnginePage::CrashedTerminationStatus  ? "crashed"

@@ -12,7 +12,9 @@
 // loaded) and every kPing_ms while a movie plays.
 //
 // A view whose movie is over is not fit for the next one at once: it settles (Settle). Its page is asked a
-// fresh question, after the movie's player was dropped; the view is fit only once the page has answered
+// fresh question, after the movie's player was dropped, with a full collection of its garbage first when
+// its turn allows (FlashCollections; else the collection follows once the view waits for its next movie and
+// its turn comes); the view is fit only once the page has answered
 // and its main thread has stopped working (at most kSettleQuietBusy_ms of processor time over
 // kSettleQuiet_ms). Its runtime and process are read then: a movie that added more than kKeptGrowth_kB to
 // the runtime, or kKeptProcessGrowth_kB to the process (the first movie of a view adds some 130 MB of the
@@ -30,6 +32,7 @@
 // meanwhile, and answers first. A script the runtime itself stopped has named its movie already
 // (CShockwaveFlash): the watch counts the page's processor time anew from then, and does not name that movie
 // a second time.
+#include "FlashCollections.h"
 #include "FlashViewLevel.h"
 #include "MainThreadStat.h"
 
@@ -74,8 +77,9 @@ public:
     // then, without a line at the default level (nothing says a movie did it).
     static constexpr int kSettleBound_ms = 60000;
 
-    // Watches `view`'s page process (a child of the view).
-    explicit FlashProcessWatch(CShockwaveFlash* view);
+    // Watches `view`'s page process (a child of the view); its page collects its garbage in the turns of
+    // `collections` (none: whenever its view settles).
+    explicit FlashProcessWatch(CShockwaveFlash* view, FlashCollections* collections = nullptr);
     // The watch of `view` (null: none).
     static FlashProcessWatch* Of(const CShockwaveFlash* view);
 
@@ -130,6 +134,9 @@ private:
     void LookSettling();
     // Asks the page what its runtime holds; `collect`: after a full garbage collection.
     void Ask(bool collect = false);
+    // A collection, when its turn allows: else it is owed, and asked for at a later look while the view
+    // waits for its next movie. Whether it was asked.
+    bool Collect();
     void ReadReady();
     void Judge();
     void EndSettling();
@@ -143,6 +150,8 @@ private:
     static QString MovieKey(const QString& movie);
 
     QPointer<QWebEnginePage> m_page;
+    QPointer<FlashCollections> m_collections;
+    bool m_collectionOwed = false;
     QTimer* m_look;
     Phase m_phase = Phase::Idle;
     int m_zone = -1;

@@ -2,6 +2,7 @@
 
 #include "CShockwaveFlash.h"
 #include "CTestHtmlView.h"
+#include "FlashCollections.h"
 #include "FlashContentServer.h"
 #include "FlashProcessWatch.h"
 #include "SiteProfiles.h"
@@ -33,8 +34,9 @@ int WebViewSpare::FlashMaking()
 }
 
 WebViewSpare::WebViewSpare(QWidget* playerWindow, ZoneHandover* handover)
-    : QObject(playerWindow), m_player(playerWindow), m_handover(handover), m_flashQuiet(new QTimer(this)),
-      m_flashTrim(new QTimer(this)), m_flashAheadLook(new QTimer(this))
+    : QObject(playerWindow), m_player(playerWindow), m_handover(handover),
+      m_collections(new FlashCollections([this] { return FlashGettingReady(); }, this)),
+      m_flashQuiet(new QTimer(this)), m_flashTrim(new QTimer(this)), m_flashAheadLook(new QTimer(this))
 {
     m_flashAheadLook->setSingleShot(true);
     connect(m_flashAheadLook, &QTimer::timeout, this, &WebViewSpare::MakeInTurn);
@@ -218,7 +220,7 @@ CShockwaveFlash* WebViewSpare::NewFlashView(bool taken, bool afterSettling)
         m_profiles = new SiteProfiles(this);
     // A page process of its own, watched.
     auto* view = new CShockwaveFlash(m_player, m_profiles->NewProfile());
-    new FlashProcessWatch(view);
+    new FlashProcessWatch(view, m_collections);
     // It gets ready hidden (a shown page would have its frames composed all the while), and then waits
     // shown off the screen with no player in its page: nothing to draw or run, and its first frames for
     // a zone come as quickly as a shown view's do.
@@ -282,6 +284,13 @@ void WebViewSpare::MakeInTurn()
             QTimer::singleShot(kFlashMakingStall_ms + 100, this, &WebViewSpare::MakeInTurn);
         }
     }
+}
+
+bool WebViewSpare::FlashGettingReady() const
+{
+    return !m_flashTurns.empty() || std::any_of(m_flashMaking.begin(), m_flashMaking.end(), [](const QPointer<CShockwaveFlash>& v) {
+               return v && v->IsLoading();
+           });
 }
 
 int WebViewSpare::ZonesMaking_ms() const

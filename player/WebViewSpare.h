@@ -41,6 +41,7 @@
 
 class CShockwaveFlash;
 class CTestHtmlView;
+class FlashCollections;
 class QWidget;
 class SiteProfiles;
 class ZoneHandover;
@@ -129,6 +130,8 @@ public:
     int FlashSettling() const;
     // The player is closing: views given back from now on go.
     void Close() { m_closing = true; }
+    // A Flash view gets ready now, or waits for its turn to.
+    bool FlashGettingReady() const;
 
 private:
     void Make();
@@ -180,6 +183,8 @@ private:
     QWidget* m_player;
     ZoneHandover* m_handover;
     SiteProfiles* m_profiles = nullptr;
+    // The turns of the Flash views' collections: one at a time, none while a view gets ready.
+    FlashCollections* m_collections;
     bool m_flashDue = false;
     bool m_closing = false;
     class QTimer* m_flashQuiet;

@@ -53,14 +53,12 @@ void WatchLag(QObject* owner)
 // megabytes an hour, most of it free blocks (bench/player/README.md). Two arenas (and the trim below) keep
 // it level, and the records are handled as quickly. (A fixed size from which blocks are mapped on their own
 // levelled it too, but every large block then cost a mapping and its first touch: half the records an hour.)
-// The web engine's processes take the same from the environment (an operator's own setting stands): a
-// Flash view's page process, kept for many movies, grew by 0.6 MB a movie with its dozen arenas and 0.4 MB
-// with two, and a view is let go once it has grown so by tens of megabytes.
-void SettleAllocator()
-{
-    mallopt(M_ARENA_MAX, 2);
-    ::setenv("MALLOC_ARENA_MAX", "2", 0);
-}
+// The web engine's processes keep glibc's own choice. Two arenas there slowed what a kept Flash view's page
+// process gains a movie only a little (0.4 MB against 0.6 with its garbage collected), and they cannot be
+// given to those processes alone: every page process is forked from the engine's one zygote, and the
+// drawing and the other pages' processes with them ran their threads on two locked heaps, which on a small
+// busy display held the other zones up by seconds whenever many Flash views started together.
+void SettleAllocator() { mallopt(M_ARENA_MAX, 2); }
 
 // The free space between the arenas' blocks in use goes back to the system every 30 s: with two arenas
 // alone the player still grew by about 140 MB an hour, with this it stays level. On a thread of its own:

@@ -25,15 +25,26 @@
 // One grab of the screen per round is saved (test-output/flash_layout_bench) for a person to look at.
 //
 //   sorvik_flash_layout_bench [--flash-zones N] [--apart MS]... [--rounds N] [--come-back MINUTES]
-//                             [--fps N] [--sorvik PROGRAM] [--log FILE] [--raw] [--check]
+//                             [--fps N] [--sorvik PROGRAM] [--reference PROGRAM] [--runs N] [--second-display]
+//                             [--log FILE] [--raw] [--check]
+//
+// --reference plays every case with another build's player too, in turn with this one (this one, the
+// reference, this one, ...), --runs times each (1 unless asked), and ends with the picture zone's worst wait
+// in each player's fresh rounds (the first round of a fresh player, when every Flash view starts) and in all
+// their rounds: the median over the runs, and this player's median as a share of the reference's.
+// --second-display plays a second display beside every case on the same processors: sorvik_memory_bench
+// (every kind of item in five zones of a player of its own, a Flash movie every third item), started before
+// the first case and ended after the last. A small display that plays beside other work is where many Flash
+// views starting together cost the other zones most.
 //
 // Each --apart is a case of its own, with a fresh player; without one, two cases run one after the
 // other: records at once (0) and 500 ms apart. A record that the sender, held up by the player, comes to
 // only after its item's time is over is left out with the stop that would end it (the scheduler sends the
 // item whose time it is). --sorvik runs another build's player (the Flash runtime beside it); --raw
 // prints a line per record; --log keeps the player's output, with its debug lines. --check makes the exit status 1 unless every Flash zone showed its movie within its
-// item, the picture zone never waited over 2 s and no stop was taken over 0.5 s late; 2 when the run
-// could not be made. The benchmark pins no processor: run it under taskset to hold it (and the player, the
+// item, the picture zone never waited over 2 s and no stop was taken over 0.5 s late, and, with a reference,
+// unless this player's median worst wait of the fresh rounds is at most kReferenceShare of the reference's;
+// 2 when the run could not be made. The benchmark pins no processor: run it under taskset to hold it (and the player, the
 // X server and the sampler it starts) to some.
 #include "BenchFolders.h"
 #include "SamplerPipe.h"
@@ -58,6 +69,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +81,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -91,6 +105,11 @@ constexpr int kFlashPause_ms = 500; // the player's pause after a Flash item (Pl
 // The limits --check checks.
 constexpr int kPictureWaitLimit_ms = 2000;
 constexpr int kStopLateLimit_ms = 500;
+// This player's median worst picture wait in fresh rounds as a share of the reference's, at most (a busy
+// machine's runs differ by a tenth or so on their own).
+constexpr double kReferenceShare = 1.1;
+// How long the second display plays before the first case (its own player's start is over by then).
+constexpr int kSecondDisplayLead_ms = 20000;
 // The look at the end of a round (memory, the grab) this long before the round's first stop is due.
 constexpr int kLookBefore_ms = 300;
 // The sampler: every kGridStep-th pixel from half a step in; each zone's probe is the four grid points
@@ -423,6 +442,9 @@ struct Options {
     double comeBack_min = 0;
     int fps = 30;
     QString sorvik;
+    QString reference;
+    int runs = 1;
+    bool secondDisplay = false;
     QString log;
     bool check = false;
     bool raw = false;
@@ -513,6 +535,73 @@ std::vector<Event> OneZoneLayout(double minutes)
     events.push_back({int64_t(j) * kPicture_ms * 1000000, What::Stop, zone, -1, -1, -1, BuildStopZone(zone)});
     return events;
 }
+
+// ---- a second display ----
+
+// sorvik_memory_bench playing beside the cases, a display of its own on the same processors: it runs until
+// it is stopped (SIGTERM: it closes its player and ends), and ends with the benchmark at the latest.
+class SecondDisplay {
+public:
+    ~SecondDisplay()
+    {
+        std::string ignored;
+        Stop(&ignored);
+    }
+    bool Start(const QString& program, const QString& output, std::string* error)
+    {
+        m_program = program;
+        m_process.setStandardOutputFile(output);
+        m_process.setStandardErrorFile(output, QIODevice::Append);
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        // Long enough for any run: it is stopped after the last case.
+        m_process.start(program, {"--minutes", "1000", "--flash-every", "3"});
+        if (!m_process.waitForStarted(10000)) {
+            *error = "the second display did not start: " + m_process.errorString().toStdString();
+            return false;
+        }
+        m_output = output;
+        // Its player has started and plays once its first look is printed; then it plays a while.
+        const auto begun = [&] { return FileText(output).find("\nstart ") != std::string::npos; };
+        if (!screentest::waitUntil([&] { return begun() || m_process.state() == QProcess::NotRunning; }, 180000) ||
+            !begun()) {
+            *error = "the second display did not begin to play (its output: " + output.toStdString() + ")";
+            return false;
+        }
+        SleepMs(kSecondDisplayLead_ms);
+        return Running(error);
+    }
+    // Still playing (or never asked for).
+    bool Running(std::string* error) const
+    {
+        if (m_program.isEmpty() || m_process.state() == QProcess::Running)
+            return true;
+        *error = "the second display ended (its output: " + m_output.toStdString() + ")";
+        return false;
+    }
+    bool Stop(std::string* error)
+    {
+        if (m_program.isEmpty() || m_process.state() == QProcess::NotRunning)
+            return true;
+        ::kill(pid_t(m_process.processId()), SIGTERM);
+        if (!m_process.waitForFinished(120000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+            *error = "the second display did not end when asked (its output: " + m_output.toStdString() + ")";
+            return false;
+        }
+        return true;
+    }
+    const QString& Program() const { return m_program; }
+
+private:
+    static std::string FileText(const QString& path)
+    {
+        std::ifstream in(path.toStdString());
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    QString m_program, m_output;
+    QProcess m_process;
+};
 
 // ---- a case ----
 
@@ -731,10 +820,14 @@ public:
     {
         return std::to_string(m_opt.flashZones) +
                (m_opt.flashZones == 1 ? " Flash zone, records " : " Flash zones, records ") +
-               (m_apart == 0 ? std::string("at once") : std::to_string(m_apart) + " ms apart");
+               (m_apart == 0 ? std::string("at once") : std::to_string(m_apart) + " ms apart") + m_label;
     }
+    // Names the player in the title (its build, when a reference is played too).
+    void Label(const std::string& label) { m_label = label; }
+    const std::vector<Round>& Rounds() const { return m_rounds; }
 
 private:
+    std::string m_label;
     // Sends the events at their times from now on (a record due while an earlier one is still being handled
     // goes as soon as the sender is free, as the scheduler's would).
     bool Play(std::vector<Event> events, std::string* error)
@@ -988,6 +1081,13 @@ std::optional<Options> Parse(const QStringList& args)
             ok = ok && o.fps >= 1 && o.fps <= 200;
         } else if (a == "--sorvik" && hasValue) {
             o.sorvik = args[++i];
+        } else if (a == "--reference" && hasValue) {
+            o.reference = args[++i];
+        } else if (a == "--runs" && hasValue) {
+            o.runs = args[++i].toInt(&ok);
+            ok = ok && o.runs >= 1;
+        } else if (a == "--second-display") {
+            o.secondDisplay = true;
         } else if (a == "--log" && hasValue) {
             o.log = args[++i];
         } else if (a == "--check") {
@@ -1012,7 +1112,8 @@ int main(int argc, char** argv)
     if (!parsed) {
         std::fprintf(stderr,
                      "usage: sorvik_flash_layout_bench [--flash-zones 1..%d] [--apart MS]... [--rounds N] "
-                     "[--come-back MINUTES] [--fps N] [--sorvik PROGRAM] [--log FILE] [--check] [--raw]\n",
+                     "[--come-back MINUTES] [--fps N] [--sorvik PROGRAM] [--reference PROGRAM] [--runs N] "
+                     "[--second-display] [--log FILE] [--check] [--raw]\n",
                      kMostFlashZones);
         return 2;
     }
@@ -1023,10 +1124,15 @@ int main(int argc, char** argv)
     };
     const QDir bin(QCoreApplication::applicationDirPath());
     const QString program = opt.sorvik.isEmpty() ? bin.filePath("Sorvik") : QFileInfo(opt.sorvik).absoluteFilePath();
-    if (!QFileInfo(program).isExecutable())
-        return fail("no player at " + program.toStdString());
-    if (!QFileInfo::exists(QFileInfo(program).dir().filePath("ruffle/ruffle.js")))
-        return fail("no Flash runtime beside " + program.toStdString() + " (scripts/install-deps)");
+    std::vector<QString> programs = {program};
+    if (!opt.reference.isEmpty())
+        programs.push_back(QFileInfo(opt.reference).absoluteFilePath());
+    for (const QString& p : programs) {
+        if (!QFileInfo(p).isExecutable())
+            return fail("no player at " + p.toStdString());
+        if (!QFileInfo::exists(QFileInfo(p).dir().filePath("ruffle/ruffle.js")))
+            return fail("no Flash runtime beside " + p.toStdString() + " (scripts/install-deps)");
+    }
 
     QTemporaryDir work;
     if (!benchfolders::MakeWorkFolders(work))
@@ -1079,15 +1185,71 @@ int main(int argc, char** argv)
     std::printf("grabs of each round's end: %s\n", qPrintable(shots));
     std::fflush(stdout);
 
-    bool ok = true;
-    for (size_t c = 0; c < opt.apart.size(); ++c) {
-        if (c > 0)
-            SleepMs(3000); // the last player's windows have gone from the screen
-        Case one(opt, opt.apart[c], media, sampler, screen, shots);
-        if (!one.Run(program, env, logFile, &error))
-            return fail(one.Title() + ": " + error);
-        ok = one.Print() && ok;
+    SecondDisplay second;
+    if (opt.secondDisplay) {
+        if (!second.Start(bin.filePath("sorvik_memory_bench"), work.filePath("second-display.txt"), &error))
+            return fail(error);
+        std::printf("a second display beside every case: %s (its output: %s)\n", qPrintable(second.Program()),
+                    qPrintable(work.filePath("second-display.txt")));
+        std::fflush(stdout);
     }
+
+    bool ok = true;
+    // The picture zone's worst wait in each player's rounds, per run: the fresh rounds, and all of them.
+    std::vector<std::vector<double>> freshWorst(programs.size()), allWorst(programs.size());
+    bool first = true;
+    for (size_t c = 0; c < opt.apart.size(); ++c)
+        for (int run = 0; run < opt.runs; ++run)
+            for (size_t k = 0; k < programs.size(); ++k) {
+                if (!first)
+                    SleepMs(3000); // the last player's windows have gone from the screen
+                first = false;
+                Case one(opt, opt.apart[c], media, sampler, screen, shots);
+                if (programs.size() > 1 || opt.runs > 1)
+                    one.Label(std::string(k == 0 ? " (this player" : " (the reference") + ", run " +
+                              std::to_string(run + 1) + ")");
+                if (!second.Running(&error))
+                    return fail(error);
+                if (!one.Run(programs[k], env, logFile, &error))
+                    return fail(one.Title() + ": " + error);
+                ok = one.Print() && ok;
+                for (const Round& r : one.Rounds()) {
+                    const double worst = r.picturesNever ? std::numeric_limits<double>::infinity() : r.pictureWorst_ms;
+                    if (r.label.find("fresh") != std::string::npos)
+                        freshWorst[k].push_back(worst);
+                    if (allWorst[k].size() <= size_t(run + int(c) * opt.runs))
+                        allWorst[k].push_back(worst);
+                    else
+                        allWorst[k].back() = std::max(allWorst[k].back(), worst);
+                }
+            }
+    if (programs.size() > 1 || opt.runs > 1) {
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+        };
+        const auto list = [](const std::vector<double>& v) {
+            std::string out;
+            for (double ms : v)
+                out += (out.empty() ? "" : " ") + (std::isinf(ms) ? std::string("never") : std::to_string(std::lround(ms)));
+            return out;
+        };
+        std::printf("\nthe picture zone's worst wait, ms (a run each; \"never\": a picture not shown before its stop)\n");
+        for (size_t k = 0; k < programs.size(); ++k)
+            std::printf("%-14s %s: fresh rounds %s (median %.0f); all rounds %s (median %.0f)\n",
+                        k == 0 ? "this player" : "the reference", qPrintable(programs[k]), list(freshWorst[k]).c_str(),
+                        median(freshWorst[k]), list(allWorst[k]).c_str(), median(allWorst[k]));
+        if (programs.size() > 1) {
+            const double mine = median(freshWorst[0]), theirs = median(freshWorst[1]);
+            const double share = theirs > 0 ? mine / theirs : 0;
+            const bool within = theirs > 0 && !std::isinf(theirs) ? share <= kReferenceShare : !std::isinf(mine);
+            std::printf("fresh rounds, this player's median as a share of the reference's: %.2f (at most %.2f)%s\n",
+                        share, kReferenceShare, within ? "" : "  over");
+            ok = ok && within;
+        }
+    }
+    if (!second.Stop(&error))
+        return fail(error);
     std::printf("\nload average at the end %s\n", LoadAverage().c_str());
     sampler.Stop();
     screen.Stop();

@@ -22,6 +22,8 @@
 // --minutes: the run's length (3 unless asked: a smoke check; the figures in README.md come from an hour
 // or more). --log keeps the player's output. --wrap starts the player under another program, e.g.
 // --wrap 'heaptrack -o /tmp/sorvik' (the player is then the process named Sorvik below it).
+// SIGTERM or SIGINT ends the run early, as its end would (the player closed, the figures so far printed):
+// another benchmark plays it beside its own cases as a second display and stops it after them.
 // Exit status 0, except with --check when the limit is exceeded (1) or the run could not be made (2).
 #include "BenchFolders.h"
 #include "CommandRecord.h"
@@ -51,6 +53,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,6 +78,10 @@ int64_t Now_ms()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+// Set by SIGTERM or SIGINT: the run ends at its next step.
+volatile std::sig_atomic_t g_stopAsked = 0;
+extern "C" void AskStop(int) { g_stopAsked = 1; }
 
 void SleepMs(int64_t ms)
 {
@@ -613,7 +620,13 @@ int main(int argc, char** argv)
     int64_t nextLook = start;
     for (Zone& z : state)
         z.due = start;
+    std::signal(SIGTERM, AskStop);
+    std::signal(SIGINT, AskStop);
     for (;;) {
+        if (g_stopAsked) {
+            std::printf("(stopped after %.1f minutes, as asked)\n", (Now_ms() - start) / 60000.0);
+            break;
+        }
         const int64_t now = Now_ms();
         const bool tenthOver = now - start >= int64_t(nextTenth) * length_ms / 10;
         if (tenthOver || now >= nextLook) {
@@ -682,6 +695,11 @@ int main(int argc, char** argv)
     for (const Sample& s : looks)
         if (s.minutes >= looks.back().minutes / 2)
             second.push_back(s);
+    if (second.size() < 2) {
+        std::printf("too short a run for the second half's trend\n");
+        screen.Stop();
+        return 0;
+    }
     const auto line = [&](const char* what, int64_t Sample::*figure, bool checked) {
         double mt = 0, mv = 0;
         for (const Sample& s : second) {
