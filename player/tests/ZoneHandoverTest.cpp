@@ -407,8 +407,9 @@ TEST_F(ZoneHandoverTest, FlashViewsForManyZonesAtOnceGetReadyInTurn)
             60000);
         ASSERT_TRUE(allReady) << order.size() << " of " << taken.size() << " ready";
         EXPECT_TRUE(seen.empty()) << seen.front();
-        if (making == 1)
+        if (making == 1) {
             EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3})) << "not ready in the order taken";
+        }
         // The view made ahead comes once the zones that wait are served (none of them shows here, so it
         // waits at most kFlashWaitMost_ms for that).
         EXPECT_TRUE(waitUntil([&] { return spare.FlashReady(); }, WebViewSpare::kFlashWaitMost_ms + 30000));
