@@ -12,12 +12,15 @@ Q_LOGGING_CATEGORY(lcPlayerStops, "quillot.player.stops", QtInfoMsg)
 
 void WindowPlayerLink::Send(uint32_t code, const CommandRecord& record)
 {
-    const ipc::SendResult r = SendPlayerCommand(code, record);
+    ipc::SendOptions options;
+    options.abandonFd = m_abandonFd;
+    const ipc::SendResult r = SendPlayerCommand(code, record, options);
     const QLoggingCategory& lines = code == CMD_STOP_ZONE ? lcPlayerStops() : lcPlayerLink();
     qCDebug(lines) << CommandName(code).c_str() << "zone" << record.View().PartitionId()
-                   << (r.status == ipc::SendStatus::Delivered ? "handled"
-                       : r.status == ipc::SendStatus::NoWindow ? "sent to no player"
-                                                               : "failed");
+                   << (r.status == ipc::SendStatus::Delivered   ? "handled"
+                       : r.status == ipc::SendStatus::NoWindow  ? "sent to no player"
+                       : r.status == ipc::SendStatus::Abandoned ? "given up: the scheduler closes"
+                                                                : "failed");
     if (r.status == ipc::SendStatus::Failed)
         qCWarning(lcPlayerLink) << CommandName(code).c_str() << "not handled by the player:" << r.error.c_str();
 }

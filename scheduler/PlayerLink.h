@@ -16,6 +16,12 @@ public:
 // WM_COPYDATA to the window of class "VantrelClass".
 class WindowPlayerLink : public PlayerLink {
 public:
+    // Once `fd` is readable (the scheduler is asked to end), a send under way and every later one is given
+    // up at once: the close is not held behind a player that does not answer. -1: never.
+    void AbandonSendsOn(int fd) { m_abandonFd = fd; }
     void Send(uint32_t code, const CommandRecord& record) override;
     bool Ready() const override;
+
+private:
+    int m_abandonFd = -1;
 };

@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "RuntimeFolder.h"
 #include "SessionBus.h"
+#include "TerminationSignal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,6 +21,9 @@ int main(int argc, char** argv)
 
     QtPrompt prompt(nullptr, "Quillot");
     WindowPlayerLink player;
+    // A signal that ends the scheduler while its thread waits for a player that does not answer (held
+    // still, hung) gives that send up: the close runs at once, not after the send's time-out.
+    player.AbandonSendsOn(termination::SignalledFd());
     ProcessPlayerLauncher launcher;
     SchedulerEnvironment environment;
     // The start folder is the current directory: the scheduler folder. Its programs' windows (this one's
