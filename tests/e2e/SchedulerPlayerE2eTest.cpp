@@ -51,6 +51,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -811,6 +812,139 @@ TEST_F(SchedulerPlayerE2e, APlayerHeldStillIsEndedAndTheNextOnePlaysTheSchedule)
     EXPECT_EQ(quillot.state(), QProcess::Running);
     std::cout << "the scheduler's line: " << heals[0] << "\nthe next player showed the schedule "
               << (NowMs() - heldAt_ms) / 1000.0 << " s after the first was held\n";
+}
+
+// SIGTERM to the scheduler (a display shutting down) while its player is held still and the scheduler's thread
+// waits for that player's answer to a record: the scheduler neither waits out the send nor waits for its watch.
+// The held player is ended with every process below it within seconds, what it kept in the runtime and
+// temporary folders goes with it, and one line says what happened.
+TEST_F(SchedulerPlayerE2e, SigtermWhileThePlayerIsHeldEndsEveryProcessAndLeavesNothing)
+{
+    quillotLog = work.filePath("quillot.log");
+    PlayRedScreen("Held Close", 400);
+    if (HasFatalFailure())
+        return;
+
+    const pid_t held = sorvik;
+    const pid_t scheduler = pid_t(quillot.processId());
+    const QString pidText = QString::number(held);
+    // What the player keeps while it runs, by where it keeps it: its window's socket, its private temporary
+    // folder, the folder of its own message bus.
+    const auto playersOwn = [&] {
+        QStringList own;
+        for (const QString& e : QDir(work.filePath("ipc"))
+                                    .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            own << "ipc/" + e;
+        for (const char* place : {"tmp", "runtime"})
+            for (const QString& e :
+                 QDir(work.filePath(place)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (e.startsWith("sorvik-") || e.contains("-" + pidText + "-"))
+                    own << QString(place) + "/" + e;
+        return own;
+    };
+    const QStringList before = playersOwn();
+    ASSERT_FALSE(TempFolders("sorvik-").isEmpty()) << before.join(", ").toStdString();
+    ASSERT_TRUE(before.contains(
+        "ipc/" + QString::fromStdString(fs::path(ipc::EndpointPath(kPlayerWindowClass)).filename().string())))
+        << "no window socket: " << before.join(", ").toStdString();
+    std::cout << "the player's own before: " << before.join(", ").toStdString() << "\n";
+
+    const auto state = [](int64_t pid) {
+        for (const proctable::Process& p : proctable::Processes())
+            if (p.pid == pid)
+                return p.state;
+        return '-';
+    };
+    ASSERT_EQ(::kill(held, SIGSTOP), 0);
+    ASSERT_TRUE(waitUntil([&] { return state(held) == 'T'; }, kEvent_ms)) << "the player is " << state(held);
+    // A record for the player: the scheduler's thread waits for the held player's answer. Its wait is the send's
+    // (a poll of two descriptors: the connection and the one that gives the send up), not the event loop's.
+    const CommandRecord endOverlay = BuildEndOverlayText(4);
+    ipc::SendOptions post;
+    post.delivery = ipc::Delivery::Post;
+    ASSERT_TRUE(ipc::SendUserMessage(kSchedulerWindowClass, 0x6F, endOverlay.Data(), endOverlay.Size(), post)
+                    .Delivered()); // WM_RELAY_END_OVERLAY
+    std::string call;
+    const auto waitsInASend = [&] {
+        std::ifstream in("/proc/" + std::to_string(scheduler) + "/syscall");
+        std::getline(in, call);
+        std::istringstream fields(call);
+        long number = -1;
+        std::string descriptors, count;
+        fields >> number >> descriptors >> count;
+        const bool poll =
+#ifdef SYS_poll
+            number == SYS_poll ||
+#endif
+            number == SYS_ppoll;
+        return poll && count == "0x2";
+    };
+    ASSERT_TRUE(waitUntil(waitsInASend, kEvent_ms))
+        << "the scheduler's thread does not wait for the player (its system call: " << call << ")";
+
+    std::vector<int64_t> tree = processtree::Descendants(held);
+    tree.push_back(held);
+    const int64_t term_ms = NowMs();
+    ASSERT_EQ(::kill(scheduler, SIGTERM), 0);
+    std::optional<int> playerStatus;
+    int64_t schedulerEnded_ms = 0, playerEnded_ms = 0;
+    const bool allGone = waitUntil(
+        [&] {
+            if (!schedulerEnded_ms && quillot.state() == QProcess::NotRunning)
+                schedulerEnded_ms = NowMs();
+            int status = 0;
+            if (!playerStatus && ::waitpid(held, &status, WNOHANG) == held) {
+                playerStatus = status;
+                playerEnded_ms = NowMs();
+            }
+            return schedulerEnded_ms && playerStatus && std::all_of(tree.begin(), tree.end(), [&](int64_t pid) {
+                       const char s = state(pid);
+                       return s == '-' || s == 'Z' || s == 'X';
+                   });
+        },
+        30000);
+    const int64_t gone_ms = NowMs();
+    if (playerStatus)
+        sorvik = 0;
+    std::cout << "after SIGTERM: the scheduler ended in " << (schedulerEnded_ms - term_ms) / 1000.0
+              << " s, the held player in " << (playerEnded_ms - term_ms) / 1000.0 << " s, every process of the "
+              << tree.size() << " in " << (gone_ms - term_ms) / 1000.0 << " s\n";
+    ASSERT_TRUE(allGone) << "after " << (gone_ms - term_ms) / 1000.0 << " s the scheduler "
+                         << (schedulerEnded_ms ? "had ended" : "ran") << ", the player "
+                         << (playerStatus ? "had ended" : "ran") << hangreport::Of(scheduler, "the scheduler")
+                         << "\nthe scheduler's log:\n"
+                         << QuillotLogText();
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+
+    // Nothing of the player is left, and the scheduler's own socket went with it.
+    EXPECT_EQ(playersOwn(), QStringList{}) << "before: " << before.join(", ").toStdString();
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+
+    // One line says what happened to the player, and it is true: no watch ended it, nothing starts it again.
+    std::vector<std::string> aboutIt;
+    std::ifstream in(quillotLog.toStdString());
+    const std::string named = "(process " + std::to_string(held) + ")";
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(named) != std::string::npos)
+            aboutIt.push_back(line);
+        for (const char* start : {"started again", "starts again", "start again"})
+            EXPECT_EQ(line.find(start), std::string::npos) << "a line claims a start: " << line;
+        EXPECT_EQ(line.find("not handled by the player"), std::string::npos) << line;
+    }
+    ASSERT_EQ(aboutIt.size(), 1u) << QuillotLogText();
+    std::cout << "the scheduler's line: " << aboutIt[0] << "\n";
+    for (const char* said : {"did not answer the close within", "its main thread stopped", "it is ended with the ",
+                             "process(es) below it, and what it left in the runtime and temporary folders is removed"})
+        EXPECT_NE(aboutIt[0].find(said), std::string::npos) << "no \"" << said << "\" in: " << aboutIt[0];
+    for (const std::string& line : QuillotLines("quillot.watch"))
+        EXPECT_EQ(line.find("it is ended"), std::string::npos) << "the watch ended the player: " << line;
+    // The record under way was given up, not waited out.
+    bool givenUp = false;
+    for (const std::string& line : QuillotLines("quillot.player"))
+        givenUp =
+            givenUp || line.find("CMD_END_OVERLAY_TEXT zone 4 given up: the scheduler closes") != std::string::npos;
+    EXPECT_TRUE(givenUp) << QuillotLogText();
 }
 
 // A player that never shows its window (here the scheduler folder's player waits for ever the first time it
