@@ -64,9 +64,9 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
         return result;
     });
     // SIGTERM and SIGINT (the display computer shutting down, a service stop): the close sequence, and
-    // the player this scheduler started ends too rather than stay behind without it. A send to the player
-    // that was under way when the signal came has been given up (main.cpp), so this runs at once; a player
-    // that does not take the close within seconds is ended (PlayerClose).
+    // the player this scheduler started ends too rather than stay behind without it. The records to the
+    // player go on the link's own thread, and the send under way there is given up with the signal (main.cpp),
+    // so this runs at once; a player that does not take the close within seconds is ended (PlayerClose).
     termination::Watch(this, [this] {
         if (m_refused) {
             EndRefused();
@@ -329,6 +329,7 @@ void CSchedulerDlg::OnUnRegistration()
         return;
     // The program ends without the close sequence: the settings file is gone and stays gone.
     m_closed = true;
+    m_env.player->Close();
     m_tick.stop();
     m_hide.stop();
     m_restart.stop();
@@ -345,6 +346,9 @@ void CSchedulerDlg::OnClose()
     if (m_closed)
         return;
     m_closed = true;
+    // Nothing more goes to the player, and a send to one that does not answer is given up: the close (and,
+    // after a signal, the player's own close) is not held behind it.
+    m_env.player->Close();
     // First, so that a player the watch is ending at this moment is not said to start again.
     m_watch.Close();
     m_tick.stop();
