@@ -3,7 +3,7 @@
 // that ends. A display has nobody at it, and a player whose thread hangs (or that is held still) keeps its
 // last picture for ever while every record to it waits out its time-out.
 //
-// The watch asks the player's window every kAsk_ms, on a thread of its own (the scheduler's own thread may
+// The watch asks the player's window every kAsk_ms, on a thread of its own (the link's sender thread may
 // be waiting in a send to that very player), a message that asks nothing (WM_NULL): the player's thread
 // answers it in its turn, after the record it handles. A player is judged hung when
 // - its window is there but has answered nothing for kAnswerWait_ms (the player's pauses after a record

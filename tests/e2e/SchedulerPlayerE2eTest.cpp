@@ -560,8 +560,8 @@ TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
 
 // Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler, and nothing
 // they started stays behind (the display has no session bus: none outlives them). It is pressed
-// after the slot, while the scheduler sends the player stop records ten times a second and waits for
-// each to be handled: the player and the scheduler must not wait for each other.
+// after the slot, while the scheduler sends the player stop records ten times a second, each waiting for
+// the player's answer: the player and the scheduler must not wait for each other.
 TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
 {
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
