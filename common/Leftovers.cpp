@@ -4,8 +4,10 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace leftovers {
@@ -33,8 +35,25 @@ int OwnerOf(const std::string& name, const std::string& prefix)
 
 bool ProcessIsGone(int pid)
 {
+    if (pid <= 0)
+        return false;
     // A process of another user answers EPERM: it runs.
-    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+    if (::kill(pid, 0) != 0)
+        return errno == ESRCH;
+#ifdef SYS_pidfd_open
+    // One that has ended but whose parent has not yet waited for it (a program ended from outside, whose
+    // parent is the system's reaper or a test) runs no more and holds no file: its pidfd reads as ready once
+    // all its threads have ended.
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd p{fd, POLLIN, 0};
+    const bool ended = ::poll(&p, 1, 0) > 0;
+    ::close(fd);
+    return ended;
+#else
+    return false;
+#endif
 }
 
 int Sweep(const std::string& folder, const std::string& prefix)

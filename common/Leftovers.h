@@ -15,7 +15,8 @@ std::string OwnTemplate(const std::string& folder, const std::string& prefix);
 // The process id in a name "<prefix>-<pid>-…"; 0 when the name has another form.
 int OwnerOf(const std::string& name, const std::string& prefix);
 
-// Whether no process of that id runs.
+// Whether no process of that id runs: there is none, or it has ended and only its parent's wait for it is
+// left (it will never touch its files again).
 bool ProcessIsGone(int pid);
 
 // Removes the entries of `folder` named "<prefix>-<pid>-…" whose process is gone: files, and folders

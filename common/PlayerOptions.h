@@ -9,4 +9,9 @@ inline constexpr const char* kChildProcess = "MyChildProcess";
 // "--data-folder=<folder>".
 inline constexpr const char* kDataFolder = "--data-folder=";
 
+// The player's private temporary folder in the temporary folder: "<prefix>-<its process>-XXXXXX"
+// (leftovers::OwnTemplate), so that the folder of a player that was ended from outside can be told and
+// removed.
+inline constexpr const char* kTempPrefix = "sorvik";
+
 } // namespace playeroptions

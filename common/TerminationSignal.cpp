@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace termination {
@@ -15,15 +17,27 @@ namespace termination {
 namespace {
 
 int g_pipe[2] = {-1, -1};
+// Readable for good once a signal came; made before the handler is installed.
+int g_signalled = -1;
 
 void OnSignal(int number)
 {
     // Only async-signal-safe calls here. The next signal of the kind takes its default course.
     const int saved = errno;
     std::signal(number, SIG_DFL);
+    if (g_signalled >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t w = ::write(g_signalled, &one, sizeof one);
+    }
     const char byte = static_cast<char>(number);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
     errno = saved;
+}
+
+void OpenSignalled()
+{
+    if (g_signalled < 0)
+        g_signalled = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 bool OpenPipe()
@@ -45,6 +59,7 @@ void Watch(QObject* owner, std::function<void()> onSignal)
 {
     if (!OpenPipe())
         return;
+    OpenSignalled();
     delete g_notifier.data();
     auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, owner);
     g_notifier = notifier;
@@ -68,6 +83,12 @@ void Watch(QObject* owner, std::function<void()> onSignal)
             std::signal(SIGINT, SIG_DFL);
         }
     });
+}
+
+int SignalledFd()
+{
+    OpenSignalled();
+    return g_signalled;
 }
 
 } // namespace termination

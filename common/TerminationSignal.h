@@ -14,4 +14,10 @@ namespace termination {
 // the default way again.
 void Watch(QObject* owner, std::function<void()> onSignal);
 
+// A descriptor that becomes readable when the first SIGTERM or SIGINT comes, and stays readable (nobody
+// reads it): a wait of the GUI thread elsewhere (a send to another program that does not answer) watches
+// it and gives up at once, so that the close is not held behind it until the wait's time-out. -1 when it
+// cannot be made.
+int SignalledFd();
+
 } // namespace termination

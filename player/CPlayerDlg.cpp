@@ -13,6 +13,7 @@
 #include "LocalFileInterceptor.h"
 #include "MediaInput.h"
 #include "MessageSender.h"
+#include "PlayerOptions.h"
 #include "RssFeed.h"
 #include "RuntimeFolder.h"
 #include "SiteProfiles.h"
@@ -56,9 +57,9 @@ constexpr uint32_t kOverlayTextDone = 0x74;
 QString PrivateTempTemplate()
 {
     const std::string temp = QDir::tempPath().toStdString();
-    if (const int swept = leftovers::Sweep(temp, "sorvik"))
+    if (const int swept = leftovers::Sweep(temp, playeroptions::kTempPrefix))
         qCInfo(lcPlayer) << swept << "temporary folder(s) of players no longer running removed";
-    return QString::fromStdString(leftovers::OwnTemplate(temp, "sorvik"));
+    return QString::fromStdString(leftovers::OwnTemplate(temp, playeroptions::kTempPrefix));
 }
 } // namespace
 

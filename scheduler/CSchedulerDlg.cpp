@@ -65,7 +65,9 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
         return result;
     });
     // SIGTERM and SIGINT (the display computer shutting down, a service stop): the close sequence, and
-    // the player this scheduler started ends too rather than stay behind without it.
+    // the player this scheduler started ends too rather than stay behind without it. The records to the
+    // player go on the link's own thread, and the send under way there is given up with the signal (main.cpp),
+    // so this runs at once; a player that does not take the close within seconds is ended (PlayerClose).
     termination::Watch(this, [this] {
         if (m_refused) {
             EndRefused();
@@ -73,13 +75,15 @@ CSchedulerDlg::CSchedulerDlg(SchedulerEnvironment environment, Tray tray, SetupR
         }
         if (m_closed)
             return;
+        const int64_t player = m_playerEnd.Watched();
         OnClose();
-        // A player that hangs does not hold the scheduler's end for long.
-        ipc::SendOptions options;
-        options.timeout_ms = kPlayerCloseWait_ms;
-        const ipc::SendResult r = ipc::SendClose(kPlayerWindowClass, options);
-        if (!r.Delivered())
-            qCInfo(lcSchedulerDlg) << "no player to close:" << PrintableText(r.error).c_str();
+        const PlayerClose::Outcome outcome = m_playerClose.Close(player);
+        if (outcome.line.empty())
+            return;
+        if (outcome.warning)
+            qCWarning(lcSchedulerDlg).noquote() << PrintableText(outcome.line).c_str();
+        else
+            qCInfo(lcSchedulerDlg).noquote() << PrintableText(outcome.line).c_str();
     });
     // WM_CLOSE (the player's Escape key): the close sequence runs once the endpoint has answered.
     m_receiver.SetCloseHandler([this] {
@@ -325,6 +329,7 @@ void CSchedulerDlg::OnUnRegistration()
         return;
     // The program ends without the close sequence: the settings file is gone and stays gone.
     m_closed = true;
+    m_env.player->Close();
     m_tick.stop();
     m_hide.stop();
     m_restart.stop();
@@ -341,11 +346,17 @@ void CSchedulerDlg::OnClose()
     if (m_closed)
         return;
     m_closed = true;
+    // Nothing more goes to the player, and a send to one that does not answer is given up: the close (and,
+    // after a signal, the player's own close) is not held behind it.
+    m_env.player->Close();
+    // First, so that a player the watch is ending at this moment is not said to start again.
+    m_watch.Close();
     m_tick.stop();
     m_hide.stop();
+    if (m_restart.isActive())
+        qCInfo(lcSchedulerDlg) << "the scheduler closes: the player that ended is not started again";
     m_restart.stop();
     m_playerEnd.Stop();
-    m_watch.Stop();
     m_session->Close();
     StopListening();
     if (m_tray)

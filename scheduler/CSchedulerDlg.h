@@ -3,6 +3,7 @@
 // logic and the tray icon with its menu. It stays hidden; a double-click on the tray icon shows it until
 // the next tick of its one-second timer. Everything it decides is done by its SchedulerSession.
 #include "CommandReceiver.h"
+#include "PlayerClose.h"
 #include "PlayerRestarts.h"
 #include "PlayerWatch.h"
 #include "ProcessEnd.h"
@@ -39,8 +40,6 @@ public:
     };
     // How long a refused scheduler shows why before it ends.
     static constexpr int kRefusedNotice_ms = 60000;
-    // How long the scheduler, asked to end by a signal, waits for its player to take the close.
-    static constexpr int kPlayerCloseWait_ms = 10000;
     enum class Tray { IfAvailable, None };
 
     // Runs the set-up dialog; nothing when it was cancelled. The default shows CSetupDlg.
@@ -107,6 +106,8 @@ private:
     PlayerRestarts m_restarts;
     // A player that hangs is ended, and so started again as one that ended.
     PlayerWatch m_watch;
+    // The player's end with the scheduler's, when a signal ends the scheduler.
+    PlayerClose m_playerClose;
     bool m_waitingForSchedule = false;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

@@ -9,6 +9,9 @@
 #include <chrono>
 #include <vector>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 Q_LOGGING_CATEGORY(lcPlayerWatch, "quillot.watch", QtInfoMsg)
 
 namespace {
@@ -21,11 +24,18 @@ int64_t SteadyMs()
 
 class ProcessProbe : public PlayerWatch::Probe {
 public:
+    ProcessProbe() : m_abandon(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~ProcessProbe() override
+    {
+        if (m_abandon >= 0)
+            ::close(m_abandon);
+    }
     PlayerLook Look(int64_t pid, int timeout_ms) override
     {
         PlayerLook look;
         ipc::SendOptions options;
         options.timeout_ms = timeout_ms;
+        options.abandonFd = m_abandon;
         const ipc::SendResult r = ipc::SendNull(kPlayerWindowClass, options);
         look.window = r.status != ipc::SendStatus::NoWindow;
         look.answered = r.Delivered();
@@ -34,6 +44,14 @@ public:
     }
     std::string Wait(int64_t pid) override { return processtree::MainThreadWait(pid); }
     int End(int64_t pid) override { return processtree::EndTree(pid); }
+    void Abandon() override
+    {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_abandon, &one, sizeof one);
+    }
+
+private:
+    const int m_abandon; // readable once abandoned
 };
 
 std::string Seconds(int64_t ms) { return std::to_string((ms + 500) / 1000) + " s"; }
@@ -101,6 +119,7 @@ PlayerWatch::PlayerWatch(std::unique_ptr<Probe> probe, Milliseconds now, bool th
 
 PlayerWatch::~PlayerWatch()
 {
+    m_probe->Abandon();
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
@@ -126,6 +145,13 @@ void PlayerWatch::Stop()
 {
     std::lock_guard lock(m_mutex);
     m_pid = 0;
+}
+
+void PlayerWatch::Close()
+{
+    m_closing = true;
+    m_probe->Abandon();
+    Stop();
 }
 
 int64_t PlayerWatch::Watched() const
@@ -213,7 +239,7 @@ bool PlayerWatch::Step()
     qCWarning(lcPlayerWatch).noquote() << QString::fromStdString(
         "the player (process " + std::to_string(pid) + ") " + why + ": it is ended" +
         (below > 0 ? " with the " + std::to_string(below) + " process(es) below it" : std::string()) +
-        ", and started again");
+        (m_closing ? ", and not started again: the scheduler closes" : ", and started again"));
     m_pid = 0;
     ++m_healed;
     return true;

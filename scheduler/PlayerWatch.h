@@ -3,7 +3,7 @@
 // that ends. A display has nobody at it, and a player whose thread hangs (or that is held still) keeps its
 // last picture for ever while every record to it waits out its time-out.
 //
-// The watch asks the player's window every kAsk_ms, on a thread of its own (the scheduler's own thread may
+// The watch asks the player's window every kAsk_ms, on a thread of its own (the link's sender thread may
 // be waiting in a send to that very player), a message that asks nothing (WM_NULL): the player's thread
 // answers it in its turn, after the record it handles. A player is judged hung when
 // - its window is there but has answered nothing for kAnswerWait_ms (the player's pauses after a record
@@ -15,6 +15,7 @@
 // A hung player is ended with every process below it, with one line saying why and how its main thread
 // waits; the scheduler then starts it again as after a crash (PlayerRestarts), and every zone sends the item
 // it is in.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -80,6 +81,8 @@ public:
         virtual std::string Wait(int64_t pid) = 0;
         // Ends it and every process below it; how many went below it (-1: none there).
         virtual int End(int64_t pid) = 0;
+        // A look under way, and every later one, ends at once (the scheduler closes).
+        virtual void Abandon() {}
     };
     using Milliseconds = std::function<int64_t()>; // a steady clock
 
@@ -92,8 +95,11 @@ public:
 
     // Watches `pid`, a player started (or taken over) now, instead of what was watched before.
     void Watch(int64_t pid);
-    // Watches nothing (the scheduler closes, or the player ended).
+    // Watches nothing (the player ended, or the scheduler ends without a close).
     void Stop();
+    // The scheduler closes: watches nothing, a look under way ends at once, and a player being ended at this
+    // moment is not said to start again.
+    void Close();
     int64_t Watched() const;
     // One look and judgement; true when the player was ended.
     bool Step();
@@ -112,5 +118,6 @@ private:
     int m_healed = 0;
     int64_t m_longestGap_ms = 0;
     bool m_quit = false;
+    std::atomic<bool> m_closing{false};
     std::thread m_thread;
 };

@@ -115,7 +115,12 @@ bool SchedulerSession::StartPlayer()
 
 bool SchedulerSession::RestartPlayer()
 {
-    if (m_closed || !LaunchPlayer())
+    if (m_closed)
+        return false;
+    // What still waits for the player that ended is of no use to the new one: every zone sends it the item it
+    // is in once it is ready.
+    m_env.player->DropWaiting();
+    if (!LaunchPlayer())
         return false;
     m_playback.SendCurrentItemsAgain();
     return true;

@@ -64,7 +64,8 @@ public:
     // The process of the player started or taken over last; 0 when not known.
     int64_t PlayerProcess() const { return m_playerProcess; }
     // The player ended without being asked to: starts it again, and once it is ready every zone sends
-    // the item it is in, so the screen shows what the schedule says now. False when it cannot start.
+    // the item it is in, so the screen shows what the schedule says now (what still waited for the one that
+    // ended is dropped). False when it cannot start.
     bool RestartPlayer();
     // The schedule name and the log switch from Tomlire.avf.
     void ReadSettings();

@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "RuntimeFolder.h"
 #include "SessionBus.h"
+#include "TerminationSignal.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +20,9 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
 
     QtPrompt prompt(nullptr, "Quillot");
-    WindowPlayerLink player;
+    // The records to the player go on a thread of the link's own. A signal that ends the scheduler gives up
+    // the send under way to a player that does not answer (held still, hung) at once, as the close does.
+    WindowPlayerLink player(termination::SignalledFd());
     ProcessPlayerLauncher launcher;
     SchedulerEnvironment environment;
     // The start folder is the current directory: the scheduler folder. Its programs' windows (this one's

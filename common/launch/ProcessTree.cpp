@@ -1,11 +1,14 @@
 #include "ProcessTree.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
+#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -294,8 +297,10 @@ std::string MainThreadWait(int64_t pid)
     return text;
 }
 
-int EndTree(int64_t pid)
+int EndTree(int64_t pid, std::vector<int64_t>* ended)
 {
+    if (ended)
+        ended->clear();
     if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGSTOP) != 0)
         return -1;
     // Stopped as found: a process being stopped cannot fork another, and one forked just before its parent
@@ -314,7 +319,54 @@ int EndTree(int64_t pid)
     for (const int64_t p : stopped)
         ::kill(static_cast<pid_t>(p), SIGKILL);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
+    if (ended) {
+        ended->push_back(pid);
+        ended->insert(ended->end(), stopped.begin(), stopped.end());
+    }
     return static_cast<int>(stopped.size());
+}
+
+bool WaitEnded(const std::vector<int64_t>& pids, int timeout_ms)
+{
+    // A pidfd reads as ready once its process has ended, whether its parent has waited for it or not; one
+    // that cannot be opened for want of the process has ended and been waited for.
+    std::vector<pollfd> waiting;
+    for (const int64_t pid : pids) {
+#ifdef SYS_pidfd_open
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+        if (fd >= 0)
+            waiting.push_back({fd, POLLIN, 0});
+        else if (errno != ESRCH)
+            return false;
+#else
+        (void)pid;
+        return false;
+#endif
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    bool all = true;
+    while (!waiting.empty()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const int n = ::poll(waiting.data(), waiting.size(), static_cast<int>(std::max<int64_t>(left, 0)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            all = false;
+            break;
+        }
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            if (it->revents != 0) {
+                ::close(it->fd);
+                it = waiting.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const pollfd& p : waiting)
+        ::close(p.fd);
+    return all;
 }
 
 } // namespace processtree

@@ -29,7 +29,11 @@ std::string MainThreadWait(int64_t pid);
 
 // Ends `pid` and every process below it at once: each is stopped as it is found (so none starts another
 // meanwhile), then all are killed. Returns how many processes below `pid` went with it (-1: no such
-// process).
-int EndTree(int64_t pid);
+// process); `ended`, when given, gets the processes killed, `pid` first.
+int EndTree(int64_t pid, std::vector<int64_t>* ended = nullptr);
+
+// Waits until every process of `pids` has ended (one that has ended but that its parent has not waited for
+// counts: it runs no more and holds no file), `timeout_ms` at most. False when one still runs then.
+bool WaitEnded(const std::vector<int64_t>& pids, int timeout_ms);
 
 } // namespace processtree

@@ -87,7 +87,7 @@ bool Answers(const std::string& socketPath)
 
 // Removes the bus folders in `place` that killed programs left: this user's folders (never a link
 // followed) named for a process that is gone, whose socket no bus listens on any more.
-void SweepLeftovers(const std::string& place)
+void SweepPlace(const std::string& place)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -208,7 +208,7 @@ std::unique_ptr<OwnBus> StartIfNone()
 {
     const std::vector<std::string> places = Places();
     for (const std::string& place : places)
-        SweepLeftovers(place);
+        SweepPlace(place);
 
     // A bus named for this process is used, unless it is the one a suite program started for itself.
     const char* named = std::getenv(kAddressVariable);
@@ -274,6 +274,12 @@ std::unique_ptr<OwnBus> StartIfNone()
     ::setenv(kAddressVariable, address.c_str(), 1);
     ::setenv(kOwnBusVariable, address.c_str(), 1);
     return std::make_unique<OwnBus>(pid, address, folder);
+}
+
+void SweepLeftovers()
+{
+    for (const std::string& place : Places())
+        SweepPlace(place);
 }
 
 void LeaveOwnBus(QProcessEnvironment& environment)

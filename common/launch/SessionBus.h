@@ -49,6 +49,10 @@ private:
 // Sweeps first the folders of buses whose programs were killed.
 std::unique_ptr<OwnBus> StartIfNone();
 
+// Removes the bus folders that programs no longer running left (killed, or ended from outside with their
+// bus), as StartIfNone does first: a program that ends another one removes them at once.
+void SweepLeftovers();
+
 // The environment of a program this one starts: without this process's own bus, which ends with it.
 void LeaveOwnBus(QProcessEnvironment& environment);
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-ipc::SendResult SendPlayerCommand(uint32_t code, size_t size, const void* record);
+ipc::SendResult SendPlayerCommand(uint32_t code, size_t size, const void* record, const ipc::SendOptions& options = {});
 // The record's own size; the code is given separately, as a relay may send a copied record under
 // another code than the one it holds.
-ipc::SendResult SendPlayerCommand(uint32_t code, const CommandRecord& record);
+ipc::SendResult SendPlayerCommand(uint32_t code, const CommandRecord& record, const ipc::SendOptions& options = {});
 // The code the record holds.
 ipc::SendResult SendPlayerCommand(const CommandRecord& record);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,36 @@ int DeadPid()
         ::_exit(0);
     ::waitpid(pid, nullptr, 0);
     return pid;
+}
+
+// The state letter of a process in /proc (0: none there).
+char StateOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return 0;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+// Waits (a minute at most) until `ready` holds.
+template <typename Ready>
+bool WaitFor(Ready ready)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        ::usleep(5000);
+    }
+    return true;
+}
+
+void* Sleeper(void*)
+{
+    for (;;)
+        ::pause();
 }
 
 std::set<std::string> Names(const fs::path& folder)
@@ -58,6 +90,57 @@ TEST(Leftovers, TheOwnerIsReadOnlyFromNamesOfTheOwnForm)
         EXPECT_EQ(leftovers::OwnerOf(c.name, "Quillot"), c.pid) << c.name;
     EXPECT_EQ(leftovers::OwnerOf(".schedule-draft-77-x1y2z3-journal", ".schedule-draft"), 77);
     EXPECT_EQ(leftovers::OwnTemplate("/tmp", "Quillot"), "/tmp/Quillot-" + std::to_string(::getpid()) + "-XXXXXX");
+}
+
+// A process is gone once it runs no more: also before its parent has waited for it (whoever that is, the
+// system's reaper or a test), never while a thread of it still runs.
+TEST(Leftovers, AProcessIsGoneOnceItRunsNoMore)
+{
+    std::vector<pid_t> children;
+    const auto start = [&](void (*child)()) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            child();
+            ::_exit(0);
+        }
+        children.push_back(pid);
+        return pid;
+    };
+    const pid_t running = start([] { ::pause(); });
+    // Its main thread has ended, another runs on: the process runs, though /proc shows its first thread ended.
+    const pid_t threadLeft = start([] {
+        pthread_t thread;
+        // The main thread alone ends (no unwinding through the test's frames, which the child shares).
+        if (::pthread_create(&thread, nullptr, Sleeper, nullptr) == 0)
+            ::syscall(SYS_exit, 0);
+    });
+    const pid_t unwaited = start([] {});
+    const pid_t waited = DeadPid();
+    // The two children's ends, seen without waiting for them: the first thread of one, the other whole.
+    ASSERT_TRUE(WaitFor([&] { return StateOf(threadLeft) == 'Z'; }))
+        << "the child's main thread did not end (state " << StateOf(threadLeft) << ")";
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(unwaited), &info, WEXITED | WNOWAIT), 0);
+
+    struct Case {
+        const char* what;
+        int pid;
+        bool gone;
+    } cases[] = {
+        {"no process id", 0, false},
+        {"this process", ::getpid(), false},
+        {"a running child", running, false},
+        {"a child whose main thread ended while another runs", threadLeft, false},
+        {"a child that ended, not yet waited for", unwaited, true},
+        {"a child that ended and was waited for", waited, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(leftovers::ProcessIsGone(c.pid), c.gone) << c.what << " (process " << c.pid << ")";
+
+    for (const pid_t pid : children) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
 }
 
 // What processes that are gone left goes; a running process's, other forms of names and what a link

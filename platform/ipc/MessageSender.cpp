@@ -49,19 +49,39 @@ int RemainingMs(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits until the socket is ready for `events`; false on time-out.
-bool WaitFor(int fd, short events, Clock::time_point deadline)
+// Whether the sender's abandon descriptor is readable: the send is given up.
+bool Abandoned(int abandonFd)
+{
+    if (abandonFd < 0)
+        return false;
+    pollfd p{abandonFd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+enum class Wait { Ready, TimedOut, Abandoned };
+
+// Waits until the socket is ready for `events`, at the latest until `deadline`, or until `abandonFd`
+// (when there is one) is readable.
+Wait WaitFor(int fd, short events, Clock::time_point deadline, int abandonFd)
 {
     for (;;) {
-        pollfd p{fd, events, 0};
-        const int n = ::poll(&p, 1, RemainingMs(deadline));
+        pollfd p[2] = {{fd, events, 0}, {abandonFd, POLLIN, 0}};
+        const int n = ::poll(p, abandonFd >= 0 ? 2 : 1, RemainingMs(deadline));
         if (n > 0)
-            return true;
+            return p[0].revents != 0 ? Wait::Ready : Wait::Abandoned; // an answer there is taken
         if (n == 0)
-            return false;
+            return Wait::TimedOut;
         if (errno != EINTR)
-            return false;
+            return Wait::TimedOut;
     }
+}
+
+SendResult GivenUp(const std::string& className)
+{
+    SendResult r;
+    r.status = SendStatus::Abandoned;
+    r.error = "the send to " + className + " was given up";
+    return r;
 }
 
 // Connects to the endpoint of a class, until `deadline` at the latest: the socket (not blocking), or -1 with
@@ -69,7 +89,7 @@ bool WaitFor(int fd, short events, Clock::time_point deadline)
 // queue of waiting connections full: a blocking connect would wait for it for ever, so the connect is
 // tried again until the deadline. `queueFull` says whether that was why it failed.
 int ConnectTo(const std::string& path, SendStatus* status, std::string* error, Clock::time_point deadline,
-              bool* queueFull = nullptr)
+              bool* queueFull = nullptr, int abandonFd = -1)
 {
     if (queueFull)
         *queueFull = false;
@@ -89,7 +109,19 @@ int ConnectTo(const std::string& path, SendStatus* status, std::string* error, C
         if (e == EINTR)
             continue;
         if (e == EAGAIN && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::min<Clock::duration>(std::chrono::milliseconds(20), deadline - Clock::now()));
+            // The pause before the next try ends early when the send is given up.
+            const auto pause = std::min<Clock::duration>(std::chrono::milliseconds(20), deadline - Clock::now());
+            if (abandonFd >= 0) {
+                pollfd p{abandonFd, POLLIN, 0};
+                if (::poll(&p, 1, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(pause).count())) > 0) {
+                    ::close(fd);
+                    *status = SendStatus::Abandoned;
+                    *error = path + ": the connect was given up";
+                    return -1;
+                }
+            } else {
+                std::this_thread::sleep_for(pause);
+            }
             continue;
         }
         ::close(fd);
@@ -174,19 +206,22 @@ SendResult SendMessage(const std::string& className, const Message& message, con
         return r;
     }
 
+    if (Abandoned(options.abandonFd))
+        return GivenUp(className);
     SendStatus status = SendStatus::Failed;
     const auto deadline = Clock::now() + std::chrono::milliseconds(options.timeout_ms);
-    const int raw = ConnectTo(path, &status, &error, deadline);
+    const int raw = ConnectTo(path, &status, &error, deadline, nullptr, options.abandonFd);
     if (raw < 0)
-        return Fail(status, error);
+        return status == SendStatus::Abandoned ? GivenUp(className) : Fail(status, error);
     Socket socket(raw);
 
     const bool posted = options.delivery == Delivery::Post;
     const std::vector<uint8_t> frame = EncodeFrame(message, posted);
     size_t sent = 0;
     while (sent < frame.size()) {
-        if (!WaitFor(socket.fd(), POLLOUT, deadline))
-            return Fail(SendStatus::Failed, "timed out writing to " + className);
+        if (const Wait w = WaitFor(socket.fd(), POLLOUT, deadline, options.abandonFd); w != Wait::Ready)
+            return w == Wait::Abandoned ? GivenUp(className)
+                                        : Fail(SendStatus::Failed, "timed out writing to " + className);
         const ssize_t n = ::send(socket.fd(), frame.data() + sent, frame.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0)
             sent += static_cast<size_t>(n);
@@ -202,8 +237,9 @@ SendResult SendMessage(const std::string& className, const Message& message, con
     uint8_t reply[kReplySize];
     size_t got = 0;
     while (got < kReplySize) {
-        if (!WaitFor(socket.fd(), POLLIN, deadline))
-            return Fail(SendStatus::Failed, "no answer from " + className + " in time");
+        if (const Wait w = WaitFor(socket.fd(), POLLIN, deadline, options.abandonFd); w != Wait::Ready)
+            return w == Wait::Abandoned ? GivenUp(className)
+                                        : Fail(SendStatus::Failed, "no answer from " + className + " in time");
         const ssize_t n = ::recv(socket.fd(), reply + got, kReplySize - got, MSG_DONTWAIT);
         if (n > 0)
             got += static_cast<size_t>(n);

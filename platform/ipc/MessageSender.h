@@ -13,6 +13,7 @@ enum class SendStatus {
     Delivered, // handled by the receiver (or, when posted, written to it)
     NoWindow,  // no window of that class exists
     Failed,    // the receiver dropped the message, did not answer in time, or the class name is invalid
+    Abandoned, // the sender gave it up before an answer came (SendOptions::abandonFd)
 };
 
 struct SendResult {
@@ -32,6 +33,10 @@ struct SendOptions {
     // How long to wait for the receiver to take the message and answer; the player's handling of a
     // record takes up to a few seconds.
     int timeout_ms = 30000;
+    // A descriptor that, once readable, ends the send at once (SendStatus::Abandoned), whatever is left of
+    // its time-out: a program that closes does not wait behind a receiver that does not answer. The send
+    // only looks at it (it reads nothing from it). -1: none.
+    int abandonFd = -1;
 };
 
 // Finding a window is connecting to its endpoint (a window whose queue of connections is full is there too).

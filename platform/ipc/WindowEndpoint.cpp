@@ -126,7 +126,35 @@ private:
     int m_fd = -1;
 };
 
+// What is at an endpoint's path, the caller holding its TakingLock. A socket nobody listens on was left by a
+// program that ended without closing its endpoint (killed, or ended from outside): it is removed.
+enum class AtPath { Nothing, NotAnEndpoint, Live, StaleRemoved };
+
+AtPath LookAtPath(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return AtPath::Nothing;
+    if (!S_ISSOCK(st.st_mode))
+        return AtPath::NotAnEndpoint;
+    if (SomeoneListens(path))
+        return AtPath::Live;
+    ::unlink(path.c_str());
+    return AtPath::StaleRemoved;
+}
+
 } // namespace
+
+bool RemoveStaleEndpoint(const std::string& className, std::string* error)
+{
+    const std::string path = EndpointPath(className, error);
+    if (path.empty())
+        return false;
+    TakingLock taking;
+    if (!taking.Take(path, error))
+        return false;
+    return LookAtPath(path) == AtPath::StaleRemoved;
+}
 
 struct WindowEndpoint::Connection {
     int fd = -1;
@@ -168,17 +196,16 @@ bool WindowEndpoint::Open(std::string* error, EndpointProblem* problem)
     TakingLock taking; // until this function returns
     if (!taking.Take(path, error))
         return false;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode))
-            return SetError(error, path + " exists and is not an endpoint");
-        if (SomeoneListens(path)) {
-            if (problem)
-                *problem = EndpointProblem::Taken;
-            return SetError(error, "a window of class " + m_className + " already exists");
-        }
-        ::unlink(path.c_str()); // left behind by a program that ended without closing it
+    switch (LookAtPath(path)) {
+    case AtPath::NotAnEndpoint: return SetError(error, path + " exists and is not an endpoint");
+    case AtPath::Live:
+        if (problem)
+            *problem = EndpointProblem::Taken;
+        return SetError(error, "a window of class " + m_className + " already exists");
+    case AtPath::Nothing:
+    case AtPath::StaleRemoved: break;
     }
+    struct stat st {};
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)

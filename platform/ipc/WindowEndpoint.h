@@ -74,6 +74,12 @@ private:
     std::deque<int> m_waiting; // connections whose frame waits for the running handler
 };
 
+// Removes the socket of a window class that nobody listens on any more (left by a program that ended
+// without closing its endpoint), as the class's next Open does, under the same lock. True when one was
+// removed; false when there was none, it is live or no endpoint, or (with the reason in `error`) the path
+// cannot be had.
+bool RemoveStaleEndpoint(const std::string& className, std::string* error = nullptr);
+
 namespace detail {
 // The open endpoint of this process at `path` when it is owned by the calling thread, else null.
 WindowEndpoint* LocalEndpointOnThisThread(const std::string& path);

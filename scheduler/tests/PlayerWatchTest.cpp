@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -112,6 +115,65 @@ TEST(PlayerWatch, ANewPlayerIsJudgedFromItsOwnStart)
     for (; now <= 300000; now += 5000)
         watch.Step();
     EXPECT_TRUE(player.ended.empty()) << "a watch stopped ended a player";
+}
+
+} // namespace
+
+namespace {
+
+// The scheduler closes while the watch ends a hung player: its line does not say that the player starts again
+// (nothing does), and the closed watch ends nothing more.
+TEST(PlayerWatch, APlayerEndedWhileTheSchedulerClosesIsNotSaidToStartAgain)
+{
+    struct ClosingPlayer : FakePlayer {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool ending = false, abandoned = false;
+        int End(int64_t pid) override
+        {
+            std::unique_lock lock(mutex);
+            ending = true;
+            changed.notify_all();
+            // The scheduler's close comes while the player is being ended.
+            changed.wait(lock, [&] { return abandoned; });
+            return FakePlayer::End(pid);
+        }
+        void Abandon() override
+        {
+            std::lock_guard lock(mutex);
+            abandoned = true;
+            changed.notify_all();
+        }
+    };
+    int64_t now = 0;
+    auto probe = std::make_unique<ClosingPlayer>();
+    ClosingPlayer& player = *probe;
+    player.at = [](int64_t t) { return Window(t < 5000); };
+    player.clock = &now;
+    CapturedLog log;
+    PlayerWatch watch(
+        std::move(probe), [&] { return now; }, false);
+    watch.Watch(4242);
+    for (now = 5000; now < 65000; now += 5000)
+        ASSERT_FALSE(watch.Step()) << "ended at " << now << " ms";
+    std::thread step([&] { watch.Step(); });
+    {
+        std::unique_lock lock(player.mutex);
+        player.changed.wait(lock, [&] { return player.ending; });
+    }
+    watch.Close();
+    step.join();
+    ASSERT_EQ(player.ended.size(), 1u);
+    const std::vector<std::string> lines = log.Taken();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("it is ended with the 3 process(es) below it, and not started again: the scheduler "
+                            "closes"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(lines[0].find("and started again"), std::string::npos) << lines[0];
+    for (now += 5000; now <= 300000; now += 5000)
+        EXPECT_FALSE(watch.Step());
+    EXPECT_EQ(player.ended.size(), 1u) << "a closed watch ended a player";
 }
 
 } // namespace

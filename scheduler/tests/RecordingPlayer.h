@@ -21,7 +21,10 @@ public:
     void Send(uint32_t code, const CommandRecord& record) override
     {
         sent.push_back({code, record.Bytes(), m_clock.Now()});
+        sentAfterClose += closes > 0;
     }
+    void DropWaiting() override { ++drops; }
+    void Close() override { ++closes; }
     std::vector<SentRecord> Items() const
     {
         std::vector<SentRecord> items;
@@ -32,11 +35,19 @@ public:
     }
     bool Ready() const override { return readyAfter == 0 || ++readyChecks > readyAfter; }
     size_t Stops() const { return sent.size() - Items().size(); }
-    void Clear() { sent.clear(); }
+    void Clear()
+    {
+        sent.clear();
+        drops = closes = sentAfterClose = 0;
+    }
 
     std::vector<SentRecord> sent;
     // Ready() answers false this many times first (a player still starting).
     int readyAfter = 0;
+    // What the scheduler asked of the link besides its records.
+    int drops = 0;
+    int closes = 0;
+    int sentAfterClose = 0;
     mutable int readyChecks = 0;
 
 private:

@@ -382,6 +382,36 @@ TEST_F(SchedulerWindowTest, EndpointRelaysReloadsAndClosesTheScheduler)
     EXPECT_EQ(LastScheduleIni((start.Path() / "Tomlire.avf").string()).ReadName(), "Night");
 }
 
+// Every close of the scheduler closes its link to the player first: what waits for the player is dropped and a
+// send under way to one that does not answer is given up, so the close is not held behind it.
+TEST_F(SchedulerWindowTest, EveryCloseClosesTheLinkToThePlayer)
+{
+    const std::vector<std::pair<const char*, std::function<void(CSchedulerDlg&)>>> closes = {
+        {"the tray's Exit", [](CSchedulerDlg& window) { window.OnClose(); }},
+        {"WM_CLOSE (the player's Escape)",
+         [](CSchedulerDlg&) {
+             EXPECT_TRUE(SendServed([] { return ipc::SendClose(kSchedulerWindowClass); }).Delivered());
+         }},
+        {"the window's close", [](CSchedulerDlg& window) { window.close(); }},
+    };
+    Configure();
+    AddSchedule("Lobby", "Welcome");
+    LastScheduleIni((start.Path() / "Tomlire.avf").string()).WriteName("Lobby");
+    for (const auto& [what, close] : closes) {
+        SCOPED_TRACE(what);
+        player.Clear();
+        CSchedulerDlg window(Environment(), CSchedulerDlg::Tray::None);
+        QSignalSpy finished(&window, &CSchedulerDlg::Finished);
+        ASSERT_EQ(window.Startup(), CSchedulerDlg::StartResult::Running);
+        ASSERT_TRUE(screentest::waitUntil([&] { return !player.Items().empty(); })) << "the item was not sent";
+        EXPECT_EQ(player.closes, 0);
+        close(window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, suitetest::WaitBound_ms(3000)));
+        EXPECT_EQ(player.closes, 1);
+        EXPECT_EQ(player.sentAfterClose, 0);
+    }
+}
+
 namespace {
 
 // Sends one record to the unit's listener, from the given address, as the manager does.
@@ -604,6 +634,7 @@ TEST_F(StandInPlayerTest, AKilledPlayerIsStartedAgainAndGetsTheZonesCurrentItems
     ::kill(Starts()[0], SIGKILL);
     EXPECT_TRUE(screentest::waitUntil([&] { return Starts().size() == 2 && player.Items().size() == 2; }))
         << Starts().size() << " start(s), " << player.Items().size() << " item(s)";
+    EXPECT_EQ(player.drops, 1) << "what waited for the killed player was not dropped at the new one's start";
     for (const SentRecord& item : player.Items())
         EXPECT_EQ(item.View().Text(field::WebSite), "https://example.org/Welcome");
 

@@ -52,6 +52,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -364,9 +365,84 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // A process's state as /proc shows it; '-' when it is gone.
+    static char State(int64_t pid)
+    {
+        for (const proctable::Process& p : proctable::Processes())
+            if (p.pid == pid)
+                return p.state;
+        return '-';
+    }
+
+    // What the player `pid` keeps while it runs, by where it keeps it: its window's socket, its private temporary
+    // folder, the folder of its own message bus.
+    QStringList PlayersOwn(pid_t pid) const
+    {
+        const QString pidText = QString::number(pid);
+        QStringList own;
+        for (const QString& e : QDir(work.filePath("ipc"))
+                                    .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            own << "ipc/" + e;
+        for (const char* place : {"tmp", "runtime"})
+            for (const QString& e :
+                 QDir(work.filePath(place)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (e.startsWith("sorvik-") || e.contains("-" + pidText + "-"))
+                    own << QString(place) + "/" + e;
+        return own;
+    }
+
+    // Holds the playing player still (SIGSTOP) and hands the scheduler a record for it, an end-overlay relayed to
+    // zone 4: the scheduler's sender thread then waits for the held player's answer. Its wait is the send's (a
+    // poll of two descriptors: the connection and the one that gives the send up). `held`: the player.
+    void HoldThePlayerInASend(pid_t& held)
+    {
+        held = sorvik;
+        const pid_t scheduler = pid_t(quillot.processId());
+        ASSERT_EQ(::kill(held, SIGSTOP), 0);
+        ASSERT_TRUE(waitUntil([&] { return State(held) == 'T'; }, kEvent_ms)) << "the player is " << State(held);
+        const CommandRecord endOverlay = BuildEndOverlayText(4);
+        ipc::SendOptions post;
+        post.delivery = ipc::Delivery::Post;
+        ASSERT_TRUE(ipc::SendUserMessage(kSchedulerWindowClass, 0x6F, endOverlay.Data(), endOverlay.Size(), post)
+                        .Delivered()); // WM_RELAY_END_OVERLAY
+        std::string call = "no thread named player-send";
+        const auto waitsInASend = [&] {
+            const fs::path tasks = "/proc/" + std::to_string(scheduler) + "/task";
+            std::error_code ec;
+            for (const auto& task : fs::directory_iterator(tasks, ec)) {
+                if (FileText(task.path() / "comm") != "player-send\n")
+                    continue;
+                std::ifstream in(task.path() / "syscall");
+                std::getline(in, call);
+                std::istringstream fields(call);
+                long number = -1;
+                std::string descriptors, count;
+                fields >> number >> descriptors >> count;
+                const bool poll =
+#ifdef SYS_poll
+                    number == SYS_poll ||
+#endif
+                    number == SYS_ppoll;
+                return poll && count == "0x2";
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(waitsInASend, kEvent_ms))
+            << "the scheduler's sender thread does not wait for the player (its system call: " << call << ")";
+    }
+
+    // Whether the scheduler's line for the record under way says it was given up (not waited out).
+    bool SendGivenUp() const
+    {
+        for (const std::string& line : QuillotLines("quillot.player"))
+            if (line.find("CMD_END_OVERLAY_TEXT zone 4 given up: the scheduler closes") != std::string::npos)
+                return true;
+        return false;
+    }
+
     VirtualScreen screen{kWidth, kHeight};
     QProcess quillot;
-    QString quillotLog; // empty: the scheduler's output goes with the test's
+    QString quillotLog;                       // empty: the scheduler's output goes with the test's
     const OneBusyProcessor* heldTo = nullptr; // the processor the scheduler and its player are held to
     pid_t sorvik = 0;
 };
@@ -486,8 +562,8 @@ TEST_F(SchedulerPlayerE2e, APlayerSlowToStartStillShowsTheSlotUnderWay)
 
 // Escape on the player ends the player and, through WM_CLOSE to its window, the scheduler, and nothing
 // they started stays behind (the display has no session bus: none outlives them). It is pressed
-// after the slot, while the scheduler sends the player stop records ten times a second and waits for
-// each to be handled: the player and the scheduler must not wait for each other.
+// after the slot, while the scheduler sends the player stop records ten times a second, each waiting for
+// the player's answer: the player and the scheduler must not wait for each other.
 TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
 {
     const int64_t t0_ms = (NowMs() / 1000 + 5) * 1000;
@@ -506,7 +582,8 @@ TEST_F(SchedulerPlayerE2e, EscapeOnThePlayerEndsBothPrograms)
     XClient x(screen.Display());
     ASSERT_TRUE(x.Ok());
     xcb_window_t window = XCB_NONE;
-    ASSERT_TRUE(waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, kEvent_ms))
+    ASSERT_TRUE(
+        waitUntil([&] { return (window = x.TopLevel("Sorvik")) != XCB_NONE && x.Focus() == window; }, kEvent_ms))
         << "the player's window does not have the keyboard";
     ASSERT_TRUE(x.PressKey(window, kEscapeKey));
     const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
@@ -699,7 +776,8 @@ TEST_P(SchedulerMessage, AScheduleThatIsNoDatabaseShowsItsMessageAboveThePlayerU
         << "the message stayed: " << closed.toStdString();
 
     // The player has the keyboard again: its Escape ends both programs.
-    ASSERT_TRUE(waitUntil([&] { return x.Focus() == player; }, kEvent_ms)) << "the player did not get the keyboard back";
+    ASSERT_TRUE(waitUntil([&] { return x.Focus() == player; }, kEvent_ms))
+        << "the player did not get the keyboard back";
     ASSERT_TRUE(x.PressKey(player, kEscapeKey));
     const std::optional<int> status = WaitForChild(sorvik, kEvent_ms);
     ASSERT_TRUE(status) << "Sorvik did not end on Escape" << hangreport::Of(sorvik, "the player");
@@ -806,13 +884,167 @@ TEST_F(SchedulerPlayerE2e, APlayerHeldStillIsEndedAndTheNextOnePlaysTheSchedule)
         return false;
     };
     for (const int64_t pid : below)
-        EXPECT_TRUE(waitUntil([&] { return !runs(pid); }, 10000)) << "process " << pid << " below the held player runs on";
+        EXPECT_TRUE(waitUntil([&] { return !runs(pid); }, 10000))
+            << "process " << pid << " below the held player runs on";
 
     ASSERT_TRUE(NextPlayer(held)) << "the scheduler did not start the player again; its log:\n" << QuillotLogText();
     EXPECT_TRUE(Expect("2-back", {{"picture", 512, 384, kRed}}, NowMs() + kEvent_ms));
     EXPECT_EQ(quillot.state(), QProcess::Running);
     std::cout << "the scheduler's line: " << heals[0] << "\nthe next player showed the schedule "
               << (NowMs() - heldAt_ms) / 1000.0 << " s after the first was held\n";
+}
+
+// SIGTERM to the scheduler (a display shutting down) while its player is held still and the scheduler's sender
+// thread waits for that player's answer to a record: the scheduler neither waits out the send nor waits for its
+// watch. The held player is ended with every process below it within seconds, what it kept in the runtime and
+// temporary folders goes with it, and one line says what happened.
+TEST_F(SchedulerPlayerE2e, SigtermWhileThePlayerIsHeldEndsEveryProcessAndLeavesNothing)
+{
+    quillotLog = work.filePath("quillot.log");
+    PlayRedScreen("Held Close", 400);
+    if (HasFatalFailure())
+        return;
+
+    const pid_t scheduler = pid_t(quillot.processId());
+    const QStringList before = PlayersOwn(sorvik);
+    ASSERT_FALSE(TempFolders("sorvik-").isEmpty()) << before.join(", ").toStdString();
+    ASSERT_TRUE(before.contains(
+        "ipc/" + QString::fromStdString(fs::path(ipc::EndpointPath(kPlayerWindowClass)).filename().string())))
+        << "no window socket: " << before.join(", ").toStdString();
+    std::cout << "the player's own before: " << before.join(", ").toStdString() << "\n";
+    pid_t held = 0;
+    HoldThePlayerInASend(held);
+    if (HasFatalFailure())
+        return;
+
+    std::vector<int64_t> tree = processtree::Descendants(held);
+    tree.push_back(held);
+    const int64_t term_ms = NowMs();
+    ASSERT_EQ(::kill(scheduler, SIGTERM), 0);
+    std::optional<int> playerStatus;
+    int64_t schedulerEnded_ms = 0, playerEnded_ms = 0;
+    const bool allGone = waitUntil(
+        [&] {
+            if (!schedulerEnded_ms && quillot.state() == QProcess::NotRunning)
+                schedulerEnded_ms = NowMs();
+            int status = 0;
+            if (!playerStatus && ::waitpid(held, &status, WNOHANG) == held) {
+                playerStatus = status;
+                playerEnded_ms = NowMs();
+            }
+            return schedulerEnded_ms && playerStatus && std::all_of(tree.begin(), tree.end(), [&](int64_t pid) {
+                       const char s = State(pid);
+                       return s == '-' || s == 'Z' || s == 'X';
+                   });
+        },
+        30000);
+    const int64_t gone_ms = NowMs();
+    if (playerStatus)
+        sorvik = 0;
+    std::cout << "after SIGTERM: the scheduler ended in " << (schedulerEnded_ms - term_ms) / 1000.0
+              << " s, the held player in " << (playerEnded_ms - term_ms) / 1000.0 << " s, every process of the "
+              << tree.size() << " in " << (gone_ms - term_ms) / 1000.0 << " s\n";
+    ASSERT_TRUE(allGone) << "after " << (gone_ms - term_ms) / 1000.0 << " s the scheduler "
+                         << (schedulerEnded_ms ? "had ended" : "ran") << ", the player "
+                         << (playerStatus ? "had ended" : "ran") << hangreport::Of(scheduler, "the scheduler")
+                         << "\nthe scheduler's log:\n"
+                         << QuillotLogText();
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+
+    // Nothing of the player is left, and the scheduler's own socket went with it.
+    EXPECT_EQ(PlayersOwn(held), QStringList{}) << "before: " << before.join(", ").toStdString();
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+
+    // One line says what happened to the player, and it is true: no watch ended it, nothing starts it again.
+    std::vector<std::string> aboutIt;
+    std::ifstream in(quillotLog.toStdString());
+    const std::string named = "(process " + std::to_string(held) + ")";
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(named) != std::string::npos)
+            aboutIt.push_back(line);
+        for (const char* start : {"started again", "starts again", "start again"})
+            EXPECT_EQ(line.find(start), std::string::npos) << "a line claims a start: " << line;
+        EXPECT_EQ(line.find("not handled by the player"), std::string::npos) << line;
+    }
+    ASSERT_EQ(aboutIt.size(), 1u) << QuillotLogText();
+    std::cout << "the scheduler's line: " << aboutIt[0] << "\n";
+    for (const char* said : {"did not answer the close within", "its main thread stopped", "it is ended with the ",
+                             "process(es) below it, and what it left in the runtime and temporary folders is removed"})
+        EXPECT_NE(aboutIt[0].find(said), std::string::npos) << "no \"" << said << "\" in: " << aboutIt[0];
+    for (const std::string& line : QuillotLines("quillot.watch"))
+        EXPECT_EQ(line.find("it is ended"), std::string::npos) << "the watch ended the player: " << line;
+    // The record under way was given up, not waited out.
+    EXPECT_TRUE(SendGivenUp()) << QuillotLogText();
+}
+
+// The close that comes through the scheduler's own event loop (the tray's Exit; here WM_CLOSE to its window, as
+// the player's Escape sends it, which runs the same close) while its player is held still and a record waits for
+// that player's answer: the scheduler's thread takes the close at once (the send waits on a thread of its own),
+// the send is given up, and the scheduler ends within seconds with every process of its own. The player stays, as
+// after any such close, until its own close: held, it is neither ended nor touched.
+TEST_F(SchedulerPlayerE2e, ACloseThroughTheSchedulersEventLoopWhileThePlayerIsHeldEndsItAtOnce)
+{
+    quillotLog = work.filePath("quillot.log");
+    PlayRedScreen("Held Exit", 400);
+    if (HasFatalFailure())
+        return;
+
+    const pid_t scheduler = pid_t(quillot.processId());
+    pid_t held = 0;
+    HoldThePlayerInASend(held);
+    if (HasFatalFailure())
+        return;
+    std::vector<int64_t> player = processtree::Descendants(held);
+    player.push_back(held);
+    // The scheduler and what it runs of its own (a message bus on a display without one), the player apart.
+    std::vector<int64_t> own = {scheduler};
+    for (const int64_t pid : processtree::Descendants(scheduler))
+        if (std::find(player.begin(), player.end(), pid) == player.end())
+            own.push_back(pid);
+
+    const int64_t close_ms = NowMs();
+    const ipc::SendResult closed = ipc::SendClose(kSchedulerWindowClass);
+    const int64_t answered_ms = NowMs();
+    ASSERT_TRUE(closed.Delivered()) << "the scheduler did not take the close: " << closed.error
+                                    << hangreport::Of(scheduler, "the scheduler") << "\nthe scheduler's log:\n"
+                                    << QuillotLogText();
+    int64_t ended_ms = 0;
+    const bool allGone = waitUntil(
+        [&] {
+            if (!ended_ms && quillot.state() == QProcess::NotRunning)
+                ended_ms = NowMs();
+            return ended_ms && std::all_of(own.begin(), own.end(), [&](int64_t pid) {
+                       const char s = State(pid);
+                       return s == '-' || s == 'Z' || s == 'X';
+                   });
+        },
+        kEvent_ms);
+    std::cout << "after WM_CLOSE: answered in " << (answered_ms - close_ms) / 1000.0 << " s, the scheduler ended in "
+              << (ended_ms - close_ms) / 1000.0 << " s, every process of its " << own.size() << " in "
+              << (NowMs() - close_ms) / 1000.0 << " s\n";
+    ASSERT_TRUE(allGone) << "the scheduler " << (ended_ms ? "ended, not all its processes" : "runs")
+                         << hangreport::Of(scheduler, "the scheduler") << "\nthe scheduler's log:\n"
+                         << QuillotLogText();
+    EXPECT_EQ(quillot.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillot.exitCode(), 0);
+    EXPECT_EQ(TempFolders("Quillot-"), QStringList{});
+    EXPECT_FALSE(ipc::FindWindow(kSchedulerWindowClass));
+    EXPECT_EQ(LastScheduleIni((sched.Path() / "Tomlire.avf").string()).ReadName(), "Held Exit");
+
+    // The record under way was given up, not waited out, and nothing was said to fail.
+    EXPECT_TRUE(SendGivenUp()) << QuillotLogText();
+    for (const std::string& line : QuillotLines("quillot.player"))
+        EXPECT_EQ(line.find("not handled by the player"), std::string::npos) << line;
+    // The player is left as such a close leaves it: running (here held), none of its processes ended.
+    for (const int64_t pid : player)
+        EXPECT_NE(State(pid), '-') << "process " << pid << " of the player was ended";
+    EXPECT_EQ(State(held), 'T');
+
+    // The test's own end of the held player, with every process below it.
+    processtree::EndTree(held);
+    EXPECT_TRUE(WaitForChild(held, kEvent_ms)) << "the held player did not end";
+    sorvik = 0;
 }
 
 // A player that never shows its window (here the scheduler folder's player waits for ever the first time it
@@ -829,8 +1061,8 @@ TEST_F(SchedulerPlayerE2e, APlayerThatNeverShowsItsWindowIsEndedAndTheNextOnePla
     const fs::path once = work.filePath("started once").toStdString();
     fs::remove(player);
     std::ofstream(player) << "#!/bin/sh\nif [ ! -e '" << once.string() << "' ]; then : > '" << once.string()
-                          << "'; exec sleep 100000; fi\nexec '"
-                          << (fs::path(suitepaths::BinDir()) / "Sorvik").string() << "' \"$@\"\n";
+                          << "'; exec sleep 100000; fi\nexec '" << (fs::path(suitepaths::BinDir()) / "Sorvik").string()
+                          << "' \"$@\"\n";
     fs::permissions(player, fs::perms::owner_all);
     const int64_t start_ms = NowMs();
     StartScheduler(NowMs() + 2 * kEvent_ms, fs::path(suitepaths::BinDir()) / "Sorvik");
@@ -891,8 +1123,8 @@ TEST_F(SchedulerPlayerE2e, OnABusyProcessorAWorkingPlayerIsNeverEnded)
             std::string& page = made["page" + tag];
             if (page.empty()) {
                 page = media.filePath(QString::fromStdString("page " + tag + ".html")).toStdString();
-                std::ofstream(page) << "<html><body style=\"margin:0;background:"
-                                    << QColor(c).name().toStdString() << "\"><h1>Page</h1></body></html>";
+                std::ofstream(page) << "<html><body style=\"margin:0;background:" << QColor(c).name().toStdString()
+                                    << "\"><h1>Page</h1></body></html>";
             }
             return {0, "5", "Page", [page](ScheduleEntry& e) { e.strWebSite = page; }};
         }

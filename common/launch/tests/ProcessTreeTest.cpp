@@ -6,6 +6,7 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <fstream>
 #include <signal.h>
 
@@ -43,12 +44,23 @@ TEST(ProcessTree, AHeldProcessEndsWithEveryProcessBelowIt)
                                       10000))
         << "the held shell's wait reads \"" << processtree::MainThreadWait(root) << "\"";
 
-    EXPECT_EQ(processtree::EndTree(root), 3);
+    // Waiting for processes that run ends at the bound, saying so.
+    EXPECT_FALSE(processtree::WaitEnded({root}, 50));
+
+    std::vector<int64_t> ended;
+    EXPECT_EQ(processtree::EndTree(root, &ended), 3);
     std::vector<int64_t> all = below;
-    all.push_back(root);
+    all.insert(all.begin(), root);
+    ASSERT_FALSE(ended.empty());
+    EXPECT_EQ(ended.front(), root);
+    std::sort(all.begin() + 1, all.end());
+    std::sort(ended.begin() + 1, ended.end());
+    EXPECT_EQ(ended, all);
+    // The shell was started detached: nobody here waits for it, and it counts as ended all the same once it
+    // runs no more.
+    EXPECT_TRUE(processtree::WaitEnded(ended, 60000)) << "the ended processes did not end within a minute";
     for (const int64_t pid : all)
-        EXPECT_TRUE(screentest::waitUntil([&] { return !Alive(pid); }, 10000))
-            << "process " << pid << " still runs";
+        EXPECT_FALSE(Alive(pid)) << "process " << pid << " still runs after its end was seen";
 
     // The shell was started detached: whoever adopted it (the test runner, a subreaper) reaps it in its own
     // time, and until then it is still there, ended.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,7 +22,10 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <fstream>
 #include <future>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -522,4 +526,149 @@ TEST_F(EndpointTest, IdlePeersDoNotKeepRealSendersOut)
     EXPECT_EQ(errno, EAGAIN);
     for (int fd : idle)
         ::close(fd);
+}
+
+// A sender that closes gives its send up at once, wherever the send waits: nothing is sent when it was given
+// up before, and a send that waits for an answer or for a connection ends then rather than at its limit. A
+// descriptor that never becomes readable changes nothing.
+TEST_F(EndpointTest, ASendIsGivenUpAtOnceWhenItsAbandonDescriptorIsReadable)
+{
+    // A window whose program is held still: its socket listens (a short queue), nobody accepts.
+    const std::string path = ipc::EndpointPath("VantrelClass");
+    ASSERT_FALSE(path.empty());
+    const int held = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(held, 1), 0);
+
+    enum class When { Before, WaitingForTheAnswer, WaitingToConnect };
+    struct Case {
+        const char* what;
+        When when;
+    } cases[] = {
+        {"given up before the send", When::Before},
+        {"given up while the send waits for the answer", When::WaitingForTheAnswer},
+        {"given up while the send waits for the window to take the connection", When::WaitingToConnect},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int abandon = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ASSERT_GE(abandon, 0);
+        const auto giveUp = [abandon] {
+            const uint64_t one = 1;
+            ASSERT_EQ(::write(abandon, &one, sizeof one), ssize_t(sizeof one));
+        };
+        std::vector<int> queued; // connections that fill the window's queue
+        if (c.when == When::Before)
+            giveUp();
+        if (c.when == When::WaitingToConnect) {
+            for (int i = 0; i < 64; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+                    ::close(fd);
+                    break;
+                }
+                queued.push_back(fd);
+            }
+        }
+        ipc::SendOptions options;
+        options.timeout_ms = 120000;
+        options.abandonFd = abandon;
+        auto send = std::async(std::launch::async, [&] { return ipc::SendClose("VantrelClass", options); });
+        if (c.when == When::WaitingForTheAnswer) {
+            // The message has come: the sender waits for its answer.
+            pollfd p{held, POLLIN, 0};
+            ASSERT_EQ(::poll(&p, 1, suitetest::WaitBound_ms(20000)), 1) << "the send did not connect";
+            const int peer = ::accept4(held, nullptr, nullptr, SOCK_CLOEXEC);
+            ASSERT_GE(peer, 0);
+            uint8_t byte = 0;
+            EXPECT_EQ(::recv(peer, &byte, 1, 0), 1) << "nothing of the message came";
+            queued.push_back(peer);
+        }
+        if (c.when != When::Before)
+            giveUp();
+        ASSERT_EQ(send.wait_for(std::chrono::milliseconds(suitetest::WaitBound_ms(20000))), std::future_status::ready)
+            << "the send was not given up";
+        const ipc::SendResult r = send.get();
+        EXPECT_EQ(r.status, ipc::SendStatus::Abandoned) << r.error;
+        EXPECT_NE(r.error.find("given up"), std::string::npos) << r.error;
+        if (c.when == When::Before) {
+            pollfd p{held, POLLIN, 0};
+            EXPECT_EQ(::poll(&p, 1, 0), 0) << "a send given up before it began connected";
+        }
+        for (const int fd : queued)
+            ::close(fd);
+        // What is left in the queue goes before the next case.
+        for (int fd; (fd = ::accept4(held, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;)
+            ::close(fd);
+        ::close(abandon);
+    }
+    ::close(held);
+    ::unlink(path.c_str());
+
+    // A descriptor that stays unreadable: the window's answer comes as ever.
+    ipc::WindowEndpoint receiver("VantrelClass");
+    int closes = 0;
+    receiver.SetHandler([&](const ipc::Message&) {
+        ++closes;
+        return int64_t{7};
+    });
+    ASSERT_TRUE(receiver.Open());
+    const int quiet = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ipc::SendOptions options;
+    options.abandonFd = quiet;
+    const ipc::SendResult r = OffThread([&] { return ipc::SendClose("VantrelClass", options); });
+    EXPECT_TRUE(r.Delivered()) << r.error;
+    EXPECT_EQ(r.result, 7);
+    EXPECT_EQ(closes, 1);
+    ::close(quiet);
+}
+
+// The socket of a window whose program ended without closing it goes, as the class's next window would
+// replace it; a live window's socket, and a file that is no socket, stay.
+TEST_F(EndpointTest, OnlyASocketNobodyListensOnIsRemovedAsStale)
+{
+    const std::string path = ipc::EndpointPath("VantrelClass");
+    ASSERT_FALSE(path.empty());
+    const auto bindStale = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+    };
+    std::unique_ptr<ipc::WindowEndpoint> live;
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool removed;
+        bool leftThere;
+    } cases[] = {
+        {"nothing there", [] {}, false, false},
+        {"a socket nobody listens on", bindStale, true, false},
+        {"a live window's socket",
+         [&] {
+             live = std::make_unique<ipc::WindowEndpoint>("VantrelClass");
+             EXPECT_TRUE(live->Open());
+         },
+         false, true},
+        {"a file that is no socket", [&] { std::ofstream(path) << "not a socket"; }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        std::string error;
+        EXPECT_EQ(ipc::RemoveStaleEndpoint("VantrelClass", &error), c.removed) << error;
+        struct stat st {};
+        EXPECT_EQ(::lstat(path.c_str(), &st) == 0, c.leftThere);
+        live.reset();
+        ::unlink(path.c_str());
+        // Nothing else is left in the folder: no lock file.
+        EXPECT_TRUE(QDir(m_dir.path())
+                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                        .isEmpty());
+    }
 }
