@@ -75,6 +75,13 @@ void PlayerSender::Post(uint32_t code, const CommandRecord& record)
             ++m_counts.dropped;
             return;
         }
+        // A zone's stop whose last record waiting is that very stop adds nothing: the player would stop a
+        // stopped zone. The idle ticks' stops (a dozen every 100 ms) then never pile up behind a player slowed
+        // by a busy display, and a slot's first items do not queue behind them.
+        if (IsRepeatedStop(code, record)) {
+            ++m_counts.repeated;
+            return;
+        }
         while (m_waiting.size() >= m_limits.maxWaiting) {
             m_waiting.pop_front();
             ++m_counts.overCap;
@@ -88,6 +95,17 @@ void PlayerSender::Post(uint32_t code, const CommandRecord& record)
     if (burstStarts)
         qCWarning(lcPlayerLink).nospace() << "the player takes its records more slowly than they come: "
                                           << "with " << m_limits.maxWaiting << " waiting, the oldest ones are dropped";
+}
+
+bool PlayerSender::IsRepeatedStop(uint32_t code, const CommandRecord& record) const
+{
+    if (code != CMD_STOP_ZONE)
+        return false;
+    const auto zone = record.View().PartitionId();
+    for (auto it = m_waiting.rbegin(); it != m_waiting.rend(); ++it)
+        if (it->record.View().PartitionId() == zone)
+            return it->code == CMD_STOP_ZONE && it->record.Bytes() == record.Bytes();
+    return false;
 }
 
 size_t PlayerSender::TakeEndedBurst()

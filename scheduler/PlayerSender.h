@@ -11,6 +11,8 @@
 //   stale (before, the scheduler would not even have made it), one debug line counting those dropped together;
 // - at most kMaxWaiting wait; past that the oldest goes, with one warning line for the burst (the burst ends
 //   once every record that waited has had its turn) and a line counting what went once it ends.
+// A zone's stop is not queued while that zone's last record waiting is the same stop (it would stop a stopped
+// zone): the idle ticks' stops never pile up behind a slow player, nor hold up a slot's first items.
 // A send that fails is logged as before, but once per run of failures: the run's first failure is the warning,
 // and a line counts the others when the player answers again.
 //
@@ -46,10 +48,11 @@ public:
 
     // What became of the records handed over so far.
     struct Counts {
-        size_t sent = 0;    // their send was made, whatever its result
-        size_t stale = 0;   // dropped unsent: they waited longer than Limits::stale
-        size_t overCap = 0; // dropped unsent: more than Limits::maxWaiting waited
-        size_t dropped = 0; // dropped unsent by DropWaiting or the close
+        size_t sent = 0;     // their send was made, whatever its result
+        size_t stale = 0;    // dropped unsent: they waited longer than Limits::stale
+        size_t overCap = 0;  // dropped unsent: more than Limits::maxWaiting waited
+        size_t dropped = 0;  // dropped unsent by DropWaiting or the close
+        size_t repeated = 0; // not queued: a zone's stop whose last record waiting was that same stop
     };
 
     // Starts the sender thread. `abandonOn`, when not -1, is a descriptor that, once readable, gives up the
@@ -86,6 +89,8 @@ private:
     // The lines of a send's result; the thread's own.
     void Report(uint32_t code, const CommandRecord& record, const ipc::SendResult& result);
     void EndFailureRun();
+    // Under the lock: whether the record is a zone's stop and that zone's last record waiting is the same stop.
+    bool IsRepeatedStop(uint32_t code, const CommandRecord& record) const;
     // Under the lock: when a burst over the cap has ended (nothing waits), how many it dropped; else 0.
     size_t TakeEndedBurst();
 

@@ -1,6 +1,7 @@
 // The records to the player on a thread of their own: sent in order, one at a time; what waits is bounded
 // (stale records and those over the cap dropped, with a line for each burst, not each record); the close drops
 // what waits and gives up the send under way at once.
+#include "CommandCodes.h"
 #include "PlayerSender.h"
 #include "ShortRecords.h"
 #include "TestWatchdog.h"
@@ -315,4 +316,47 @@ TEST(PlayerSender, TheCloseGivesUpTheSendUnderWayAndSendsNothingMore)
             << "the send under way was not given up";
         EXPECT_EQ(lines.With("warning: ").size(), 0u) << lines.All();
     }
+}
+
+// The idle ticks' stops (a dozen every 100 ms) while a player is slow: a zone's stop is queued again only once
+// something else for that zone has come after its last one, so they never pile up and a slot's first record
+// does not wait behind them.
+TEST(PlayerSender, AZonesStopRepeatedWhileTheSameStopWaitsIsNotQueuedAgain)
+{
+    FakePlayer player;
+    TestClock clock;
+    std::mutex mutex;
+    std::vector<std::string> got; // what the player got: "stop N" or "item N"
+    PlayerSender sender(
+        [&](uint32_t code, const CommandRecord& record, int abandonFd) {
+            {
+                std::lock_guard lock(mutex);
+                got.push_back((code == CMD_STOP_ZONE ? "stop " : "item ") +
+                              std::to_string(record.View().PartitionId()));
+            }
+            return player.Send(code, abandonFd);
+        },
+        -1, PlayerSender::Limits{}, clock.Now());
+    // An item for zone 1: the same record's bytes under another code (the sender looks at the code and the
+    // zone only).
+    const auto item = [](int zone) { return BuildStopZone(zone); };
+    player.Hold();
+    sender.Post(1, item(9)); // under way while the rest come
+    ASSERT_TRUE(player.WaitFor(1));
+    for (int tick = 0; tick < 50; ++tick)
+        for (int zone = 1; zone <= 3; ++zone)
+            sender.Post(CMD_STOP_ZONE, BuildStopZone(zone));
+    sender.Post(2, item(1));                      // a slot's first item for zone 1
+    sender.Post(CMD_STOP_ZONE, BuildStopZone(1)); // after the item: queued
+    sender.Post(CMD_STOP_ZONE, BuildStopZone(1)); // the same stop again: not
+    sender.Post(CMD_STOP_ZONE, BuildStopZone(2)); // zone 2's last waiting is its stop: not
+    player.Release();
+    ASSERT_TRUE(sender.WaitIdle(std::chrono::milliseconds(suitetest::WaitBound_ms(10000))));
+    std::lock_guard lock(mutex);
+    const std::vector<std::string> expected = {"item 9", "stop 1", "stop 2", "stop 3", "item 1", "stop 1"};
+    std::string seen;
+    for (const std::string& g : got)
+        seen += g + ", ";
+    EXPECT_EQ(got, expected) << "the player got: " << seen;
+    EXPECT_EQ(sender.Totals().repeated, size_t(50 * 3 - 3 + 2));
 }
