@@ -100,7 +100,7 @@ TEST_F(PlayerHang, APlayerWhoseWindowNeverComesIsReportedWithWhatEachOfItsThread
     ASSERT_FALSE(screentest::StartSorvik(player, &error, {"MyChildProcess"}, 1000))
         << "a player on a stopped X server showed its window";
     const std::string pid = std::to_string(player.processId());
-    EXPECT_NE(error.find("the player's window never appeared"), std::string::npos) << error;
+    EXPECT_NE(error.find("no window of the player (VantrelClass) came"), std::string::npos) << error;
     EXPECT_NE(error.find("==== What the player (pid " + pid + ")"), std::string::npos) << error;
     EXPECT_NE(error.find("thread " + pid + " \"Sorvik\": S (sleeping)"), std::string::npos) << error;
     EXPECT_NE(error.find("system call poll on 1 descriptor(s), no timeout"), std::string::npos) << error;
